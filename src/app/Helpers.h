@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Small shared helpers of the shell.
+
+// True when the file can be opened for reading; any failure gives false.
+bool fileExists(const QString &path);
+// The part after the last "/"; the whole string when there is none.
+QString fileNameOf(const QString &path);
+// The system temp folder with a trailing "/"; "/" when none can be had.
+QString tempFolder();
+// The part before the first NUL character.
+QString cutAtNull(const QString &text);

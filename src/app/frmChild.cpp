@@ -1,0 +1,221 @@
+#include "app/frmChild.h"
+
+#include "app/Helpers.h"
+#include "app/Prompter.h"
+#include "app/TxtPad.h"
+#include "app/frmNotePad.h"
+#include "authoring/TagCommands.h"
+#include "files/CRegSettings.h"
+#include "files/FileCommands.h"
+#include "app/PreviewCommands.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QTimer>
+
+frmChild::frmChild(frmNotePad &main)
+    : QMdiSubWindow(nullptr)
+    , m_main(main)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frmChild"));
+    if (m_main.tempPath.isEmpty())
+        m_main.tempPath = tempFolder();
+
+    m_txtPad = new TxtPad(this);
+    m_txtPad->setObjectName(QStringLiteral("txtPad"));
+    m_txtPad->setAccessibleName(QStringLiteral("Page text"));
+    setWidget(m_txtPad);
+    resize(560, 380);
+
+    connect(m_txtPad, &TxtPad::keyDown, this, &frmChild::onKeyDown);
+    connect(m_txtPad, &TxtPad::mouseUp, this,
+            [this](Qt::MouseButton b, Qt::KeyboardModifiers, const QPoint &p) { onMouseUp(b, p); });
+    connect(m_txtPad, &TxtPad::dropped, this, &frmChild::onDropped);
+
+    // Load: the first page makes the document commands available.
+    if (!m_main.docsOpen) {
+        m_main.docsOpen = true;
+        m_main.enableNew(true);
+    }
+    applySettings();
+    m_main.mdiArea()->addSubWindow(this);
+}
+
+frmChild::~frmChild()
+{
+    emit pageClosed(this);
+}
+
+void frmChild::applySettings()
+{
+    CRegSettings reg;
+    QFont f = m_txtPad->font();
+    const QString face = reg.GetRegSetting(QStringLiteral("font preferences"), QStringLiteral("font_Face"), QString());
+    if (!face.isEmpty())
+        f.setFamily(face);
+    const QString size = reg.GetRegSetting(QStringLiteral("font preferences"), QStringLiteral("font_Size"), QString());
+    if (!size.isEmpty()) {
+        // The leading number of the text, as a decimal.
+        int i = 0;
+        while (i < size.size() && (size.at(i).isDigit() || size.at(i) == QLatin1Char('.')))
+            ++i;
+        bool ok = false;
+        const double pt = size.left(i).toDouble(&ok);
+        if (ok && pt > 0)
+            f.setPointSizeF(pt);
+    }
+    m_txtPad->setFont(f);
+    const QString tabs = reg.GetRegSetting(QStringLiteral("Tabs"), QStringLiteral("Length"), QString());
+    m_tabText = tabs.isEmpty() ? QStringLiteral("    ") : tabs;
+}
+
+bool frmChild::modified() const
+{
+    return m_txtPad->dataChanged();
+}
+
+void frmChild::setModified(bool on)
+{
+    m_txtPad->setDataChanged(on);
+}
+
+void frmChild::kidUndo()
+{
+    m_txtPad->undo();
+    m_txtPad->setFocus();
+}
+
+void frmChild::kidCut()
+{
+    QClipboard *cb = QApplication::clipboard();
+    cb->clear();
+    cb->setText(m_txtPad->selText());
+    m_txtPad->setSelText(QString());
+    m_txtPad->setFocus();
+}
+
+void frmChild::kidCopy()
+{
+    QClipboard *cb = QApplication::clipboard();
+    cb->clear();
+    cb->setText(m_txtPad->selText());
+    m_txtPad->setFocus();
+}
+
+void frmChild::kidPaste()
+{
+    // Only the clipboard's plain text arrives, in the page's own font.
+    const QString text = QApplication::clipboard()->text();
+    m_txtPad->setSelText(QString());
+    if (!text.isEmpty())
+        m_txtPad->setSelText(text);
+    m_txtPad->setFocus();
+}
+
+void frmChild::kidDelete()
+{
+    m_txtPad->setSelText(QString());
+    m_txtPad->setFocus();
+}
+
+void frmChild::toReset()
+{
+    m_main.previewCommands()->toReset(*this);
+}
+
+void frmChild::onKeyDown(QKeyEvent *event, bool *consumed)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Tab:
+        if (ctrl)
+            return;
+        m_txtPad->setSelText(m_tabText);
+        *consumed = true;
+        return;
+    case Qt::Key_Backspace: {
+        const int n = int(m_tabText.size());
+        const int start = m_txtPad->selStart();
+        if (n > 0 && start >= n && m_txtPad->text().mid(start - n, n) == m_tabText) {
+            // Keeps any selection after the removed run in place.
+            const int len = m_txtPad->selLength();
+            m_txtPad->select(start - n, n);
+            m_txtPad->setSelText(QString());
+            if (len > 0)
+                m_txtPad->select(start - n, len);
+            *consumed = true;
+        }
+        return;
+    }
+    case Qt::Key_V:
+        if (ctrl) {
+            *consumed = true;
+            kidPaste();
+        }
+        return;
+    case Qt::Key_T:
+        if (ctrl) {
+            *consumed = true;
+            m_main.tagCommands()->popupTags(QCursor::pos());
+        }
+        return;
+    case Qt::Key_D:
+        if (ctrl) {
+            *consumed = true;
+            m_main.tagCommands()->showColors();
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void frmChild::onMouseUp(Qt::MouseButton button, const QPoint &globalPos)
+{
+    m_main.showLineNo(m_txtPad->getLineFromChar(m_txtPad->selStart()) + 1);
+    if (button == Qt::RightButton)
+        m_main.tagCommands()->popupTags(globalPos);
+}
+
+void frmChild::onDropped(const QMimeData *data)
+{
+    m_main.tagCommands()->handleDrop(*this, data);
+}
+
+void frmChild::closeEvent(QCloseEvent *event)
+{
+    runCloseRequest();
+    // A page can never refuse to close.
+    event->accept();
+    QMdiSubWindow::closeEvent(event);
+}
+
+void frmChild::runCloseRequest()
+{
+    if (modified()) {
+        const QString text = windowTitle().toUpper()
+            + QStringLiteral(" has changed since last saved...(or has not yet been saved.)\n\n"
+                             "                     Would you like to save that file now?\n\n");
+        const MsgAnswer a = prompter().message(QStringLiteral("Pelmora"), text, MsgButtons::YesNo, MsgIcon::Question);
+        if (a == MsgAnswer::Yes) {
+            m_main.mdiArea()->setActiveSubWindow(this);
+            move(0, 0);
+            raise();
+            QCoreApplication::processEvents();
+            QEventLoop pause;
+            QTimer::singleShot(1000, &pause, &QEventLoop::quit);
+            pause.exec(QEventLoop::ExcludeUserInputEvents);
+            m_main.fileCommands()->showFileDialog(false, this);
+        }
+    }
+    if (m_main.documents().size() < 2) {
+        m_main.docsOpen = false;
+        m_main.enableNew(false);
+    }
+}

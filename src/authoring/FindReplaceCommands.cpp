@@ -1,0 +1,21 @@
+#include "authoring/FindReplaceCommands.h"
+
+#include "app/frmNotePad.h"
+
+FindReplaceCommands::FindReplaceCommands(frmNotePad &main)
+    : QObject(&main)
+    , m_main(main)
+{
+}
+
+void FindReplaceCommands::showFind()
+{
+}
+
+void FindReplaceCommands::showReplace()
+{
+}
+
+void FindReplaceCommands::closeDialogs()
+{
+}

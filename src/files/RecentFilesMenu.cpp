@@ -1,0 +1,17 @@
+#include "files/RecentFilesMenu.h"
+
+#include "app/frmNotePad.h"
+
+RecentFilesMenu::RecentFilesMenu(frmNotePad &main)
+    : QObject(&main)
+    , m_main(main)
+{
+}
+
+void RecentFilesMenu::loadRecentFiles()
+{
+}
+
+void RecentFilesMenu::addRecentFile(const QString &path)
+{
+}

@@ -1,0 +1,51 @@
+#include "support/TestMain.h"
+
+#include "app/Prompter.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+QTemporaryDir *g_root = nullptr;
+ScriptedPrompter *g_prompter = nullptr;
+} // namespace
+
+ScriptedPrompter &scriptedPrompter()
+{
+    return *g_prompter;
+}
+
+QString testRootFolder()
+{
+    return g_root ? g_root->path() : QString();
+}
+
+bool preparePelmoraTestEnvironment()
+{
+    g_root = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/pelmora-test-XXXXXX"));
+    if (!g_root->isValid())
+        return false;
+    const QString root = g_root->path();
+    const char *const dirs[][2] = {
+        {"HOME", "/home"},
+        {"XDG_CONFIG_HOME", "/config"},
+        {"XDG_DATA_HOME", "/data"},
+        {"XDG_CACHE_HOME", "/cache"},
+        {"XDG_RUNTIME_DIR", "/runtime"},
+        {"XDG_STATE_HOME", "/state"},
+    };
+    for (const auto &d : dirs) {
+        const QString path = root + QLatin1String(d[1]);
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(d[0], QFile::encodeName(path));
+    }
+    // The test's own folders come first; the system ones stay for the MIME database.
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(root + QStringLiteral("/data:/usr/local/share:/usr/share")));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_prompter = new ScriptedPrompter;
+    setPrompter(g_prompter);
+    return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+
+// Gives the test process its own HOME and XDG folders (so no test touches the user's
+// settings and tests run in parallel), the offscreen platform, and the scripted prompter.
+// Returns false when the folders could not be made.
+bool preparePelmoraTestEnvironment();
+// The private root folder made for this process.
+QString testRootFolder();
+
+#define PELMORA_TEST_MAIN(TestObject)                                   \
+    int main(int argc, char *argv[])                                     \
+    {                                                                    \
+        if (!preparePelmoraTestEnvironment())                            \
+            return 2;                                                    \
+        QApplication app(argc, argv);                                    \
+        QApplication::setApplicationName(QStringLiteral("pelmora"));     \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                         \
+        TestObject tc;                                                   \
+        QTEST_SET_MAIN_SOURCE_PATH                                       \
+        return QTest::qExec(&tc, argc, argv);                            \
+    }
+
+// For tests of the logic alone (no widgets).
+#define PELMORA_CORE_TEST_MAIN(TestObject)                               \
+    int main(int argc, char *argv[])                                     \
+    {                                                                    \
+        if (!preparePelmoraTestEnvironment())                            \
+            return 2;                                                    \
+        QCoreApplication app(argc, argv);                                \
+        QCoreApplication::setApplicationName(QStringLiteral("pelmora")); \
+        TestObject tc;                                                   \
+        QTEST_SET_MAIN_SOURCE_PATH                                       \
+        return QTest::qExec(&tc, argc, argv);                            \
+    }
