@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+#include <optional>
+
+// Our FTP client layer: the operations the remote browser and the uploads rely on,
+// one synchronous call at a time on the user-interface thread. Failures come back
+// as the operation's result (with lastError() for the record); the layer never
+// shows a message itself and never puts the password into a URL, a log or a message.
+
+enum class TransferType { Ascii = 1, Binary = 2 };
+
+// One listed entry. attributes is 16 for a directory, 128 (normal) for a file;
+// sizeLow is the low 32 bits of the size. The name is untrusted server data.
+struct FtpFindData
+{
+    quint32 attributes = 0;
+    quint32 sizeLow = 0;
+    qint64 size = -1;       // whole size where known
+    QString name;
+};
+
+// Told about transfer progress; returns false to cancel the running call.
+class FtpProgress
+{
+public:
+    virtual ~FtpProgress() = default;
+    virtual bool progress(qint64 done, qint64 total) = 0; // total < 0 when unknown
+    virtual void finished() = 0;
+};
+
+class FtpClient
+{
+public:
+    FtpClient();
+    ~FtpClient();
+    FtpClient(const FtpClient &) = delete;
+    FtpClient &operator=(const FtpClient &) = delete;
+
+    // Nothing to dial on this platform: always true.
+    static bool autodial();
+
+    // server is the site's URL text: a host, optionally "host:port" (21 when none).
+    // Logs in; false on failure.
+    bool connect(const QString &server, const QString &user, const QString &password);
+    void close();
+    bool isConnected() const;
+
+    // The current remote directory as the server names it; "" on failure.
+    QString currentDirectory();
+    // Relative or absolute; checked with the server.
+    bool setCurrentDirectory(const QString &path);
+
+    // The entries of the current directory (pattern "*") or of one path, in the
+    // server's order. nullopt on failure; an empty list when nothing was found.
+    std::optional<QList<FtpFindData>> find(const QString &pattern = QStringLiteral("*"));
+
+    // Names relative to the current directory, or absolute paths.
+    bool createDirectory(const QString &name);
+    bool removeDirectory(const QString &path);
+    bool deleteFile(const QString &name);
+    bool renameFile(const QString &oldPath, const QString &newName);
+    // Overwrites local only when the transfer is complete (temporary file beside it).
+    bool getFile(const QString &remote, const QString &local, TransferType type);
+    bool putFile(const QString &local, const QString &remote, TransferType type);
+
+    // Null for none. Not owned.
+    void setProgress(FtpProgress *progress);
+    // Active mode is the default; tests may switch.
+    void setPassive(bool passive);
+    // Seconds: connecting, waiting for a server reply, a transfer without progress.
+    void setTimeouts(int connectSeconds, int responseSeconds, int stallSeconds);
+
+    QString lastError() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
