@@ -15,3 +15,7 @@ void RecentFilesMenu::loadRecentFiles()
 void RecentFilesMenu::addRecentFile(const QString &path)
 {
 }
+
+void RecentFilesMenu::startupWithFile(const QString &path)
+{
+}

@@ -18,6 +18,8 @@ public:
 
     void loadRecentFiles();
     void addRecentFile(const QString &path);
+    // Start-up with a command-line file that is now open: first-run mark or the list, then the entry.
+    void startupWithFile(const QString &path);
 
 private:
     frmNotePad &m_main;

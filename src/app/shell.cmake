@@ -1,0 +1,14 @@
+# Sources of this family: logic in pelmora_core, windows in pelmora_ui.
+target_sources(pelmora_core PRIVATE
+  Helpers.cpp Helpers.h
+  Prompter.cpp Prompter.h
+)
+target_sources(pelmora_ui PRIVATE
+  Application.cpp Application.h
+  QtPrompter.cpp QtPrompter.h
+  Shell.cpp Shell.h
+  ToolStrip.cpp ToolStrip.h
+  TxtPad.cpp TxtPad.h
+  frmChild.cpp frmChild.h
+  frmNotePad.cpp frmNotePad.h
+)

@@ -1,0 +1,9 @@
+# Sources of this family: logic in pelmora_core, windows in pelmora_ui.
+target_sources(pelmora_core PRIVATE
+  AppSettings.cpp AppSettings.h
+  CRegSettings.cpp CRegSettings.h
+  SettingsStore.cpp SettingsStore.h
+)
+target_sources(pelmora_ui PRIVATE
+  FileCommands.cpp FileCommands.h
+)

@@ -1,0 +1,6 @@
+# Sources of this family: logic in pelmora_core, windows in pelmora_ui.
+target_sources(pelmora_core PRIVATE
+)
+target_sources(pelmora_ui PRIVATE
+  UploadCommands.cpp UploadCommands.h
+)
