@@ -69,6 +69,8 @@ private slots:
         QCOMPARE(d->cmdSetVal->text(), QStringLiteral("ENTER"));
         QVERIFY(!d->chkPass->isChecked());
         QCOMPARE(d->txtPassWord->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(d->txtPassWord, "abc");
+        QCOMPARE(d->txtPassWord->displayText(), QStringLiteral("***"));
         QVERIFY(d->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(d->frameGeometry().right(), main->frameGeometry().right());
         QCOMPARE(d->frameGeometry().top(), main->frameGeometry().top());
