@@ -315,6 +315,30 @@ private slots:
             QVERIFY(cancel.finishedCount >= 1);
     }
 
+    void brokenUploadIsAFailure_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("connection broken halfway") << "break";
+        QTest::newRow("server stops reading") << "stall";
+    }
+    void brokenUploadIsAFailure()
+    {
+        QFETCH(QString, how);
+        FtpServerFixture::Options o;
+        (how == "break" ? o.breakAfter : o.stallAfter) = 100000;
+        auto server = startServer(o);
+        FtpClient c;
+        c.setTimeouts(5, 5, 2);
+        QVERIFY(c.connect(server->hostPort(), server->user(), server->password()));
+        QTemporaryDir local;
+        QFile f(local.filePath("big.bin"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes(4000000));
+        f.close();
+        QVERIFY(!c.putFile(f.fileName(), QStringLiteral("big.bin"), TransferType::Binary));
+        QVERIFY(!c.lastError().isEmpty());
+    }
+
     void silentServerFailsWithinTheTimeLimit()
     {
         FtpServerFixture::Options o;
