@@ -125,6 +125,7 @@ private slots:
         QCOMPARE(one->size(), 1);
         QCOMPARE(one->first().size, qint64(100));
         QVERIFY(c.find(QStringLiteral("/images/nothing.gif"))->isEmpty());
+        QCOMPARE(names(*c.find(QStringLiteral("*.htm*"))), (QSet<QString>{"index.html", "my page.htm"}));
     }
 
     void emptyDirectoryGivesEmptyList()
