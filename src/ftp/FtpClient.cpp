@@ -298,6 +298,11 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
         d->error = QStringLiteral("Invalid server name.");
         return false;
     }
+    // USER and PASS are commands too: a line break would start another one.
+    if (!safeForCommand(user) || !safeForCommand(password)) {
+        d->error = QStringLiteral("The user name or password holds a line break.");
+        return false;
+    }
     d->host = host;
     d->port = port;
     d->user = user.toUtf8();

@@ -146,6 +146,7 @@ private slots:
         QTest::newRow("unknown user") << "user";
         QTest::newRow("nobody listening") << "port";
         QTest::newRow("host with a path") << "path";
+        QTest::newRow("line break in the password") << "crlf";
     }
     void loginFailures()
     {
@@ -158,6 +159,8 @@ private slots:
         QString pass = QStringLiteral("Xyzzy-pw-77");
         if (which == "user")
             user = QStringLiteral("stranger");
+        if (which == "crlf")
+            pass = server->password() + QStringLiteral("\r\nDELE /index.html");
         if (which == "port" || which == "path") {
             pass = server->password();
             const int port = server->port();
@@ -169,6 +172,8 @@ private slots:
         QVERIFY(!c.lastError().isEmpty());
         QVERIFY(!c.lastError().contains(pass));
         QVERIFY(!c.find().has_value());
+        if (which == "crlf")
+            QVERIFY(QFile::exists(server->pathOf("index.html")));
     }
 
     void changesDirectoriesCheckedByTheServer()
