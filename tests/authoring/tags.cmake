@@ -1,1 +1,2 @@
 # Tests of this family.
+pelmora_test(tst_tag_catalogue authoring tst_tag_catalogue.cpp CatalogueTables.cpp CatalogueTables.h SpecNotation.cpp SpecNotation.h)
