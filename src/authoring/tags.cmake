@@ -8,4 +8,5 @@ target_sources(pelmora_core PRIVATE
 )
 target_sources(pelmora_ui PRIVATE
   TagCommands.cpp TagCommands.h
+  frmColors.cpp frmColors.h
 )
