@@ -1,125 +1,13 @@
+#include "ImageFixtures.h"
 #include "authoring/clsImageInfo.h"
 #include "support/TestMain.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QtTest>
-
-namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-
-QByteArray le16(int v)
-{
-    return bytes({v & 0xFF, (v >> 8) & 0xFF});
-}
-
-QByteArray be16(int v)
-{
-    return bytes({(v >> 8) & 0xFF, v & 0xFF});
-}
-
-// A complete GIF whose logical screen is width x height, with one 1x1 frame.
-QByteArray gif(int width, int height)
-{
-    QByteArray g("GIF89a");
-    g += le16(width) + le16(height) + bytes({0x80, 0, 0});   // two-entry colour table follows
-    g += bytes({0, 0, 0, 255, 255, 255});
-    g += bytes({0x2C}) + le16(0) + le16(0) + le16(1) + le16(1) + bytes({0});
-    g += bytes({2, 2, 0x44, 0x01, 0, 0x3B});                  // clear, 0, end; trailer
-    return g;
-}
-
-QByteArray encoded(const QImage &image, const char *format, bool progressive = false)
-{
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(80);
-    writer.setProgressiveScanWrite(progressive);
-    if (!writer.write(image))
-        qFatal("cannot encode %s: %s", format, qPrintable(writer.errorString()));
-    return out;
-}
-
-QImage picture(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    for (int x = 0; x < width; ++x)
-        image.setPixel(x, x % height, 0xFFFFFF);
-    return image;
-}
-
-QByteArray jpeg(int width, int height, bool progressive = false)
-{
-    return encoded(picture(width, height), "jpeg", progressive);
-}
-
-QByteArray segment(int marker, const QByteArray &payload)
-{
-    return bytes({0xFF, marker}) + be16(int(payload.size()) + 2) + payload;
-}
-
-// Inserts a segment right after the start-of-image marker.
-QByteArray withSegmentFirst(const QByteArray &jpegBytes, int marker, const QByteArray &payload)
-{
-    return jpegBytes.left(2) + segment(marker, payload) + jpegBytes.mid(2);
-}
-
-// Drops the JFIF segment the encoder writes first.
-QByteArray withoutApp0(const QByteArray &jpegBytes)
-{
-    if (quint8(jpegBytes.at(3)) != 0xE0)
-        qFatal("no APP0 segment first");
-    const int length = (quint8(jpegBytes.at(4)) << 8) | quint8(jpegBytes.at(5));
-    return jpegBytes.left(2) + jpegBytes.mid(4 + length);
-}
-
-qsizetype markerAt(const QByteArray &b, int marker)
-{
-    return b.indexOf(bytes({0xFF, marker}));
-}
-
-// A camera-style JPEG: Exif block with a small thumbnail first, no JFIF identifier.
-QByteArray exifJpeg(int width, int height)
-{
-    const QByteArray thumbnail = withoutApp0(jpeg(16, 12));
-    QByteArray tiff = QByteArray("II*", 3) + bytes({0}) + bytes({8, 0, 0, 0}) + bytes({0, 0, 0, 0, 0, 0});
-    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff + thumbnail;
-    const QByteArray main = withoutApp0(jpeg(width, height));
-    const QByteArray out = main.left(2) + segment(0xE1, exif) + main.mid(2);
-    // The old first-marker search would read the thumbnail's frame.
-    if (markerAt(out, 0xC0) > 100 + 16 + int(thumbnail.size()) || markerAt(out.left(100), 0xE0) >= 0)
-        qFatal("exif fixture does not place the thumbnail's frame first");
-    return out;
-}
-
-} // namespace
 
 class ImageInfoTest : public QObject
 {
     Q_OBJECT
-
-private:
-    QString write(const QString &name, const QByteArray &content)
-    {
-        const QString path = testRootFolder() + QLatin1Char('/') + name;
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
-            qFatal("cannot write fixture %s", qPrintable(path));
-        return path;
-    }
 
 private slots:
     void fixturesAreRealPictures()
@@ -182,7 +70,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         clsImageInfo info;
-        info.setFilename(write(QStringLiteral("picture.bin"), content));
+        info.setFilename(writeFixture(QStringLiteral("picture.bin"), content));
         QCOMPARE(info.FileType(), type);
         QCOMPARE(info.Width(), float(width));
         QCOMPARE(info.Height(), float(height));
@@ -191,7 +79,7 @@ private slots:
     void sizesFollowTheLastTypeRead()
     {
         clsImageInfo info;
-        info.setFilename(write(QStringLiteral("logo.gif"), gif(640, 480)));
+        info.setFilename(writeFixture(QStringLiteral("logo.gif"), gif(640, 480)));
         // Before the type is read the size is not looked for.
         QCOMPARE(info.Width(), 0.0f);
         QCOMPARE(info.FileType(), int(clsImageInfo::Gif));
