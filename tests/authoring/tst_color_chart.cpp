@@ -1,3 +1,4 @@
+#include "PageFixture.h"
 #include "app/TxtPad.h"
 #include "app/frmChild.h"
 #include "app/frmNotePad.h"
@@ -12,13 +13,9 @@
 #include <QScreen>
 #include <QtTest>
 
-class ColorChartTest : public QObject
+class ColorChartTest : public QObject, private PageFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<frmNotePad> main;
-    frmChild *page = nullptr;
-    TxtPad *pad = nullptr;
 
     frmColors *openChart()
     {
@@ -32,19 +29,14 @@ class ColorChartTest : public QObject
 private slots:
     void init()
     {
-        scriptedPrompter().clear();
-        main = std::make_unique<frmNotePad>();
-        main->tempPath = testRootFolder() + QLatin1Char('/');
-        page = main->fileCommands()->newDocument();
-        QVERIFY(page);
-        pad = page->txtPad();
+        QVERIFY(open());
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         QApplication::clipboard()->setText(QStringLiteral("on the clipboard before"));
     }
     void cleanup()
     {
-        main.reset();
+        close();
     }
 
     void chartLayout()
@@ -96,9 +88,14 @@ private slots:
         pad->setText(QString());
         frmColors *chart = openChart();
         QVERIFY(chart);
-        chart->Text1.at(215)->setFocus();
-        QTest::keyClick(chart->Text1.at(215), Qt::Key_Space);
-        QCOMPARE(pad->text(), QStringLiteral("\"#FFFFFF\""));
+        // From the top left cell: down to row 1, right to column 1, then Space.
+        chart->Text1.at(0)->setFocus();
+        QTest::keyClick(chart->Text1.at(0), Qt::Key_Down);
+        QTRY_COMPARE(QApplication::focusWidget(), chart->Text1.at(12));
+        QTest::keyClick(chart->Text1.at(12), Qt::Key_Right);
+        QTRY_COMPARE(QApplication::focusWidget(), chart->Text1.at(13));
+        QTest::keyClick(chart->Text1.at(13), Qt::Key_Space);
+        QCOMPARE(pad->text(), QStringLiteral("\"#003333\""));
         QTRY_VERIFY(!main->tagCommands()->colorChart());
     }
 

@@ -1,4 +1,5 @@
 #include "ImageFixtures.h"
+#include "PageFixture.h"
 #include "app/TxtPad.h"
 #include "app/frmChild.h"
 #include "app/frmNotePad.h"
@@ -69,13 +70,9 @@ const QList<TagList> allLists = {TagList::Basic, TagList::BodyInc, TagList::Mod,
 
 } // namespace
 
-class TagCommandsTest : public QObject
+class TagCommandsTest : public QObject, private PageFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<frmNotePad> main;
-    frmChild *page = nullptr;
-    TxtPad *pad = nullptr;
 
     // A page holding text, marked unmodified, with the given selection.
     void prepare(const QString &text, int selStart = 0, int selLength = 0)
@@ -114,19 +111,12 @@ class TagCommandsTest : public QObject
 private slots:
     void init()
     {
-        scriptedPrompter().clear();
-        main = std::make_unique<frmNotePad>();
-        main->tempPath = testRootFolder() + QLatin1Char('/');
-        page = main->fileCommands()->newDocument();
-        QVERIFY(page);
-        pad = page->txtPad();
+        QVERIFY(open());
         QApplication::clipboard()->clear();
     }
     void cleanup()
     {
-        main.reset();
-        page = nullptr;
-        pad = nullptr;
+        close();
     }
 
     void tagsMenuInOrderWithoutShortcuts()
