@@ -1,3 +1,4 @@
+#include "files/DocumentDialogs.h"
 #include "files/DocumentFile.h"
 #include "support/TestMain.h"
 
@@ -273,6 +274,68 @@ private slots:
         QCOMPARE(modeOf(path), mode_t(0444));
         DocumentFile::setFileReadOnly(path, false);
         QCOMPARE(modeOf(path), mode_t(0644));
+    }
+
+    void dialogStartFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("saved page") << "/web/index.htm" << "index.htm" << "/web/";
+        QTest::newRow("new page") << "/tmp/Untitled1.htm" << "Untitled1.htm" << "/";
+        QTest::newRow("temp in other case") << "/TMP/page.htm" << "page.htm" << "/";
+        QTest::newRow("first occurrence") << "/a/x.htm/b/x.htm" << "x.htm" << "/a/";
+        QTest::newRow("title not in path") << "/web/index.htm" << "other.htm" << "/";
+        QTest::newRow("path is only the title") << "index.htm" << "index.htm" << "/";
+        QTest::newRow("window without path") << "" << "" << "/";
+    }
+    void dialogStartFolder()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QFETCH(QString, folder);
+        QCOMPARE(DocumentDialogs::startFolder(path, title, QStringLiteral("/tmp/")), folder);
+    }
+
+    void firstFilterFromStoredType_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("open");
+        QTest::addColumn<int>("save");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow(".htm") << ".htm" << 1 << 1 << "htm";
+        QTest::newRow(".txt") << ".txt" << 2 << 2 << "txt";
+        QTest::newRow(".asp") << ".asp" << 3 << 3 << "asp";
+        QTest::newRow("all files") << "" << 4 << 1 << "htm";
+        QTest::newRow("unknown") << ".php" << 0 << 0 << "";
+        QTest::newRow("other case") << ".HTM" << 0 << 0 << "";
+    }
+    void firstFilterFromStoredType()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, open);
+        QFETCH(int, save);
+        QFETCH(QString, suffix);
+        QCOMPARE(DocumentDialogs::openFilterIndex(stored), open);
+        QCOMPARE(DocumentDialogs::saveFilterIndex(stored), save);
+        QCOMPARE(DocumentDialogs::saveSuffix(save), suffix);
+    }
+
+    void serverNamesBecomePlainNames_data()
+    {
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<QString>("local");
+        QTest::newRow("plain") << "index.htm" << "index.htm";
+        QTest::newRow("climbing") << "../../etc/passwd" << "passwd";
+        QTest::newRow("backslashes") << "..\\x\\a.htm" << "a.htm";
+        QTest::newRow("dot dot") << ".." << "";
+        QTest::newRow("controls") << QString::fromUtf8("a\r\nb\x01" "c.htm") << "abc.htm";
+    }
+    void serverNamesBecomePlainNames()
+    {
+        QFETCH(QString, remote);
+        QFETCH(QString, local);
+        QCOMPARE(DocumentDialogs::safeDownloadName(remote), local);
     }
 };
 
