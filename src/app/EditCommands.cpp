@@ -38,6 +38,7 @@ void EditCommands::selectAll()
     if (frmChild *page = m_main.activeChild()) {
         TxtPad *pad = page->txtPad();
         pad->select(0, pad->textLength());
+        pad->setFocus();
     }
 }
 
