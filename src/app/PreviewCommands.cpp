@@ -95,10 +95,13 @@ void PreviewCommands::preview()
     if (QTimer *t = m_pending.value(name))
         t->stop();
     if (!m_main.fileCommands()->writeDocument(name, false, page)) {
-        if (isCopy)
-            removeCopy(name);
         initFailed();
-        return;
+        // A copy that could not be written shows nothing worth seeing; the page's own
+        // file still holds the unchanged page, so that one is shown all the same.
+        if (isCopy) {
+            removeCopy(name);
+            return;
+        }
     }
     if (isCopy && !m_pending.contains(name))
         m_pending.insert(name, nullptr);
