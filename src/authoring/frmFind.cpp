@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <exception>
 #include <optional>
 
 namespace {
@@ -42,8 +43,19 @@ frmFind::frmFind(frmNotePad &main)
     setFixedSize(304, 96);
 
     connect(txtFind, &QLineEdit::textChanged, this, &frmFind::onTextEdited);
-    connect(cmdFind, &QPushButton::clicked, this, &frmFind::onFindReleased);
-    connect(cmdFindNext, &QPushButton::clicked, this, &frmFind::runFindNext);
+    // An unexpected failure (memory for a huge page) ends the search silently.
+    connect(cmdFind, &QPushButton::clicked, this, [this] {
+        try {
+            onFindReleased();
+        } catch (const std::exception &) {
+        }
+    });
+    connect(cmdFindNext, &QPushButton::clicked, this, [this] {
+        try {
+            runFindNext();
+        } catch (const std::exception &) {
+        }
+    });
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
 }
 

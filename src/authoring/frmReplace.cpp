@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <new>
@@ -112,14 +113,88 @@ void frmReplace::runReplaceNext()
     }
 }
 
-void frmReplace::setPageText(frmChild *page, const QString &text)
+bool frmReplace::setPageText(frmChild *page, const QString &text)
 {
     TxtPad *pad = page->txtPad();
     pad->beginUndoAction();
     pad->selectAll(true);
     pad->replaceSelectedText(text);
     pad->endUndoAction();
+    // The engine reports a lack of memory by leaving the edit undone or half done.
+    if (pad->textLength() != text.size()) {
+        pad->undo();
+        return false;
+    }
     pad->setSelStart(0);
+    return true;
+}
+
+namespace {
+// Keeps the page read-only and the dialog's buttons off while Replace All runs.
+struct PageLock
+{
+    PageLock(TxtPad *pad, bool &busy)
+        : pad(pad), busy(busy), wasReadOnly(pad->isReadOnly())
+    {
+        busy = true;
+        pad->setReadOnly(true);
+    }
+    ~PageLock()
+    {
+        busy = false;
+        if (pad)
+            pad->setReadOnly(wasReadOnly);
+    }
+    QPointer<TxtPad> pad;
+    bool &busy;
+    bool wasReadOnly;
+};
+} // namespace
+
+FindEngine::ReplaceResult frmReplace::buildReplacement(frmChild *page, const QString &find, const QString &with)
+{
+    QPointer<frmChild> guard(page);
+    TxtPad *pad = page->txtPad();
+    QString old = pad->text();
+    FindEngine::ReplaceResult result;
+    if (FindEngine::indexOf(old, find, 0, Qt::CaseSensitive) < 0) {
+        result.status = FindEngine::ReplaceResult::Cancelled;
+        noMatch();
+        return result;
+    }
+    // The new text is built from the old one and replaces it whole, so the page stays
+    // read-only while pending messages run; a change that still gets through (a reset
+    // from code) makes the pass start again on the new text.
+    m_stop = false;
+    cmdReplace->setEnabled(false);
+    cmdReplaceAll->setEnabled(false);
+    {
+        PageLock lock(pad, m_busy);
+        bool changedMeanwhile = false;
+        const QMetaObject::Connection watch =
+            connect(pad, &QsciScintilla::textChanged, this, [&changedMeanwhile] { changedMeanwhile = true; });
+        const FindEngine::KeepGoing keepGoing = [this, &guard] {
+            QCoreApplication::processEvents();
+            return !m_stop && !guard.isNull();
+        };
+        try {
+            for (;;) {
+                result = FindEngine::replaceAll(old, find, with, keepGoing, m_pumpIntervalMs);
+                if (result.status != FindEngine::ReplaceResult::Done || !changedMeanwhile || !guard)
+                    break;
+                changedMeanwhile = false;
+                old = pad->text();
+            }
+        } catch (const std::bad_alloc &) {
+            result = FindEngine::ReplaceResult{FindEngine::ReplaceResult::Failed, QString(), 0};
+        }
+        disconnect(watch);
+    }
+    cmdReplace->setEnabled(!m_exhausted);
+    cmdReplaceAll->setEnabled(!m_exhausted);
+    if (!guard || m_stop)
+        result.status = FindEngine::ReplaceResult::Cancelled;
+    return result;
 }
 
 void frmReplace::runReplaceAll()
@@ -130,60 +205,26 @@ void frmReplace::runReplaceAll()
     const QString find = txtReplace->text();
     const QString with = TxtPad::normalizeLineBreaks(txtReplaceWith->text());
     QPointer<frmChild> guard(page);
-    TxtPad *pad = page->txtPad();
 
     FindEngine::ReplaceResult result;
+    bool done = false;
     {
         BusyCursor busy;
-        QString old = pad->text();
-        if (FindEngine::indexOf(old, find, 0, Qt::CaseSensitive) < 0) {
-            noMatch();
-            return;
-        }
-        // The new text is built from the old one and replaces it whole, so the page stays
-        // read-only while pending messages run; a change that still gets through (a reset
-        // from code) makes the pass start again on the new text.
-        m_busy = true;
-        m_stop = false;
-        cmdReplace->setEnabled(false);
-        cmdReplaceAll->setEnabled(false);
-        const bool wasReadOnly = pad->isReadOnly();
-        pad->setReadOnly(true);
-        bool changedMeanwhile = false;
-        const auto watch = connect(pad, &QsciScintilla::textChanged, this, [&changedMeanwhile] { changedMeanwhile = true; });
-        const FindEngine::KeepGoing keepGoing = [this, &guard] {
-            QCoreApplication::processEvents();
-            return !m_stop && !guard.isNull();
-        };
-        for (;;) {
-            result = FindEngine::replaceAll(old, find, with, keepGoing, m_pumpIntervalMs);
-            if (result.status != FindEngine::ReplaceResult::Done || !changedMeanwhile || !guard)
-                break;
-            changedMeanwhile = false;
-            old = pad->text();
-        }
-        disconnect(watch);
-        m_busy = false;
-        if (guard)
-            pad->setReadOnly(wasReadOnly);
-        cmdReplace->setEnabled(!m_exhausted);
-        cmdReplaceAll->setEnabled(!m_exhausted);
-    }
-
-    if (!guard || m_stop || result.status == FindEngine::ReplaceResult::Cancelled) {
-        finishPendingClose();
-        return;
-    }
-    if (result.status == FindEngine::ReplaceResult::Done) {
         try {
-            BusyCursor busy;
-            QApplication::clipboard()->setText(result.text);
-            setPageText(page, result.text);
+            result = buildReplacement(page, find, with);
+            if (result.status == FindEngine::ReplaceResult::Done) {
+                QApplication::clipboard()->setText(result.text);
+                done = setPageText(page, result.text);
+            }
         } catch (const std::bad_alloc &) {
             result.status = FindEngine::ReplaceResult::Failed;
         }
     }
-    if (result.status == FindEngine::ReplaceResult::Failed) {
+    if (result.status == FindEngine::ReplaceResult::Cancelled || !guard) {
+        finishPendingClose();
+        return;
+    }
+    if (!done) {
         prompter().message(kNote, QStringLiteral("Too much to handle at this time!"), MsgButtons::Ok, MsgIcon::None,
                            true);
         finishPendingClose();
@@ -191,6 +232,7 @@ void frmReplace::runReplaceAll()
     }
     m_main.lblResults->setText(QStringLiteral("Last Replace changed  ") + QString::number(result.count)
                                + QStringLiteral(" occurrences."));
+    TxtPad *pad = page->txtPad();
     m_main.showLineNo(pad->getLineFromChar(pad->selStart()) + 1);
     focusPage(page);
     close();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "authoring/DocumentDialog.h"
+#include "authoring/FindEngine.h"
 
 class QLabel;
 class QLineEdit;
@@ -42,8 +43,12 @@ private:
     void noMatch();
     void runReplaceNext();
     void runReplaceAll();
-    // Replaces the page's whole text as one edit that Undo takes back.
-    static void setPageText(frmChild *page, const QString &text);
+    // The new text, built while pending messages run; Cancelled when there is nothing
+    // to replace (after its message), the page went away or the dialog was closed.
+    FindEngine::ReplaceResult buildReplacement(frmChild *page, const QString &find, const QString &with);
+    // Replaces the page's whole text as one edit that Undo takes back; false, and the
+    // page unchanged, when that fails.
+    static bool setPageText(frmChild *page, const QString &text);
 
     bool m_busy = false;
     bool m_stop = false;
