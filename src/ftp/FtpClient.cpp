@@ -239,6 +239,17 @@ bool FtpClient::autodial()
     return true;
 }
 
+bool FtpClient::open()
+{
+    if (!d->curl)
+        d->curl = curl_easy_init();
+    if (!d->curl) {
+        d->error = QStringLiteral("The FTP library could not start.");
+        return false;
+    }
+    return true;
+}
+
 bool FtpClient::connect(const QString &server, const QString &user, const QString &password)
 {
     if (d->busy) {
@@ -246,6 +257,8 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
         return false;
     }
     close();
+    if (!open())
+        return false;
     QString host = server.trimmed();
     int port = 21;
     // host, host:port, or [v6]:port
@@ -282,12 +295,6 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
     };
     if (!validHost(host) || port <= 0 || port > 65535) {
         d->error = QStringLiteral("Invalid server name.");
-        return false;
-    }
-    if (!d->curl)
-        d->curl = curl_easy_init();
-    if (!d->curl) {
-        d->error = QStringLiteral("The FTP library could not start.");
         return false;
     }
     d->host = host;

@@ -21,6 +21,9 @@ struct FtpFindData
     quint32 sizeLow = 0;
     qint64 size = -1;       // whole size where known
     QString name;
+    // The listing said plainly that this is a file (not a link, not of unknown type),
+    // so there is no need to ask the server whether it is a directory.
+    bool knownFile = false;
 };
 
 // Told about transfer progress; returns false to cancel the running call.
@@ -39,6 +42,10 @@ public:
     ~FtpClient();
     FtpClient(const FtpClient &) = delete;
     FtpClient &operator=(const FtpClient &) = delete;
+
+    // Prepares the library's session handle; false when it cannot be had. connect()
+    // calls it when needed.
+    bool open();
 
     // Nothing to dial on this platform: always true.
     static bool autodial();

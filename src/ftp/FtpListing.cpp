@@ -67,7 +67,9 @@ std::optional<FtpFindData> parseMlsdLine(const QByteArray &rawLine)
     }
     if (type == "cdir" || type == "pdir" || name == "." || name == "..")
         return std::nullopt;
-    return entry(decodeName(name), type == "dir", size);
+    FtpFindData e = entry(decodeName(name), type == "dir", size);
+    e.knownFile = type == "file";
+    return e;
 }
 
 std::optional<FtpFindData> parseListLine(const QByteArray &rawLine)
@@ -83,10 +85,12 @@ std::optional<FtpFindData> parseListLine(const QByteArray &rawLine)
 
     QString name;
     bool directory = false;
+    bool plainFile = false;
     qint64 size = -1;
     if (const auto m = unixRe.match(line); m.hasMatch()) {
         const QChar type = m.captured(1).at(0);
         directory = type == QLatin1Char('d') || type == QLatin1Char('D');
+        plainFile = type == QLatin1Char('-');
         size = m.captured(2).toLongLong();
         name = m.captured(6);
         if (type == QLatin1Char('l')) {
@@ -97,13 +101,16 @@ std::optional<FtpFindData> parseListLine(const QByteArray &rawLine)
     } else if (const auto m = dosRe.match(line); m.hasMatch()) {
         directory = m.captured(3) == QLatin1String("<DIR>");
         size = directory ? 0 : m.captured(3).toLongLong();
+        plainFile = !directory;
         name = m.captured(4);
     } else {
         return std::nullopt;
     }
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return std::nullopt;
-    return entry(name, directory, size);
+    FtpFindData e = entry(name, directory, size);
+    e.knownFile = plainFile;
+    return e;
 }
 
 QList<FtpFindData> parseListing(const QByteArray &reply, bool mlsd)
