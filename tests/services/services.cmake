@@ -1,1 +1,2 @@
 # Tests of this family.
+pelmora_test(tst_printing services tst_printing.cpp RecordingPrinter.h)
