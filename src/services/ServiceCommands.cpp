@@ -7,9 +7,12 @@
 #include "services/PrintJob.h"
 #include "services/SpellChecker.h"
 #include "services/QtPrintDevice.h"
+#include "services/ReplaceEvery.h"
+#include "services/SpellComponent.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 
 namespace {
@@ -32,6 +35,7 @@ ServiceCommands::ServiceCommands(frmNotePad &main)
     : QObject(&main)
     , m_main(main)
     , m_printerFactory([] { return std::unique_ptr<PrintDevice>(QtPrintDevice::openDefault()); })
+    , m_spellChecker(std::make_unique<SpellComponent>(&main))
 {
     connect(m_main.mnuFilePrint, &QAction::triggered, this, &ServiceCommands::printActive);
 }
@@ -40,6 +44,49 @@ ServiceCommands::~ServiceCommands() = default;
 
 void ServiceCommands::spellCheck()
 {
+    QPointer<frmChild> page = m_main.activeChild();
+    if (!page) {
+        prompter().message(kTitle, QStringLiteral("Spell check  failed.\r\n"
+                                                  "If problem persists, please contact Pelmora Support."));
+        return;
+    }
+    TxtPad *pad = page->txtPad();
+    if (pad->textLength() == 0) {
+        pad->setFocus();
+        return;
+    }
+    const bool selection = pad->selLength() > 0;
+    const std::optional<QString> returned = m_spellChecker->checkText(selection ? pad->selText() : pad->text());
+    if (!returned) {
+        prompter().message(kTitle, QStringLiteral("Could not Load Microsoft Word!"));
+        return;
+    }
+    // The page may have gone while the dialog was up.
+    if (!page) {
+        prompter().message(kTitle, QStringLiteral("Spell check  failed.\r\n"
+                                                  "If problem persists, please contact Pelmora Support."));
+        return;
+    }
+    QString corrected = replaceEvery(*returned, QStringLiteral("\r"), QStringLiteral("\r\n"), 0);
+    if (corrected.size() >= 2)
+        corrected.chop(2);
+
+    // The uncorrected page stays on the clipboard: a paste brings it back.
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(pad->text());
+
+    if (!returned->isEmpty()) {
+        if (selection) {
+            pad->setSelText(corrected);
+        } else {
+            pad->setText(corrected);
+            pad->select(0, pad->textLength());
+            m_main.showLineNo(1);
+        }
+        pad->setFocus();
+    }
+    prompter().message(QStringLiteral("Pelmora Note:"), QStringLiteral("Spell Check Completed."));
 }
 
 void ServiceCommands::printActive()
