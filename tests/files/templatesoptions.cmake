@@ -1,1 +1,2 @@
 # Tests of this family.
+pelmora_test(tst_template_slots files tst_template_slots.cpp)
