@@ -1,2 +1,3 @@
 # Tests of this family.
 pelmora_test(tst_template_slots files tst_template_slots.cpp)
+pelmora_test(tst_template_commands files tst_template_commands.cpp)
