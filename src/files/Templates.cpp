@@ -39,13 +39,15 @@ namespace Templates {
 
 QString folder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/pelmora/Templates");
+    // No data folder (no home): no template folder either, rather than one at the root.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/pelmora/Templates");
 }
 
 bool ensureFolder()
 {
     const QString dir = folder();
-    return QFileInfo(dir).isDir() || QDir().mkpath(dir);
+    return !dir.isEmpty() && (QFileInfo(dir).isDir() || QDir().mkpath(dir));
 }
 
 bool isPlainFileName(const QString &fileName)
@@ -56,9 +58,10 @@ bool isPlainFileName(const QString &fileName)
 
 QString filePath(const QString &fileName)
 {
-    if (!isPlainFileName(fileName))
+    const QString dir = folder();
+    if (dir.isEmpty() || !isPlainFileName(fileName))
         return QString();
-    return folder() + QLatin1Char('/') + fileName;
+    return dir + QLatin1Char('/') + fileName;
 }
 
 TemplateSlot readSlot(int slot)

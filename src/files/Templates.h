@@ -23,7 +23,7 @@ using TemplateSlots = std::array<TemplateSlot, TEMPLATE_SLOTS>;
 
 namespace Templates {
 
-// The user's data folder + "/pelmora/Templates"; not created by asking.
+// The user's data folder + "/pelmora/Templates" ("" without a data folder); not created by asking.
 QString folder();
 // Creates the folder when it is missing; false when it cannot be had.
 bool ensureFolder();
