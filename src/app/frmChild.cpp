@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
@@ -34,6 +35,13 @@ frmChild::frmChild(frmNotePad &main)
     m_txtPad->setAccessibleName(QStringLiteral("Page text"));
     setWidget(m_txtPad);
     resize(560, 380);
+    // The frame's Close also answers Ctrl+W here, which belongs to Word Wrap.
+    if (QMenu *menu = systemMenu())
+        for (QAction *a : menu->actions()) {
+            QList<QKeySequence> keys = a->shortcuts();
+            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0)
+                a->setShortcuts(keys);
+        }
 
     connect(m_txtPad, &TxtPad::keyDown, this, &frmChild::onKeyDown);
     connect(m_txtPad, &TxtPad::mouseUp, this,
