@@ -399,6 +399,7 @@ private slots:
         QTest::newRow("text") << "notes.txt" << QByteArray("hello\r\n") << unknown;
         QTest::newRow("gif in lower case") << "odd.gif" << QByteArray("gif89a").append(gif(4, 4).mid(6)) << unknown;
         QTest::newRow("jpeg without frame header") << "cut.jpg" << jpeg(64, 64).left(100) << unknown;
+        QTest::newRow("bitmap holding JFIF, without frame") << "odd.bmp" << QByteArray("BM....JFIF\0....", 15) << unknown;
         QTest::newRow("png without header chunk") << "cut.png" << encoded(picture(5, 5), "png").left(12) << unknown;
     }
     void refusedFiles()
