@@ -304,15 +304,69 @@ private slots:
 
     // ---- Life cycle of both dialogs ----
 
+    void dialogsWorkOnThePageTheyOpenedFor_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("find") << false;
+        QTest::newRow("replace") << true;
+    }
+    void dialogsWorkOnThePageTheyOpenedFor()
+    {
+        QFETCH(bool, replace);
+        Fixture f(QStringLiteral("one cat"));
+        frmChild *other = f.addPage(QStringLiteral("cat two"));
+        f.main->mdiArea()->setActiveSubWindow(f.page);
+        frmFind *find = replace ? nullptr : f.openFind();
+        frmReplace *rep = replace ? f.openReplace() : nullptr;
+        f.main->mdiArea()->setActiveSubWindow(other);
+        if (replace) {
+            rep->txtReplace->setText(QStringLiteral("cat"));
+            rep->txtReplaceWith->setText(QStringLiteral("dog"));
+            click(rep->cmdReplace);
+            QCOMPARE(f.pad()->text(), QStringLiteral("one dog"));
+        } else {
+            findText(find, QStringLiteral("cat"));
+            QCOMPARE(f.pad()->selStart(), 4);
+            QCOMPARE(f.pad()->selLength(), 3);
+        }
+        QCOMPARE(f.main->activeChild(), f.page);
+        QCOMPARE(other->txtPad()->text(), QStringLiteral("cat two"));
+        QCOMPARE(other->txtPad()->selLength(), 0);
+    }
+
+    void activationFocusesFirstField_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("find") << false;
+        QTest::newRow("replace") << true;
+    }
+    void activationFocusesFirstField()
+    {
+        QFETCH(bool, replace);
+        Fixture f(QStringLiteral("cat"));
+        QWidget *d = replace ? static_cast<QWidget *>(f.openReplace()) : f.openFind();
+        QWidget *field = replace ? static_cast<QWidget *>(f.main->findReplace()->replaceDialog()->txtReplace)
+                                 : f.main->findReplace()->findDialog()->txtFind;
+        f.main->activateWindow();
+        f.pad()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pad()));
+        d->activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+    }
+
     void dialogsCloseWhenAPageCloses_data()
     {
         QTest::addColumn<bool>("closeOwnPage");
-        QTest::newRow("their own page") << true;
-        QTest::newRow("another page") << false;
+        QTest::addColumn<bool>("watchOnly");
+        QTest::newRow("their own page") << true << false;
+        QTest::newRow("another page") << false << false;
+        // The page's own signal silenced: the 200 ms watch alone notices it is gone.
+        QTest::newRow("their own page, watch alone") << true << true;
     }
     void dialogsCloseWhenAPageCloses()
     {
         QFETCH(bool, closeOwnPage);
+        QFETCH(bool, watchOnly);
         Fixture f(QStringLiteral("cat"));
         frmChild *other = f.addPage(QStringLiteral("dog"));
         f.main->mdiArea()->setActiveSubWindow(f.page);
@@ -322,6 +376,8 @@ private slots:
         QCOMPARE(find->page(), f.page);
         frmChild *closing = closeOwnPage ? f.page : other;
         frmChild *staying = closeOwnPage ? other : f.page;
+        if (watchOnly)
+            closing->blockSignals(true);
         closing->close();
         QTRY_VERIFY(find.isNull() && rep.isNull());
         QVERIFY(!f.main->findReplace()->findDialog());
