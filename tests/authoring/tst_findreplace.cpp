@@ -62,6 +62,14 @@ void click(QPushButton *b)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// One row for each dialog.
+void addDialogRows()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("find") << false;
+    QTest::newRow("replace") << true;
+}
+
 void findText(frmFind *d, const QString &what)
 {
     d->txtFind->setText(what);
@@ -306,9 +314,7 @@ private slots:
 
     void dialogsWorkOnThePageTheyOpenedFor_data()
     {
-        QTest::addColumn<bool>("replace");
-        QTest::newRow("find") << false;
-        QTest::newRow("replace") << true;
+        addDialogRows();
     }
     void dialogsWorkOnThePageTheyOpenedFor()
     {
@@ -336,9 +342,7 @@ private slots:
 
     void activationFocusesFirstField_data()
     {
-        QTest::addColumn<bool>("replace");
-        QTest::newRow("find") << false;
-        QTest::newRow("replace") << true;
+        addDialogRows();
     }
     void activationFocusesFirstField()
     {
@@ -387,9 +391,7 @@ private slots:
 
     void closingReleasesDialogAndFocusesPage_data()
     {
-        QTest::addColumn<bool>("replace");
-        QTest::newRow("find") << false;
-        QTest::newRow("replace") << true;
+        addDialogRows();
     }
     void closingReleasesDialogAndFocusesPage()
     {
