@@ -116,13 +116,18 @@ void frmReplace::runReplaceNext()
 bool frmReplace::setPageText(frmChild *page, const QString &text)
 {
     TxtPad *pad = page->txtPad();
+    bool touched = false;
+    const QMetaObject::Connection watch = connect(pad, &QsciScintilla::textChanged, pad, [&touched] { touched = true; });
     pad->beginUndoAction();
     pad->selectAll(true);
     pad->replaceSelectedText(text);
     pad->endUndoAction();
-    // The engine reports a lack of memory by leaving the edit undone or half done.
-    if (pad->textLength() != text.size()) {
-        pad->undo();
+    disconnect(watch);
+    // The engine reports a failure (memory, a locked text) by leaving the edit undone or
+    // half done; only a half-done edit is taken back, never an earlier one.
+    if (!touched || pad->textLength() != text.size()) {
+        if (touched)
+            pad->undo();
         return false;
     }
     pad->setSelStart(0);

@@ -593,6 +593,28 @@ private slots:
         QTRY_VERIFY(d.isNull());
     }
 
+    // A failure while the new text goes in leaves the page as it was, and the dialog open.
+    void failedReplaceAllLeavesPageUnchanged()
+    {
+        Fixture f(QStringLiteral("cat cat"));
+        f.pad()->setSelText(QStringLiteral("my "));
+        f.pad()->setReadOnly(true); // the text control refuses the new text
+        QPointer<frmReplace> d = f.openReplace();
+        d->txtReplace->setText(QStringLiteral("cat"));
+        d->txtReplaceWith->setText(QStringLiteral("dog"));
+        const QString before = f.main->lblResults->text();
+        click(d->cmdReplaceAll);
+        QCOMPARE(scriptedPrompter().messages(),
+                 (QList<QPair<QString, QString>>{
+                     {QStringLiteral("Ferrith Note:"), QStringLiteral("Too much to handle at this time!")}}));
+        QVERIFY(scriptedPrompter().calls.first().topmost);
+        QCOMPARE(f.pad()->text(), QStringLiteral("my cat cat"));
+        QCOMPARE(f.main->lblResults->text(), before);
+        QVERIFY(f.pad()->isReadOnly());
+        QVERIFY(d && d->isVisible());
+        QVERIFY(d->cmdReplaceAll->isEnabled());
+    }
+
     // Replace All builds the new text from the old one while pending messages run:
     // nothing may change the page meanwhile, and closing stops the run cleanly.
     void pageIsLockedWhileReplaceAllRuns_data()
