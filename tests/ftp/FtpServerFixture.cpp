@@ -81,6 +81,10 @@ bool FtpServerFixture::start()
         args << QStringLiteral("--stall-after") << QString::number(m_options.stallAfter);
     if (!m_options.startDir.isEmpty())
         args << QStringLiteral("--start-dir") << m_options.startDir;
+    if (m_options.refuseRenameOnto)
+        args << QStringLiteral("--refuse-rename-onto");
+    if (m_options.refuseRename)
+        args << QStringLiteral("--refuse-rename");
 
     m_process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -21,6 +21,8 @@ public:
         qint64 breakAfter = -1;     // data connections closed after this many bytes
         qint64 stallAfter = -1;     // data stops after this many bytes
         QString startDir;           // login directory inside the root ("" = "/")
+        bool refuseRenameOnto = false; // RNTO onto an existing name is refused (553)
+        bool refuseRename = false;     // every RNTO is refused (553)
     };
 
     FtpServerFixture();

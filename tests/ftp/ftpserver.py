@@ -11,6 +11,8 @@ Misbehaviour on request:
   --break-after N   close every data connection after N bytes (reply 426)
   --stall-after N   stop moving data after N bytes, keeping the connection open
   --start-dir D     log the user in to D (a path inside the root) instead of "/"
+  --refuse-rename-onto  refuse RNTO onto a name that exists
+  --refuse-rename   refuse every RNTO
 """
 
 import argparse
@@ -71,6 +73,8 @@ def main():
     ap.add_argument("--break-after", type=int, default=-1)
     ap.add_argument("--stall-after", type=int, default=-1)
     ap.add_argument("--start-dir", default="")
+    ap.add_argument("--refuse-rename-onto", action="store_true")
+    ap.add_argument("--refuse-rename", action="store_true")
     args = ap.parse_args()
 
     signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
@@ -125,7 +129,8 @@ def main():
                 self._resp = ("426 Connection closed; transfer aborted.", logging.debug)
                 self.close()
 
-        handle_read_event = handle_read  # the base class binds its own under this name
+        # The base class binds its own handle_read to the event name; point it at ours.
+        handle_read_event = handle_read
 
     authorizer = DummyAuthorizer()
     password = os.environ.get("FTP_TEST_PASSWORD", "secret")
@@ -147,6 +152,13 @@ def main():
         def on_login(self, username):
             if start_dir:
                 self.fs.cwd = start_dir
+
+        def ftp_RNTO(self, path):
+            if args.refuse_rename or (args.refuse_rename_onto and os.path.lexists(path)):
+                self._rnfr = None
+                self.respond("553 Rename refused.")
+                return
+            return FTPHandler.ftp_RNTO(self, path)
 
     TestHandler.authorizer = authorizer
     TestHandler.dtp_handler = TestDTP
