@@ -21,6 +21,9 @@ struct FtpFindData
     quint32 sizeLow = 0;
     qint64 size = -1;       // whole size where known
     QString name;
+    // The listing said plainly that this is a file (not a link, not of unknown type),
+    // so there is no need to ask the server whether it is a directory.
+    bool knownFile = false;
 };
 
 // Told about transfer progress; returns false to cancel the running call.
@@ -40,6 +43,10 @@ public:
     FtpClient(const FtpClient &) = delete;
     FtpClient &operator=(const FtpClient &) = delete;
 
+    // Prepares the library's session handle; false when it cannot be had. connect()
+    // calls it when needed.
+    bool open();
+
     // Nothing to dial on this platform: always true.
     static bool autodial();
 
@@ -49,14 +56,21 @@ public:
     void close();
     bool isConnected() const;
 
-    // The current remote directory as the server names it; "" on failure.
+    // The current remote directory (absolute, kept by the layer and checked with the
+    // server on every change); "" when not connected.
     QString currentDirectory();
+    // The directory the server put the user in at login (absolute); "" when not connected.
+    QString loginDirectory() const;
     // Relative or absolute; checked with the server.
     bool setCurrentDirectory(const QString &path);
 
     // The entries of the current directory (pattern "*") or of one path, in the
     // server's order. nullopt on failure; an empty list when nothing was found.
+    // A path names one entry: the result holds that entry alone, or nothing.
     std::optional<QList<FtpFindData>> find(const QString &pattern = QStringLiteral("*"));
+    // The entries of a directory (relative or absolute path), in the server's order.
+    // MLSD where the server has it, else LIST.
+    std::optional<QList<FtpFindData>> listDirectory(const QString &path);
 
     // Names relative to the current directory, or absolute paths.
     bool createDirectory(const QString &name);
@@ -67,12 +81,22 @@ public:
     bool getFile(const QString &remote, const QString &local, TransferType type);
     bool putFile(const QString &local, const QString &remote, TransferType type);
 
-    // Null for none. Not owned.
+    // Null for none. Not owned. Called during every request; returning false cancels it,
+    // and the call then fails.
     void setProgress(FtpProgress *progress);
+    FtpProgress *progressReporter() const;
+    // True while a request runs (a progress reporter may let events run meanwhile);
+    // any other call then fails at once rather than re-entering the library.
+    bool isBusy() const;
     // Active mode is the default; tests may switch.
     void setPassive(bool passive);
     // Seconds: connecting, waiting for a server reply, a transfer without progress.
+    // Defaults 20, 30, 30.
     void setTimeouts(int connectSeconds, int responseSeconds, int stallSeconds);
+
+    // dir + "/" + name resolved to one absolute path ("." and ".." applied); "" when
+    // it would climb above the root.
+    static QString joinPath(const QString &dir, const QString &name);
 
     QString lastError() const;
 

@@ -1,5 +1,11 @@
 # Sources of this family: logic in pelmora_core, windows in pelmora_ui.
 target_sources(pelmora_core PRIVATE
+  DownloadTarget.cpp DownloadTarget.h
+  RemoteFileOps.cpp RemoteFileOps.h
+  RemotePath.cpp RemotePath.h
+  SiteRemoval.cpp SiteRemoval.h
+  TransferType.cpp TransferType.h
+  Uploads.cpp Uploads.h
 )
 target_sources(pelmora_ui PRIVATE
   UploadCommands.cpp UploadCommands.h

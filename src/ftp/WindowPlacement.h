@@ -1,0 +1,14 @@
+#pragma once
+
+class QWidget;
+class frmNotePad;
+
+// Puts a window's top-right corner on the main window's top-right corner.
+void placeAtTopRightOf(QWidget &window, const QWidget &main);
+// Gives the keyboard focus back to the main window's active page, when there is one.
+void focusActivePage(frmNotePad &main);
+// Keeps a top-level window above the others, or stops doing so, without moving it.
+void setKeptOnTop(QWidget &window, bool onTop);
+// Lets pending paint and timer events run once; user input waits, so nothing can
+// start a second FTP call meanwhile.
+void letWindowsPaint();

@@ -1,0 +1,142 @@
+#include "FtpServerFixture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+FtpServerFixture::FtpServerFixture()
+    : FtpServerFixture(Options())
+{
+}
+
+FtpServerFixture::FtpServerFixture(const Options &options)
+    : m_options(options)
+    , m_dir(QDir::tempPath() + QStringLiteral("/pelmora-ftp-XXXXXX"))
+{
+    QDir().mkpath(root());
+}
+
+FtpServerFixture::~FtpServerFixture()
+{
+    stop();
+}
+
+QString FtpServerFixture::root() const
+{
+    return m_dir.path() + QStringLiteral("/root");
+}
+
+QString FtpServerFixture::hostPort() const
+{
+    return host() + QLatin1Char(':') + QString::number(m_port);
+}
+
+QString FtpServerFixture::pathOf(const QString &relPath) const
+{
+    return root() + QLatin1Char('/') + relPath;
+}
+
+bool FtpServerFixture::makeDir(const QString &relPath) const
+{
+    return QDir().mkpath(pathOf(relPath));
+}
+
+bool FtpServerFixture::writeFile(const QString &relPath, const QByteArray &data) const
+{
+    QDir().mkpath(QFileInfo(pathOf(relPath)).absolutePath());
+    QFile f(pathOf(relPath));
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray FtpServerFixture::readFile(const QString &relPath) const
+{
+    QFile f(pathOf(relPath));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool FtpServerFixture::start()
+{
+    stop();
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    const QString portFile = m_dir.path() + QStringLiteral("/port");
+    QFile::remove(portFile);
+    QStringList args{QStringLiteral(PELMORA_FTPSERVER_SCRIPT),
+                     QStringLiteral("--root"), root(),
+                     QStringLiteral("--user"), m_options.user,
+                     QStringLiteral("--password"), m_options.password,
+                     QStringLiteral("--port-file"), portFile,
+                     QStringLiteral("--parent-pid"), QString::number(QCoreApplication::applicationPid())};
+    if (m_options.noMlsd)
+        args << QStringLiteral("--no-mlsd");
+    if (m_options.silent)
+        args << QStringLiteral("--silent");
+    if (m_options.breakAfter >= 0)
+        args << QStringLiteral("--break-after") << QString::number(m_options.breakAfter);
+    if (m_options.stallAfter >= 0)
+        args << QStringLiteral("--stall-after") << QString::number(m_options.stallAfter);
+    if (!m_options.startDir.isEmpty())
+        args << QStringLiteral("--start-dir") << m_options.startDir;
+    if (m_options.refuseRenameOnto)
+        args << QStringLiteral("--refuse-rename-onto");
+    if (m_options.refuseRename)
+        args << QStringLiteral("--refuse-rename");
+
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    // Debian's packages (pyftpdlib) live under the system interpreter.
+    m_process->start(QStringLiteral("/usr/bin/python3"), args);
+    if (!m_process->waitForStarted(10000)) {
+        m_error = QStringLiteral("the FTP server did not start: ") + m_process->errorString();
+        m_process.reset();
+        return false;
+    }
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        QFile f(portFile);
+        if (f.open(QIODevice::ReadOnly)) {
+            bool ok = false;
+            const int port = f.readAll().trimmed().toInt(&ok);
+            if (ok && port > 0) {
+                m_port = port;
+                return true;
+            }
+        }
+        if (m_process->state() != QProcess::Running) {
+            m_error = QStringLiteral("the FTP server ended at start");
+            m_process.reset();
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    m_error = QStringLiteral("the FTP server did not report its port");
+    stop();
+    return false;
+}
+
+void FtpServerFixture::stop()
+{
+    if (!m_process)
+        return;
+    // Only the process this fixture started, by its id.
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+    }
+    m_process.reset();
+    m_port = 0;
+}
+
+bool FtpServerFixture::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}

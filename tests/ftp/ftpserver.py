@@ -1,0 +1,172 @@
+#!/usr/bin/python3
+"""A loopback FTP server for the tests.
+
+Serves --root to one user on 127.0.0.1 and a port the system picks, and writes that
+port (as decimal text and a newline) to --port-file once it listens. Ends on SIGTERM,
+or by itself when the process named by --parent-pid is gone.
+
+Misbehaviour on request:
+  --no-mlsd         the server does not know MLSD (clients must fall back to LIST)
+  --silent          accept connections, then never say anything
+  --break-after N   close every data connection after N bytes (reply 426)
+  --stall-after N   stop moving data after N bytes, keeping the connection open
+  --start-dir D     log the user in to D (a path inside the root) instead of "/"
+  --refuse-rename-onto  refuse RNTO onto a name that exists
+  --refuse-rename   refuse every RNTO
+"""
+
+import argparse
+import os
+import signal
+import socket
+import sys
+import threading
+import time
+
+
+def write_port(path, port):
+    tmp = path + ".tmp"
+    with open(tmp, "w") as f:
+        f.write("%d\n" % port)
+    os.replace(tmp, path)
+    print(port, flush=True)
+
+
+def watch_parent(pid):
+    if pid <= 0:
+        return
+
+    def run():
+        while True:
+            try:
+                os.kill(pid, 0)
+            except ProcessLookupError:
+                os._exit(0)
+            except PermissionError:
+                pass
+            time.sleep(0.5)
+
+    threading.Thread(target=run, daemon=True).start()
+
+
+def run_silent(port_file):
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    sock.bind(("127.0.0.1", 0))
+    sock.listen(16)
+    write_port(port_file, sock.getsockname()[1])
+    held = []
+    while True:
+        conn, _ = sock.accept()
+        held.append(conn)  # kept open, never answered
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", required=True)
+    ap.add_argument("--user", default="tester")
+    ap.add_argument("--password", default="secret")
+    ap.add_argument("--port-file", required=True)
+    ap.add_argument("--parent-pid", type=int, default=0)
+    ap.add_argument("--no-mlsd", action="store_true")
+    ap.add_argument("--silent", action="store_true")
+    ap.add_argument("--break-after", type=int, default=-1)
+    ap.add_argument("--stall-after", type=int, default=-1)
+    ap.add_argument("--start-dir", default="")
+    ap.add_argument("--refuse-rename-onto", action="store_true")
+    ap.add_argument("--refuse-rename", action="store_true")
+    args = ap.parse_args()
+
+    signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
+    watch_parent(args.parent_pid)
+
+    if args.silent:
+        run_silent(args.port_file)
+        return
+
+    import logging
+    from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.handlers import DTPHandler, FTPHandler
+    from pyftpdlib.servers import FTPServer
+
+    logging.basicConfig(level=logging.ERROR)
+
+    class TestDTP(DTPHandler):
+        break_after = args.break_after
+        stall_after = args.stall_after
+
+        def _moved(self):
+            return self.tot_bytes_sent + self.tot_bytes_received
+
+        def send(self, data):
+            if self.break_after >= 0:
+                room = self.break_after - self.tot_bytes_sent
+                if room <= 0:
+                    self._resp = ("426 Connection closed; transfer aborted.", logging.debug)
+                    self.close()
+                    return 0
+                data = data[:room]
+            if self.stall_after >= 0:
+                data = data[:max(0, self.stall_after - self.tot_bytes_sent)]
+                if not data:
+                    return 0
+            return DTPHandler.send(self, data)
+
+        def writable(self):
+            if 0 <= self.stall_after <= self.tot_bytes_sent:
+                return False
+            return DTPHandler.writable(self)
+
+        def readable(self):
+            if self.receive and 0 <= self.stall_after <= self.tot_bytes_received:
+                return False
+            return DTPHandler.readable(self)
+
+        def handle_read(self):
+            DTPHandler.handle_read(self)
+            if self.receive and 0 <= self.break_after <= self.tot_bytes_received \
+                    and not self.transfer_finished:
+                self._resp = ("426 Connection closed; transfer aborted.", logging.debug)
+                self.close()
+
+        # The base class binds its own handle_read to the event name; point it at ours.
+        handle_read_event = handle_read
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, os.path.realpath(args.root), perm="elradfmwMT")
+
+    proto = dict(FTPHandler.proto_cmds)
+    if args.no_mlsd:
+        proto.pop("MLSD", None)
+        proto.pop("MLST", None)
+
+    start_dir = args.start_dir
+
+    class TestHandler(FTPHandler):
+        proto_cmds = proto
+        use_sendfile = False
+        banner = "test server ready"
+
+        def on_login(self, username):
+            if start_dir:
+                self.fs.cwd = start_dir
+
+        def ftp_RNTO(self, path):
+            if args.refuse_rename or (args.refuse_rename_onto and os.path.lexists(path)):
+                self._rnfr = None
+                self.respond("553 Rename refused.")
+                return
+            return FTPHandler.ftp_RNTO(self, path)
+
+    TestHandler.authorizer = authorizer
+    TestHandler.dtp_handler = TestDTP
+    TestHandler.permit_foreign_addresses = False
+    TestHandler.passive_ports = None
+
+    server = FTPServer(("127.0.0.1", 0), TestHandler)
+    write_port(args.port_file, server.socket.getsockname()[1])
+    server.serve_forever(handle_exit=False)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
