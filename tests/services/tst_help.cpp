@@ -110,6 +110,7 @@ private slots:
         QCOMPARE(help->lblWords->palette().color(QPalette::WindowText), QColor(102, 102, 102));
 
         // Closing ends this instance: the next Contents makes a fresh window.
+        QCOMPARE(help->cmdClose->text(), QStringLiteral("Close"));
         QTest::mouseClick(help->cmdClose, Qt::LeftButton);
         QTRY_VERIFY(!main.serviceCommands()->helpWindow());
         main.mnuHelpCont->trigger();

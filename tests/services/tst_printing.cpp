@@ -98,6 +98,9 @@ private slots:
         QTest::newRow("wide short line takes its break along")
             << QStringLiteral("abcdef\r\nghij") << 10 << 300.0
             << QStringList{QStringLiteral("abcdef\r\ngh"), QStringLiteral("ij"), QString()};
+        QTest::newRow("surrogate pair kept whole")
+            << QString::fromUtf8("ab\xF0\x9F\x98\x80" "cd\r\nx") << 3 << 200.0
+            << QStringList{QString::fromUtf8("ab\xF0\x9F\x98\x80"), QStringLiteral("cd "), QStringLiteral("x"), QString()};
         QTest::newRow("last part unbroken") << x200 << 135 << 10020.0 << QStringList{x200, QString()};
     }
     void nextPrintLineBreaksTheText()
