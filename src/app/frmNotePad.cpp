@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -348,15 +349,36 @@ void frmNotePad::runToolButton(int index)
 
 void frmNotePad::startup(const QString &commandLine)
 {
-    // The full sequence, with its failure path, belongs to the start-up code below.
-    tempPath = tempFolder();
-    m_siteCommands->loadSiteMenu();
-    m_templateCommands->loadTemplateList();
-    if (commandLine.isEmpty() || !fileExists(commandLine)) {
-        m_fileCommands->newDocument();
-        m_recentFiles->loadRecentFiles();
-    } else {
-        m_fileCommands->openPath(commandLine);
+    try {
+        tempPath = tempFolder();
+        m_toolStrip->hover(100);
+        move(180 / 15, 160 / 15);
+        m_siteCommands->loadSiteMenu();
+        m_templateCommands->loadTemplateList();
+        if (commandLine.isEmpty() || !fileExists(commandLine)) {
+            m_fileCommands->newDocument();
+            m_recentFiles->loadRecentFiles();
+            return;
+        }
+        // Kept absolute, as every other page path is.
+        const QString path = QFileInfo(commandLine).absoluteFilePath();
+        auto *page = new frmChild(*this);
+        if (!m_fileCommands->loadFileInto(path, page->txtPad())) {
+            // The page stays, empty and without a path; the recent files are not loaded.
+            page->show();
+            page->setModified(false);
+            prompter().message(QStringLiteral("Pelmora Note:"), QStringLiteral("Unable to open File"));
+            return;
+        }
+        page->setTag(path);
+        page->setWindowTitle(fileNameOf(path));
+        page->show();
+        page->txtPad()->setFocus();
+        page->setModified(false);
+        showLineNo(1);
+        m_recentFiles->startupWithFile(path);
+    } catch (const std::exception &) {
+        startupFailed();
     }
 }
 
@@ -365,6 +387,11 @@ void frmNotePad::startupFailed()
     prompter().message(QStringLiteral("WARNING"),
                        QStringLiteral("There was a loading error, likely due to an incompatible filetype.\n\n"
                                       "                       Pelmora will open without it."));
+    for (frmChild *c : documents()) {
+        c->setModified(false);
+        delete c;
+    }
+    docsOpen = false;
     enableNew(false);
     m_recentFiles->loadRecentFiles();
 }
@@ -384,9 +411,18 @@ void frmNotePad::closeEvent(QCloseEvent *event)
 {
     // Every page is asked first and offers to save itself; none can refuse.
     m_mdiArea->closeAllSubWindows();
-    m_findReplace->closeDialogs();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible())
-            w->close();
+    // Then every other window of the program; one that fails does not stop the rest.
+    const QString prefix = QStringLiteral("Error Closing a page: ");
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible())
+            continue;
+        try {
+            if (!w->close())
+                prompter().message(QStringLiteral("Pelmora"),
+                                   errorReport(prefix, 0, QStringLiteral("The window \"%1\" did not close.").arg(w->windowTitle())));
+        } catch (const std::exception &e) {
+            prompter().message(QStringLiteral("Pelmora"), errorReport(prefix, e));
+        }
+    }
     event->accept();
 }

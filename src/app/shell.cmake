@@ -7,6 +7,7 @@ target_sources(pelmora_ui PRIVATE
   Application.cpp Application.h
   QtPrompter.cpp QtPrompter.h
   Shell.cpp Shell.h
+  SingleInstance.cpp SingleInstance.h
   ToolStrip.cpp ToolStrip.h
   TxtPad.cpp TxtPad.h
   frmChild.cpp frmChild.h
