@@ -71,15 +71,23 @@ QAction *hiddenSlot(QMenu *menu, const QString &name)
     return a;
 }
 
+// The desktop theme's picture where it has one, else our own.
 QIcon themeIcon(const char *name)
 {
-    return QIcon::fromTheme(QString::fromLatin1(name), QIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromLatin1(name))));
+    return QIcon::fromTheme(QString::fromLatin1(name), QIcon(QStringLiteral(":/icons/%1.png").arg(QString::fromLatin1(name))));
 }
 
 } // namespace
 
+// The pictures live in a static library: their resources must be registered by hand.
+static void registerIcons()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
 frmNotePad::frmNotePad()
 {
+    registerIcons();
     setObjectName(QStringLiteral("frmNotePad"));
     setWindowTitle(QStringLiteral("Pelmora"));
     setAccessibleName(QStringLiteral("Pelmora"));

@@ -13,3 +13,4 @@ target_sources(pelmora_ui PRIVATE
   frmChild.cpp frmChild.h
   frmNotePad.cpp frmNotePad.h
 )
+target_sources(pelmora_ui PRIVATE ${PROJECT_SOURCE_DIR}/resources/icons.qrc)
