@@ -117,6 +117,7 @@ frmNotePad::frmNotePad()
         {7875, QStringLiteral("Help"), themeIcon("help-contents")},
     };
     m_toolStrip = new ToolStrip(buttons, {945, 2400, 4320, 5355, 6405}, central);
+    m_toolStrip->setAccessibleName(QStringLiteral("Toolbar"));
     layout->addWidget(m_toolStrip);
     connect(m_toolStrip, &ToolStrip::buttonReleased, this, &frmNotePad::runToolButton);
     connect(m_toolStrip, &ToolStrip::stripHovered, this, &frmNotePad::refreshEditButtons);
@@ -130,6 +131,7 @@ frmNotePad::frmNotePad()
 
     auto *status = new QWidget(central);
     status->setObjectName(QStringLiteral("Picture3"));
+    status->setAccessibleName(QStringLiteral("Status"));
     status->setFixedHeight(255 / 15);
     buildStatusStrip(status);
     layout->addWidget(status);
