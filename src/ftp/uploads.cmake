@@ -8,5 +8,7 @@ target_sources(pelmora_core PRIVATE
   Uploads.cpp Uploads.h
 )
 target_sources(pelmora_ui PRIVATE
+  RemoteFileCommands.cpp RemoteFileCommands.h
   UploadCommands.cpp UploadCommands.h
+  frmToUp.cpp frmToUp.h
 )
