@@ -61,6 +61,8 @@ void UploadCommands::uploadFile()
 
 void UploadCommands::chooseSite(int slot)
 {
+    // A click on a checkable slot toggles its check mark; the mark belongs to the last-used site.
+    m_main.mnuUploadSites[slot]->setChecked(SiteList::marker() == QString::number(slot));
     if (m_chooser)
         return;
     m_chooser = new frmToUp(&m_main);
