@@ -4,6 +4,7 @@
 #include "app/frmNotePad.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStringList>
 
 int runPelmora(int argc, char *argv[])
@@ -11,7 +12,8 @@ int runPelmora(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pelmora"));
-    QApplication::setDesktopFileName(QStringLiteral("pelmora"));
+    QApplication::setDesktopFileName(QStringLiteral("org.pelmora.Pelmora"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/appicon/pelmora-256.png")));
 
     QtPrompter qtPrompter;
     setPrompter(&qtPrompter);

@@ -4,12 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <new>
+#include <system_error>
+
 bool fileExists(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    // A folder opens for reading on this platform; it is not a file.
-    if (QFileInfo(path).isDir())
+    // Only regular files: a folder is not a page, and opening a pipe or device could block.
+    if (!QFileInfo(path).isFile())
         return false;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -38,4 +42,18 @@ QString cutAtNull(const QString &text)
 {
     const qsizetype at = text.indexOf(QChar(0));
     return at < 0 ? text : text.left(at);
+}
+
+QString errorReport(const QString &prefix, int number, const QString &description)
+{
+    return prefix + QString::number(number) + QLatin1Char('\n') + description;
+}
+
+QString errorReport(const QString &prefix, const std::exception &error)
+{
+    if (const auto *sys = dynamic_cast<const std::system_error *>(&error))
+        return errorReport(prefix, sys->code().value(), QString::fromLocal8Bit(sys->what()));
+    if (dynamic_cast<const std::bad_alloc *>(&error))
+        return errorReport(prefix, ENOMEM, QStringLiteral("Out of memory"));
+    return errorReport(prefix, 0, QString::fromLocal8Bit(error.what()));
 }

@@ -12,3 +12,10 @@ QString fileNameOf(const QString &path);
 QString tempFolder();
 // The part before the first NUL character.
 QString cutAtNull(const QString &text);
+
+#include <exception>
+
+// The text of a trapped failure as handlers report it: prefix, the error number,
+// a line break and the description ("ShutDown Error: 12" "\n" "Out of memory").
+QString errorReport(const QString &prefix, const std::exception &error);
+QString errorReport(const QString &prefix, int number, const QString &description);

@@ -56,6 +56,14 @@ int TxtPad::textLength() const
     return toCharPos(int(SendScintilla(SCI_GETLENGTH)));
 }
 
+QString TxtPad::textRange(int start, int length) const
+{
+    const int total = textLength();
+    start = qBound(0, start, total);
+    const int end = qBound(start, start + qMax(0, length), total);
+    return text(toBytePos(start), toBytePos(end));
+}
+
 int TxtPad::toCharPos(int bytePos) const
 {
     const long line = SendScintilla(SCI_LINEFROMPOSITION, bytePos);

@@ -19,6 +19,8 @@ public:
     // Whole text. Setting it replaces all and counts as a change; CR LF and lone CR become "\n".
     void setText(const QString &text) override;
     int textLength() const;
+    // length characters from start, without copying the whole text.
+    QString textRange(int start, int length) const;
 
     int selStart() const;
     // Places the caret; the selection becomes empty.

@@ -8,6 +8,7 @@
 #include "files/CRegSettings.h"
 #include "files/FileCommands.h"
 #include "app/PreviewCommands.h"
+#include "authoring/FindReplaceCommands.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 frmChild::frmChild(frmNotePad &main)
@@ -32,6 +35,13 @@ frmChild::frmChild(frmNotePad &main)
     m_txtPad->setAccessibleName(QStringLiteral("Page text"));
     setWidget(m_txtPad);
     resize(560, 380);
+    // The frame's Close also answers Ctrl+W here, which belongs to Word Wrap.
+    if (QMenu *menu = systemMenu())
+        for (QAction *a : menu->actions()) {
+            QList<QKeySequence> keys = a->shortcuts();
+            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0)
+                a->setShortcuts(keys);
+        }
 
     connect(m_txtPad, &TxtPad::keyDown, this, &frmChild::onKeyDown);
     connect(m_txtPad, &TxtPad::mouseUp, this,
@@ -134,6 +144,8 @@ void frmChild::onKeyDown(QKeyEvent *event, bool *consumed)
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
     case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Ctrl+Tab stays with the page area, which moves between pages.
         if (ctrl)
             return;
         m_txtPad->setSelText(m_tabText);
@@ -142,13 +154,10 @@ void frmChild::onKeyDown(QKeyEvent *event, bool *consumed)
     case Qt::Key_Backspace: {
         const int n = int(m_tabText.size());
         const int start = m_txtPad->selStart();
-        if (n > 0 && start >= n && m_txtPad->text().mid(start - n, n) == m_tabText) {
-            // Keeps any selection after the removed run in place.
-            const int len = m_txtPad->selLength();
+        if (n > 0 && start >= n && m_txtPad->textRange(start - n, n) == m_tabText) {
+            // The run before the selection goes; a selected text stays where it was.
             m_txtPad->select(start - n, n);
             m_txtPad->setSelText(QString());
-            if (len > 0)
-                m_txtPad->select(start - n, len);
             *consumed = true;
         }
         return;
@@ -190,10 +199,23 @@ void frmChild::onDropped(const QMimeData *data)
 
 void frmChild::closeEvent(QCloseEvent *event)
 {
-    runCloseRequest();
+    QPointer<frmChild> self(this);
+    try {
+        runCloseRequest();
+    } catch (const std::exception &e) {
+        prompter().message(QStringLiteral("Pelmora"), errorReport(QStringLiteral("ShutDown Error: "), e));
+    }
     // A page can never refuse to close.
     event->accept();
+    if (!self)
+        return;
     QMdiSubWindow::closeEvent(event);
+    // The final close: the Find and Replace dialogs go with any page.
+    try {
+        m_main.findReplace()->closeDialogs();
+    } catch (const std::exception &e) {
+        prompter().message(QStringLiteral("Pelmora"), errorReport(QStringLiteral("ShutDown Error: "), e));
+    }
 }
 
 void frmChild::runCloseRequest()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/DocumentFile.h"
+
 #include <QMdiSubWindow>
 
 class TxtPad;
@@ -24,6 +26,15 @@ public:
 
     bool modified() const;
     void setModified(bool on);
+
+    // How the page's file is encoded and broken into lines; written back the same way.
+    DocumentFormat format() const { return m_format; }
+    void setFormat(const DocumentFormat &format) { m_format = format; }
+    // The file this page was last read from or saved to ("" for a new or template page).
+    QString savedPath() const { return m_savedPath; }
+    void setSavedPath(const QString &path) { m_savedPath = path; }
+    // True while the page's path is not a file it came from or was saved to: Save asks for a name.
+    bool neverSaved() const { return m_savedPath.isEmpty() || m_savedPath != m_tag; }
 
     QString tabText() const { return m_tabText; }
     void setTab(const QString &text) { m_tabText = text; }
@@ -52,5 +63,7 @@ private:
     frmNotePad &m_main;
     TxtPad *m_txtPad = nullptr;
     QString m_tag;
+    QString m_savedPath;
+    DocumentFormat m_format;
     QString m_tabText = QStringLiteral("    ");
 };

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QObject>
-#include <QPoint>
-#include <QString>
+#include <QPointer>
 
 class frmNotePad;
 class frmChild;
-class QMimeData;
+class frmFind;
+class frmReplace;
 
-// The Find and Replace dialogs.
+// The Find and Replace dialogs: each exists at most once and is tied to the page that was
+// active when it opened. Closing any page closes both.
 class FindReplaceCommands : public QObject
 {
     Q_OBJECT
@@ -20,6 +21,15 @@ public:
     void showReplace();
     void closeDialogs();
 
+    // The open dialogs, or null.
+    frmFind *findDialog() const;
+    frmReplace *replaceDialog() const;
+
 private:
+    void watchPage(frmChild *page);
+    void onPageClosed();
+
     frmNotePad &m_main;
+    QPointer<frmFind> m_find;
+    QPointer<frmReplace> m_replace;
 };

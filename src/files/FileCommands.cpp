@@ -6,11 +6,45 @@
 #include "app/frmChild.h"
 #include "app/frmNotePad.h"
 #include "files/CRegSettings.h"
+#include "files/DocumentDialogs.h"
+#include "files/DocumentFile.h"
 #include "files/RecentFilesMenu.h"
 
 #include <QAction>
-#include <QFile>
-#include <QSaveFile>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+
+#include <exception>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Pelmora");
+const QString kNoteTitle = QStringLiteral("Pelmora Note:");
+
+// The busy pointer for as long as the guard lives.
+struct BusyPointer
+{
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
+
+QString storedDefault(const char *key)
+{
+    return CRegSettings().GetRegSetting(QStringLiteral("Files"), QString::fromLatin1(key), QString());
+}
+
+frmChild *pageOf(TxtPad *control)
+{
+    for (QObject *o = control; o; o = o->parent())
+        if (auto *page = qobject_cast<frmChild *>(o))
+            return page;
+    return nullptr;
+}
+
+} // namespace
 
 FileCommands::FileCommands(frmNotePad &main)
     : QObject(&main)
@@ -31,9 +65,14 @@ QString FileCommands::skeleton()
                           "\r\n\r\n\r\n\r\n</BODY>\r\n</HTML>");
 }
 
+frmChild *FileCommands::pageFor(frmChild *page) const
+{
+    return page ? page : m_main.activeChild();
+}
+
 frmChild *FileCommands::newDocument()
 {
-    const QString ext = CRegSettings().GetRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QString());
+    const QString ext = storedDefault("default_Open");
     const int n = ++m_main.untitledCount;
     auto *page = new frmChild(m_main);
     const QString name = QStringLiteral("Untitled") + QString::number(n) + ext;
@@ -50,12 +89,98 @@ frmChild *FileCommands::newDocument()
 
 void FileCommands::showFileDialog(bool forOpen, frmChild *page)
 {
-    Q_UNUSED(forOpen);
-    Q_UNUSED(page);
+    if (forOpen)
+        openFromDialog();
+    else
+        saveAsFromDialog(pageFor(page));
+}
+
+void FileCommands::openFromDialog()
+{
+    try {
+        FileDialogRequest request;
+        request.title = QStringLiteral("Open File...");
+        request.filters = DocumentDialogs::documentFilter();
+        request.firstFilter = defaultOpenFilter();
+        request.folder = dialogStartFolder();
+        const std::optional<QString> chosen = prompter().chooseFile(request);
+        if (!chosen)
+            return;
+        openPath(cutAtNull(*chosen).trimmed());
+    } catch (const std::exception &) {
+        prompter().message(kNoteTitle, QStringLiteral("Error Processing the File."));
+    }
+}
+
+void FileCommands::saveAsFromDialog(frmChild *page)
+{
+    if (!page)
+        return;
+    QPointer<frmChild> guard(page);
+    try {
+        FileDialogRequest request;
+        request.forSave = true;
+        request.title = QStringLiteral("Save File As...");
+        request.filters = DocumentDialogs::documentFilter();
+        request.firstFilter = defaultSaveFilter();
+        request.defaultSuffix = DocumentDialogs::saveSuffix(request.firstFilter);
+        request.fileName = page->windowTitle();
+        request.folder = DocumentDialogs::startFolder(page->tag(), page->windowTitle(), m_main.tempPath);
+        request.confirmOverwrite = true;
+        const std::optional<QString> chosen = prompter().chooseFile(request);
+        if (!chosen || !guard)
+            return;
+        const QString name = cutAtNull(*chosen).trimmed();
+        if (name.isEmpty()) {
+            prompter().message(kTitle, QStringLiteral("You must enter a filename for a valid file to save."));
+            return;
+        }
+        // The page takes the new path at once; it keeps it when the write fails.
+        page->setTag(name);
+        if (writeDocument(name, true, page)) {
+            page->setWindowTitle(fileNameOf(name));
+            m_main.lblResults->setText(QStringLiteral("Saved :  ") + name);
+            m_main.recentFiles()->addRecentFile(name);
+        } else {
+            prompter().message(kTitle, QStringLiteral("Could not write to the specified file at this time."),
+                               MsgButtons::Ok, MsgIcon::Exclamation);
+        }
+    } catch (const std::exception &) {
+        prompter().message(kNoteTitle, QStringLiteral("Error Processing the File."));
+    }
 }
 
 void FileCommands::saveCurrentDocument()
 {
+    try {
+        frmChild *page = m_main.activeChild();
+        if (!page) {
+            prompter().message(kTitle, QStringLiteral("Error Getting the file saved."));
+            return;
+        }
+        const QString path = page->tag();
+        const int caret = page->txtPad()->selStart();
+        // A page that never had a file of its own asks for a name, even when a file
+        // has since appeared at its temporary path.
+        if (page->neverSaved() || !fileExists(path)) {
+            showFileDialog(false, page);
+            return;
+        }
+        QPointer<frmChild> guard(page);
+        if (writeDocument(path, true, page)) {
+            m_main.lblResults->setText(QStringLiteral("Saved :  ") + path);
+            if (guard) {
+                page->txtPad()->setFocus();
+                page->txtPad()->setSelStart(caret);
+            }
+            m_main.recentFiles()->addRecentFile(path);
+        } else {
+            prompter().message(kTitle, QStringLiteral("Could not write to the specified file at this time."),
+                               MsgButtons::Ok, MsgIcon::Exclamation);
+        }
+    } catch (const std::exception &) {
+        prompter().message(kTitle, QStringLiteral("Error Getting the file saved."));
+    }
 }
 
 void FileCommands::closeActive()
@@ -66,59 +191,132 @@ void FileCommands::closeActive()
 
 frmChild *FileCommands::openPath(const QString &path)
 {
-    if (!fileExists(path)) {
-        prompter().message(QStringLiteral("Pelmora"), QStringLiteral("That file has been moved or deleted."),
-                           MsgButtons::Ok, MsgIcon::Exclamation);
-        return nullptr;
-    }
-    if (m_main.isFileOpen(path)) {
-        prompter().message(QStringLiteral("Pelmora"), QStringLiteral("That file is already open."), MsgButtons::Ok,
-                           MsgIcon::Exclamation);
-        return nullptr;
-    }
-    auto *page = new frmChild(m_main);
-    if (!loadFileInto(path, page->txtPad())) {
-        prompter().message(QStringLiteral("Pelmora Note:"), QStringLiteral("Error While Processing the File."));
+    try {
+        if (!fileExists(path)) {
+            prompter().message(kTitle, QStringLiteral("That file has been moved or deleted."), MsgButtons::Ok,
+                               MsgIcon::Exclamation);
+            return nullptr;
+        }
+        if (m_main.isFileOpen(path)) {
+            prompter().message(kTitle, QStringLiteral("That file is already open."), MsgButtons::Ok,
+                               MsgIcon::Exclamation);
+            return nullptr;
+        }
+        auto *page = new frmChild(m_main);
+        if (!loadFileInto(path, page->txtPad())) {
+            // The window stays, empty and without a path.
+            page->show();
+            page->setModified(false);
+            prompter().message(kNoteTitle, QStringLiteral("Error While Processing the File."));
+            return page;
+        }
+        m_main.showLineNo(1);
+        page->setWindowTitle(fileNameOf(path));
+        page->setTag(path);
+        page->show();
+        page->txtPad()->setFocus();
+        page->setModified(false);
+        m_main.recentFiles()->addRecentFile(path);
         return page;
+    } catch (const std::exception &) {
+        prompter().message(kNoteTitle, QStringLiteral("Error Processing the File."));
+        return nullptr;
     }
-    m_main.showLineNo(1);
-    page->setWindowTitle(fileNameOf(path));
-    page->setTag(path);
-    page->show();
-    page->txtPad()->setFocus();
-    page->setModified(false);
-    m_main.recentFiles()->addRecentFile(path);
-    return page;
 }
 
 bool FileCommands::loadFileInto(const QString &path, TxtPad *control)
 {
-    QFile f(path);
+    BusyPointer busy;
     control->setText(QString());
-    if (!f.open(QIODevice::ReadOnly))
+    QString text;
+    DocumentFormat format;
+    if (!DocumentFile::read(path, &text, &format))
         return false;
-    control->setText(QString::fromUtf8(f.readAll()));
+    // The whole text in one step: the engine takes it far faster than piece by piece.
+    control->setText(text);
     control->clearUndo();
+    if (frmChild *page = pageOf(control)) {
+        page->setFormat(format);
+        page->setSavedPath(path);
+    }
     return true;
 }
 
 bool FileCommands::writeDocument(const QString &path, bool markSaved, frmChild *page)
 {
+    page = pageFor(page);
+    if (!page) {
+        prompter().message(kTitle, QStringLiteral("Error Processing the File."));
+        return false;
+    }
+    QPointer<frmChild> guard(page);
+    bool ok = false;
+    {
+        BusyPointer busy;
+        // Lets the pointer show; user input waits until the file is written.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (guard) {
+            try {
+                DocumentFormat written;
+                const QByteArray bytes = DocumentFile::encode(page->txtPad()->text(), page->format(), &written);
+                ok = DocumentFile::write(path, bytes);
+                if (ok && markSaved) {
+                    page->setFormat(written);
+                    page->setSavedPath(path);
+                    page->setModified(false);
+                }
+            } catch (const std::exception &) {
+                ok = false;
+            }
+        }
+    }
+    if (!ok)
+        prompter().message(kTitle, QStringLiteral("Error Processing the File."));
+    return ok;
+}
+
+QString FileCommands::chooseDownloadTarget(const QString &fileName)
+{
+    try {
+        FileDialogRequest request;
+        request.forSave = true;
+        request.title = QStringLiteral("Save File As...");
+        request.filters = DocumentDialogs::downloadFilter();
+        request.firstFilter = 2;
+        // A server's name is only offered as a name: never a path of its own.
+        request.fileName = DocumentDialogs::safeDownloadName(fileName);
+        request.folder = QStringLiteral("/");
+        request.confirmOverwrite = true;
+        const std::optional<QString> chosen = prompter().chooseFile(request);
+        if (!chosen)
+            return QString();
+        return cutAtNull(*chosen).trimmed();
+    } catch (const std::exception &) {
+        prompter().message(QStringLiteral("SAVE ERROR"), QStringLiteral("Error processing save."), MsgButtons::Ok,
+                           MsgIcon::Exclamation);
+        return QString();
+    }
+}
+
+QString FileCommands::dialogStartFolder() const
+{
+    const frmChild *page = m_main.activeChild();
     if (!page)
-        page = m_main.activeChild();
-    if (!page)
-        return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QString text = page->txtPad()->text();
-    if (!text.endsWith(QLatin1Char('\n')))
-        text += QLatin1Char('\n');
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    f.write(text.toUtf8());
-    if (!f.commit())
-        return false;
-    if (markSaved)
-        page->setModified(false);
-    return true;
+        return QStringLiteral("/");
+    return DocumentDialogs::startFolder(page->tag(), page->windowTitle(), m_main.tempPath);
+}
+
+int FileCommands::defaultOpenFilter() const
+{
+    return DocumentDialogs::openFilterIndex(storedDefault("default_Open"));
+}
+
+int FileCommands::defaultSaveFilter() const
+{
+    return DocumentDialogs::saveFilterIndex(storedDefault("default_Save"));
+}
+
+void FileCommands::setFileReadOnly(const QString &path, bool on)
+{
+    DocumentFile::setFileReadOnly(path, on);
 }

@@ -24,12 +24,26 @@ public:
     frmChild *openPath(const QString &path);
 
     // Reads the whole file into the control; false (and the control left empty) on failure.
+    // The page holding the control remembers the file's encoding and line break.
     bool loadFileInto(const QString &path, TxtPad *control);
     // Writes the active page (or page) to path; clears its modified flag only when markSaved.
     bool writeDocument(const QString &path, bool markSaved, frmChild *page = nullptr);
 
+    // The Save As dialog of a download: the chosen local path, "" when cancelled.
+    QString chooseDownloadTarget(const QString &fileName);
+    // The folder Open and Save As start in, from the active page.
+    QString dialogStartFolder() const;
+    // 1-based indexes of the file-type list chosen first by Open and by Save As.
+    int defaultOpenFilter() const;
+    int defaultSaveFilter() const;
+    static void setFileReadOnly(const QString &path, bool on);
+
     static QString skeleton();
 
 private:
+    frmChild *pageFor(frmChild *page) const;
+    void openFromDialog();
+    void saveAsFromDialog(frmChild *page);
+
     frmNotePad &m_main;
 };

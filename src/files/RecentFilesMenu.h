@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QObject>
-#include <QPoint>
 #include <QString>
 
 class frmNotePad;
-class frmChild;
-class QMimeData;
 
-// The recent-files entries of the File menu.
+// The recent-files entries of the File menu: mnuFileMRU[1..7] show the stored list,
+// mnuFileMRU[0] stays hidden. The list itself is kept by RecentFiles.
 class RecentFilesMenu : public QObject
 {
     Q_OBJECT
@@ -16,11 +14,25 @@ class RecentFilesMenu : public QObject
 public:
     explicit RecentFilesMenu(frmNotePad &main);
 
+    // Fills the entries from the store; on the very first run greets the user instead.
     void loadRecentFiles();
+    // Puts path on top of the list, unless it lies inside the temp folder.
     void addRecentFile(const QString &path);
+    // Drops entries whose files are gone.
+    void pruneRecentFiles();
     // Start-up with a command-line file that is now open: first-run mark or the list, then the entry.
     void startupWithFile(const QString &path);
+    // What a click on entry index (1 to 7) does.
+    void openEntry(int index);
+
+    static QString welcomeTitle();
+    static QString welcomeText();
 
 private:
+    QString tempFolderNow() const;
+    // Makes the entries show the stored list.
+    void refreshEntries();
+    void openPath(const QString &path);
+
     frmNotePad &m_main;
 };

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "files/Templates.h"
+
 #include <QObject>
-#include <QPoint>
 #include <QString>
 
 class frmNotePad;
 class frmChild;
-class QMimeData;
 
-// The Templates submenu: add, organize and open templates.
+// The Templates submenu: the list rebuilt from the stored slots, opening a template
+// as a new page, and the Add and Organize dialogs.
 class TemplateCommands : public QObject
 {
     Q_OBJECT
@@ -16,8 +17,25 @@ class TemplateCommands : public QObject
 public:
     explicit TemplateCommands(frmNotePad &main);
 
+    // Compacts the stored slots and rebuilds the submenu from them.
     void loadTemplateList();
 
+    // A new untitled page holding the template of slot; nullptr when it could not be opened.
+    frmChild *openTemplate(int slot);
+
+    // The modal dialogs of the submenu.
+    void showAdd();
+    void showOrganize();
+
+    // What Enter in the Add dialog does. False keeps the dialog open (a refusal or a failed
+    // write, each already reported); page is the page to store.
+    bool addTemplate(const QString &fileName, const QString &id, frmChild *page);
+    // What Enter in the Organize dialog does for list position slot; false keeps the dialog open.
+    bool renameTemplate(int slot, const QString &newId);
+    bool deleteTemplate(int slot);
+
 private:
+    void showEntries(const TemplateSlots &list);
+
     frmNotePad &m_main;
 };

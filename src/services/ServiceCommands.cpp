@@ -1,21 +1,141 @@
 #include "services/ServiceCommands.h"
 
+#include "app/Prompter.h"
+#include "app/TxtPad.h"
+#include "app/frmChild.h"
 #include "app/frmNotePad.h"
+#include "services/PrintJob.h"
+#include "services/SpellChecker.h"
+#include "services/QtPrintDevice.h"
+#include "services/ReplaceEvery.h"
+#include "services/SpellComponent.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+
+namespace {
+
+// Keeps the busy pointer up for the life of a command, whatever way it ends.
+class BusyPointer
+{
+public:
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
+
+const QString kTitle = QStringLiteral("Pelmora");
+
+} // namespace
 
 ServiceCommands::ServiceCommands(frmNotePad &main)
     : QObject(&main)
     , m_main(main)
+    , m_printerFactory([] { return std::unique_ptr<PrintDevice>(QtPrintDevice::openDefault()); })
+    , m_spellChecker(std::make_unique<SpellComponent>(&main))
 {
+    connect(m_main.mnuFilePrint, &QAction::triggered, this, &ServiceCommands::printActive);
 }
+
+ServiceCommands::~ServiceCommands() = default;
 
 void ServiceCommands::spellCheck()
 {
+    QPointer<frmChild> page = m_main.activeChild();
+    if (!page) {
+        prompter().message(kTitle, QStringLiteral("Spell check  failed.\r\n"
+                                                  "If problem persists, please contact Pelmora Support."));
+        return;
+    }
+    TxtPad *pad = page->txtPad();
+    if (pad->textLength() == 0) {
+        pad->setFocus();
+        return;
+    }
+    const bool selection = pad->selLength() > 0;
+    const std::optional<QString> returned = m_spellChecker->checkText(selection ? pad->selText() : pad->text());
+    if (!returned) {
+        prompter().message(kTitle, QStringLiteral("Could not Load Microsoft Word!"));
+        return;
+    }
+    // The page may have gone while the dialog was up.
+    if (!page) {
+        prompter().message(kTitle, QStringLiteral("Spell check  failed.\r\n"
+                                                  "If problem persists, please contact Pelmora Support."));
+        return;
+    }
+    QString corrected = replaceEvery(*returned, QStringLiteral("\r"), QStringLiteral("\r\n"), 0);
+    if (corrected.size() >= 2)
+        corrected.chop(2);
+
+    // The uncorrected page stays on the clipboard: a paste brings it back.
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(pad->text());
+
+    if (!returned->isEmpty()) {
+        if (selection) {
+            pad->setSelText(corrected);
+        } else {
+            pad->setText(corrected);
+            pad->select(0, pad->textLength());
+            m_main.showLineNo(1);
+        }
+        pad->setFocus();
+    }
+    prompter().message(QStringLiteral("Pelmora Note:"), QStringLiteral("Spell Check Completed."));
+}
+
+void ServiceCommands::printActive()
+{
+    frmChild *page = m_main.activeChild();
+    if (page && page->txtPad()->textLength() > 0)
+        printText(page->txtPad()->text(), page->tag());
 }
 
 void ServiceCommands::printText(const QString &text, const QString &tag)
 {
+    // The job counts lines by CR LF; the control holds single line breaks.
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    bool ok = false;
+    {
+        BusyPointer busy;
+        if (std::unique_ptr<PrintDevice> printer = m_printerFactory ? m_printerFactory() : nullptr)
+            ok = PrintJob::printText(*printer, lines, tag);
+    }
+    if (!ok)
+        prompter().message(kTitle, QStringLiteral("Printer Error"));
+}
+
+void ServiceCommands::setSpellChecker(std::unique_ptr<SpellChecker> checker)
+{
+    m_spellChecker = std::move(checker);
 }
 
 void ServiceCommands::showHelp()
 {
+}
+
+void ServiceCommands::showAbout()
+{
+}
+
+void ServiceCommands::openOnlineHelp()
+{
+}
+
+frmHelp *ServiceCommands::helpWindow() const
+{
+    return nullptr;
+}
+
+frmAbout *ServiceCommands::aboutBox() const
+{
+    return nullptr;
 }

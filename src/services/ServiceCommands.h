@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QObject>
-#include <QPoint>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
 
 class frmNotePad;
-class frmChild;
-class QMimeData;
+class frmHelp;
+class frmAbout;
+class PrintDevice;
+class SpellChecker;
 
 // Printing, spell check, help and About.
 class ServiceCommands : public QObject
@@ -15,11 +20,34 @@ class ServiceCommands : public QObject
 
 public:
     explicit ServiceCommands(frmNotePad &main);
+    ~ServiceCommands() override;
 
+    // The spell-check command on the active page (the toolbar's Spelling button).
     void spellCheck();
+    // Prints text as the page holds it (its line breaks) with tag, its path, as the header.
     void printText(const QString &text, const QString &tag);
+    // File > Print: the active page, when its text is not empty.
+    void printActive();
     void showHelp();
+    void showAbout();
+    void openOnlineHelp();
+
+    // The open help window and About box, nullptr when closed.
+    frmHelp *helpWindow() const;
+    frmAbout *aboutBox() const;
+
+    // The printer of each job; the default opens the system's default printer and
+    // gives nullptr when there is none.
+    using PrinterFactory = std::function<std::unique_ptr<PrintDevice>()>;
+    void setPrinterFactory(PrinterFactory factory) { m_printerFactory = std::move(factory); }
+
+    SpellChecker &spellChecker() const { return *m_spellChecker; }
+    void setSpellChecker(std::unique_ptr<SpellChecker> checker);
 
 private:
     frmNotePad &m_main;
+    PrinterFactory m_printerFactory;
+    std::unique_ptr<SpellChecker> m_spellChecker;
+    QPointer<QWidget> m_help;
+    QPointer<QWidget> m_about;
 };

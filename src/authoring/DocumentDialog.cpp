@@ -1,0 +1,115 @@
+#include "authoring/DocumentDialog.h"
+
+#include "app/TxtPad.h"
+#include "app/frmChild.h"
+#include "app/frmNotePad.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+
+DocumentDialog::DocumentDialog(frmNotePad &main, const QString &caption)
+    : QWidget(&main, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint
+                         | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    , m_main(main)
+    , m_page(main.activeChild())
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(caption);
+    m_watch.setInterval(200);
+    connect(&m_watch, &QTimer::timeout, this, [this] {
+        if (!m_page)
+            close();
+    });
+    m_watch.start();
+}
+
+QPushButton *DocumentDialog::makeButton(const QString &caption, const char *name)
+{
+    auto *b = new QPushButton(caption, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+frmChild *DocumentDialog::raisePage()
+{
+    if (!m_page)
+        return nullptr;
+    m_main.mdiArea()->setActiveSubWindow(m_page);
+    m_page->raise();
+    return m_page;
+}
+
+void DocumentDialog::focusPage(frmChild *page)
+{
+    if (!page)
+        return;
+    m_main.activateWindow();
+    page->txtPad()->setFocus();
+}
+
+void DocumentDialog::finishPendingClose()
+{
+    if (m_closePending) {
+        m_closePending = false;
+        close();
+    }
+}
+
+void DocumentDialog::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_closing)
+        if (QLineEdit *field = firstField())
+            field->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void DocumentDialog::closeEvent(QCloseEvent *event)
+{
+    if (isBusy()) {
+        // The command holds the page's text; it stops at its next pause and then closes us.
+        m_closePending = true;
+        stopBusy();
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    m_watch.stop();
+    hide();
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    if (frmChild *active = m_main.activeChild())
+        focusPage(active);
+    event->accept();
+}
+
+void DocumentDialog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The window frame is known from here on; the placement rules count it.
+    if (!m_placed) {
+        m_placed = true;
+        place();
+    }
+}
+
+void DocumentDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Enter and Esc do nothing here; the buttons answer to the mouse only.
+    event->accept();
+}
+
+BusyCursor::BusyCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class QPushButton;
+class QLineEdit;
+class frmChild;
+class frmNotePad;
+
+// What the Find and Replace dialogs share: a small modeless, fixed-size, topmost window
+// tied to the page that was active when it opened. A 200 ms watch closes it once that
+// page is gone. Closing by any means hides it, drops the topmost flag, gives the focus
+// back to the active page, stops the watch and releases the dialog.
+class DocumentDialog : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DocumentDialog(frmNotePad &main, const QString &caption);
+
+    frmChild *page() const { return m_page; }
+    // True from the moment the dialog starts closing; it is released soon after.
+    bool isClosing() const { return m_closing; }
+
+protected:
+    // The field that takes the focus whenever the dialog is activated.
+    virtual QLineEdit *firstField() const = 0;
+    // True while a long command runs; closing then waits for it to stop.
+    virtual bool isBusy() const { return false; }
+    // Asks a running command to stop; the dialog closes when it returns.
+    virtual void stopBusy() {}
+
+    // Moves the dialog to its place beside the main window; run when it is first shown.
+    virtual void place() = 0;
+    // A button that acts on the release of a click only: no focus, no keyboard activation.
+    QPushButton *makeButton(const QString &caption, const char *name);
+    // Brings the remembered page to the top and makes it the active page; null when it is gone.
+    frmChild *raisePage();
+    void focusPage(frmChild *page);
+    // After a command that was busy: completes a close asked for meanwhile.
+    void finishPendingClose();
+
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+    frmNotePad &m_main;
+
+private:
+    QPointer<frmChild> m_page;
+    QTimer m_watch;
+    bool m_closing = false;
+    bool m_closePending = false;
+    bool m_placed = false;
+};
+
+// Shows the busy pointer for its lifetime.
+class BusyCursor
+{
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};

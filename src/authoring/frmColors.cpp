@@ -1,0 +1,120 @@
+#include "authoring/frmColors.h"
+
+#include "app/TxtPad.h"
+#include "app/frmChild.h"
+#include "app/frmNotePad.h"
+#include "authoring/WebColors.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyleOptionFocusRect>
+
+namespace {
+
+constexpr int twipsPerPixel = 15;
+
+// One cell: its colour and nothing else; mouse click, Space or Enter choose it.
+class ColorCell : public QAbstractButton
+{
+public:
+    ColorCell(const QColor &color, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_color(color)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), m_color);
+        if (hasFocus()) {
+            // Contrasting dotted frame so the keyboard position shows on every colour.
+            p.setPen(QPen(m_color.lightness() > 127 ? Qt::black : Qt::white, 1, Qt::DotLine));
+            p.drawRect(rect().adjusted(1, 1, -2, -2));
+        }
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
+private:
+    QColor m_color;
+};
+
+} // namespace
+
+frmColors::frmColors(frmNotePad &main)
+    : QWidget(&main, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                         | Qt::WindowCloseButtonHint)
+    , m_main(main)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frmColors"));
+    setWindowTitle(QStringLiteral("Click for Color Tag..."));
+    setFixedSize(WebColors::chartWidthTwips / twipsPerPixel, WebColors::chartHeightTwips / twipsPerPixel);
+
+    const int side = WebColors::cellSizeTwips / twipsPerPixel;
+    for (int i = 0; i < WebColors::cellCount; ++i) {
+        const WebColors::Rgb rgb = WebColors::cellColor(i);
+        auto *cell = new ColorCell(QColor(rgb.red, rgb.green, rgb.blue), this);
+        const int row = i / WebColors::columns;
+        const int column = i % WebColors::columns;
+        cell->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        cell->setAccessibleName(WebColors::cellCode(i).mid(1, 7));
+        cell->setGeometry(WebColors::cellLeftTwips(column) / twipsPerPixel, WebColors::cellTopTwips(row) / twipsPerPixel,
+                          side, side);
+        connect(cell, &QAbstractButton::clicked, this, [this, i] { Text1_Click(i); });
+        Text1.append(cell);
+    }
+
+    // Near the top right corner of the screen.
+    const QScreen *screen = main.screen() ? main.screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect s = screen->geometry();
+        const int margin = 120 / twipsPerPixel;
+        move(s.x() + s.width() - width() - margin, s.y() + margin);
+    }
+}
+
+void frmColors::Text1_Click(int index)
+{
+    const QString code = WebColors::cellCode(index);
+    QApplication::clipboard()->setText(code);
+    if (m_main.docsOpen) {
+        if (frmChild *page = m_main.activeChild()) {
+            page->txtPad()->setSelText(code);
+            page->txtPad()->setFocus();
+        }
+    }
+    close();
+}
+
+void frmColors::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmColors::closeEvent(QCloseEvent *event)
+{
+    if (frmChild *page = m_main.activeChild()) {
+        m_main.activateWindow();
+        page->txtPad()->setFocus();
+    }
+    event->accept();
+}

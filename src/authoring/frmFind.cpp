@@ -1,0 +1,162 @@
+#include "authoring/frmFind.h"
+
+#include "app/Prompter.h"
+#include "app/TxtPad.h"
+#include "app/frmChild.h"
+#include "app/frmNotePad.h"
+#include "authoring/FindEngine.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <exception>
+#include <optional>
+
+namespace {
+const QString kEnterPrompt = QStringLiteral("Enter search string above...");
+}
+
+frmFind::frmFind(frmNotePad &main)
+    : DocumentDialog(main, QStringLiteral("Find"))
+{
+    setObjectName(QStringLiteral("frmFind"));
+    txtFind = new QLineEdit(this);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    txtFind->setAccessibleName(QStringLiteral("Text to find"));
+    txtFind->setGeometry(8, 8, 200, 22);
+    lblEnter = new QLabel(kEnterPrompt, this);
+    lblEnter->setObjectName(QStringLiteral("lblEnter"));
+    lblEnter->setGeometry(8, 32, 200, 18);
+    lblResult = new QLabel(this);
+    lblResult->setObjectName(QStringLiteral("lblResult"));
+    lblResult->setGeometry(8, 52, 200, 34);
+    lblResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    cmdFind = makeButton(QStringLiteral("Find"), "cmdFind");
+    cmdFind->setGeometry(216, 8, 80, 24);
+    cmdFindNext = makeButton(QStringLiteral("Find Next"), "cmdFindNext");
+    cmdFindNext->setGeometry(216, 36, 80, 24);
+    cmdFindNext->setEnabled(false);
+    cmdCancel = makeButton(QStringLiteral("Close"), "cmdCancel");
+    cmdCancel->setGeometry(216, 64, 80, 24);
+    setFixedSize(304, 96);
+
+    connect(txtFind, &QLineEdit::textChanged, this, &frmFind::onTextEdited);
+    // An unexpected failure (memory for a huge page) ends the search silently.
+    connect(cmdFind, &QPushButton::clicked, this, [this] {
+        try {
+            onFindReleased();
+        } catch (const std::exception &) {
+        }
+    });
+    connect(cmdFindNext, &QPushButton::clicked, this, [this] {
+        try {
+            runFindNext();
+        } catch (const std::exception &) {
+        }
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void frmFind::place()
+{
+    // Its left edge 4600 twips left of the main window's right edge, 1300 twips below its top.
+    const QRect m = m_main.frameGeometry();
+    move(m.x() + m.width() - 4600 / 15, m.y() + 1300 / 15);
+}
+
+void frmFind::onTextEdited()
+{
+    lblEnter->setText(txtFind->text().isEmpty() ? kEnterPrompt : QString());
+    cmdFindNext->setEnabled(false);
+    cmdFind->setEnabled(true);
+    lblResult->clear();
+}
+
+void frmFind::onFindReleased()
+{
+    if (txtFind->text().isEmpty()) {
+        prompter().message(QStringLiteral("Ferrith Note:"), QStringLiteral("You must enter text to find..."),
+                           MsgButtons::Ok, MsgIcon::None, true);
+        txtFind->setFocus();
+        return;
+    }
+    runFind();
+}
+
+void frmFind::selectMatch(frmChild *page, int pos)
+{
+    page->txtPad()->select(pos, int(txtFind->text().size()));
+    focusPage(page);
+}
+
+void frmFind::runFind()
+{
+    frmChild *page = raisePage();
+    if (!page)
+        return;
+    lblResult->setText(QStringLiteral("\nSearching..."));
+    lblResult->repaint();
+    std::optional<BusyCursor> busy(std::in_place);
+
+    TxtPad *pad = page->txtPad();
+    const QString what = txtFind->text();
+    const QString all = pad->text();
+    const int start = pad->selStart();
+    const qsizetype pos = FindEngine::indexOf(all, what, start, Qt::CaseInsensitive);
+    if (pos >= 0) {
+        selectMatch(page, int(pos));
+        m_nextStart = int(pos + what.size());
+        const qsizetype n = FindEngine::countOccurrences(all, what, pos, Qt::CaseInsensitive);
+        cmdFind->setEnabled(false);
+        cmdFindNext->setEnabled(n > 1);
+        lblResult->setText(QString::number(n) + QStringLiteral("\noccurrences"));
+        return;
+    }
+    if (start != 0) {
+        busy.reset();
+        askFromTop();
+        return;
+    }
+    lblResult->setText(QStringLiteral("\nThe highlighted text was not found"));
+    txtFind->setFocus();
+    txtFind->selectAll();
+}
+
+void frmFind::runFindNext()
+{
+    frmChild *page = raisePage();
+    if (!page)
+        return;
+    std::optional<BusyCursor> busy(std::in_place);
+    lblResult->repaint();
+    const QString what = txtFind->text();
+    const qsizetype pos = FindEngine::indexOf(page->txtPad()->text(), what, m_nextStart, Qt::CaseInsensitive);
+    if (pos >= 0) {
+        m_nextStart = int(pos + what.size());
+        selectMatch(page, int(pos));
+        return;
+    }
+    busy.reset();
+    askFromTop();
+}
+
+void frmFind::askFromTop()
+{
+    const MsgAnswer a = prompter().message(
+        QStringLiteral("Larkspan"),
+        QStringLiteral("String not found.\nCare to search from the top of the page?"), MsgButtons::YesNo,
+        MsgIcon::None, true);
+    if (a == MsgAnswer::Yes) {
+        // The page may have gone while the question was up.
+        if (frmChild *p = page()) {
+            p->txtPad()->setSelStart(0);
+            runFind();
+        }
+        return;
+    }
+    lblResult->clear();
+    txtFind->clear();
+    txtFind->setFocus();
+}

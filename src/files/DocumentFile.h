@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Reading and writing page files byte-exactly.
+//
+// A file that is valid UTF-8 is read as UTF-8 (a byte-order mark is remembered);
+// any other file as Windows-1252 in which the five bytes that code page leaves
+// unassigned map one-to-one, so every byte 0-255 survives. Inside the program a
+// line break is one "\n"; the file's own break is remembered and written back.
+// Opening a file and saving it unchanged gives the same bytes.
+
+enum class TextEncoding { Utf8, Windows1252 };
+enum class LineBreak { CrLf, Lf, Cr };
+
+struct DocumentFormat
+{
+    TextEncoding encoding = TextEncoding::Utf8;
+    bool bom = false;
+    // The break written after each line: the file's first one, CR LF when it had none.
+    LineBreak lineBreak = LineBreak::CrLf;
+    // Whether a text that does not end with a line break gets one when written.
+    // True for new pages; for a file read from disk, whether its text ended with one
+    // (an empty file did not), so an unchanged save never adds bytes.
+    bool finalBreak = true;
+    // A file whose lines end in different breaks keeps them all as long as its text is
+    // unchanged: one letter per break ('c' CR LF, 'n' LF, 'r' CR) and the hash of the text read.
+    QByteArray mixedBreaks;
+    size_t mixedTextHash = 0;
+
+    bool operator==(const DocumentFormat &) const = default;
+};
+
+namespace DocumentFile {
+
+// Decodes file bytes into text with "\n" line breaks and reports the format found.
+QString decode(const QByteArray &bytes, DocumentFormat *format);
+
+// Encodes text ("\n" line breaks) in the given format. When the text holds a character
+// Windows-1252 cannot store, it is written as UTF-8 instead (nothing is lost) and
+// *written, when given, says so.
+QByteArray encode(const QString &text, const DocumentFormat &format, DocumentFormat *written = nullptr);
+
+// Reads the whole file. On failure returns false and sets *error.
+bool read(const QString &path, QString *text, DocumentFormat *format, QString *error = nullptr);
+
+// Writes bytes to path atomically: a temporary file in the target's folder is renamed
+// over the target only when complete, so a failed save leaves the old file as it was.
+// A symbolic link is followed and stays a link; the target keeps its permissions (and,
+// when we may, its owner). A target we may not write is not replaced.
+bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// The file the bytes of path really go to: symbolic links followed.
+QString resolveTarget(const QString &path);
+
+// Removes (on) or restores (off) the write permission of a file; reports nothing.
+void setFileReadOnly(const QString &path, bool on);
+
+} // namespace DocumentFile

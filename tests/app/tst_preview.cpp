@@ -1,0 +1,314 @@
+#include "BrowserFixture.h"
+#include "app/PreviewCommands.h"
+#include "app/TxtPad.h"
+#include "app/frmChild.h"
+#include "app/frmNotePad.h"
+#include "files/FileCommands.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QtTest>
+
+// Preview through the real desktop lookup (a recording program stands in for the
+// browser) and Reset, on real files and the real reader and writer.
+class PreviewTest : public QObject
+{
+    Q_OBJECT
+
+    QString m_site;
+    QString m_temp;
+
+    static QByteArray readAll(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<frmNotePad> newMain()
+    {
+        auto main = std::make_unique<frmNotePad>();
+        main->tempPath = m_temp;
+        main->show();
+        return main;
+    }
+
+    // A saved page, opened through the program's own Open path.
+    frmChild *openSaved(frmNotePad &main, const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_site + name;
+        if (!BrowserFixture::writeFile(path, bytes))
+            return nullptr;
+        return main.fileCommands()->openPath(path);
+    }
+
+    static QString initFailedText()
+    {
+        return QStringLiteral("Browser initialization failed.\nIf problem persists, please contact Pelmora Support.");
+    }
+
+    QStringList dollarFiles(const QString &folder) const
+    {
+        return QDir(folder).entryList({QStringLiteral("$$*")}, QDir::Files);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(BrowserFixture::isolate());
+        // Blanks in the folder: the browser must still get the path as one argument.
+        m_site = testRootFolder() + QStringLiteral("/my site/");
+        m_temp = testRootFolder() + QStringLiteral("/temp/");
+        QVERIFY(QDir().mkpath(m_site));
+        QVERIFY(QDir().mkpath(m_temp));
+    }
+
+    void init()
+    {
+        scriptedPrompter().clear();
+        QVERIFY(BrowserFixture::registerAsDefault(true));
+        QDir(m_site).removeRecursively();
+        QDir().mkpath(m_site);
+    }
+
+    void previewFileName_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("changed page: copy beside it") << "/site/index.htm" << "index.htm" << true << "/site/$$index.htm";
+        QTest::newRow("unchanged page: its own file") << "/site/index.htm" << "index.htm" << false << "/site/index.htm";
+        QTest::newRow("no extension") << "/site/README" << "README" << true << "/site/$$README.htm";
+        QTest::newRow("no extension, unchanged") << "/site/README" << "README" << false << "/site/README.htm";
+        QTest::newRow("five-letter extension") << "/site/a.shtml" << "a.shtml" << true << "/site/$$a.shtml.htm";
+        QTest::newRow("untitled page") << "/tmp/Untitled1.htm" << "Untitled1.htm" << true << "/tmp/$$Untitled1.htm";
+        QTest::newRow("caption also in a folder name")
+            << "/w/index.htm/index.htm" << "index.htm" << true << "/w/index.htm/$$index.htm";
+        QTest::newRow("path without its caption") << "" << "Untitled" << true << "";
+        QTest::newRow("caption not at the end") << "/site/other.htm" << "index.htm" << true << "";
+    }
+    void previewFileName()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, caption);
+        QFETCH(bool, changed);
+        QFETCH(QString, expected);
+        QCOMPARE(PreviewCommands::previewFileName(tag, caption, changed), expected);
+    }
+
+    void changedPageIsShownThroughACopyRemovedAfterwards()
+    {
+        auto main = newMain();
+        frmChild *page = openSaved(*main, QStringLiteral("index.htm"), "<HTML>\r\nsaved\r\n</HTML>\r\n");
+        QVERIFY(page);
+        page->txtPad()->setSelStart(7);
+        page->txtPad()->setSelText(QStringLiteral("edited "));
+        const int caret = page->txtPad()->selStart();
+        scriptedPrompter().clear();
+
+        main->runToolButton(12);
+
+        const QString copy = m_site + QStringLiteral("$$index.htm");
+        QVERIFY(QFile::exists(copy));
+        QCOMPARE(QString::fromUtf8(readAll(copy)).remove(QLatin1Char('\r')), page->txtPad()->text());
+        QCOMPARE(readAll(m_site + QStringLiteral("index.htm")), QByteArray("<HTML>\r\nsaved\r\n</HTML>\r\n"));
+        QVERIFY(page->modified());
+        QCOMPARE(page->txtPad()->selStart(), caret);
+        QTRY_COMPARE(BrowserFixture::recordedArguments(), QStringList{copy});
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+        // Removed by a timer: the window stayed usable in between.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(copy), 20000);
+        QVERIFY(main->previewCommands()->pendingCopies().isEmpty());
+
+        // A Reset right afterwards reloads the saved file.
+        page->toReset();
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("<HTML>\nsaved\n</HTML>\n"));
+        QVERIFY(!page->modified());
+    }
+
+    void unchangedPageIsShownFromItsOwnFile()
+    {
+        auto main = newMain();
+        frmChild *page = openSaved(*main, QStringLiteral("about.htm"), "<P>same</P>\r\n");
+        QVERIFY(page);
+        main->previewCommands()->preview();
+        QVERIFY(dollarFiles(m_site).isEmpty());
+        QTRY_COMPARE(BrowserFixture::recordedArguments(), QStringList{m_site + QStringLiteral("about.htm")});
+        QVERIFY(QFile::exists(m_site + QStringLiteral("about.htm")));
+        QVERIFY(!page->modified());
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+    }
+
+    void newPageIsShownThroughACopyInTheTempFolder()
+    {
+        auto main = newMain();
+        frmChild *page = main->fileCommands()->newDocument();
+        QCOMPARE(page->windowTitle(), QStringLiteral("Untitled1"));
+        main->previewCommands()->preview();
+        const QString copy = m_temp + QStringLiteral("$$Untitled1.htm");
+        QTRY_COMPARE(BrowserFixture::recordedArguments(), QStringList{copy});
+        // Nothing appears at the page's own path, so Save still asks for a name.
+        QVERIFY(!QFile::exists(page->tag()));
+        QVERIFY(!QFile::exists(page->tag() + QStringLiteral(".htm")));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(copy), 20000);
+    }
+
+    void noAssociationGivesBothMessagesAndRemovesTheCopy()
+    {
+        QVERIFY(BrowserFixture::registerAsDefault(false));
+        auto main = newMain();
+        frmChild *page = openSaved(*main, QStringLiteral("index.htm"), "<P>x</P>\r\n");
+        QVERIFY(page);
+        page->txtPad()->setSelText(QStringLiteral("y"));
+        scriptedPrompter().clear();
+
+        main->previewCommands()->preview();
+
+        QCOMPARE(scriptedPrompter().calls.size(), 2);
+        const auto &notFound = scriptedPrompter().calls.at(0);
+        QCOMPARE(notFound.title, QStringLiteral("Browser Not Found"));
+        QCOMPARE(notFound.text, QStringLiteral("Could not find associated Browser"));
+        QCOMPARE(notFound.icon, MsgIcon::Exclamation);
+        const auto &failed = scriptedPrompter().calls.at(1);
+        QCOMPARE(failed.title, QStringLiteral("URL Failed"));
+        QCOMPARE(failed.text, QStringLiteral("Web Page Could Not Be Opened."));
+        QCOMPARE(failed.icon, MsgIcon::Exclamation);
+        QCOMPARE(failed.buttons, MsgButtons::Ok);
+        QVERIFY(dollarFiles(m_site).isEmpty());
+        QVERIFY(page->modified());
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("a file of the copy's name exists") << "existing";
+        QTest::newRow("page path lacks its caption") << "no path";
+    }
+    void refusals()
+    {
+        QFETCH(QString, situation);
+        auto main = newMain();
+        frmChild *page = openSaved(*main, QStringLiteral("index.htm"), "<P>x</P>\r\n");
+        QVERIFY(page);
+        page->txtPad()->setSelText(QStringLiteral("y"));
+        const QString theirs = m_site + QStringLiteral("$$index.htm");
+        if (situation == QLatin1String("existing"))
+            QVERIFY(BrowserFixture::writeFile(theirs, "someone else's file"));
+        else
+            page->setTag(QString());
+        scriptedPrompter().clear();
+
+        main->previewCommands()->preview();
+
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        QCOMPARE(scriptedPrompter().calls.at(0).title, QStringLiteral("Pelmora"));
+        QCOMPARE(scriptedPrompter().calls.at(0).text, initFailedText());
+        QCOMPARE(scriptedPrompter().calls.at(0).buttons, MsgButtons::Ok);
+        QCOMPARE(scriptedPrompter().calls.at(0).icon, MsgIcon::None);
+        QVERIFY(main->previewCommands()->pendingCopies().isEmpty());
+        if (situation == QLatin1String("existing"))
+            QCOMPARE(readAll(theirs), QByteArray("someone else's file"));
+        else
+            QVERIFY(dollarFiles(m_site).isEmpty());
+        QVERIFY(page->modified());
+    }
+
+    void previewAgainWhileTheCopyWaitsRewritesIt()
+    {
+        auto main = newMain();
+        frmChild *page = openSaved(*main, QStringLiteral("index.htm"), "<P>x</P>\r\n");
+        QVERIFY(page);
+        main->previewCommands()->setRemoveDelay(60 * 60 * 1000);
+        page->txtPad()->setSelText(QStringLiteral("1"));
+        main->previewCommands()->preview();
+        page->txtPad()->setSelText(QStringLiteral("2"));
+        main->previewCommands()->preview();
+        const QString copy = m_site + QStringLiteral("$$index.htm");
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+        QVERIFY(readAll(copy).startsWith("12"));
+        QCOMPARE(main->previewCommands()->pendingCopies(), QStringList{copy});
+        // A copy still waiting when the program ends goes with it.
+        main.reset();
+        QVERIFY(!QFile::exists(copy));
+    }
+
+    void resetRefusals_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("never saved, even after edits")
+            << false << true
+            << "File was not previously saved, or was moved.\n\n      Reset is therefore aborted."
+            << int(MsgIcon::Exclamation);
+        QTest::newRow("saved and not edited") << true << false
+                                              << "Page has not been edited since last save...\n\nNo need to Reset"
+                                              << int(MsgIcon::None);
+    }
+    void resetRefusals()
+    {
+        QFETCH(bool, saved);
+        QFETCH(bool, edited);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        auto main = newMain();
+        frmChild *page = saved ? openSaved(*main, QStringLiteral("index.htm"), "<P>x</P>\r\n")
+                               : main->fileCommands()->newDocument();
+        QVERIFY(page);
+        if (edited)
+            page->txtPad()->setSelText(QStringLiteral("typed"));
+        const QString before = page->txtPad()->text();
+        QApplication::clipboard()->setText(QStringLiteral("clipboard before"));
+        scriptedPrompter().clear();
+
+        main->runToolButton(11);
+
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        const auto &c = scriptedPrompter().calls.at(0);
+        QCOMPARE(c.title, QStringLiteral("Pelmora"));
+        QCOMPARE(c.text, text);
+        QCOMPARE(c.buttons, MsgButtons::Ok);
+        QCOMPARE(int(c.icon), icon);
+        QCOMPARE(page->txtPad()->text(), before);
+        QCOMPARE(page->modified(), edited);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("clipboard before"));
+    }
+
+    void resetReloadsTheFileAndKeepsTheEditsOnTheClipboard()
+    {
+        auto main = newMain();
+        frmChild *page = openSaved(*main, QStringLiteral("index.htm"), "line one\r\nline two\r\nline three\r\n");
+        QVERIFY(page);
+        page->txtPad()->setSelStart(page->txtPad()->textLength());
+        page->txtPad()->setSelText(QStringLiteral("added\nmore"));
+        const QString discarded = page->txtPad()->text();
+        main->lblLineNo->setText(QStringLiteral("Current Line No: 5"));
+        main->mnuEditUndo->setEnabled(true);
+        scriptedPrompter().clear();
+
+        page->toReset();
+
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("line one\nline two\nline three\n"));
+        QVERIFY(!page->modified());
+        QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+        QVERIFY(!main->mnuEditUndo->isEnabled());
+        QVERIFY(!page->txtPad()->canUndo());
+        QCOMPARE(QApplication::clipboard()->text(), discarded);
+        // Pasting brings the discarded text back.
+        page->txtPad()->select(0, page->txtPad()->textLength());
+        page->kidPaste();
+        QCOMPARE(page->txtPad()->text(), discarded);
+    }
+};
+
+PELMORA_TEST_MAIN(PreviewTest)
+#include "tst_preview.moc"

@@ -1,0 +1,593 @@
+#include "app/TxtPad.h"
+#include "app/frmChild.h"
+#include "app/frmNotePad.h"
+#include "authoring/FindReplaceCommands.h"
+#include "authoring/frmFind.h"
+#include "authoring/frmReplace.h"
+#include "files/FileCommands.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kFromTop = QStringLiteral("String not found.\nCare to search from the top of the page?");
+
+// A main window with one page holding text, the caret at caret, unmodified.
+struct Fixture
+{
+    std::unique_ptr<frmNotePad> main = std::make_unique<frmNotePad>();
+    frmChild *page = nullptr;
+
+    explicit Fixture(const QString &text, int caret = 0)
+    {
+        main->tempPath = testRootFolder() + QStringLiteral("/");
+        main->setGeometry(100, 50, 900, 600);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        page = addPage(text, caret);
+    }
+    frmChild *addPage(const QString &text, int caret = 0)
+    {
+        frmChild *p = main->fileCommands()->newDocument();
+        p->txtPad()->setText(text);
+        p->txtPad()->clearUndo();
+        p->setModified(false);
+        p->txtPad()->setSelStart(caret);
+        return p;
+    }
+    TxtPad *pad() const { return page->txtPad(); }
+    frmFind *openFind()
+    {
+        main->runToolButton(9);
+        return main->findReplace()->findDialog();
+    }
+    frmReplace *openReplace()
+    {
+        main->runToolButton(10);
+        return main->findReplace()->replaceDialog();
+    }
+};
+
+void click(QPushButton *b)
+{
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void findText(frmFind *d, const QString &what)
+{
+    d->txtFind->setText(what);
+    click(d->cmdFind);
+}
+
+} // namespace
+
+class FindReplaceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { scriptedPrompter().clear(); }
+
+    // ---- Find ----
+
+    void dialogsOpenFromToolbarOnlyForNonEmptyPage_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("find, empty page") << 9 << "" << false;
+        QTest::newRow("find, page with text") << 9 << "x" << true;
+        QTest::newRow("replace, empty page") << 10 << "" << false;
+        QTest::newRow("replace, page with text") << 10 << "x" << true;
+    }
+    void dialogsOpenFromToolbarOnlyForNonEmptyPage()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, text);
+        QFETCH(bool, opens);
+        Fixture f(text);
+        f.main->runToolButton(button);
+        QWidget *d = button == 9 ? static_cast<QWidget *>(f.main->findReplace()->findDialog())
+                                 : f.main->findReplace()->replaceDialog();
+        QCOMPARE(d != nullptr, opens);
+        if (!opens)
+            return;
+        QVERIFY(d->isVisible());
+        // Each dialog exists at most once.
+        f.main->runToolButton(button);
+        QWidget *again = button == 9 ? static_cast<QWidget *>(f.main->findReplace()->findDialog())
+                                     : f.main->findReplace()->replaceDialog();
+        QCOMPARE(again, d);
+        QCOMPARE(f.main->findChildren<DocumentDialog *>().size(), 1);
+    }
+
+    void dialogsAreFixedTopmostAndPlaced()
+    {
+        Fixture f(QStringLiteral("text"));
+        frmFind *find = f.openFind();
+        frmReplace *rep = f.openReplace();
+        QVERIFY(find && rep);
+        QCOMPARE(find->windowTitle(), QStringLiteral("Find"));
+        QCOMPARE(rep->windowTitle(), QStringLiteral("Replace"));
+        const QRect m = f.main->frameGeometry();
+        for (QWidget *d : {static_cast<QWidget *>(find), static_cast<QWidget *>(rep)}) {
+            QVERIFY(d->windowFlags() & Qt::WindowStaysOnTopHint);
+            QVERIFY(d->isWindow());
+            QCOMPARE(d->minimumSize(), d->maximumSize());
+        }
+        // Find: 4600 twips left of the main window's right edge, 1300 twips below its top.
+        QCOMPARE(find->frameGeometry().topLeft(), QPoint(m.right() + 1 - 306, m.top() + 86));
+        // Replace: right edges line up, tops line up.
+        QCOMPARE(rep->frameGeometry().right(), m.right());
+        QCOMPARE(rep->frameGeometry().top(), m.top());
+
+        QCOMPARE(find->lblEnter->text(), QStringLiteral("Enter search string above..."));
+        QVERIFY(find->lblResult->text().isEmpty());
+        QCOMPARE(find->cmdFind->text(), QStringLiteral("Find"));
+        QCOMPARE(find->cmdFindNext->text(), QStringLiteral("Find Next"));
+        QCOMPARE(find->cmdCancel->text(), QStringLiteral("Close"));
+        QVERIFY(find->cmdFind->isEnabled());
+        QVERIFY(!find->cmdFindNext->isEnabled());
+        QCOMPARE(rep->Label1->text(), QStringLiteral("Replace..."));
+        QCOMPARE(rep->Label2->text(), QStringLiteral("Replace with..."));
+        QCOMPARE(rep->cmdReplace->text(), QStringLiteral("Replace Next"));
+        QCOMPARE(rep->cmdReplaceAll->text(), QStringLiteral("Replace All"));
+        QCOMPARE(rep->cmdCancel->text(), QStringLiteral("Cancel"));
+        QVERIFY(rep->cmdReplace->isEnabled() && rep->cmdReplaceAll->isEnabled());
+    }
+
+    void findSelectsFirstMatchAndCountsToTheEnd_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("nextOn");
+        QTest::addColumn<QList<int>>("nexts");
+
+        QTest::newRow("three letter cases") << "Cat, cat, CAT" << 0 << "cat" << 0 << "3\noccurrences" << true
+                                            << QList<int>{5, 10};
+        QTest::newRow("aa in aaaa") << "aaaa" << 0 << "aa" << 0 << "2\noccurrences" << true << QList<int>{2};
+        QTest::newRow("exactly one match") << "a cat" << 0 << "CAT" << 2 << "1\noccurrences" << false << QList<int>{};
+        QTest::newRow("from the caret on") << "cat cat cat" << 1 << "cat" << 4 << "2\noccurrences" << true
+                                           << QList<int>{8};
+        QTest::newRow("non-ASCII before the matches")
+            << QString::fromUtf8("é€漢\xF0\x9F\x98\x80 Cat\ncat") << 0 << "cat" << 6 << "2\noccurrences" << true
+            << QList<int>{10};
+    }
+    void findSelectsFirstMatchAndCountsToTheEnd()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QString, what);
+        QFETCH(int, first);
+        QFETCH(QString, label);
+        QFETCH(bool, nextOn);
+        QFETCH(QList<int>, nexts);
+        Fixture f(text, caret);
+        frmFind *d = f.openFind();
+        findText(d, what);
+        QCOMPARE(f.pad()->selStart(), first);
+        QCOMPARE(f.pad()->selLength(), int(what.size()));
+        QCOMPARE(d->lblResult->text(), label);
+        QVERIFY(!d->cmdFind->isEnabled());
+        QCOMPARE(d->cmdFindNext->isEnabled(), nextOn);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pad()));
+        for (int pos : nexts) {
+            click(d->cmdFindNext);
+            QCOMPARE(f.pad()->selStart(), pos);
+            QCOMPARE(f.pad()->selText().toLower(), what.toLower());
+            QCOMPARE(d->lblResult->text(), label);
+        }
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+    }
+
+    void nothingBelowCaretAsksToSearchFromTop_data()
+    {
+        QTest::addColumn<bool>("viaNext");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Find, yes") << false << true;
+        QTest::newRow("Find, no") << false << false;
+        QTest::newRow("Find Next past the last, yes") << true << true;
+        QTest::newRow("Find Next past the last, no") << true << false;
+    }
+    void nothingBelowCaretAsksToSearchFromTop()
+    {
+        QFETCH(bool, viaNext);
+        QFETCH(bool, yes);
+        const QString text = QStringLiteral("cat Cat dog");
+        Fixture f(text, viaNext ? 0 : 5);
+        frmFind *d = f.openFind();
+        d->txtFind->setText(QStringLiteral("cat"));
+        if (viaNext) {
+            click(d->cmdFind);
+            click(d->cmdFindNext);
+            QCOMPARE(f.pad()->selStart(), 4);
+            QVERIFY(scriptedPrompter().calls.isEmpty());
+        }
+        scriptedPrompter().messageAnswers = {yes ? MsgAnswer::Yes : MsgAnswer::No};
+        click(viaNext ? d->cmdFindNext : d->cmdFind);
+
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        const ScriptedPrompter::Call &c = scriptedPrompter().calls.first();
+        QCOMPARE(c.title, QStringLiteral("Larkspan"));
+        QCOMPARE(c.text, kFromTop);
+        QCOMPARE(c.buttons, MsgButtons::YesNo);
+        QCOMPARE(c.icon, MsgIcon::None);
+        QVERIFY(c.topmost);
+        if (yes) {
+            QCOMPARE(f.pad()->selStart(), 0);
+            QCOMPARE(f.pad()->selLength(), 3);
+            QCOMPARE(d->lblResult->text(), QStringLiteral("2\noccurrences"));
+            QVERIFY(d->cmdFindNext->isEnabled());
+        } else {
+            QVERIFY(d->lblResult->text().isEmpty());
+            QVERIFY(d->txtFind->text().isEmpty());
+            QCOMPARE(d->lblEnter->text(), QStringLiteral("Enter search string above..."));
+            QVERIFY(d->cmdFind->isEnabled());
+            QVERIFY(!d->cmdFindNext->isEnabled());
+            QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->txtFind));
+        }
+        QCOMPARE(f.pad()->text(), text);
+    }
+
+    void noMatchFromTopSelectsSearchTextForRetyping()
+    {
+        Fixture f(QStringLiteral("dog"));
+        frmFind *d = f.openFind();
+        findText(d, QStringLiteral("cat"));
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+        QCOMPARE(d->lblResult->text(), QStringLiteral("\nThe highlighted text was not found"));
+        QCOMPARE(d->txtFind->selectedText(), QStringLiteral("cat"));
+        QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->txtFind));
+        QVERIFY(d->cmdFind->isEnabled());
+    }
+
+    void emptySearchTextIsRefused()
+    {
+        Fixture f(QStringLiteral("cat"));
+        frmFind *d = f.openFind();
+        click(d->cmdFind);
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        const ScriptedPrompter::Call &c = scriptedPrompter().calls.first();
+        QCOMPARE(c.title, QStringLiteral("Ferrith Note:"));
+        QCOMPARE(c.text, QStringLiteral("You must enter text to find..."));
+        QCOMPARE(c.buttons, MsgButtons::Ok);
+        QCOMPARE(c.icon, MsgIcon::None);
+        QVERIFY(c.topmost);
+        QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->txtFind));
+        QVERIFY(d->lblResult->text().isEmpty());
+    }
+
+    void editingSearchTextResetsButtonsAndResult()
+    {
+        Fixture f(QStringLiteral("cat cat"));
+        frmFind *d = f.openFind();
+        QTest::keyClicks(d->txtFind, QStringLiteral("cat"));
+        QVERIFY(d->lblEnter->text().isEmpty());
+        click(d->cmdFind);
+        QVERIFY(!d->cmdFind->isEnabled());
+        QVERIFY(d->cmdFindNext->isEnabled());
+        QTest::keyClick(d->txtFind, Qt::Key_Backspace);
+        QVERIFY(d->cmdFind->isEnabled());
+        QVERIFY(!d->cmdFindNext->isEnabled());
+        QVERIFY(d->lblResult->text().isEmpty());
+        d->txtFind->clear();
+        QCOMPARE(d->lblEnter->text(), QStringLiteral("Enter search string above..."));
+    }
+
+    void buttonsActOnReleaseAndKeysDoNothing()
+    {
+        Fixture f(QStringLiteral("cat cat"));
+        frmFind *d = f.openFind();
+        QVERIFY(d->cmdFind->focusPolicy() == Qt::NoFocus);
+        d->txtFind->setText(QStringLiteral("cat"));
+        QTest::keyClick(d->txtFind, Qt::Key_Return);
+        QTest::keyClick(d->txtFind, Qt::Key_Escape);
+        QVERIFY(d->isVisible());
+        QVERIFY(d->lblResult->text().isEmpty());
+        QTest::mousePress(d->cmdFind, Qt::LeftButton);
+        QVERIFY(d->lblResult->text().isEmpty());
+        QTest::mouseRelease(d->cmdFind, Qt::LeftButton);
+        QCOMPARE(d->lblResult->text(), QStringLiteral("2\noccurrences"));
+    }
+
+    // ---- Life cycle of both dialogs ----
+
+    void dialogsCloseWhenAPageCloses_data()
+    {
+        QTest::addColumn<bool>("closeOwnPage");
+        QTest::newRow("their own page") << true;
+        QTest::newRow("another page") << false;
+    }
+    void dialogsCloseWhenAPageCloses()
+    {
+        QFETCH(bool, closeOwnPage);
+        Fixture f(QStringLiteral("cat"));
+        frmChild *other = f.addPage(QStringLiteral("dog"));
+        f.main->mdiArea()->setActiveSubWindow(f.page);
+        QPointer<frmFind> find = f.openFind();
+        QPointer<frmReplace> rep = f.openReplace();
+        QVERIFY(find && rep);
+        QCOMPARE(find->page(), f.page);
+        frmChild *closing = closeOwnPage ? f.page : other;
+        frmChild *staying = closeOwnPage ? other : f.page;
+        closing->close();
+        QTRY_VERIFY(find.isNull() && rep.isNull());
+        QVERIFY(!f.main->findReplace()->findDialog());
+        QVERIFY(!f.main->findReplace()->replaceDialog());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(staying->txtPad()));
+    }
+
+    void closingReleasesDialogAndFocusesPage_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("find") << false;
+        QTest::newRow("replace") << true;
+    }
+    void closingReleasesDialogAndFocusesPage()
+    {
+        QFETCH(bool, replace);
+        Fixture f(QStringLiteral("cat"));
+        QPointer<DocumentDialog> d;
+        if (replace) {
+            frmReplace *r = f.openReplace();
+            r->txtReplace->setText(QStringLiteral("x"));
+            d = r;
+            click(r->cmdCancel);
+        } else {
+            frmFind *fd = f.openFind();
+            fd->txtFind->setText(QStringLiteral("x"));
+            d = fd;
+            click(fd->cmdCancel);
+        }
+        QVERIFY(!d->isVisible());
+        QVERIFY(!(d->windowFlags() & Qt::WindowStaysOnTopHint));
+        QTRY_VERIFY(d.isNull());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pad()));
+        // Nothing is kept between openings.
+        if (replace)
+            QVERIFY(f.openReplace()->txtReplace->text().isEmpty());
+        else
+            QVERIFY(f.openFind()->txtFind->text().isEmpty());
+    }
+
+    // ---- Replace ----
+
+    void inputChecks_data()
+    {
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("topmost");
+        QTest::newRow("next, nothing to replace") << "" << "x" << false << "Ferrith Note:" << "Enter text to be replaced." << true;
+        QTest::newRow("all, nothing to replace") << "" << "" << true << "Ferrith Note:" << "Enter text to be replaced." << true;
+        QTest::newRow("next, no replacement") << "cat" << "" << false << "Pelmora" << "Enter text to replace with..." << false;
+        QTest::newRow("all, no replacement") << "cat" << "" << true << "Ferrith Note:" << "Enter text to replace with..." << true;
+    }
+    void inputChecks()
+    {
+        QFETCH(QString, find);
+        QFETCH(QString, with);
+        QFETCH(bool, all);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(bool, topmost);
+        Fixture f(QStringLiteral("cat"));
+        frmReplace *d = f.openReplace();
+        d->txtReplace->setText(find);
+        d->txtReplaceWith->setText(with);
+        click(all ? d->cmdReplaceAll : d->cmdReplace);
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        const ScriptedPrompter::Call &c = scriptedPrompter().calls.first();
+        QCOMPARE(c.title, title);
+        QCOMPARE(c.text, text);
+        QCOMPARE(c.buttons, MsgButtons::Ok);
+        QCOMPARE(c.icon, MsgIcon::None);
+        QCOMPARE(c.topmost, topmost);
+        QCOMPARE(f.pad()->text(), QStringLiteral("cat"));
+        QVERIFY(d->isVisible());
+    }
+
+    void noMatchLeavesPageAlone_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("replace next") << false;
+        QTest::newRow("replace all") << true;
+    }
+    void noMatchLeavesPageAlone()
+    {
+        QFETCH(bool, all);
+        // Letter case matters: cat is not Cat.
+        Fixture f(QStringLiteral("Cat"));
+        frmReplace *d = f.openReplace();
+        d->txtReplace->setText(QStringLiteral("cat"));
+        d->txtReplaceWith->setText(QStringLiteral("dog"));
+        const QString before = f.main->lblResults->text();
+        click(all ? d->cmdReplaceAll : d->cmdReplace);
+        QCOMPARE(scriptedPrompter().messages(),
+                 (QList<QPair<QString, QString>>{{QStringLiteral("Ferrith Note:"), QStringLiteral("No match found")}}));
+        QVERIFY(scriptedPrompter().calls.first().topmost);
+        QCOMPARE(f.pad()->text(), QStringLiteral("Cat"));
+        QVERIFY(!f.page->modified());
+        QCOMPARE(f.main->lblResults->text(), before);
+        QCOMPARE(d->txtReplace->selectedText(), QStringLiteral("cat"));
+        QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->txtReplace));
+        QVERIFY(d->isVisible());
+    }
+
+    void replaceNextTakesFirstOccurrenceOfPage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("caretAfter");
+        QTest::addColumn<bool>("buttonsOn");
+
+        QTest::newRow("caret at the end") << "cat cat" << 7 << "cat" << "dog" << 1 << "dog cat" << 3 << true;
+        QTest::newRow("a by ab grows one b each time") << "a a" << 0 << "a" << "ab" << 3 << "abbb a" << 2 << true;
+        QTest::newRow("last occurrence turns buttons off") << "cat dog" << 0 << "cat" << "cow" << 1 << "cow dog" << 3
+                                                           << false;
+        QTest::newRow("turned off for good") << "cat cat" << 0 << "cat" << "x" << 3 << "x x" << 3 << false;
+        QTest::newRow("exact letter case") << "Cat cat" << 0 << "cat" << "dog" << 1 << "Cat dog" << 7 << false;
+        QTest::newRow("non-ASCII before") << QString::fromUtf8("é\xF0\x9F\x98\x80 cat") << 0 << "cat" << "dog" << 1
+                                          << QString::fromUtf8("é\xF0\x9F\x98\x80 dog") << 7 << false;
+    }
+    void replaceNextTakesFirstOccurrenceOfPage()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QString, find);
+        QFETCH(QString, with);
+        QFETCH(int, clicks);
+        QFETCH(QString, expected);
+        QFETCH(int, caretAfter);
+        QFETCH(bool, buttonsOn);
+        Fixture f(text, caret);
+        frmReplace *d = f.openReplace();
+        d->txtReplace->setText(find);
+        d->txtReplaceWith->setText(with);
+        for (int i = 0; i < clicks; ++i)
+            click(d->cmdReplace);
+        QCOMPARE(f.pad()->text(), expected);
+        QCOMPARE(f.pad()->selStart(), caretAfter);
+        QCOMPARE(f.pad()->selLength(), 0);
+        QCOMPARE(d->cmdReplace->isEnabled(), buttonsOn);
+        QCOMPARE(d->cmdReplaceAll->isEnabled(), buttonsOn);
+        QCOMPARE(f.main->lblResults->text(), QStringLiteral("Last Replace changed 1 occurrence."));
+        QVERIFY(f.page->modified());
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+        QVERIFY(d->isVisible());
+    }
+
+    void replaceAllChangesPageInOneEdit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("count");
+        QTest::newRow("aa by b in aaaa") << "aaaa" << "aa" << "b" << "bb" << 2;
+        QTest::newRow("a by ab, each old a once") << "a\na" << "a" << "ab" << "ab\nab" << 2;
+        QTest::newRow("exact letter case") << QString::fromUtf8("€ cat Cat CAT") << "Cat" << "dog"
+                                           << QString::fromUtf8("€ cat dog CAT") << 1;
+    }
+    void replaceAllChangesPageInOneEdit()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, find);
+        QFETCH(QString, with);
+        QFETCH(QString, expected);
+        QFETCH(int, count);
+        Fixture f(text, int(text.size()));
+        QPointer<frmReplace> d = f.openReplace();
+        d->txtReplace->setText(find);
+        d->txtReplaceWith->setText(with);
+        click(d->cmdReplaceAll);
+        QCOMPARE(f.pad()->text(), expected);
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+        QCOMPARE(f.main->lblResults->text(),
+                 QStringLiteral("Last Replace changed  %1 occurrences.").arg(count));
+        QCOMPARE(f.main->lblLineNo->text(),
+                 QStringLiteral("Current Line No: %1").arg(f.pad()->getLineFromChar(f.pad()->selStart()) + 1));
+        QVERIFY(f.page->modified());
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+        QTRY_VERIFY(d.isNull());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pad()));
+        QVERIFY(!f.pad()->isReadOnly());
+        // One edit: a single Undo brings the old text back.
+        f.pad()->undo();
+        QCOMPARE(f.pad()->text(), text);
+    }
+
+    void replaceAllHandlesFortyThousandOccurrences()
+    {
+        QString text;
+        QString expected;
+        for (int i = 0; i < 40000; ++i) {
+            text += QStringLiteral("<p>%1 hello</p>\n").arg(i);
+            expected += QStringLiteral("<p>%1 howdy!</p>\n").arg(i);
+        }
+        Fixture f(text);
+        QPointer<frmReplace> d = f.openReplace();
+        d->txtReplace->setText(QStringLiteral("hello"));
+        d->txtReplaceWith->setText(QStringLiteral("howdy!"));
+        click(d->cmdReplaceAll);
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+        QVERIFY(f.pad()->text() == expected);
+        QVERIFY(QApplication::clipboard()->text() == expected);
+        QCOMPARE(f.main->lblResults->text(), QStringLiteral("Last Replace changed  40000 occurrences."));
+        QTRY_VERIFY(d.isNull());
+    }
+
+    // Replace All builds the new text from the old one while pending messages run:
+    // nothing may change the page meanwhile, and closing stops the run cleanly.
+    void pageIsLockedWhileReplaceAllRuns_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("typing and inserting") << "edit";
+        QTest::newRow("closing the dialog") << "closeDialog";
+        QTest::newRow("closing the page") << "closePage";
+    }
+    void pageIsLockedWhileReplaceAllRuns()
+    {
+        QFETCH(QString, action);
+        const QString text = QStringLiteral("ab\n").repeated(3000);
+        Fixture f(text);
+        QPointer<frmChild> page = f.page;
+        QPointer<frmReplace> d = f.openReplace();
+        d->setPumpInterval(0);
+        d->txtReplace->setText(QStringLiteral("a"));
+        d->txtReplaceWith->setText(QStringLiteral("x"));
+        int busyTicks = 0;
+        QTimer poke;
+        poke.setInterval(0);
+        connect(&poke, &QTimer::timeout, this, [&] {
+            if (!d || !d->isBusy())
+                return;
+            ++busyTicks;
+            if (action == QLatin1String("edit")) {
+                f.pad()->setSelText(QStringLiteral("Z"));
+                QTest::keyClick(f.pad(), Qt::Key_Z);
+            } else if (action == QLatin1String("closeDialog")) {
+                d->close();
+            } else if (busyTicks == 1) {
+                page->close();
+            }
+        });
+        poke.start();
+        click(d->cmdReplaceAll);
+        poke.stop();
+        QVERIFY(busyTicks > 0);
+        if (action == QLatin1String("edit")) {
+            QCOMPARE(f.pad()->text(), QStringLiteral("xb\n").repeated(3000));
+            QTRY_VERIFY(d.isNull());
+        } else if (action == QLatin1String("closeDialog")) {
+            QTRY_VERIFY(d.isNull());
+            QCOMPARE(f.pad()->text(), text);
+            QVERIFY(!f.page->modified());
+            QVERIFY(!f.pad()->isReadOnly());
+        } else {
+            QTRY_VERIFY(page.isNull());
+            QTRY_VERIFY(d.isNull());
+        }
+    }
+};
+
+PELMORA_TEST_MAIN(FindReplaceTest)
+#include "tst_findreplace.moc"

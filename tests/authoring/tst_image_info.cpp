@@ -1,0 +1,97 @@
+#include "ImageFixtures.h"
+#include "authoring/clsImageInfo.h"
+#include "support/TestMain.h"
+
+#include <QImage>
+#include <QtTest>
+
+class ImageInfoTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fixturesAreRealPictures()
+    {
+        // The hand-made GIF and the camera-style JPEG are real files a decoder accepts.
+        QCOMPARE(QImage::fromData(gif(640, 480)).size(), QSize(640, 480));
+        QCOMPARE(QImage::fromData(exifJpeg(300, 200)).size(), QSize(300, 200));
+        const QByteArray progressive = jpeg(320, 200, true);
+        QVERIFY(markerAt(progressive, 0xC2) > 0);
+        QCOMPARE(markerAt(progressive, 0xC0), qsizetype(-1));
+    }
+
+    void typeAndSize_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        const QByteArray baseline = jpeg(320, 200);
+        const qsizetype frame = markerAt(baseline, 0xC0);
+        QVERIFY(frame > 120);
+
+        QTest::newRow("gif 640x480") << gif(640, 480) << 2 << 640 << 480;
+        QTest::newRow("gif87a") << QByteArray("GIF87a" "\x20\x00\x10\x00", 10) << 2 << 32 << 16;
+        QTest::newRow("gif cut after width") << QByteArray("GIF89a" "\x80\x02", 8) << 2 << 640 << 0;
+        QTest::newRow("gif in lower case") << QByteArray("gif89a").append(gif(640, 480).mid(6)) << -1 << 0 << 0;
+
+        QTest::newRow("baseline jpeg") << baseline << 3 << 320 << 200;
+        QTest::newRow("progressive jpeg") << jpeg(320, 200, true) << 3 << 320 << 200;
+        QTest::newRow("exif jpeg with thumbnail") << exifJpeg(300, 200) << 3 << 300 << 200;
+        QTest::newRow("frame after a long comment")
+            << withSegmentFirst(baseline, 0xFE, QByteArray(3000, 'c')) << 3 << 320 << 200;
+        QByteArray sof1 = baseline;
+        sof1[frame + 1] = char(0xC1);
+        QTest::newRow("extended sequential frame") << sof1 << 3 << 320 << 200;
+        QTest::newRow("huffman table before frame")
+            << withSegmentFirst(baseline, 0xC4, bytes({0x10, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06})) << 3 << 320 << 200;
+        QTest::newRow("fill bytes before frame marker")
+            << baseline.left(frame) + bytes({0xFF, 0xFF}) + baseline.mid(frame) << 3 << 320 << 200;
+        QTest::newRow("jpeg cut before its frame") << baseline.left(120) << 3 << 0 << 0;
+        QTest::newRow("jpeg cut inside its frame header") << baseline.left(frame + 6) << 3 << 0 << 0;
+        QTest::newRow("start-of-image marker only") << bytes({0xFF, 0xD8, 0xFF}) << 3 << 0 << 0;
+        QTest::newRow("image data before any frame")
+            << bytes({0xFF, 0xD8}) + segment(0xDA, QByteArray(12, '\0')) + baseline.mid(frame) << 3 << 0 << 0;
+        QTest::newRow("jfif without start-of-image") << QByteArray("xxxxxxJFIF\0", 11) + baseline.mid(20) << -1 << 0 << 0;
+
+        QTest::newRow("png") << encoded(picture(33, 17), "png") << 4 << 33 << 17;
+        QTest::newRow("png cut in its header") << encoded(picture(33, 17), "png").left(20) << 4 << 0 << 0;
+
+        QTest::newRow("bitmap") << encoded(picture(8, 8), "bmp") << 1 << 0 << 0;
+        QTest::newRow("bitmap holding JFIF") << QByteArray("BM....JFIF\0....", 15) << 1 << 0 << 0;
+        QTest::newRow("text") << QByteArray("<html>hello</html>\r\n") << -1 << 0 << 0;
+        QTest::newRow("empty") << QByteArray() << -1 << 0 << 0;
+        QTest::newRow("one byte") << QByteArray("G") << -1 << 0 << 0;
+    }
+    void typeAndSize()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, type);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        clsImageInfo info;
+        info.setFilename(writeFixture(QStringLiteral("picture.bin"), content));
+        QCOMPARE(info.FileType(), type);
+        QCOMPARE(info.Width(), float(width));
+        QCOMPARE(info.Height(), float(height));
+    }
+
+    void sizesFollowTheLastTypeRead()
+    {
+        clsImageInfo info;
+        info.setFilename(writeFixture(QStringLiteral("logo.gif"), gif(640, 480)));
+        // Before the type is read the size is not looked for.
+        QCOMPARE(info.Width(), 0.0f);
+        QCOMPARE(info.FileType(), int(clsImageInfo::Gif));
+        QCOMPARE(info.Width(), 640.0f);
+        info.setFilename(info.Filename());
+        QCOMPARE(info.Height(), 0.0f);
+
+        info.setFilename(testRootFolder() + QStringLiteral("/missing.gif"));
+        QCOMPARE(info.FileType(), int(clsImageInfo::Unknown));
+        QCOMPARE(info.Height(), 0.0f);
+    }
+};
+
+PELMORA_TEST_MAIN(ImageInfoTest)
+#include "tst_image_info.moc"

@@ -1,0 +1,343 @@
+#include "files/DocumentDialogs.h"
+#include "files/DocumentFile.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeRaw(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st = {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+QByteArray everyByte()
+{
+    QByteArray b;
+    for (int i = 0; i < 256; ++i)
+        b.append(char(i));
+    return b;
+}
+
+} // namespace
+
+class DocumentFileTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void unchangedSaveGivesSameBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QString>("text");
+        const int utf8 = int(TextEncoding::Utf8), cp = int(TextEncoding::Windows1252);
+        QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << utf8 << QStringLiteral("a\nb\n");
+        QTest::newRow("lf only") << QByteArray("a\nb\n") << utf8 << QStringLiteral("a\nb\n");
+        QTest::newRow("cr only") << QByteArray("a\rb\r") << utf8 << QStringLiteral("a\nb\n");
+        QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd\r\n\n") << utf8 << QStringLiteral("a\nb\nc\nd\n\n");
+        QTest::newRow("no final break") << QByteArray("a\r\nb") << utf8 << QStringLiteral("a\nb");
+        QTest::newRow("empty file") << QByteArray() << utf8 << QString();
+        QTest::newRow("utf8") << QByteArray("\xC3\xA9\xE2\x82\xAC\xE6\xBC\xA2\xF0\x9F\x98\x80\r\n") << utf8
+                              << QString::fromUtf8("é€漢😀\n");
+        QTest::newRow("utf8 bom") << QByteArray("\xEF\xBB\xBF<p>\xC3\xA9</p>\r\n") << utf8
+                                  << QString::fromUtf8("<p>é</p>\n");
+        QTest::newRow("utf8 two marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << utf8
+                                        << QString(QChar(0xFEFF)) + QLatin1Char('x');
+        QTest::newRow("cp1252 euro quotes") << QByteArray("\x80 \x93q\x94 caf\xE9\r\n") << cp
+                                            << QString::fromUtf8("€ “q” café\n");
+        QTest::newRow("cp1252 every byte") << everyByte() << cp << QString();
+        QTest::newRow("cp1252 unassigned") << QByteArray("\x81\x8D\x8F\x90\x9D") << cp
+                                           << QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D");
+    }
+    void unchangedSaveGivesSameBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, encoding);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("page.htm"));
+        writeRaw(path, bytes);
+
+        QString read;
+        DocumentFormat format;
+        QVERIFY(DocumentFile::read(path, &read, &format));
+        QCOMPARE(int(format.encoding), encoding);
+        QVERIFY(!read.contains(QLatin1Char('\r')));
+        if (!text.isNull())
+            QCOMPARE(read, text);
+        DocumentFormat after;
+        const QByteArray out = DocumentFile::encode(read, format, &after);
+        QCOMPARE(out, bytes);
+        QCOMPARE(after, format);
+        QVERIFY(DocumentFile::write(path, out));
+        QCOMPARE(readAll(path), bytes);
+    }
+
+    // New pages: CR LF breaks, one final break, never an extra empty line.
+    void newPageBytes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("two lines") << QStringLiteral("abc\nde") << QByteArray("abc\r\nde\r\n");
+        QTest::newRow("ends with break") << QStringLiteral("abc\n") << QByteArray("abc\r\n");
+        QTest::newRow("empty") << QString() << QByteArray("\r\n");
+        QTest::newRow("only a break") << QStringLiteral("\n") << QByteArray("\r\n");
+        QTest::newRow("non-ascii") << QString::fromUtf8("é€") << QByteArray("\xC3\xA9\xE2\x82\xAC\r\n");
+    }
+    void newPageBytes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        const QByteArray out = DocumentFile::encode(text, DocumentFormat());
+        QCOMPARE(out, bytes);
+        // Reading what was written and saving again does not grow the file.
+        DocumentFormat f;
+        const QString back = DocumentFile::decode(out, &f);
+        QCOMPARE(DocumentFile::encode(back, f), bytes);
+    }
+
+    void editedMixedFileUsesItsFirstBreak()
+    {
+        DocumentFormat f;
+        const QString text = DocumentFile::decode("a\nb\r\nc\r\n", &f);
+        QCOMPARE(int(f.lineBreak), int(LineBreak::Lf));
+        DocumentFormat after;
+        QCOMPARE(DocumentFile::encode(text + QStringLiteral("d"), f, &after), QByteArray("a\nb\nc\nd\n"));
+        QVERIFY(after.mixedBreaks.isEmpty());
+        // Same number of lines, other text: still normalised.
+        QCOMPARE(DocumentFile::encode(QStringLiteral("x\ny\nz\n"), f), QByteArray("x\ny\nz\n"));
+    }
+
+    void cp1252PageTakingForeignTextIsSavedAsUtf8()
+    {
+        DocumentFormat f;
+        const QString text = DocumentFile::decode("caf\xE9\r\n", &f);
+        QCOMPARE(int(f.encoding), int(TextEncoding::Windows1252));
+        DocumentFormat after;
+        const QByteArray out = DocumentFile::encode(text + QString::fromUtf8("漢"), f, &after);
+        QCOMPARE(out, QByteArray("caf\xC3\xA9\r\n\xE6\xBC\xA2\r\n"));
+        QCOMPARE(int(after.encoding), int(TextEncoding::Utf8));
+        // Characters Windows-1252 has stay single bytes.
+        QCOMPARE(DocumentFile::encode(text + QString::fromUtf8("€"), f), QByteArray("caf\xE9\r\n\x80\r\n"));
+    }
+
+    void saveKeepsModeAndNewFilesFollowUmask()
+    {
+        QTemporaryDir dir;
+        const QString kept = dir.filePath(QStringLiteral("kept.sh"));
+        writeRaw(kept, "old");
+        QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                        | QFileDevice::ReadGroup);
+        QCOMPARE(modeOf(kept), mode_t(0740));
+        QVERIFY(DocumentFile::write(kept, "new"));
+        QCOMPARE(readAll(kept), QByteArray("new"));
+        QCOMPARE(modeOf(kept), mode_t(0740));
+
+        const mode_t mask = ::umask(027);
+        const QString fresh = dir.filePath(QStringLiteral("fresh.htm"));
+        const bool ok = DocumentFile::write(fresh, "x");
+        ::umask(mask);
+        QVERIFY(ok);
+        QCOMPARE(modeOf(fresh), mode_t(0640));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    void saveThroughSymlinkWritesTargetAndKeepsLink()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir(QStringLiteral("real"));
+        const QString target = dir.filePath(QStringLiteral("real/page.htm"));
+        const QString link = dir.filePath(QStringLiteral("link.htm"));
+        writeRaw(target, "old");
+        QVERIFY(QFile::link(target, link));
+        QVERIFY(DocumentFile::write(link, "new"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readAll(target), QByteArray("new"));
+
+        // A dangling link: the file appears where it points.
+        const QString dangling = dir.filePath(QStringLiteral("dangling.htm"));
+        const QString missing = dir.filePath(QStringLiteral("real/new.htm"));
+        QVERIFY(QFile::link(missing, dangling));
+        QVERIFY(DocumentFile::write(dangling, "made"));
+        QVERIFY(QFileInfo(dangling).isSymLink());
+        QCOMPARE(readAll(missing), QByteArray("made"));
+    }
+
+    void failedSavesLeaveNothingBehind()
+    {
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY(!DocumentFile::write(dir.filePath(QStringLiteral("gone/page.htm")), "x", &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!DocumentFile::write(dir.path(), "x"));
+        QVERIFY(QDir(dir.path()).isEmpty());
+
+        QString text;
+        DocumentFormat f;
+        QVERIFY(!DocumentFile::read(dir.filePath(QStringLiteral("none.htm")), &text, &f, &error));
+        QVERIFY(!DocumentFile::read(dir.path(), &text, &f, &error));
+    }
+
+    void fullDiskKeepsOldFile()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting a small tmpfs needs root");
+        QTemporaryDir dir;
+        const QString mnt = dir.filePath(QStringLiteral("small"));
+        QDir().mkpath(mnt);
+        const int rc = QProcess::execute(QStringLiteral("mount"),
+                                         {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mnt});
+        if (rc != 0)
+            QSKIP("this machine does not allow mounting a tmpfs");
+        const QString path = mnt + QStringLiteral("/page.htm");
+        const QByteArray old(20 * 1024, 'o');
+        writeRaw(path, old);
+        QString error;
+        const bool ok = DocumentFile::write(path, QByteArray(200 * 1024, 'n'), &error);
+        const QByteArray after = readAll(path);
+        const QStringList left = QDir(mnt).entryList(QDir::Files | QDir::Hidden);
+        QProcess::execute(QStringLiteral("umount"), {mnt});
+        QVERIFY(!ok);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(after, old);
+        QCOMPARE(left, QStringList{QStringLiteral("page.htm")});
+    }
+
+    // Permission bits only count for a user other than root.
+    void readOnlyTargetIsNotReplaced()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to run the writer as another user");
+        QTemporaryDir dir(QStringLiteral("/tmp/pelmora-ro-XXXXXX"));
+        QVERIFY(dir.isValid());
+        const QString helper = dir.filePath(QStringLiteral("writer"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/document_write_helper"), helper));
+        QFile::setPermissions(helper, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                          | QFileDevice::ExeOther);
+        const QString folder = dir.filePath(QStringLiteral("site"));
+        QDir().mkdir(folder);
+        const QString locked = folder + QStringLiteral("/locked.htm");
+        const QString open = folder + QStringLiteral("/open.htm");
+        writeRaw(locked, "old");
+        writeRaw(open, "old");
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        // The folder is the other user's: a rename over the locked file would succeed.
+        QCOMPARE(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("nobody:nogroup"), folder}), 0);
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+
+        auto runAsNobody = [&](const QString &path) {
+            return QProcess::execute(QStringLiteral("setpriv"),
+                                     {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                      QStringLiteral("--clear-groups"), helper, path, QStringLiteral("new")});
+        };
+        QCOMPARE(runAsNobody(open), 0);
+        QCOMPARE(readAll(open), QByteArray("new"));
+        QCOMPARE(runAsNobody(locked), 1);
+        QCOMPARE(readAll(locked), QByteArray("old"));
+        QCOMPARE(modeOf(locked), mode_t(0444));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    void readOnlySwitchRemovesAndRestoresWriteBits()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.htm"));
+        writeRaw(path, "x");
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                        | QFileDevice::WriteGroup | QFileDevice::ReadOther);
+        DocumentFile::setFileReadOnly(path, true);
+        QCOMPARE(modeOf(path), mode_t(0444));
+        DocumentFile::setFileReadOnly(path, false);
+        QCOMPARE(modeOf(path), mode_t(0644));
+    }
+
+    void dialogStartFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("saved page") << "/web/index.htm" << "index.htm" << "/web/";
+        QTest::newRow("new page") << "/tmp/Untitled1.htm" << "Untitled1.htm" << "/";
+        QTest::newRow("temp in other case") << "/TMP/page.htm" << "page.htm" << "/";
+        QTest::newRow("first occurrence") << "/a/x.htm/b/x.htm" << "x.htm" << "/a/";
+        QTest::newRow("title not in path") << "/web/index.htm" << "other.htm" << "/";
+        QTest::newRow("path is only the title") << "index.htm" << "index.htm" << "/";
+        QTest::newRow("window without path") << "" << "" << "/";
+    }
+    void dialogStartFolder()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QFETCH(QString, folder);
+        QCOMPARE(DocumentDialogs::startFolder(path, title, QStringLiteral("/tmp/")), folder);
+    }
+
+    void firstFilterFromStoredType_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("open");
+        QTest::addColumn<int>("save");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow(".htm") << ".htm" << 1 << 1 << "htm";
+        QTest::newRow(".txt") << ".txt" << 2 << 2 << "txt";
+        QTest::newRow(".asp") << ".asp" << 3 << 3 << "asp";
+        QTest::newRow("all files") << "" << 4 << 1 << "htm";
+        QTest::newRow("unknown") << ".php" << 0 << 0 << "";
+        QTest::newRow("other case") << ".HTM" << 0 << 0 << "";
+    }
+    void firstFilterFromStoredType()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, open);
+        QFETCH(int, save);
+        QFETCH(QString, suffix);
+        QCOMPARE(DocumentDialogs::openFilterIndex(stored), open);
+        QCOMPARE(DocumentDialogs::saveFilterIndex(stored), save);
+        QCOMPARE(DocumentDialogs::saveSuffix(save), suffix);
+    }
+
+    void serverNamesBecomePlainNames_data()
+    {
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<QString>("local");
+        QTest::newRow("plain") << "index.htm" << "index.htm";
+        QTest::newRow("climbing") << "../../etc/passwd" << "passwd";
+        QTest::newRow("backslashes") << "..\\x\\a.htm" << "a.htm";
+        QTest::newRow("dot dot") << ".." << "";
+        QTest::newRow("controls") << QString::fromUtf8("a\r\nb\x01" "c.htm") << "abc.htm";
+    }
+    void serverNamesBecomePlainNames()
+    {
+        QFETCH(QString, remote);
+        QFETCH(QString, local);
+        QCOMPARE(DocumentDialogs::safeDownloadName(remote), local);
+    }
+};
+
+PELMORA_CORE_TEST_MAIN(DocumentFileTest)
+#include "tst_document_file.moc"

@@ -1,0 +1,339 @@
+#include "app/TxtPad.h"
+#include "app/frmChild.h"
+#include "app/frmNotePad.h"
+#include "files/CRegSettings.h"
+#include "files/FileCommands.h"
+#include "files/OptionCommands.h"
+#include "files/SettingsStore.h"
+#include "files/frmTxtFonts.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+// The Options menu and the font dialog on a real settings database.
+class EditorOptionsTest : public QObject
+{
+    Q_OBJECT
+
+    int m_run = 0;
+    std::unique_ptr<frmNotePad> m_main;
+
+    static QString setting(const char *section, const char *key)
+    {
+        return CRegSettings().GetRegSetting(QString::fromLatin1(section), QString::fromLatin1(key), QString());
+    }
+    static void storeFont(const QString &face, const QString &size)
+    {
+        CRegSettings reg;
+        reg.SaveRegSetting("font preferences", "font_Face", face);
+        reg.SaveRegSetting("font preferences", "font_Size", size);
+    }
+    // Two installed faces, so a test can tell a change from the default.
+    static QString face(int i) { return QFontDatabase::families().value(i); }
+    // The size the engine draws the text with.
+    static int engineSize(TxtPad *pad) { return int(pad->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, 0)); }
+
+    frmChild *newPage() { return m_main->fileCommands()->newDocument(); }
+
+private slots:
+    void initTestCase() { QVERIFY(QFontDatabase::families().size() >= 2); }
+    void init()
+    {
+        SettingsStore::setDatabasePath(testRootFolder() + QStringLiteral("/settings-%1.db").arg(++m_run));
+        scriptedPrompter().clear();
+        m_main = std::make_unique<frmNotePad>();
+        m_main->tempPath = testRootFolder() + QStringLiteral("/tmp/");
+    }
+    void cleanup() { m_main.reset(); }
+
+    void menuCaptions()
+    {
+        const QStringList types = {".htm", ".txt", ".asp", "All Files"};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(m_main->mnuOptDefOpenList[i]->text(), types.at(i));
+            QCOMPARE(m_main->mnuOptDefSaveList[i]->text(), types.at(i));
+            QVERIFY(!m_main->mnuOptDefOpenList[i]->isCheckable());
+        }
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(m_main->mnuOptTabsList[i]->text(), QString::number(i + 3));
+        QCOMPARE(m_main->mnuOptDefOpen->title(), QStringLiteral("Default File Open"));
+        QCOMPARE(m_main->mnuOptDefSave->title(), QStringLiteral("Default File Save"));
+        QCOMPARE(m_main->mnuOptTabs->title(), QStringLiteral("Tab Length"));
+        QCOMPARE(m_main->mnuOptWW->text(), QStringLiteral("Word Wrap"));
+        QCOMPARE(m_main->mnuOptWW->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+        QCOMPARE(m_main->mnuOptFont->text(), QStringLiteral("Fonts"));
+    }
+
+    void defaultFileTypesAreStored_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("open .htm") << false << 0 << ".htm";
+        QTest::newRow("open .txt") << false << 1 << ".txt";
+        QTest::newRow("open .asp") << false << 2 << ".asp";
+        QTest::newRow("open All Files") << false << 3 << "";
+        QTest::newRow("save .htm") << true << 0 << ".htm";
+        QTest::newRow("save .txt") << true << 1 << ".txt";
+        QTest::newRow("save .asp") << true << 2 << ".asp";
+        QTest::newRow("save All Files") << true << 3 << "";
+    }
+    void defaultFileTypesAreStored()
+    {
+        QFETCH(bool, save);
+        QFETCH(int, entry);
+        QFETCH(QString, value);
+        const char *mine = save ? "default_Save" : "default_Open";
+        const char *other = save ? "default_Open" : "default_Save";
+        CRegSettings().SaveRegSetting("Files", mine, "x");
+        CRegSettings().SaveRegSetting("Files", other, ".txt");
+        (save ? m_main->mnuOptDefSaveList : m_main->mnuOptDefOpenList)[entry]->trigger();
+        QCOMPARE(setting("Files", mine), value);
+        QCOMPARE(setting("Files", other), QStringLiteral(".txt"));
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+    }
+
+    void newPagesTakeTheDefaultOpenType()
+    {
+        m_main->mnuOptDefOpenList[2]->trigger();
+        QCOMPARE(newPage()->windowTitle(), QStringLiteral("Untitled1.asp"));
+        m_main->mnuOptDefOpenList[3]->trigger();
+        QCOMPARE(newPage()->windowTitle(), QStringLiteral("Untitled2"));
+    }
+
+    void tabLengthIsStoredAndHandedToTheActivePage_data()
+    {
+        QTest::addColumn<int>("entry");
+        for (int i = 0; i < 6; ++i)
+            QTest::addRow("%d blanks", i + 3) << i;
+    }
+    void tabLengthIsStoredAndHandedToTheActivePage()
+    {
+        QFETCH(int, entry);
+        frmChild *other = newPage();
+        frmChild *page = newPage();
+        QCOMPARE(m_main->activeChild(), page);
+        m_main->mnuOptTabsList[entry]->trigger();
+        const QString blanks(entry + 3, QLatin1Char(' '));
+        QCOMPARE(setting("Tabs", "Length"), blanks);
+        QCOMPARE(page->tabText(), blanks);
+        // Other open pages keep their Tab text until they are reopened.
+        QCOMPARE(other->tabText(), QStringLiteral("    "));
+
+        page->txtPad()->setText(QString());
+        page->txtPad()->setFocus();
+        QTest::keyClick(page->txtPad(), Qt::Key_Tab);
+        QCOMPARE(page->txtPad()->text(), blanks);
+        // A page opened later starts with it.
+        QCOMPARE(newPage()->tabText(), blanks);
+    }
+
+    void tabLengthWithoutAPageIsOnlyStored()
+    {
+        m_main->mnuOptTabsList[0]->trigger();
+        QCOMPARE(setting("Tabs", "Length"), QStringLiteral("   "));
+        QCOMPARE(newPage()->tabText(), QStringLiteral("   "));
+    }
+
+    void freshInstallationTabIsFourBlanks()
+    {
+        frmChild *page = newPage();
+        page->txtPad()->setText(QString());
+        QTest::keyClick(page->txtPad(), Qt::Key_Tab);
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("    "));
+    }
+
+    void wordWrapTogglesTheActivePage()
+    {
+        frmChild *page = newPage();
+        TxtPad *pad = page->txtPad();
+        const QString text = pad->text();
+        QCOMPARE(pad->rightMargin(), 1000000);
+        QVERIFY(!m_main->mnuOptWW->isChecked());
+
+        m_main->mnuOptWW->trigger();
+        QCOMPARE(pad->rightMargin(), 1);
+        QCOMPARE(pad->wrapMode(), QsciScintilla::WrapWord);
+        QVERIFY(m_main->mnuOptWW->isChecked());
+
+        m_main->mnuOptWW->trigger();
+        QCOMPARE(pad->rightMargin(), 1000000);
+        QCOMPARE(pad->wrapMode(), QsciScintilla::WrapNone);
+        QVERIFY(!m_main->mnuOptWW->isChecked());
+        QCOMPARE(pad->text(), text);
+
+        // Ctrl+W typed in the page reaches the menu item.
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        pad->setFocus();
+        QTest::keyClick(pad, Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(pad->rightMargin(), 1);
+        QVERIFY(m_main->mnuOptWW->isChecked());
+        QCOMPARE(pad->text(), text);
+    }
+
+    void wordWrapWithoutAPageChangesNothing()
+    {
+        m_main->mnuOptWW->trigger();
+        QVERIFY(!m_main->mnuOptWW->isChecked());
+        // A new page starts unwrapped whatever the mark shows.
+        frmChild *page = newPage();
+        m_main->mnuOptWW->trigger();
+        QVERIFY(m_main->mnuOptWW->isChecked());
+        QCOMPARE(newPage()->txtPad()->rightMargin(), 1000000);
+        QCOMPARE(page->txtPad()->rightMargin(), 1);
+    }
+
+    void newPageTakesTheStoredFont()
+    {
+        storeFont(face(1), "18");
+        TxtPad *pad = newPage()->txtPad();
+        QCOMPARE(pad->font().family(), face(1));
+        QCOMPARE(pad->font().pointSize(), 18);
+        QCOMPARE(engineSize(pad), 18);
+    }
+
+    void fontDialogWithoutAPageStartsOnArial12()
+    {
+        frmTxtFonts dialog(nullptr, m_main.get());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Fonts"));
+        QCOMPARE(dialog.cmdOK->text(), QStringLiteral("Use Selections"));
+        QCOMPARE(dialog.cmdCancel->text(), QStringLiteral("Cancel"));
+        QCOMPARE(dialog.chosenFace(), QStringLiteral("Arial"));
+        QCOMPARE(dialog.chosenSize(), 12.0);
+        QCOMPARE(dialog.cboFonts->count(), int(QFontDatabase::families().size()));
+        QVERIFY(!dialog.cboFonts->isEditable());
+        QStringList sizes;
+        for (int i = 0; i < dialog.cboSize->count(); ++i)
+            sizes << dialog.cboSize->itemText(i);
+        QCOMPARE(sizes, (QStringList{"8", "10", "12", "14", "16", "18", "20", "24"}));
+        QCOMPARE(dialog.cboSize->currentText(), QStringLiteral("12"));
+        // Exact comparison: a face that is not installed selects nothing.
+        const bool installed = QFontDatabase::families().contains(QStringLiteral("Arial"));
+        QCOMPARE(dialog.cboFonts->currentText(), installed ? QStringLiteral("Arial") : QString());
+
+        dialog.cmdOK->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(setting("font preferences", "font_Face"), installed ? QStringLiteral("Arial") : QString());
+        QCOMPARE(setting("font preferences", "font_Size"), QStringLiteral("12"));
+    }
+
+    void fontDialogAppliesTheStoredFontAtOnce()
+    {
+        TxtPad *pad = newPage()->txtPad();
+        QVERIFY(pad->font().family() != face(1));
+        storeFont(face(1), "20");
+        frmTxtFonts dialog(pad, m_main.get());
+        QCOMPARE(pad->font().family(), face(1));
+        QCOMPARE(pad->font().pointSize(), 20);
+        QCOMPARE(engineSize(pad), 20);
+        QCOMPARE(dialog.cboFonts->currentText(), face(1));
+        QCOMPARE(dialog.cboSize->currentText(), QStringLiteral("20"));
+    }
+
+    void fontDialogWithoutAStoredFaceShowsThePagesFont()
+    {
+        TxtPad *pad = newPage()->txtPad();
+        QFont f = pad->font();
+        f.setFamily(face(0));
+        f.setPointSize(11);
+        pad->setFont(f);
+        frmTxtFonts dialog(pad, m_main.get());
+        QCOMPARE(dialog.chosenFace(), face(0));
+        QCOMPARE(dialog.cboFonts->currentText(), face(0));
+        // 11 is nearest to 12; selecting it while filling the list is not applied.
+        QCOMPARE(dialog.cboSize->currentText(), QStringLiteral("12"));
+        QCOMPARE(pad->font().pointSize(), 11);
+    }
+
+    void sizeListSelection_data()
+    {
+        QTest::addColumn<double>("size");
+        QTest::addColumn<int>("index");
+        QTest::newRow("exact") << 14.0 << 3;
+        QTest::newRow("11 selects 12") << 11.0 << 2;
+        QTest::newRow("9 selects the later of 8 and 10") << 9.0 << 1;
+        QTest::newRow("just inside") << 22.95 << 7;
+        QTest::newRow("1.1 away selects nothing") << 25.1 << -1;
+        QTest::newRow("far off") << 40.0 << -1;
+        QTest::newRow("none stored") << 0.0 << -1;
+    }
+    void sizeListSelection()
+    {
+        QFETCH(double, size);
+        QFETCH(int, index);
+        QCOMPARE(frmTxtFonts::sizeIndexFor(size), index);
+    }
+
+    void choicesApplyAtOnceAndStayAfterCancel()
+    {
+        TxtPad *pad = newPage()->txtPad();
+        frmTxtFonts dialog(pad, m_main.get());
+        dialog.cboFonts->setCurrentIndex(dialog.cboFonts->findText(face(1)));
+        QCOMPARE(pad->font().family(), face(1));
+        dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("24"));
+        QCOMPARE(pad->font().pointSize(), 24);
+        QCOMPARE(engineSize(pad), 24);
+        dialog.cmdCancel->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(pad->font().family(), face(1));
+        QCOMPARE(setting("font preferences", "font_Face"), QString());
+        QCOMPARE(setting("font preferences", "font_Size"), QString());
+    }
+
+    void useSelectionsStoresWhatTheListsShow()
+    {
+        TxtPad *pad = newPage()->txtPad();
+        frmTxtFonts dialog(pad, m_main.get());
+        dialog.cboFonts->setCurrentIndex(dialog.cboFonts->findText(face(1)));
+        dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("8"));
+        dialog.cmdOK->click();
+        QCOMPARE(setting("font preferences", "font_Face"), face(1));
+        QCOMPARE(setting("font preferences", "font_Size"), QStringLiteral("8"));
+        QCOMPARE(pad->font().pointSize(), 8);
+        QCOMPARE(newPage()->txtPad()->font().family(), face(1));
+    }
+
+    void typingIntoTheListsIsRefused()
+    {
+        frmTxtFonts dialog(nullptr, m_main.get());
+        dialog.show();
+        dialog.cboSize->setFocus();
+        const int before = dialog.cboSize->currentIndex();
+        QTest::keyClicks(dialog.cboSize, "24");
+        QCOMPARE(dialog.cboSize->currentIndex(), before);
+        // The keyboard still moves through the list.
+        QTest::keyClick(dialog.cboSize, Qt::Key_Down);
+        QCOMPARE(dialog.cboSize->currentIndex(), before + 1);
+
+        dialog.cboFonts->setCurrentIndex(0);
+        QTest::keyClicks(dialog.cboFonts, face(1).left(3));
+        QCOMPARE(dialog.cboFonts->currentIndex(), 0);
+    }
+
+    void fontsItemOpensTheDialogModallyOnTheActivePage()
+    {
+        TxtPad *pad = newPage()->txtPad();
+        storeFont(face(1), "16");
+        QString seen;
+        QTimer::singleShot(0, this, [&seen] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                seen = w->windowTitle();
+                static_cast<QDialog *>(w)->reject();
+            }
+        });
+        m_main->mnuOptFont->trigger();
+        QCOMPARE(seen, QStringLiteral("Fonts"));
+        QCOMPARE(pad->font().pointSize(), 16);
+    }
+};
+
+PELMORA_TEST_MAIN(EditorOptionsTest)
+#include "tst_editor_options.moc"

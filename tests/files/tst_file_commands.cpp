@@ -1,0 +1,343 @@
+#include "app/TxtPad.h"
+#include "app/frmChild.h"
+#include "app/frmNotePad.h"
+#include "files/CRegSettings.h"
+#include "files/FileCommands.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeRaw(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+using Msg = QPair<QString, QString>;
+
+const QByteArray kSkeletonBytes =
+    "<HTML>\r\n<HEAD>\r\n<TITLE> * UNTITLED PAGE * </TITLE>\r\n<META NAME=\"generator\" CONTENT=\"Pelmora\">\r\n"
+    "</HEAD>\r\n<BODY>\r\n\r\n\r\n\r\n\r\n</BODY>\r\n</HTML>\r\n";
+
+} // namespace
+
+class FileCommandsTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<frmNotePad> main;
+    std::unique_ptr<QTemporaryDir> dir;
+
+    FileCommands &files() { return *main->fileCommands(); }
+    ScriptedPrompter &sp() { return scriptedPrompter(); }
+    QString path(const char *name) const { return dir->filePath(QString::fromLatin1(name)); }
+
+    frmChild *openThroughDialog(const QString &file)
+    {
+        sp().fileAnswers.append(file);
+        files().showFileDialog(true);
+        return main->activeChild();
+    }
+
+    const ScriptedPrompter::Call *lastFileDialog() const
+    {
+        for (qsizetype i = scriptedPrompter().calls.size() - 1; i >= 0; --i)
+            if (scriptedPrompter().calls.at(i).kind == ScriptedPrompter::Call::File)
+                return &scriptedPrompter().calls.at(i);
+        return nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        sp().clear();
+        CRegSettings().DeleteSetting(QStringLiteral("Files"), QString());
+        dir = std::make_unique<QTemporaryDir>();
+        main = std::make_unique<frmNotePad>();
+        main->tempPath = testRootFolder() + QStringLiteral("/temp/");
+        QDir().mkpath(main->tempPath);
+        main->show();
+    }
+    void cleanup()
+    {
+        main.reset();
+        dir.reset();
+    }
+
+    void savingNewPageAsksForNameAndWritesSkeleton()
+    {
+        CRegSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
+        frmChild *page = files().newDocument();
+        QCOMPARE(page->windowTitle(), QStringLiteral("Untitled1.htm"));
+        QCOMPARE(page->tag(), main->tempPath + QStringLiteral("Untitled1.htm"));
+        QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+        QVERIFY(!page->modified());
+
+        const QString target = path("index.htm");
+        sp().fileAnswers.append(QStringLiteral("  ") + target + QStringLiteral(" "));
+        files().saveCurrentDocument();
+        const auto *dialog = lastFileDialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->file.forSave);
+        QCOMPARE(dialog->title, QStringLiteral("Save File As..."));
+        QCOMPARE(dialog->file.fileName, QStringLiteral("Untitled1.htm"));
+        QCOMPARE(dialog->file.firstFilter, 1);
+        QCOMPARE(dialog->file.defaultSuffix, QStringLiteral("htm"));
+        QCOMPARE(dialog->file.folder, QStringLiteral("/"));
+        QVERIFY(dialog->file.confirmOverwrite);
+        const QList<FileFilter> filters = {
+            {QStringLiteral("HTML Files"), QStringLiteral("*.htm;*.html;*.shtml")},
+            {QStringLiteral("Text Files"), QStringLiteral("*.txt")},
+            {QStringLiteral("ASP Files"), QStringLiteral("*.asp")},
+            {QStringLiteral("All Files"), QStringLiteral("*.*")},
+        };
+        QCOMPARE(dialog->file.filters, filters);
+
+        QCOMPARE(readAll(target), kSkeletonBytes);
+        QCOMPARE(page->tag(), target);
+        QCOMPARE(page->windowTitle(), QStringLiteral("index.htm"));
+        QCOMPARE(main->lblResults->text(), QStringLiteral("Saved :  ") + target);
+        QVERIFY(!page->modified());
+        QVERIFY(sp().messages().isEmpty());
+
+        // Saved once, Save writes in place without a dialog and the file does not grow.
+        page->txtPad()->setSelStart(0);
+        page->txtPad()->setSelText(QStringLiteral("x"));
+        page->txtPad()->select(0, 1);
+        page->txtPad()->setSelText(QString());
+        QVERIFY(page->modified());
+        files().saveCurrentDocument();
+        QCOMPARE(sp().calls.size(), 1);
+        QCOMPARE(readAll(target), kSkeletonBytes);
+    }
+
+    void untitledNumbersNeverComeBack()
+    {
+        frmChild *first = files().newDocument();
+        QCOMPARE(first->windowTitle(), QStringLiteral("Untitled1"));
+        first->close();
+        QTRY_VERIFY(main->documents().isEmpty());
+        CRegSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".txt"));
+        QCOMPARE(files().newDocument()->windowTitle(), QStringLiteral("Untitled2.txt"));
+        QCOMPARE(main->untitledCount, 2);
+    }
+
+    void neverSavedPageAsksEvenWhenItsTempFileAppears()
+    {
+        frmChild *page = files().newDocument();
+        writeRaw(page->tag(), "preview copy");
+        files().saveCurrentDocument();
+        QVERIFY(lastFileDialog());
+        QCOMPARE(readAll(page->tag()), QByteArray("preview copy"));
+
+        // A file opened from the temp folder saves where it is.
+        const QString viewSource = main->tempPath + QStringLiteral("source.htm");
+        writeRaw(viewSource, "a\n");
+        sp().clear();
+        frmChild *opened = openThroughDialog(viewSource);
+        QCOMPARE(opened->tag(), viewSource);
+        opened->txtPad()->setSelStart(0);
+        opened->txtPad()->setSelText(QStringLiteral("b"));
+        files().saveCurrentDocument();
+        QCOMPARE(sp().calls.size(), 1); // the Open dialog only
+        QCOMPARE(readAll(viewSource), QByteArray("ba\n"));
+    }
+
+    // The page remembers how its file was written; edits keep that encoding and break.
+    void openedPageKeepsItsFormat_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("edited");
+        QTest::newRow("cp1252 crlf") << QByteArray("caf\xE9\r\n\x80\r\n") << QByteArray("!caf\xE9\r\n\x80\r\n");
+        QTest::newRow("utf8 bom lf") << QByteArray("\xEF\xBB\xBF\xC3\xA9\n") << QByteArray("\xEF\xBB\xBF!\xC3\xA9\n");
+        QTest::newRow("no final break") << QByteArray("a\r\nb") << QByteArray("!a\r\nb");
+        QTest::newRow("empty") << QByteArray() << QByteArray("!");
+    }
+    void openedPageKeepsItsFormat()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, edited);
+        const QString file = path("page.htm");
+        writeRaw(file, bytes);
+        frmChild *page = openThroughDialog(file);
+        QVERIFY(page);
+        QVERIFY(!page->modified());
+        QCOMPARE(page->windowTitle(), QStringLiteral("page.htm"));
+        files().saveCurrentDocument();
+        QCOMPARE(readAll(file), bytes);
+        page->txtPad()->setSelStart(0);
+        page->txtPad()->setSelText(QStringLiteral("!"));
+        QVERIFY(page->modified());
+        files().saveCurrentDocument();
+        QCOMPARE(readAll(file), edited);
+        QVERIFY(!page->modified());
+        QCOMPARE(sp().messages(), QList<Msg>());
+    }
+
+    void openDialogAndItsRefusals()
+    {
+        CRegSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".asp"));
+        const QString file = path("Site.htm");
+        writeRaw(file, "x");
+        QVERIFY(openThroughDialog(file));
+        const auto *dialog = lastFileDialog();
+        QCOMPARE(dialog->title, QStringLiteral("Open File..."));
+        QVERIFY(!dialog->file.forSave);
+        QCOMPARE(dialog->file.firstFilter, 3);
+        QCOMPARE(dialog->file.fileName, QString());
+
+        sp().clear();
+        openThroughDialog(file);
+        openThroughDialog(path("missing.htm"));
+        openThroughDialog(dir->path());
+        const QList<Msg> expected = {
+            {QStringLiteral("Pelmora"), QStringLiteral("That file is already open.")},
+            {QStringLiteral("Pelmora"), QStringLiteral("That file has been moved or deleted.")},
+            {QStringLiteral("Pelmora"), QStringLiteral("That file has been moved or deleted.")},
+        };
+        QCOMPARE(sp().messages(), expected);
+        for (const auto &c : sp().calls)
+            if (c.kind == ScriptedPrompter::Call::Message)
+                QCOMPARE(int(c.icon), int(MsgIcon::Exclamation));
+        // The Open dialog starts in the active page's folder.
+        QCOMPARE(lastFileDialog()->file.folder, dir->path() + QLatin1Char('/'));
+        QCOMPARE(main->documents().size(), 1);
+
+        // Another letter case is another path.
+        QFile::link(file, path("site.htm"));
+        sp().clear();
+        QVERIFY(openThroughDialog(path("site.htm")));
+        QCOMPARE(main->documents().size(), 2);
+        QVERIFY(sp().messages().isEmpty());
+    }
+
+    void unreadableFileLeavesEmptyPageWithoutPath()
+    {
+        // Readable to the test of existence, but reading it fails.
+        const QString broken = QStringLiteral("/proc/self/mem");
+        frmChild *page = openThroughDialog(broken);
+        QCOMPARE(sp().messages(),
+                 QList<Msg>{qMakePair(QStringLiteral("Pelmora Note:"), QStringLiteral("Error While Processing the File."))});
+        QVERIFY(page);
+        QCOMPARE(page->tag(), QString());
+        QCOMPARE(page->txtPad()->text(), QString());
+    }
+
+    void saveAsFailuresAndCancel()
+    {
+        const QString file = path("keep.htm");
+        writeRaw(file, "old\r\n");
+        frmChild *page = openThroughDialog(file);
+        page->txtPad()->setSelText(QStringLiteral("new "));
+        sp().clear();
+
+        // Cancelled: nothing changes.
+        files().showFileDialog(false);
+        QCOMPARE(page->tag(), file);
+        QCOMPARE(page->windowTitle(), QStringLiteral("keep.htm"));
+        QVERIFY(page->modified());
+
+        // A blank name is refused and the page keeps its path.
+        sp().fileAnswers.append(QStringLiteral("   "));
+        files().showFileDialog(false);
+        QCOMPARE(sp().messages(), QList<Msg>{qMakePair(QStringLiteral("Pelmora"),
+                                                       QStringLiteral("You must enter a filename for a valid file to save."))});
+        QCOMPARE(page->tag(), file);
+
+        // A folder that does not exist: both messages, the path taken, the caption and the old file kept.
+        sp().clear();
+        const QString nowhere = path("gone/keep.htm");
+        sp().fileAnswers.append(nowhere);
+        files().showFileDialog(false);
+        const QList<Msg> expected = {
+            {QStringLiteral("Pelmora"), QStringLiteral("Error Processing the File.")},
+            {QStringLiteral("Pelmora"), QStringLiteral("Could not write to the specified file at this time.")},
+        };
+        QCOMPARE(sp().messages(), expected);
+        QCOMPARE(int(sp().calls.last().icon), int(MsgIcon::Exclamation));
+        QCOMPARE(page->tag(), nowhere);
+        QCOMPARE(page->windowTitle(), QStringLiteral("keep.htm"));
+        QVERIFY(page->modified());
+        QCOMPARE(readAll(file), QByteArray("old\r\n"));
+    }
+
+    void saveOntoFullDiskKeepsOldFile()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting a small tmpfs needs root");
+        const QString mnt = path("small");
+        QDir().mkpath(mnt);
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                        QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mnt}) != 0)
+            QSKIP("this machine does not allow mounting a tmpfs");
+        const QString file = mnt + QStringLiteral("/page.htm");
+        writeRaw(file, "old\r\n");
+        frmChild *page = openThroughDialog(file);
+        page->txtPad()->setText(QString(100 * 1024, QLatin1Char('n')));
+        sp().clear();
+        files().saveCurrentDocument();
+        const QByteArray after = readAll(file);
+        const QStringList left = QDir(mnt).entryList(QDir::Files | QDir::Hidden);
+        QProcess::execute(QStringLiteral("umount"), {mnt});
+        const QList<Msg> expected = {
+            {QStringLiteral("Pelmora"), QStringLiteral("Error Processing the File.")},
+            {QStringLiteral("Pelmora"), QStringLiteral("Could not write to the specified file at this time.")},
+        };
+        QCOMPARE(sp().messages(), expected);
+        QCOMPARE(after, QByteArray("old\r\n"));
+        QCOMPARE(left, QStringList{QStringLiteral("page.htm")});
+        QVERIFY(page->modified());
+    }
+
+    void copiesLeaveModifiedFlagAlone()
+    {
+        frmChild *page = files().newDocument();
+        page->txtPad()->setSelText(QStringLiteral("x"));
+        QVERIFY(files().writeDocument(path("copy.htm"), false));
+        QVERIFY(page->modified());
+        QVERIFY(page->neverSaved());
+        QVERIFY(readAll(path("copy.htm")).startsWith("x<HTML>\r\n"));
+    }
+
+    void downloadTargetDialog()
+    {
+        sp().fileAnswers.append(path("local.htm"));
+        QCOMPARE(files().chooseDownloadTarget(QStringLiteral("../../etc/passwd")), path("local.htm"));
+        const auto *dialog = lastFileDialog();
+        QCOMPARE(dialog->title, QStringLiteral("Save File As..."));
+        QCOMPARE(dialog->file.fileName, QStringLiteral("passwd"));
+        QCOMPARE(dialog->file.firstFilter, 2);
+        QCOMPARE(dialog->file.defaultSuffix, QString());
+        QCOMPARE(dialog->file.folder, QStringLiteral("/"));
+        QCOMPARE(dialog->file.filters.size(), 2);
+        QCOMPARE(dialog->file.filters.at(1), FileFilter(QStringLiteral("All Files"), QStringLiteral("*.*")));
+        QCOMPARE(files().chooseDownloadTarget(QStringLiteral("a.htm")), QString());
+    }
+
+    void closeWithoutPagesDoesNothing()
+    {
+        files().closeActive();
+        QVERIFY(sp().calls.isEmpty());
+    }
+};
+
+PELMORA_TEST_MAIN(FileCommandsTest)
+#include "tst_file_commands.moc"

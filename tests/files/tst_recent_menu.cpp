@@ -1,0 +1,205 @@
+#include "app/TxtPad.h"
+#include "app/frmChild.h"
+#include "app/frmNotePad.h"
+#include "files/AppSettings.h"
+#include "files/FileCommands.h"
+#include "files/RecentFilesMenu.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The File menu's recent entries, start-up and clicks, on the real settings database.
+class RecentMenuTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString site() const { return m_dir.path() + QStringLiteral("/site/"); }
+    QString temp() const { return m_dir.path() + QStringLiteral("/temp/"); }
+
+    QString makeFile(const QString &path, const QByteArray &bytes = "<p>page</p>")
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(bytes);
+        return path;
+    }
+
+    static QString count() { return getAppSetting(QStringLiteral("File Count"), QStringLiteral("Count")); }
+    static QString stored(int i) { return getAppSetting(QStringLiteral("Recent Files"), QString::number(i)); }
+
+    std::unique_ptr<frmNotePad> newMain()
+    {
+        auto main = std::make_unique<frmNotePad>();
+        main->tempPath = temp();
+        return main;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir().mkpath(site()));
+        QVERIFY(QDir().mkpath(temp()));
+    }
+
+    void init()
+    {
+        deleteAppSetting(QStringLiteral("File Count"));
+        deleteAppSetting(QStringLiteral("Recent Files"));
+        scriptedPrompter().clear();
+    }
+
+    void firstStartWithoutFileWelcomesOnce()
+    {
+        newMain()->recentFiles()->loadRecentFiles();
+        QCOMPARE(count(), QStringLiteral("0"));
+        newMain()->recentFiles()->loadRecentFiles();
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        const ScriptedPrompter::Call &c = scriptedPrompter().calls.first();
+        QCOMPARE(c.title, QStringLiteral("WELCOME TO THE PELMORA!"));
+        QCOMPARE(c.text, QStringLiteral("Start working, fast! \nThe help menu includes toolbar and feature descriptions,\n"
+                                        "and Online Help is linked through the menu.\n\n           ... ENJOY!"));
+        QCOMPARE(c.buttons, MsgButtons::Ok);
+        QCOMPARE(c.icon, MsgIcon::None);
+    }
+
+    void firstStartWithFileListsItWithoutWelcome()
+    {
+        const QString file = makeFile(site() + QStringLiteral("first.htm"));
+        auto main = newMain();
+        main->recentFiles()->startupWithFile(file);
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+        QCOMPARE(count(), QStringLiteral("1"));
+        QCOMPARE(stored(1), file);
+        QVERIFY(main->mnuFileMRU[1]->isVisible());
+        QCOMPARE(main->mnuFileMRU[1]->text(), file);
+        // The next start without a file shows the list and no welcome.
+        auto again = newMain();
+        again->recentFiles()->loadRecentFiles();
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+        QVERIFY(again->mnuFileMRU[1]->isVisible());
+    }
+
+    void startupWithTempFileLoadsListButLeavesFileOut()
+    {
+        const QString listed = makeFile(site() + QStringLiteral("listed.htm"));
+        const QString viewed = makeFile(temp() + QStringLiteral("view-source.htm"));
+        newMain()->recentFiles()->addRecentFile(listed);
+        auto main = newMain();
+        main->recentFiles()->startupWithFile(viewed);
+        QCOMPARE(count(), QStringLiteral("1"));
+        QCOMPARE(stored(1), listed);
+        QCOMPARE(main->mnuFileMRU[1]->text(), listed);
+        QVERIFY(!main->mnuFileMRU[2]->isVisible());
+    }
+
+    void entriesShowTheStoredList()
+    {
+        const QString amp = makeFile(site() + QStringLiteral("R&D notes.htm"));
+        const QString gone = site() + QStringLiteral("gone.htm");
+        const QString plain = makeFile(site() + QStringLiteral("plain.htm"));
+        saveAppSetting(QStringLiteral("File Count"), QStringLiteral("Count"), QStringLiteral("3"));
+        saveAppSetting(QStringLiteral("Recent Files"), QStringLiteral("1"), amp);
+        saveAppSetting(QStringLiteral("Recent Files"), QStringLiteral("2"), gone);
+        saveAppSetting(QStringLiteral("Recent Files"), QStringLiteral("3"), plain);
+        saveAppSetting(QStringLiteral("Recent Files"), QStringLiteral("4"), plain + QStringLiteral("-stale"));
+        auto main = newMain();
+        main->recentFiles()->loadRecentFiles();
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+        QVERIFY(!main->mnuFileMRU[0]->isVisible());
+        // "&" is doubled so the menu shows it instead of taking it for a mnemonic.
+        QCOMPARE(main->mnuFileMRU[1]->text(), site() + QStringLiteral("R&&D notes.htm"));
+        QVERIFY(main->mnuFileMRU[1]->isVisible());
+        QVERIFY(!main->mnuFileMRU[2]->isVisible());
+        QCOMPARE(main->mnuFileMRU[2]->text(), gone);
+        QVERIFY(main->mnuFileMRU[3]->isVisible());
+        for (int i = 4; i <= 7; ++i)
+            QVERIFY(!main->mnuFileMRU[i]->isVisible());
+        // Clicking the "&" entry opens the real path.
+        main->mnuFileMRU[1]->trigger();
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+        QVERIFY(main->activeChild());
+        QCOMPARE(main->activeChild()->tag(), amp);
+    }
+
+    void clickingAnEntry_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("opens and moves to the top") << "ok" << "";
+        QTest::newRow("file deleted") << "deleted" << "File appears to have been moved or deleted.";
+        QTest::newRow("already open") << "open" << "That file is already open.";
+    }
+    void clickingAnEntry()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, message);
+        const QString older = makeFile(site() + QStringLiteral("older.htm"), "older\r\ntext");
+        const QString newer = makeFile(site() + QStringLiteral("newer.htm"));
+        auto main = newMain();
+        main->recentFiles()->addRecentFile(older);
+        main->recentFiles()->addRecentFile(newer);
+        QCOMPARE(main->mnuFileMRU[2]->text(), older);
+        if (situation == QLatin1String("deleted"))
+            QFile::remove(older);
+        if (situation == QLatin1String("open")) {
+            QVERIFY(main->fileCommands()->openPath(older));
+            main->recentFiles()->addRecentFile(newer); // older back in entry 2
+        }
+        const int pagesBefore = int(main->documents().size());
+        scriptedPrompter().clear();
+
+        main->mnuFileMRU[2]->trigger();
+
+        if (message.isEmpty()) {
+            QVERIFY(scriptedPrompter().calls.isEmpty());
+            frmChild *page = main->activeChild();
+            QVERIFY(page);
+            QCOMPARE(page->tag(), older);
+            QCOMPARE(page->windowTitle(), QStringLiteral("older.htm"));
+            QCOMPARE(page->txtPad()->text(), QStringLiteral("older\ntext"));
+            QVERIFY(!page->modified());
+            QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+            QCOMPARE(stored(1), older);
+            QCOMPARE(stored(2), newer);
+            QCOMPARE(main->mnuFileMRU[1]->text(), older);
+            return;
+        }
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        const ScriptedPrompter::Call &c = scriptedPrompter().calls.first();
+        QCOMPARE(c.title, QStringLiteral("Pelmora"));
+        QCOMPARE(c.text, message);
+        QCOMPARE(c.buttons, MsgButtons::Ok);
+        QCOMPARE(c.icon, MsgIcon::Exclamation);
+        QCOMPARE(int(main->documents().size()), pagesBefore);
+        // A failed click changes nothing: the entry stays where it was.
+        QCOMPARE(count(), QStringLiteral("2"));
+        QCOMPARE(stored(2), older);
+        QCOMPARE(main->mnuFileMRU[2]->text(), older);
+    }
+
+    void openedFilesEnterTheListButTempPagesDoNot()
+    {
+        const QString file = makeFile(site() + QStringLiteral("opened.htm"));
+        auto main = newMain();
+        main->recentFiles()->loadRecentFiles();
+        QVERIFY(main->fileCommands()->openPath(file));
+        QCOMPARE(stored(1), file);
+        frmChild *page = main->fileCommands()->newDocument();
+        const QString tempCopy = makeFile(page->tag());
+        main->recentFiles()->addRecentFile(tempCopy);
+        QCOMPARE(count(), QStringLiteral("1"));
+        QVERIFY(!main->mnuFileMRU[2]->isVisible());
+    }
+};
+
+PELMORA_TEST_MAIN(RecentMenuTest)
+#include "tst_recent_menu.moc"

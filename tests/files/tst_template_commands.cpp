@@ -1,0 +1,390 @@
+#include "app/TxtPad.h"
+#include "app/frmChild.h"
+#include "app/frmNotePad.h"
+#include "files/FileCommands.h"
+#include "files/SettingsStore.h"
+#include "files/TemplateCommands.h"
+#include "files/Templates.h"
+#include "files/frmTemplatesAdd.h"
+#include "files/frmTemplatesOrg.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+// The Templates submenu, its dialogs and template pages, on a real settings database
+// and a real template folder.
+class TemplateCommandsTest : public QObject
+{
+    Q_OBJECT
+
+    int m_run = 0;
+    std::unique_ptr<frmNotePad> m_main;
+
+    TemplateCommands &commands() { return *m_main->templateCommands(); }
+
+    frmChild *pageWith(const QString &text)
+    {
+        frmChild *page = m_main->fileCommands()->newDocument();
+        page->txtPad()->setText(text);
+        return page;
+    }
+
+    // Enters the two names in a fresh Add dialog; true when the dialog closed as accepted.
+    bool addThroughDialog(const QString &fileName, const QString &id, frmChild *page)
+    {
+        frmTemplatesAdd dialog(commands(), page, m_main.get());
+        dialog.txtFilename->setText(fileName);
+        dialog.txtID->setText(id);
+        dialog.cmdEnter->click();
+        return dialog.result() == QDialog::Accepted;
+    }
+
+    QStringList shownEntries() const
+    {
+        QStringList out;
+        for (QAction *a : m_main->mnuOptsTempList)
+            if (a->isVisible())
+                out << a->iconText();
+        return out;
+    }
+
+    static QString trashed(const QString &name)
+    {
+        return testRootFolder() + QStringLiteral("/data/Trash/files/") + name;
+    }
+
+private slots:
+    void init()
+    {
+        SettingsStore::setDatabasePath(testRootFolder() + QStringLiteral("/settings-%1.db").arg(++m_run));
+        QDir(Templates::folder()).removeRecursively();
+        QDir(testRootFolder() + QStringLiteral("/data/Trash")).removeRecursively();
+        scriptedPrompter().clear();
+        m_main = std::make_unique<frmNotePad>();
+        m_main->tempPath = testRootFolder() + QStringLiteral("/tmp/");
+        commands().loadTemplateList();
+    }
+    void cleanup()
+    {
+        for (frmChild *page : m_main->documents())
+            page->setModified(false);
+        m_main.reset();
+    }
+
+    void withNoTemplateOnlyAddIsShown()
+    {
+        QCOMPARE(m_main->mnuOptsTempAdd->text(), QStringLiteral("Add  Current Page"));
+        QVERIFY(m_main->mnuOptsTempAdd->isVisible());
+        QVERIFY(!m_main->mnuOptsTempOrg->isVisible());
+        QVERIFY(!m_main->mnuOptsTempSep->isVisible());
+        QCOMPARE(shownEntries(), QStringList());
+    }
+
+    void addedTemplatesGoFirstAsReadOnlyFiles()
+    {
+        frmChild *page = pageWith(QStringLiteral("<P>home</P>"));
+        QVERIFY(page->modified());
+        QVERIFY(addThroughDialog("a.htm", "Home", page));
+        // A copy was written: the page itself is still unsaved.
+        QVERIFY(page->modified());
+        QVERIFY(m_main->mnuOptsTempOrg->isVisible());
+        QVERIFY(m_main->mnuOptsTempSep->isVisible());
+        QCOMPARE(m_main->mnuOptsTempOrg->text(), QStringLiteral("Organize Templates"));
+        QCOMPARE(shownEntries(), QStringList{"Home"});
+
+        const QString path = Templates::filePath("a.htm");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("<P>home</P>\r\n"));
+        QCOMPARE(QFile::permissions(path) & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+
+        QVERIFY(addThroughDialog("b.htm", "Blog", pageWith("<P>blog</P>")));
+        QCOMPARE(shownEntries(), (QStringList{"Blog", "Home"}));
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+        // The submenu agrees with a rebuild.
+        commands().loadTemplateList();
+        QCOMPARE(shownEntries(), (QStringList{"Blog", "Home"}));
+    }
+
+    void refusedEntriesKeepTheDialogOpen_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("empty file name") << "" << "Other" << "Please enter a filename for the template.";
+        QTest::newRow("empty ID") << "c.htm" << "" << "Please enter a ID for the template.";
+        QTest::newRow("file name in use") << "a.htm" << "Other" << "That template file is already in use.";
+        QTest::newRow("ID in use") << "c.htm" << "Home" << "That template name is already in use.";
+    }
+    void refusedEntriesKeepTheDialogOpen()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, id);
+        QFETCH(QString, firstLine);
+        frmChild *page = pageWith(QStringLiteral("x"));
+        QVERIFY(addThroughDialog("a.htm", "Home", page));
+
+        frmTemplatesAdd dialog(commands(), page, m_main.get());
+        dialog.txtFilename->setText(fileName);
+        dialog.txtID->setText(id);
+        dialog.cmdEnter->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        const auto call = scriptedPrompter().calls.first();
+        QCOMPARE(call.title, QStringLiteral("Pelmora Note:"));
+        QCOMPARE(call.buttons, MsgButtons::Ok);
+        QCOMPARE(call.icon, MsgIcon::None);
+        QCOMPARE(call.text.split(QLatin1Char('\n')).first(), firstLine);
+        QCOMPARE(dialog.txtFilename->text(), fileName);
+        QCOMPARE(shownEntries(), QStringList{"Home"});
+
+        // A corrected entry in the same dialog is taken.
+        dialog.txtFilename->setText("c.htm");
+        dialog.txtID->setText("Other");
+        dialog.cmdEnter->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(shownEntries(), (QStringList{"Other", "Home"}));
+    }
+
+    void cancelAddsNothing()
+    {
+        frmTemplatesAdd dialog(commands(), pageWith("x"), m_main.get());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Add a Template"));
+        QCOMPARE(dialog.lblFilename->text(), QStringLiteral("Enter a filename for the template\n(ex. template1.htm)"));
+        QCOMPARE(dialog.lblID->text(), QStringLiteral("Enter an ID for the template\n(ex. My Cool Template)"));
+        QCOMPARE(dialog.cmdEnter->text(), QStringLiteral("Enter"));
+        QCOMPARE(dialog.cmdCancel->text(), QStringLiteral("Cancel"));
+        dialog.txtFilename->setText("a.htm");
+        dialog.txtID->setText("Home");
+        dialog.cmdCancel->click();
+        QCOMPARE(shownEntries(), QStringList());
+        QVERIFY(!QFileInfo::exists(Templates::filePath("a.htm")));
+    }
+
+    void failedWriteMovesNoSlot()
+    {
+        QVERIFY(addThroughDialog("a.htm", "Home", pageWith("x")));
+        // The folder is replaced by a file: nothing can be written into it.
+        QDir(Templates::folder()).removeRecursively();
+        QFile blocker(Templates::folder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(!addThroughDialog("b.htm", "Blog", pageWith("y")));
+        QCOMPARE(shownEntries(), QStringList{"Home"});
+        QCOMPARE(Templates::readSlot(0), (TemplateSlot{"a.htm", "Home"}));
+        QFile::remove(Templates::folder());
+    }
+
+    void tenthTemplatePushesOutTheOldestWhoseFileStays()
+    {
+        for (int n = 1; n <= 9; ++n)
+            QVERIFY(addThroughDialog(QStringLiteral("t%1.htm").arg(n), QStringLiteral("T%1").arg(n), pageWith("x")));
+        commands().loadTemplateList();
+        QCOMPARE(shownEntries(), (QStringList{"T9", "T8", "T7", "T6", "T5", "T4", "T3", "T2", "T1"}));
+
+        QVERIFY(addThroughDialog("t10.htm", "T10", pageWith("x")));
+        QCOMPARE(shownEntries(), (QStringList{"T10", "T9", "T8", "T7", "T6", "T5", "T4", "T3", "T2"}));
+        QVERIFY(QFileInfo::exists(Templates::filePath("t1.htm")));
+        commands().loadTemplateList();
+        QCOMPARE(shownEntries().size(), 9);
+        QVERIFY(!shownEntries().contains("T1"));
+    }
+
+    void templateOpensAsAnUntitledPage()
+    {
+        frmChild *source = pageWith(QStringLiteral("<HTML>\n<P>ok</P>\n</HTML>"));
+        QVERIFY(addThroughDialog("a.htm", "Home", source));
+        source->setModified(false);
+        source->close();
+        m_main->lblLineNo->setText(QString());
+
+        m_main->mnuOptsTempList[0]->trigger();
+        frmChild *page = m_main->activeChild();
+        QVERIFY(page && page != source);
+        QCOMPARE(page->windowTitle(), QStringLiteral("Home"));
+        QCOMPARE(page->tag(), m_main->tempPath + QStringLiteral("Home"));
+        QVERIFY(!QFileInfo::exists(page->tag()));
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("<HTML>\n<P>ok</P>\n</HTML>\n"));
+        QVERIFY(!page->modified());
+        QCOMPARE(m_main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+        QVERIFY(m_main->docsOpen);
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+    }
+
+    void unreadableTemplateIsReported()
+    {
+        QVERIFY(addThroughDialog("a.htm", "Home", pageWith("x")));
+        const int pages = int(m_main->documents().size());
+        // Gone behind the program's back: the entry stays until the next rebuild.
+        QFile::remove(Templates::filePath("a.htm"));
+        QVERIFY(!commands().openTemplate(0));
+        QCOMPARE(scriptedPrompter().messages(),
+                 (QList<QPair<QString, QString>>{{"Pelmora Note:", "Unable to open Template"}}));
+        QTRY_COMPARE(int(m_main->documents().size()), pages);
+
+        scriptedPrompter().clear();
+        QVERIFY(!commands().openTemplate(3));
+        QCOMPARE(scriptedPrompter().messages(),
+                 (QList<QPair<QString, QString>>{{"Pelmora Note:", "Error with Template List"}}));
+
+        commands().loadTemplateList();
+        QCOMPARE(shownEntries(), QStringList());
+        QVERIFY(!m_main->mnuOptsTempOrg->isVisible());
+    }
+
+    void idIsShownAsTyped()
+    {
+        QVERIFY(addThroughDialog("qa.htm", "Q&A", pageWith("x")));
+        QCOMPARE(m_main->mnuOptsTempList[0]->text(), QStringLiteral("Q&&A"));
+        QCOMPARE(shownEntries(), QStringList{"Q&A"});
+        m_main->mnuOptsTempList[0]->trigger();
+        QCOMPARE(m_main->activeChild()->windowTitle(), QStringLiteral("Q&A"));
+    }
+
+    void organizeDialogEnablingRules()
+    {
+        QVERIFY(addThroughDialog("a.htm", "Home", pageWith("x")));
+        QVERIFY(addThroughDialog("b.htm", "Blog", pageWith("y")));
+        frmTemplatesOrg dialog(commands(), m_main.get());
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Organize Templates"));
+        QCOMPARE(dialog.cboTemplates->count(), 2);
+        QCOMPARE(dialog.cboTemplates->itemText(0), QStringLiteral("Blog"));
+        QCOMPARE(dialog.cboTemplates->currentText(), QString());
+        QCOMPARE(dialog.cboTemplates->placeholderText(), QStringLiteral("Template List"));
+        QVERIFY(!dialog.cboTemplates->isEditable());
+        QCOMPARE(dialog.optChange[0]->text(), QStringLiteral("ReName"));
+        QCOMPARE(dialog.optChange[0]->toolTip(), QStringLiteral("Re Names the name in Templates menu, NOT the file."));
+        QCOMPARE(dialog.optChange[1]->text(), QStringLiteral("Delete"));
+        QCOMPARE(dialog.optChange[1]->toolTip(), QStringLiteral("Deletes the entry in the Templates menu, NOT the file."));
+        QCOMPARE(dialog.txtRename->text(), QStringLiteral("Enter Name for Template"));
+        QCOMPARE(dialog.txtRename->toolTip(), QStringLiteral("New name will appear in Template List Menu."));
+        QVERIFY(!dialog.cmdEnter->isEnabled());
+        QVERIFY(!dialog.txtRename->isEnabled());
+
+        // ReName without a template: Enter works, the name box waits for a template.
+        dialog.optChange[0]->click();
+        QCOMPARE(dialog.mode(), frmTemplatesOrg::Mode::Rename);
+        QVERIFY(dialog.cmdEnter->isEnabled());
+        QVERIFY(!dialog.txtRename->isEnabled());
+        dialog.cmdEnter->click();
+        QVERIFY(dialog.isVisible());
+
+        dialog.cboTemplates->setCurrentIndex(1);
+        QVERIFY(dialog.txtRename->isEnabled());
+        QTRY_VERIFY(dialog.txtRename->hasFocus());
+        QTRY_COMPARE(dialog.txtRename->selectedText(), QStringLiteral("Enter Name for Template"));
+
+        dialog.optChange[1]->click();
+        QCOMPARE(dialog.mode(), frmTemplatesOrg::Mode::Delete);
+        dialog.cmdCancel->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(shownEntries(), (QStringList{"Blog", "Home"}));
+    }
+
+    void renameChangesOnlyTheId_data()
+    {
+        QTest::addColumn<QString>("newId");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("new name") << "Start" << QStringList{"Blog", "Start"};
+        QTest::newRow("empty name drops the template") << "" << QStringList{"Blog"};
+    }
+    void renameChangesOnlyTheId()
+    {
+        QFETCH(QString, newId);
+        QFETCH(QStringList, expected);
+        QVERIFY(addThroughDialog("a.htm", "Home", pageWith("x")));
+        QVERIFY(addThroughDialog("b.htm", "Blog", pageWith("y")));
+        frmTemplatesOrg dialog(commands(), m_main.get());
+        dialog.show();
+        dialog.optChange[0]->click();
+        dialog.cboTemplates->setCurrentIndex(1);
+        dialog.txtRename->setText(newId);
+        dialog.cmdEnter->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(shownEntries(), expected);
+        QVERIFY(QFileInfo::exists(Templates::filePath("a.htm")));
+    }
+
+    void deleteMovesTheFileToTheTrashAfterYes()
+    {
+        QVERIFY(addThroughDialog("a.htm", "Home", pageWith("x")));
+        QVERIFY(addThroughDialog("b.htm", "Blog", pageWith("y")));
+        frmTemplatesOrg dialog(commands(), m_main.get());
+        dialog.show();
+        dialog.cboTemplates->setCurrentIndex(1);
+        dialog.optChange[1]->click();
+
+        // No keeps everything and the dialog open.
+        dialog.cmdEnter->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        const auto ask = scriptedPrompter().calls.first();
+        QCOMPARE(ask.title, QStringLiteral("Pelmora"));
+        QCOMPARE(ask.text, QStringLiteral("Are you sure you want to move the template file \"a.htm\" to the trash?"));
+        QCOMPARE(ask.buttons, MsgButtons::YesNo);
+        QCOMPARE(ask.icon, MsgIcon::Question);
+        QVERIFY(QFileInfo::exists(Templates::filePath("a.htm")));
+
+        scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
+        dialog.cmdEnter->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!QFileInfo::exists(Templates::filePath("a.htm")));
+        QVERIFY(QFileInfo::exists(trashed("a.htm")));
+        QCOMPARE(shownEntries(), QStringList{"Blog"});
+        QCOMPARE(Templates::readSlot(1), TemplateSlot{});
+    }
+
+    void failedMoveToTrashKeepsTheDialogOpen()
+    {
+        QVERIFY(addThroughDialog("a.htm", "Home", pageWith("x")));
+        QFile::remove(Templates::filePath("a.htm"));
+        frmTemplatesOrg dialog(commands(), m_main.get());
+        dialog.show();
+        dialog.cboTemplates->setCurrentIndex(0);
+        dialog.optChange[1]->click();
+        scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
+        dialog.cmdEnter->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(scriptedPrompter().calls.size(), 2);
+        QCOMPARE(scriptedPrompter().calls.at(1).text,
+                 QStringLiteral("The template file \"a.htm\" could not be moved to the trash."));
+    }
+
+    void menuItemsOpenTheDialogsModally_data()
+    {
+        QTest::addColumn<bool>("organize");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("add") << false << "Add a Template";
+        QTest::newRow("organize") << true << "Organize Templates";
+    }
+    void menuItemsOpenTheDialogsModally()
+    {
+        QFETCH(bool, organize);
+        QFETCH(QString, title);
+        pageWith("x");
+        QString seen;
+        QTimer::singleShot(0, this, [&seen] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            seen = w->windowTitle();
+            static_cast<QDialog *>(w)->reject();
+        });
+        (organize ? m_main->mnuOptsTempOrg : m_main->mnuOptsTempAdd)->trigger();
+        QCOMPARE(seen, title);
+    }
+};
+
+PELMORA_TEST_MAIN(TemplateCommandsTest)
+#include "tst_template_commands.moc"
