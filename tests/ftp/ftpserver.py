@@ -146,6 +146,7 @@ def main():
         proto_cmds = proto
         use_sendfile = False
         banner = "test server ready"
+        auth_failed_timeout = 0.1   # tests try wrong passwords; no need to wait long
 
         def on_login(self, username):
             if start_dir:
