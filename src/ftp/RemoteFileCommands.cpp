@@ -2,6 +2,7 @@
 
 #include "app/frmChild.h"
 #include "app/frmNotePad.h"
+#include "files/FileCommands.h"
 #include "ftp/WindowPlacement.h"
 #include "ftp/frmUpload.h"
 
@@ -104,4 +105,9 @@ void RemoteFileCommands::setBusy(bool busy)
 void RemoteFileCommands::letPaint()
 {
     letWindowsPaint();
+}
+
+QString RemoteFileCommands::chooseDownloadTarget(const QString &name)
+{
+    return m_main.fileCommands()->chooseDownloadTarget(name);
 }

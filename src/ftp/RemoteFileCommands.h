@@ -36,6 +36,7 @@ private:
     TransferMode transferMode() const override;
     void setBusy(bool busy) override;
     void letPaint() override;
+    QString chooseDownloadTarget(const QString &name) override;
 
     // Runs a command on the selected entry, when there is one.
     void onSelected(void (RemoteFileOps::*command)(const QString &));

@@ -2,8 +2,8 @@
 
 #include "app/Helpers.h"
 #include "app/Prompter.h"
-#include "ftp/DownloadTarget.h"
 #include "ftp/FtpClient.h"
+#include "ftp/RemotePath.h"
 #include "ftp/Uploads.h"
 
 #include <exception>
@@ -106,7 +106,7 @@ void RemoteFileOps::download(const QString &entry)
     FtpFindData record;
     if (!lookup(entry, &record))
         return;
-    const QString local = askDownloadTarget(downloadSeedName(entry));
+    const QString local = m_browser.chooseDownloadTarget(downloadSeedName(entry));
     if (local.isEmpty())
         return;
     const TransferType type = transferTypeFor(entry, m_browser.transferMode());

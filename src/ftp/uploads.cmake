@@ -1,6 +1,5 @@
 # Sources of this family: logic in pelmora_core, windows in pelmora_ui.
 target_sources(pelmora_core PRIVATE
-  DownloadTarget.cpp DownloadTarget.h
   RemoteFileOps.cpp RemoteFileOps.h
   RemotePath.cpp RemotePath.h
   SiteRemoval.cpp SiteRemoval.h

@@ -289,6 +289,12 @@ private slots:
         b->upTypeOption[2]->setChecked(true);
         scriptedPrompter().fileAnswers << m_local + "/down.htm";
         b->mnuRClist[2]->trigger();
+        const FileDialogRequest dialog = scriptedPrompter().calls.first().file;
+        QCOMPARE(dialog.title, QStringLiteral("Save File As..."));
+        QCOMPARE(dialog.fileName, QStringLiteral("page.htm"));
+        QCOMPARE(dialog.firstFilter, 2);
+        QVERIFY(dialog.forSave && dialog.confirmOverwrite);
+        QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"TASK COMPLETE", "Download of page.htm is complete."}}));
         QFile down(m_local + "/down.htm");
         QVERIFY(down.open(QIODevice::ReadOnly));
         QCOMPARE(down.readAll(), QByteArray("<p>remote</p>\n"));
