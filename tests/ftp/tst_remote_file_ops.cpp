@@ -309,6 +309,19 @@ private slots:
         QCOMPARE(scriptedPrompter().calls.first().buttons, MsgButtons::YesNo);
         QCOMPARE(m_browser->listings, 1);
         QVERIFY(!m_browser->listed.contains("page.htm"));
+
+        // Gone from the server while the question was open: the failure, then the list again.
+        m_server.writeFile("page.htm", "back");
+        scriptedPrompter().clear();
+        scriptedPrompter().messageAnswers << MsgAnswer::Yes;
+        scriptedPrompter().onCall = [this](const ScriptedPrompter::Call &) { QFile::remove(m_server.pathOf("page.htm")); };
+        m_ops->deleteFile("page.htm");
+        scriptedPrompter().onCall = nullptr;
+        QCOMPARE(scriptedPrompter().messages(),
+                 (QList<Msg>{{"DELETION CONFIRMATION", "Are you sure you want to delete page.htm ?"},
+                             {"FAILED TO DELETE", "Could not delete file"}}));
+        QCOMPARE(scriptedPrompter().calls.last().icon, MsgIcon::Exclamation);
+        QCOMPARE(m_browser->listings, 2);
     }
 
     void deleteDirectoryEmptyAndNot_data()
