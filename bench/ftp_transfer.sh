@@ -10,7 +10,8 @@ rounds=${3:-3}
 prog=$build/tests/ftp/bench_ftp_transfer
 [ -x "$prog" ] || { echo "build $prog first (cmake --build $build --target bench_ftp_transfer)" >&2; exit 2; }
 
-work=$(mktemp -d /tmp/pelmora-ftpbench-XXXXXX)
+# BENCH_DIR picks the file system (for example /dev/shm to leave the disk out of it).
+work=$(mktemp -d "${BENCH_DIR:-/tmp}/pelmora-ftpbench-XXXXXX")
 server_pid=
 cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT INT TERM
