@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 #include <QUrl>
@@ -297,6 +298,11 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
         d->error = QStringLiteral("Invalid server name.");
         return false;
     }
+    // USER and PASS are commands too: a line break would start another one.
+    if (!safeForCommand(user) || !safeForCommand(password)) {
+        d->error = QStringLiteral("The user name or password holds a line break.");
+        return false;
+    }
     d->host = host;
     d->port = port;
     d->user = user.toUtf8();
@@ -387,9 +393,12 @@ std::optional<QList<FtpFindData>> FtpClient::find(const QString &pattern)
     auto list = listDirectory(dir);
     if (!list || only.isEmpty())
         return list;
+    // A last part with "*" or "?" is a pattern; otherwise it names one entry.
+    const bool wildcard = only.contains(QLatin1Char('*')) || only.contains(QLatin1Char('?'));
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(only));
     QList<FtpFindData> matching;
     for (const FtpFindData &e : *list) {
-        if (e.name == only)
+        if (wildcard ? re.match(e.name).hasMatch() : e.name == only)
             matching.append(e);
     }
     return matching;

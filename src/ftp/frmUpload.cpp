@@ -491,6 +491,7 @@ void frmUpload::closeEvent(QCloseEvent *e)
     m_client.close();
     m_sitePassword.fill(QChar(0));
     m_sitePassword.clear();
+    hide();
     setKeptOnTop(*this, false);
     focusActivePage(m_main);
     emit browserClosed();

@@ -65,7 +65,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
     ap.add_argument("--user", default="tester")
-    ap.add_argument("--password", default="secret")
+    # The password comes in the environment (FTP_TEST_PASSWORD), not on the command line.
     ap.add_argument("--port-file", required=True)
     ap.add_argument("--parent-pid", type=int, default=0)
     ap.add_argument("--no-mlsd", action="store_true")
@@ -129,11 +129,11 @@ def main():
                 self._resp = ("426 Connection closed; transfer aborted.", logging.debug)
                 self.close()
 
-        # The base class binds its own handle_read to the event name; point it at ours.
-        handle_read_event = handle_read
+        handle_read_event = handle_read  # the base class binds its own under this name
 
     authorizer = DummyAuthorizer()
-    authorizer.add_user(args.user, args.password, os.path.realpath(args.root), perm="elradfmwMT")
+    password = os.environ.get("FTP_TEST_PASSWORD", "secret")
+    authorizer.add_user(args.user, password, os.path.realpath(args.root), perm="elradfmwMT")
 
     proto = dict(FTPHandler.proto_cmds)
     if args.no_mlsd:
