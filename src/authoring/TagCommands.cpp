@@ -20,6 +20,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <exception>
+
 using TagCatalogue::TagList;
 
 namespace {
@@ -240,7 +242,12 @@ void TagCommands::handleDrop(frmChild &page, const QMimeData *data)
     for (const QString &path : files) {
         if (!guard)
             return;
-        insertImageTag(page, path);
+        try {
+            insertImageTag(page, path);
+        } catch (const std::exception &) {
+            // A failure with one file ends that file only; the next still gets its tag.
+            prompter().message(QStringLiteral("Pelmora"), QStringLiteral("File Processing Error"));
+        }
     }
 }
 

@@ -44,6 +44,9 @@ bool isStartOfFrame(quint8 marker)
 bool jpegFrameSize(QFile &file, quint32 *width, quint32 *height)
 {
     const qint64 size = file.size();
+    const QByteArray soi = readAt(file, 0, 2);
+    if (byteAt(soi, 0) != 0xFF || byteAt(soi, 1) != 0xD8)
+        return false;
     qint64 pos = 2;
     while (pos + 4 <= size) {
         if (byteAt(readAt(file, pos, 1), 0) != 0xFF)
@@ -87,14 +90,16 @@ qint32 clsImageInfo::FileType()
     m_type = NotDetermined;
     QFile file(m_filename);
     if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray head = readAt(file, 0, 8);
+        const QByteArray head = readAt(file, 0, 100);
         if (byteAt(head, 0) == 'B' && byteAt(head, 1) == 'M')
             m_type = Bitmap;
         if (head.startsWith("GIF"))
             m_type = Gif;
-        if (byteAt(head, 0) == 0xFF && byteAt(head, 1) == 0xD8 && byteAt(head, 2) == 0xFF)
+        // A JPEG opens with its start-of-image marker; "JFIF" and a zero byte early on also count.
+        if ((byteAt(head, 0) == 0xFF && byteAt(head, 1) == 0xD8 && byteAt(head, 2) == 0xFF)
+            || head.contains(QByteArray("JFIF\0", 5)))
             m_type = Jpeg;
-        if (head == pngSignature)
+        if (head.startsWith(pngSignature))
             m_type = Png;
         file.close();
     }

@@ -18,13 +18,16 @@ namespace {
 
 constexpr int twipsPerPixel = 15;
 
-// One cell: its colour and nothing else; mouse click, Space or Enter choose it.
+// One cell: its colour and nothing else; mouse click, Space or Enter choose it, the
+// arrow keys move through the grid.
 class ColorCell : public QAbstractButton
 {
 public:
-    ColorCell(const QColor &color, QWidget *parent)
+    ColorCell(const QColor &color, int index, QList<QAbstractButton *> &grid, QWidget *parent)
         : QAbstractButton(parent)
         , m_color(color)
+        , m_index(index)
+        , m_grid(grid)
     {
     }
 
@@ -41,15 +44,29 @@ protected:
     }
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        int step = 0;
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
             click();
             return;
+        case Qt::Key_Left: step = -1; break;
+        case Qt::Key_Right: step = 1; break;
+        case Qt::Key_Up: step = -WebColors::columns; break;
+        case Qt::Key_Down: step = WebColors::columns; break;
+        default:
+            QAbstractButton::keyPressEvent(event);
+            return;
         }
-        QAbstractButton::keyPressEvent(event);
+        const int target = m_index + step;
+        if (target >= 0 && target < m_grid.size())
+            m_grid.at(target)->setFocus(Qt::OtherFocusReason);
     }
 
 private:
     QColor m_color;
+    int m_index;
+    QList<QAbstractButton *> &m_grid;
 };
 
 } // namespace
@@ -67,7 +84,7 @@ frmColors::frmColors(frmNotePad &main)
     const int side = WebColors::cellSizeTwips / twipsPerPixel;
     for (int i = 0; i < WebColors::cellCount; ++i) {
         const WebColors::Rgb rgb = WebColors::cellColor(i);
-        auto *cell = new ColorCell(QColor(rgb.red, rgb.green, rgb.blue), this);
+        auto *cell = new ColorCell(QColor(rgb.red, rgb.green, rgb.blue), i, Text1, this);
         const int row = i / WebColors::columns;
         const int column = i % WebColors::columns;
         cell->setObjectName(QStringLiteral("Text1_%1").arg(i));

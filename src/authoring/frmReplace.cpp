@@ -116,13 +116,18 @@ void frmReplace::runReplaceNext()
 bool frmReplace::setPageText(frmChild *page, const QString &text)
 {
     TxtPad *pad = page->txtPad();
+    bool touched = false;
+    const QMetaObject::Connection watch = connect(pad, &QsciScintilla::textChanged, pad, [&touched] { touched = true; });
     pad->beginUndoAction();
     pad->selectAll(true);
     pad->replaceSelectedText(text);
     pad->endUndoAction();
-    // The engine reports a lack of memory by leaving the edit undone or half done.
-    if (pad->textLength() != text.size()) {
-        pad->undo();
+    disconnect(watch);
+    // The engine reports a failure (memory, a locked text) by leaving the edit undone or
+    // half done; only a half-done edit is taken back, never an earlier one.
+    if (!touched || pad->textLength() != text.size()) {
+        if (touched)
+            pad->undo();
         return false;
     }
     pad->setSelStart(0);
@@ -155,7 +160,7 @@ FindEngine::ReplaceResult frmReplace::buildReplacement(frmChild *page, const QSt
 {
     QPointer<frmChild> guard(page);
     TxtPad *pad = page->txtPad();
-    QString old = pad->text();
+    const QString old = pad->text();
     FindEngine::ReplaceResult result;
     if (FindEngine::indexOf(old, find, 0, Qt::CaseSensitive) < 0) {
         result.status = FindEngine::ReplaceResult::Cancelled;
@@ -164,7 +169,7 @@ FindEngine::ReplaceResult frmReplace::buildReplacement(frmChild *page, const QSt
     }
     // The new text is built from the old one and replaces it whole, so the page stays
     // read-only while pending messages run; a change that still gets through (a reset
-    // from code) makes the pass start again on the new text.
+    // from code) makes the pass run again on the new text.
     m_stop = false;
     cmdReplace->setEnabled(false);
     cmdReplaceAll->setEnabled(false);
@@ -178,13 +183,10 @@ FindEngine::ReplaceResult frmReplace::buildReplacement(frmChild *page, const QSt
             return !m_stop && !guard.isNull();
         };
         try {
-            for (;;) {
-                result = FindEngine::replaceAll(old, find, with, keepGoing, m_pumpIntervalMs);
-                if (result.status != FindEngine::ReplaceResult::Done || !changedMeanwhile || !guard)
-                    break;
-                changedMeanwhile = false;
-                old = pad->text();
-            }
+            result = FindEngine::replaceAll(old, find, with, keepGoing, m_pumpIntervalMs);
+            // Once more on the changed text, without pauses, so nothing can come between.
+            if (result.status == FindEngine::ReplaceResult::Done && changedMeanwhile && guard)
+                result = FindEngine::replaceAll(pad->text(), find, with);
         } catch (const std::bad_alloc &) {
             result = FindEngine::ReplaceResult{FindEngine::ReplaceResult::Failed, QString(), 0};
         }

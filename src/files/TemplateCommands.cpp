@@ -115,7 +115,7 @@ bool TemplateCommands::addTemplate(const QString &fileName, const QString &id, f
     const QString path = Templates::filePath(fileName);
     if (!m_main.fileCommands()->writeDocument(path, false, page))
         return false;
-    Templates::setFileReadOnly(path, true);
+    FileCommands::setFileReadOnly(path, true);
 
     std::array<bool, TEMPLATE_SLOTS> listed{};
     for (int i = 0; i < TEMPLATE_SLOTS; ++i)
@@ -149,9 +149,9 @@ bool TemplateCommands::deleteTemplate(int slot)
         MsgButtons::YesNo, MsgIcon::Question);
     if (answer != MsgAnswer::Yes)
         return false;
-    Templates::setFileReadOnly(path, false);
+    FileCommands::setFileReadOnly(path, false);
     if (!QFile::moveToTrash(path)) {
-        Templates::setFileReadOnly(path, true);
+        FileCommands::setFileReadOnly(path, true);
         prompter().message(kNote, QStringLiteral("The template file \"") + t.fileName
                                       + QStringLiteral("\" could not be moved to the trash."),
                            MsgButtons::Ok, MsgIcon::Exclamation);

@@ -3,7 +3,6 @@
 #include "files/CRegSettings.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -150,16 +149,6 @@ TemplateSlots pushFront(const TemplateSlot &t, const std::array<bool, TEMPLATE_S
             out[i] = now[i - 1];
     storeSlots(out);
     return out;
-}
-
-bool setFileReadOnly(const QString &path, bool on)
-{
-    QFile::Permissions p = QFile::permissions(path);
-    if (on)
-        p &= ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther);
-    else
-        p |= QFile::WriteOwner | QFile::WriteUser;
-    return QFile::setPermissions(path, p);
 }
 
 } // namespace Templates

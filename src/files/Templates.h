@@ -53,7 +53,4 @@ QString problemText(AddProblem problem);
 // does not show: it moves down as an empty slot. Returns the nine slots as stored.
 TemplateSlots pushFront(const TemplateSlot &t, const std::array<bool, TEMPLATE_SLOTS> &listed);
 
-// Removes every write permission (on) or gives the owner write permission back (off).
-bool setFileReadOnly(const QString &path, bool on);
-
 } // namespace Templates

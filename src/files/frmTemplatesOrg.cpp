@@ -19,6 +19,7 @@ frmTemplatesOrg::frmTemplatesOrg(TemplateCommands &commands, QWidget *parent)
     setObjectName(QStringLiteral("frmTemplatesOrg"));
     setWindowTitle(QStringLiteral("Organize Templates"));
     setModal(true);
+    setMinimumWidth(260);
 
     cboTemplates = new QComboBox(this);
     cboTemplates->setObjectName(QStringLiteral("cboTemplates"));

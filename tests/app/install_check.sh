@@ -43,6 +43,8 @@ export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/dat
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export XDG_DATA_DIRS="$prefix/share:/usr/share"
+# xdg-mime only takes an entry whose program is on PATH, as an installed one is.
+export PATH="$prefix/bin:$PATH"
 xdg-mime default "$id.desktop" text/html
 [ "$(xdg-mime query default text/html)" = "$id.desktop" ] || fail "xdg-mime does not pick the entry"
 

@@ -62,6 +62,14 @@ void click(QPushButton *b)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// One row for each dialog.
+void addDialogRows()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("find") << false;
+    QTest::newRow("replace") << true;
+}
+
 void findText(frmFind *d, const QString &what)
 {
     d->txtFind->setText(what);
@@ -304,15 +312,65 @@ private slots:
 
     // ---- Life cycle of both dialogs ----
 
+    void dialogsWorkOnThePageTheyOpenedFor_data()
+    {
+        addDialogRows();
+    }
+    void dialogsWorkOnThePageTheyOpenedFor()
+    {
+        QFETCH(bool, replace);
+        Fixture f(QStringLiteral("one cat"));
+        frmChild *other = f.addPage(QStringLiteral("cat two"));
+        f.main->mdiArea()->setActiveSubWindow(f.page);
+        frmFind *find = replace ? nullptr : f.openFind();
+        frmReplace *rep = replace ? f.openReplace() : nullptr;
+        f.main->mdiArea()->setActiveSubWindow(other);
+        if (replace) {
+            rep->txtReplace->setText(QStringLiteral("cat"));
+            rep->txtReplaceWith->setText(QStringLiteral("dog"));
+            click(rep->cmdReplace);
+            QCOMPARE(f.pad()->text(), QStringLiteral("one dog"));
+        } else {
+            findText(find, QStringLiteral("cat"));
+            QCOMPARE(f.pad()->selStart(), 4);
+            QCOMPARE(f.pad()->selLength(), 3);
+        }
+        QCOMPARE(f.main->activeChild(), f.page);
+        QCOMPARE(other->txtPad()->text(), QStringLiteral("cat two"));
+        QCOMPARE(other->txtPad()->selLength(), 0);
+    }
+
+    void activationFocusesFirstField_data()
+    {
+        addDialogRows();
+    }
+    void activationFocusesFirstField()
+    {
+        QFETCH(bool, replace);
+        Fixture f(QStringLiteral("cat"));
+        QWidget *d = replace ? static_cast<QWidget *>(f.openReplace()) : f.openFind();
+        QWidget *field = replace ? static_cast<QWidget *>(f.main->findReplace()->replaceDialog()->txtReplace)
+                                 : f.main->findReplace()->findDialog()->txtFind;
+        f.main->activateWindow();
+        f.pad()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pad()));
+        d->activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+    }
+
     void dialogsCloseWhenAPageCloses_data()
     {
         QTest::addColumn<bool>("closeOwnPage");
-        QTest::newRow("their own page") << true;
-        QTest::newRow("another page") << false;
+        QTest::addColumn<bool>("watchOnly");
+        QTest::newRow("their own page") << true << false;
+        QTest::newRow("another page") << false << false;
+        // The page's own signal silenced: the 200 ms watch alone notices it is gone.
+        QTest::newRow("their own page, watch alone") << true << true;
     }
     void dialogsCloseWhenAPageCloses()
     {
         QFETCH(bool, closeOwnPage);
+        QFETCH(bool, watchOnly);
         Fixture f(QStringLiteral("cat"));
         frmChild *other = f.addPage(QStringLiteral("dog"));
         f.main->mdiArea()->setActiveSubWindow(f.page);
@@ -322,6 +380,8 @@ private slots:
         QCOMPARE(find->page(), f.page);
         frmChild *closing = closeOwnPage ? f.page : other;
         frmChild *staying = closeOwnPage ? other : f.page;
+        if (watchOnly)
+            closing->blockSignals(true);
         closing->close();
         QTRY_VERIFY(find.isNull() && rep.isNull());
         QVERIFY(!f.main->findReplace()->findDialog());
@@ -331,9 +391,7 @@ private slots:
 
     void closingReleasesDialogAndFocusesPage_data()
     {
-        QTest::addColumn<bool>("replace");
-        QTest::newRow("find") << false;
-        QTest::newRow("replace") << true;
+        addDialogRows();
     }
     void closingReleasesDialogAndFocusesPage()
     {
@@ -533,6 +591,28 @@ private slots:
         QVERIFY(QApplication::clipboard()->text() == expected);
         QCOMPARE(f.main->lblResults->text(), QStringLiteral("Last Replace changed  40000 occurrences."));
         QTRY_VERIFY(d.isNull());
+    }
+
+    // A failure while the new text goes in leaves the page as it was, and the dialog open.
+    void failedReplaceAllLeavesPageUnchanged()
+    {
+        Fixture f(QStringLiteral("cat cat"));
+        f.pad()->setSelText(QStringLiteral("my "));
+        f.pad()->setReadOnly(true); // the text control refuses the new text
+        QPointer<frmReplace> d = f.openReplace();
+        d->txtReplace->setText(QStringLiteral("cat"));
+        d->txtReplaceWith->setText(QStringLiteral("dog"));
+        const QString before = f.main->lblResults->text();
+        click(d->cmdReplaceAll);
+        QCOMPARE(scriptedPrompter().messages(),
+                 (QList<QPair<QString, QString>>{
+                     {QStringLiteral("Ferrith Note:"), QStringLiteral("Too much to handle at this time!")}}));
+        QVERIFY(scriptedPrompter().calls.first().topmost);
+        QCOMPARE(f.pad()->text(), QStringLiteral("my cat cat"));
+        QCOMPARE(f.main->lblResults->text(), before);
+        QVERIFY(f.pad()->isReadOnly());
+        QVERIFY(d && d->isVisible());
+        QVERIFY(d->cmdReplaceAll->isEnabled());
     }
 
     // Replace All builds the new text from the old one while pending messages run:

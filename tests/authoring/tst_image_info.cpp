@@ -52,13 +52,14 @@ private slots:
         QTest::newRow("start-of-image marker only") << bytes({0xFF, 0xD8, 0xFF}) << 3 << 0 << 0;
         QTest::newRow("image data before any frame")
             << bytes({0xFF, 0xD8}) + segment(0xDA, QByteArray(12, '\0')) + baseline.mid(frame) << 3 << 0 << 0;
-        QTest::newRow("jfif without start-of-image") << QByteArray("xxxxxxJFIF\0", 11) + baseline.mid(20) << -1 << 0 << 0;
+        QTest::newRow("jfif without start-of-image") << QByteArray("xxxxxxJFIF\0", 11) + baseline.mid(20) << 3 << 0 << 0;
 
         QTest::newRow("png") << encoded(picture(33, 17), "png") << 4 << 33 << 17;
         QTest::newRow("png cut in its header") << encoded(picture(33, 17), "png").left(20) << 4 << 0 << 0;
 
         QTest::newRow("bitmap") << encoded(picture(8, 8), "bmp") << 1 << 0 << 0;
-        QTest::newRow("bitmap holding JFIF") << QByteArray("BM....JFIF\0....", 15) << 1 << 0 << 0;
+        QTest::newRow("bitmap holding JFIF") << QByteArray("BM....JFIF\0....", 15) << 3 << 0 << 0;
+        QTest::newRow("JFIF past the first 100 bytes") << QByteArray(100, 'x') + QByteArray("JFIF\0", 5) << -1 << 0 << 0;
         QTest::newRow("text") << QByteArray("<html>hello</html>\r\n") << -1 << 0 << 0;
         QTest::newRow("empty") << QByteArray() << -1 << 0 << 0;
         QTest::newRow("one byte") << QByteArray("G") << -1 << 0 << 0;

@@ -1,4 +1,5 @@
 #include "ImageFixtures.h"
+#include "PageFixture.h"
 #include "app/TxtPad.h"
 #include "app/frmChild.h"
 #include "app/frmNotePad.h"
@@ -69,13 +70,9 @@ const QList<TagList> allLists = {TagList::Basic, TagList::BodyInc, TagList::Mod,
 
 } // namespace
 
-class TagCommandsTest : public QObject
+class TagCommandsTest : public QObject, private PageFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<frmNotePad> main;
-    frmChild *page = nullptr;
-    TxtPad *pad = nullptr;
 
     // A page holding text, marked unmodified, with the given selection.
     void prepare(const QString &text, int selStart = 0, int selLength = 0)
@@ -114,19 +111,12 @@ class TagCommandsTest : public QObject
 private slots:
     void init()
     {
-        scriptedPrompter().clear();
-        main = std::make_unique<frmNotePad>();
-        main->tempPath = testRootFolder() + QLatin1Char('/');
-        page = main->fileCommands()->newDocument();
-        QVERIFY(page);
-        pad = page->txtPad();
+        QVERIFY(open());
         QApplication::clipboard()->clear();
     }
     void cleanup()
     {
-        main.reset();
-        page = nullptr;
-        pad = nullptr;
+        close();
     }
 
     void tagsMenuInOrderWithoutShortcuts()
@@ -409,6 +399,7 @@ private slots:
         QTest::newRow("text") << "notes.txt" << QByteArray("hello\r\n") << unknown;
         QTest::newRow("gif in lower case") << "odd.gif" << QByteArray("gif89a").append(gif(4, 4).mid(6)) << unknown;
         QTest::newRow("jpeg without frame header") << "cut.jpg" << jpeg(64, 64).left(100) << unknown;
+        QTest::newRow("bitmap holding JFIF, without frame") << "odd.bmp" << QByteArray("BM....JFIF\0....", 15) << unknown;
         QTest::newRow("png without header chunk") << "cut.png" << encoded(picture(5, 5), "png").left(12) << unknown;
     }
     void refusedFiles()

@@ -108,6 +108,34 @@ private slots:
         QCOMPARE(newPage()->windowTitle(), QStringLiteral("Untitled2"));
     }
 
+    void fileDialogsStartOnTheStoredTypes_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<int>("firstFilter");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("open .asp") << false << 2 << 3 << "";
+        QTest::newRow("open All Files") << false << 3 << 4 << "";
+        QTest::newRow("save .txt") << true << 1 << 2 << "txt";
+        QTest::newRow("save All Files starts on HTML") << true << 3 << 1 << "htm";
+    }
+    void fileDialogsStartOnTheStoredTypes()
+    {
+        QFETCH(bool, save);
+        QFETCH(int, entry);
+        QFETCH(int, firstFilter);
+        QFETCH(QString, suffix);
+        newPage();
+        (save ? m_main->mnuOptDefSaveList : m_main->mnuOptDefOpenList)[entry]->trigger();
+        (save ? m_main->mnuFileSaveAs : m_main->mnuFileOpen)->trigger();
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        const FileDialogRequest request = scriptedPrompter().calls.first().file;
+        QCOMPARE(request.forSave, save);
+        QCOMPARE(request.firstFilter, firstFilter);
+        if (save)
+            QCOMPARE(request.defaultSuffix, suffix);
+    }
+
     void tabLengthIsStoredAndHandedToTheActivePage_data()
     {
         QTest::addColumn<int>("entry");

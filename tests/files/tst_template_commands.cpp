@@ -180,6 +180,8 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QVERIFY(!addThroughDialog("b.htm", "Blog", pageWith("y")));
+        QCOMPARE(scriptedPrompter().messages(),
+                 (QList<QPair<QString, QString>>{{"Pelmora", "Error Processing the File."}}));
         QCOMPARE(shownEntries(), QStringList{"Home"});
         QCOMPARE(Templates::readSlot(0), (TemplateSlot{"a.htm", "Home"}));
         QFile::remove(Templates::folder());
@@ -219,6 +221,19 @@ private slots:
         QCOMPARE(m_main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
         QVERIFY(m_main->docsOpen);
         QVERIFY(scriptedPrompter().calls.isEmpty());
+
+        // Save asks for a name, also once a file has appeared at the page's path.
+        QDir().mkpath(m_main->tempPath);
+        QFile appeared(page->tag());
+        QVERIFY(appeared.open(QIODevice::WriteOnly));
+        appeared.close();
+        m_main->mnuFileSave->trigger();
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        QCOMPARE(scriptedPrompter().calls.first().kind, ScriptedPrompter::Call::File);
+        QCOMPARE(scriptedPrompter().calls.first().file.title, QStringLiteral("Save File As..."));
+        QCOMPARE(scriptedPrompter().calls.first().file.fileName, QStringLiteral("Home"));
+        QCOMPARE(QFileInfo(page->tag()).size(), 0);
+        QFile::remove(page->tag());
     }
 
     void unreadableTemplateIsReported()

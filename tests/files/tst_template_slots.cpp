@@ -179,23 +179,6 @@ private slots:
         QCOMPARE(Templates::readSlot(2), TemplateSlot{});
         QCOMPARE(Templates::readSlot(3), (TemplateSlot{"c.htm", "C"}));
     }
-
-    void readOnlyRemovesEveryWriteBitAndBackForTheOwner()
-    {
-        makeFile("r.htm");
-        const QString path = Templates::filePath("r.htm");
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
-                                        | QFile::ReadOther | QFile::WriteOther);
-        QVERIFY(Templates::setFileReadOnly(path, true));
-        // WriteUser is what the current user may do, not a bit (root may always write).
-        const QFile::Permissions writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-        QCOMPARE(QFile::permissions(path) & writeBits, QFile::Permissions());
-        QVERIFY(QFile::permissions(path) & QFile::ReadOwner);
-        QVERIFY(Templates::setFileReadOnly(path, false));
-        QVERIFY(QFile::permissions(path) & QFile::WriteOwner);
-        QVERIFY(!(QFile::permissions(path) & QFile::WriteOther));
-        QVERIFY(!Templates::setFileReadOnly(Templates::filePath("missing.htm"), true));
-    }
 };
 
 PELMORA_CORE_TEST_MAIN(TemplateSlotsTest)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/TxtPad.h"
+#include "app/frmChild.h"
+#include "app/frmNotePad.h"
+#include "files/FileCommands.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <memory>
+
+// A fresh main window with one new page, rebuilt for every test function.
+struct PageFixture
+{
+    std::unique_ptr<frmNotePad> main;
+    frmChild *page = nullptr;
+    TxtPad *pad = nullptr;
+
+    // False when no page could be made.
+    bool open()
+    {
+        scriptedPrompter().clear();
+        main = std::make_unique<frmNotePad>();
+        main->tempPath = testRootFolder() + QLatin1Char('/');
+        page = main->fileCommands()->newDocument();
+        pad = page ? page->txtPad() : nullptr;
+        return page != nullptr;
+    }
+    void close()
+    {
+        main.reset();
+        page = nullptr;
+        pad = nullptr;
+    }
+};
