@@ -18,7 +18,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 #include <QUrl>
 #include <QtTest>
@@ -338,6 +340,43 @@ private slots:
         b->cmdUp->click();
         QCOMPARE(m_server.readFile("page.htm"), QByteArray("<p>saved</p>\n"));
         QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora", "Upload Complete"}}));
+    }
+
+    void cancelledUploadLeavesTheServerAsItWas()
+    {
+        FtpServerFixture::Options options;
+        options.stallAfter = 64 * 1024;
+        FtpServerFixture stalling(options);
+        QVERIFY2(stalling.start(), qPrintable(stalling.errorString()));
+        stalling.writeFile("page.htm", "the old page\n");
+        clearSites();
+        putSite(0, stalling.hostPort(), stalling.user(), stalling.password());
+        m_main->uploadCommands()->uploadFile();
+        QPointer<frmUpload> b = browser();
+        QVERIFY(b && !b->notConnected());
+        // This server never answers once it stalls; a short reply time keeps the wait after Cancel short.
+        b->client().setTimeouts(3, 3, 60);
+
+        const QString saved = m_local + "/page.htm";
+        writeLocal(saved, QByteArray(1 << 20, 'x'));
+        m_main->fileCommands()->newDocument()->setTag(saved);
+        QString label;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (b && b->progress().dialog()) {
+                label = b->progress().dialog()->labelText();
+                b->progress().dialog()->cancel();
+            }
+        });
+        poll.start(50);
+        b->cmdUp->click();
+        poll.stop();
+
+        QVERIFY2(label.startsWith("Uploading....."), qPrintable(label));
+        QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"UPLOAD FAILURE", "Unable to upload the current file."}}));
+        QCOMPARE(stalling.readFile("page.htm"), QByteArray("the old page\n"));
+        QTRY_COMPARE(QDir(stalling.root()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
+        b->closeBrowser();
     }
 
     void droppedFilesAreStoredAndListed()
