@@ -58,7 +58,7 @@ QString leftOnServerNote(const QString &temp)
 
 QString downloadSeedName(const QString &entry)
 {
-    return lastPathPart(entry);
+    return fileNameOf(entry);
 }
 
 RemoteFileOps::RemoteFileOps(RemoteBrowser &browser)
@@ -227,7 +227,7 @@ void RemoteFileOps::uploadCurrentDocument(bool docsOpen, const QString &path)
         return;
     }
     try {
-        const QString remote = remotePath(m_browser.currentDir(), lastPathPart(path));
+        const QString remote = remotePath(m_browser.currentDir(), fileNameOf(path));
         SafeStoreResult result;
         {
             BusyPointer busy(m_browser);
@@ -260,7 +260,7 @@ bool RemoteFileOps::uploadOneFile(const QString &path)
     try {
         BusyPointer busy(m_browser);
         m_browser.letPaint();
-        const QString remote = remotePath(m_browser.currentDir(), lastPathPart(path));
+        const QString remote = remotePath(m_browser.currentDir(), fileNameOf(path));
         const TransferType type = transferTypeFor(path, m_browser.transferMode());
         if (FtpClient *client = m_browser.connection()) {
             const SafeStoreResult result = storeFileSafely(*client, path, remote, type);
