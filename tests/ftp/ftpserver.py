@@ -129,7 +129,8 @@ def main():
                 self._resp = ("426 Connection closed; transfer aborted.", logging.debug)
                 self.close()
 
-        handle_read_event = handle_read  # the base class binds its own under this name
+        # The base class binds its own handle_read to the event name; point it at ours.
+        handle_read_event = handle_read
 
     authorizer = DummyAuthorizer()
     password = os.environ.get("FTP_TEST_PASSWORD", "secret")

@@ -1,4 +1,5 @@
 #include "FtpServerFixture.h"
+#include "SiteTestSupport.h"
 #include "app/TxtPad.h"
 #include "app/frmChild.h"
 #include "app/frmNotePad.h"
@@ -113,15 +114,8 @@ class TestRemoteBrowser : public QObject
 private slots:
     void init()
     {
-        deleteAppSetting(sitesSection);
-        deleteAppSetting(namesSection);
-        deleteAppSetting(passesSection);
-        scriptedPrompter().clear();
-        main = std::make_unique<frmNotePad>();
-        main->tempPath = QStringLiteral("/tmp/");
-        main->move(50, 40);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        main = freshSiteTestWindow(QPoint(50, 40));
+        QVERIFY(main);
     }
     void cleanup()
     {

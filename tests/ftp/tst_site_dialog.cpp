@@ -1,3 +1,4 @@
+#include "SiteTestSupport.h"
 #include "app/TxtPad.h"
 #include "app/frmChild.h"
 #include "app/frmNotePad.h"
@@ -44,15 +45,8 @@ class TestSiteDialog : public QObject
 private slots:
     void init()
     {
-        deleteAppSetting(sitesSection);
-        deleteAppSetting(namesSection);
-        deleteAppSetting(passesSection);
-        scriptedPrompter().clear();
-        main = std::make_unique<frmNotePad>();
-        main->tempPath = QStringLiteral("/tmp/");
-        main->move(100, 80);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        main = freshSiteTestWindow(QPoint(100, 80));
+        QVERIFY(main);
     }
     void cleanup() { main.reset(); }
 
