@@ -3,6 +3,7 @@
 #include "app/frmChild.h"
 #include "app/frmNotePad.h"
 #include "files/FileCommands.h"
+#include "files/RecentFilesMenu.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -285,7 +286,9 @@ private slots:
         QCOMPARE(main->activeChild()->windowTitle(), QStringLiteral("Untitled1"));
         QCOMPARE(main->tempPath, QDir::tempPath() + QLatin1Char('/'));
         QCOMPARE(main->pos(), QPoint(12, 10));
-        QVERIFY(sp().calls.isEmpty());
+        // The only message is the first run's welcome.
+        for (const auto &c : sp().calls)
+            QCOMPARE(c.title, RecentFilesMenu::welcomeTitle());
     }
 
     void startWithFileOpensIt()
