@@ -354,17 +354,19 @@ private slots:
         m_main->uploadCommands()->uploadFile();
         QPointer<frmUpload> b = browser();
         QVERIFY(b && !b->notConnected());
-        // This server never answers once it stalls; a short reply time keeps the wait after Cancel short.
-        b->client().setTimeouts(3, 3, 60);
+        // This server never answers once it stalls: only Cancel ends the call before the
+        // default time limits do, and a Cancel that did not take would be pressed again.
 
         const QString saved = m_local + "/page.htm";
         writeLocal(saved, QByteArray(1 << 20, 'x'));
         m_main->fileCommands()->newDocument()->setTag(saved);
         QString label;
+        int presses = 0;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
             if (b && b->progress().dialog()) {
                 label = b->progress().dialog()->labelText();
+                ++presses;
                 b->progress().dialog()->cancel();
             }
         });
@@ -373,6 +375,7 @@ private slots:
         poll.stop();
 
         QVERIFY2(label.startsWith("Uploading....."), qPrintable(label));
+        QCOMPARE(presses, 1);
         QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"UPLOAD FAILURE", "Unable to upload the current file."}}));
         QCOMPARE(stalling.readFile("page.htm"), QByteArray("the old page\n"));
         QTRY_COMPARE(QDir(stalling.root()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
