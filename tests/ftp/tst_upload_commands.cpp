@@ -331,6 +331,17 @@ private slots:
                  (QList<Msg>{{"PRECAUTION", "The Current page SHOULD BE SAVED before uploading."}}));
         QVERIFY(!QFile::exists(m_server.pathOf(QFileInfo(page->tag()).fileName())));
 
+        // Only the temp folder itself holds unsaved pages: a page saved in a folder below
+        // it (say /tmp/site/) is a saved page.
+        scriptedPrompter().clear();
+        QVERIFY(QDir().mkpath(m_main->tempPath + "site"));
+        const QString below = m_main->tempPath + "site/below.htm";
+        writeLocal(below, "<p>below</p>\r\n");
+        page->setTag(below);
+        b->cmdUp->click();
+        QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora", "Upload Complete"}}));
+        QCOMPARE(m_server.readFile("below.htm"), QByteArray("<p>below</p>\n"));
+
         scriptedPrompter().clear();
         const QString saved = m_local + "/page.htm";
         writeLocal(saved, "<p>saved</p>\r\n");
