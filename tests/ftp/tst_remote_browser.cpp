@@ -194,9 +194,15 @@ private slots:
     {
         QVERIFY(startServer());
         storeSite(false);
+        // Typing starts in a page; the password must not land there.
+        frmChild *page = main->fileCommands()->newDocument();
+        QVERIFY(page);
+        main->activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->txtPad()));
         frmUpload *b = open();
         QVERIFY(b);
         QVERIFY(b->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->txtCurDir));
         QVERIFY(!b->noInfoNeeded());
         QCOMPARE(b->txtCurDir->text(), QStringLiteral("ENTER PASSWORD HERE"));
         QCOMPARE(b->txtCurDir->selectedText(), QStringLiteral("ENTER PASSWORD HERE"));
