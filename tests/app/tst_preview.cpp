@@ -189,6 +189,7 @@ private slots:
     {
         QTest::addColumn<QString>("situation");
         QTest::newRow("a file of the copy's name exists") << "existing";
+        QTest::newRow("a dangling link of the copy's name exists") << "link";
         QTest::newRow("page path lacks its caption") << "no path";
     }
     void refusals()
@@ -199,8 +200,14 @@ private slots:
         QVERIFY(page);
         page->txtPad()->setSelText(QStringLiteral("y"));
         const QString theirs = m_site + QStringLiteral("$$index.htm");
+        // Where a link of the copy's name points: nothing may be created there.
+        const QString pointedAt = testRootFolder() + QStringLiteral("/elsewhere/target.htm");
+        QDir().mkpath(testRootFolder() + QStringLiteral("/elsewhere"));
+        QFile::remove(pointedAt);
         if (situation == QLatin1String("existing"))
             QVERIFY(BrowserFixture::writeFile(theirs, "someone else's file"));
+        else if (situation == QLatin1String("link"))
+            QVERIFY(QFile::link(pointedAt, theirs));
         else
             page->setTag(QString());
         scriptedPrompter().clear();
@@ -213,10 +220,14 @@ private slots:
         QCOMPARE(scriptedPrompter().calls.at(0).buttons, MsgButtons::Ok);
         QCOMPARE(scriptedPrompter().calls.at(0).icon, MsgIcon::None);
         QVERIFY(main->previewCommands()->pendingCopies().isEmpty());
-        if (situation == QLatin1String("existing"))
+        if (situation == QLatin1String("existing")) {
             QCOMPARE(readAll(theirs), QByteArray("someone else's file"));
-        else
+        } else if (situation == QLatin1String("link")) {
+            QCOMPARE(QFileInfo(theirs).symLinkTarget(), pointedAt);
+            QVERIFY(!QFileInfo::exists(pointedAt));
+        } else {
             QVERIFY(dollarFiles(m_site).isEmpty());
+        }
         QVERIFY(page->modified());
     }
 
