@@ -319,6 +319,29 @@ private slots:
         page->kidPaste();
         QCOMPARE(page->txtPad()->text(), discarded);
     }
+
+    void resetThatCannotReadTheFileKeepsTheEdits()
+    {
+        auto main = newMain();
+        frmChild *page = main->fileCommands()->newDocument();
+        // It exists and opens, but reading it fails: a real read error.
+        page->setTag(QStringLiteral("/proc/self/mem"));
+        page->setWindowTitle(QStringLiteral("mem"));
+        page->txtPad()->setText(QStringLiteral("my edits"));
+        QVERIFY(page->modified());
+        scriptedPrompter().clear();
+
+        page->toReset();
+
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        const auto &c = scriptedPrompter().calls.at(0);
+        QCOMPARE(c.title, QStringLiteral("Pelmora"));
+        QCOMPARE(c.text, QStringLiteral("Error reading in file.\n\n...may have never been save, or been moved since last save."));
+        QCOMPARE(c.icon, MsgIcon::Exclamation);
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("my edits"));
+        QVERIFY(page->modified());
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("my edits"));
+    }
 };
 
 PELMORA_TEST_MAIN(PreviewTest)
