@@ -42,7 +42,11 @@ QString nextPrintLine(PrintDevice &printer, QString &text, int charsPerLine, dou
     }
     const QString first = text.left(at);
     if (printer.textWidth(first) > usableWidth) {
-        QString line = text.left(charsPerLine);
+        qsizetype take = charsPerLine;
+        // Never half a character: a surrogate pair stays whole.
+        if (take < text.size() && text.at(take - 1).isHighSurrogate())
+            ++take;
+        QString line = text.left(take);
         text.remove(0, line.size());
         return line;
     }

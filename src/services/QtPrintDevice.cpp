@@ -83,7 +83,10 @@ bool QtPrintDevice::printLine(const QString &text)
     const QFontMetricsF metrics = m_painter.fontMetrics();
     // A broken line can carry a line break of its source: it continues one line lower.
     const QStringList parts = text.split(QStringLiteral("\r\n"));
-    for (const QString &part : parts) {
+    for (QString part : parts) {
+        // A break cut in half by the line breaking shows as nothing.
+        part.remove(QLatin1Char('\r'));
+        part.remove(QLatin1Char('\n'));
         m_painter.drawText(QRectF(toDots(m_x), toDots(m_y), 0, 0), kTextFlags, part);
         m_y += toTwips(metrics.lineSpacing());
     }

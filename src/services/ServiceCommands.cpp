@@ -1,14 +1,18 @@
 #include "services/ServiceCommands.h"
 
 #include "app/Prompter.h"
+#include "app/Shell.h"
 #include "app/TxtPad.h"
 #include "app/frmChild.h"
 #include "app/frmNotePad.h"
+#include "services/HelpLinks.h"
 #include "services/PrintJob.h"
 #include "services/SpellChecker.h"
 #include "services/QtPrintDevice.h"
 #include "services/ReplaceEvery.h"
 #include "services/SpellComponent.h"
+#include "services/frmAbout.h"
+#include "services/frmHelp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +42,9 @@ ServiceCommands::ServiceCommands(frmNotePad &main)
     , m_spellChecker(std::make_unique<SpellComponent>(&main))
 {
     connect(m_main.mnuFilePrint, &QAction::triggered, this, &ServiceCommands::printActive);
+    connect(m_main.mnuHelpCont, &QAction::triggered, this, &ServiceCommands::showHelp);
+    connect(m_main.mnuHelpAbout, &QAction::triggered, this, &ServiceCommands::showAbout);
+    connect(m_main.mnuHelpOnline, &QAction::triggered, this, &ServiceCommands::openOnlineHelp);
 }
 
 ServiceCommands::~ServiceCommands() = default;
@@ -118,24 +125,44 @@ void ServiceCommands::setSpellChecker(std::unique_ptr<SpellChecker> checker)
     m_spellChecker = std::move(checker);
 }
 
+namespace {
+// Brings a window that is already open back to the front.
+void bringBack(QWidget *w)
+{
+    if (w->isMinimized())
+        w->showNormal();
+    else
+        w->show();
+    w->raise();
+    w->activateWindow();
+}
+} // namespace
+
 void ServiceCommands::showHelp()
 {
+    if (!m_help)
+        m_help = new frmHelp(m_main);
+    bringBack(m_help);
 }
 
 void ServiceCommands::showAbout()
 {
+    if (!m_about)
+        m_about = new frmAbout(&m_main);
+    bringBack(m_about);
 }
 
 void ServiceCommands::openOnlineHelp()
 {
+    runShell(HelpLinks::onlineHelp());
 }
 
 frmHelp *ServiceCommands::helpWindow() const
 {
-    return nullptr;
+    return static_cast<frmHelp *>(m_help.data());
 }
 
 frmAbout *ServiceCommands::aboutBox() const
 {
-    return nullptr;
+    return static_cast<frmAbout *>(m_about.data());
 }

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace {
 
@@ -61,14 +63,21 @@ std::unique_ptr<SpellEngine> SpellEngine::open(const QString &locale, const QStr
                                                const QString &personalList)
 {
     const Dictionary d = findDictionary(locale, folders);
-    if (d.aff.isEmpty())
+    // Hunspell takes an unreadable or broken dictionary for an empty one, which would
+    // pass every word: a word list starts with its word count.
+    QFile dic(d.dic);
+    if (d.aff.isEmpty() || !QFileInfo(d.aff).isReadable() || !dic.open(QIODevice::ReadOnly))
+        return nullptr;
+    bool counted = false;
+    QByteArray first = dic.readLine(64).trimmed();
+    if (first.startsWith("\xEF\xBB\xBF"))
+        first.remove(0, 3);
+    const int count = first.toInt(&counted);
+    dic.close();
+    if (!counted || count <= 0)
         return nullptr;
     auto hunspell = std::make_unique<Hunspell>(QFile::encodeName(d.aff).constData(), QFile::encodeName(d.dic).constData());
     std::unique_ptr<SpellEngine> engine(new SpellEngine(std::move(hunspell), personalList));
-    // Hunspell loads an unreadable dictionary as an empty one; a dictionary without
-    // "a" or "I" is no dictionary worth checking against.
-    if (!engine->isCorrect(QStringLiteral("a")) && !engine->isCorrect(QStringLiteral("I")))
-        return nullptr;
     QFile list(personalList);
     if (list.open(QIODevice::ReadOnly)) {
         const QStringList words = QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -85,32 +94,34 @@ SpellEngine::SpellEngine(std::unique_ptr<Hunspell> hunspell, const QString &pers
     : m_hunspell(std::move(hunspell))
     , m_personalList(personalList)
 {
-    const QString enc = QString::fromStdString(m_hunspell->get_dict_encoding()).toUpper();
-    m_utf8 = enc.isEmpty() || enc == QLatin1String("UTF-8") || enc == QLatin1String("UTF8");
+    m_encoding = QByteArray::fromStdString(m_hunspell->get_dict_encoding()).trimmed();
+    if (m_encoding.isEmpty())
+        m_encoding = "ISO8859-1"; // Hunspell's own default
 }
 
 SpellEngine::~SpellEngine() = default;
 
-// Words are handed over in the dictionary's own encoding: UTF-8 or a single-byte set.
+// Words are handed over in the dictionary's own encoding (its SET line).
 bool SpellEngine::encode(const QString &word, std::string *out) const
 {
     QString w = word;
     w.replace(QChar(0x2019), QLatin1Char('\''));
-    if (m_utf8) {
-        *out = w.toStdString();
-        return true;
-    }
-    for (QChar c : w)
-        if (c.unicode() > 0xFF)
-            return false;
-    const QByteArray latin = w.toLatin1();
-    *out = std::string(latin.constData(), size_t(latin.size()));
+    QStringEncoder encoder(m_encoding.constData(), QStringConverter::Flag::Stateless);
+    if (!encoder.isValid())
+        return false;
+    const QByteArray bytes = encoder(w);
+    if (encoder.hasError())
+        return false;
+    *out = std::string(bytes.constData(), size_t(bytes.size()));
     return true;
 }
 
 QString SpellEngine::decode(const std::string &bytes) const
 {
-    return m_utf8 ? QString::fromStdString(bytes) : QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    QStringDecoder decoder(m_encoding.constData(), QStringConverter::Flag::Stateless);
+    if (!decoder.isValid())
+        return QString();
+    return decoder(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 bool SpellEngine::isCorrect(const QString &word)

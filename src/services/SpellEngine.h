@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -42,5 +43,5 @@ private:
 
     std::unique_ptr<Hunspell> m_hunspell;
     QString m_personalList;
-    bool m_utf8 = true;
+    QByteArray m_encoding;
 };

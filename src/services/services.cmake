@@ -1,5 +1,7 @@
 # Sources of this family: logic in pelmora_core, windows in pelmora_ui.
 target_sources(pelmora_core PRIVATE
+  HelpLinks.cpp HelpLinks.h
+  HelpTopics.cpp HelpTopics.h
   PrintDevice.h
   SpellChecker.h
   PrintJob.cpp PrintJob.h
@@ -13,4 +15,6 @@ target_sources(pelmora_ui PRIVATE
   ServiceCommands.cpp ServiceCommands.h
   SpellComponent.cpp SpellComponent.h
   SpellDialog.cpp SpellDialog.h
+  frmAbout.cpp frmAbout.h
+  frmHelp.cpp frmHelp.h
 )

@@ -98,6 +98,9 @@ private slots:
         QTest::newRow("wide short line takes its break along")
             << QStringLiteral("abcdef\r\nghij") << 10 << 300.0
             << QStringList{QStringLiteral("abcdef\r\ngh"), QStringLiteral("ij"), QString()};
+        QTest::newRow("surrogate pair kept whole")
+            << QString::fromUtf8("ab\xF0\x9F\x98\x80" "cd\r\nx") << 3 << 200.0
+            << QStringList{QString::fromUtf8("ab\xF0\x9F\x98\x80"), QStringLiteral("cd "), QStringLiteral("x"), QString()};
         QTest::newRow("last part unbroken") << x200 << 135 << 10020.0 << QStringList{x200, QString()};
     }
     void nextPrintLineBreaksTheText()
@@ -260,6 +263,8 @@ private slots:
         QStringList lines;
         for (int i = 1; i <= 150; ++i)
             lines << QStringLiteral("Body line %1 <b>bold</b>").arg(i);
+        // Text of average width, so that its last piece fits and leaves its line break behind.
+        lines.insert(10, QStringLiteral("HEADMARK ") + QStringLiteral("Mixed Case ").repeated(30) + QStringLiteral("TAILMARK"));
         main.serviceCommands()->printText(lines.join(QLatin1Char('\n')), QStringLiteral("/home/web/index.htm"));
         QVERIFY2(scriptedPrompter().calls.isEmpty(), qPrintable(scriptedPrompter().messageTexts().join(' ')));
 
@@ -275,6 +280,16 @@ private slots:
             QVERIFY(!pages.at(i).contains(QStringLiteral("index.htm")));
         QVERIFY(pages.at(1).contains(QStringLiteral("Body line ")));
         QVERIFY(pages.last().contains(QStringLiteral("Body line 150 <b>bold</b>")));
+        // The long line is broken to fit: its end comes out on a line of its own.
+        const QStringList printed = pages.at(0).split(QLatin1Char('\n'));
+        const auto lineOf = [&printed](const QString &mark) {
+            for (int i = 0; i < printed.size(); ++i)
+                if (printed.at(i).contains(mark))
+                    return i;
+            return -1;
+        };
+        QVERIFY(lineOf(QStringLiteral("HEADMARK")) >= 0);
+        QVERIFY(lineOf(QStringLiteral("TAILMARK")) > lineOf(QStringLiteral("HEADMARK")));
         const QString all = pages.join(QString());
         for (int i = 1; i <= 150; ++i)
             QVERIFY(all.contains(QStringLiteral("Body line %1 ").arg(i)));

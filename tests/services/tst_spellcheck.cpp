@@ -213,6 +213,29 @@ private slots:
         QCOMPARE(d.aff, chosen.isEmpty() ? QString() : folder.path() + QLatin1Char('/') + chosen + ".aff");
     }
 
+    void brokenDictionaryIsNoDictionary_data()
+    {
+        QTest::addColumn<QByteArray>("dic");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("no word count") << QByteArray("hello\nworld\n");
+        QTest::newRow("zero words") << QByteArray("0\n");
+    }
+    void brokenDictionaryIsNoDictionary()
+    {
+        QFETCH(QByteArray, dic);
+        QTemporaryDir folder(testRootFolder() + QStringLiteral("/broken-XXXXXX"));
+        QVERIFY(QFile::copy(QStringLiteral("/usr/share/hunspell/en_US.aff"), folder.path() + QStringLiteral("/en_US.aff")));
+        QFile f(folder.path() + QStringLiteral("/en_US.dic"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(dic);
+        f.close();
+        QVERIFY(!SpellEngine::open(QStringLiteral("en_US"), {folder.path()}, QString()));
+        // The same folder with a real word list works.
+        QVERIFY(f.remove());
+        QVERIFY(QFile::copy(QStringLiteral("/usr/share/hunspell/en_US.dic"), f.fileName()));
+        QVERIFY(SpellEngine::open(QStringLiteral("en_US"), {folder.path()}, QString()));
+    }
+
     void sessionChangesIgnoresAndLearns()
     {
         const QString list = personalListFile();

@@ -1,0 +1,335 @@
+#include "app/ToolStrip.h"
+#include "app/TxtPad.h"
+#include "app/frmChild.h"
+#include "app/frmNotePad.h"
+#include "files/CRegSettings.h"
+#include "files/FileCommands.h"
+#include "services/HelpLinks.h"
+#include "services/HelpTopics.h"
+#include "services/ServiceCommands.h"
+#include "services/frmAbout.h"
+#include "services/frmHelp.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+// Stands in for the desktop's browser and mail program: records what would be opened.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+namespace {
+
+int openHelpWindows()
+{
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<frmHelp *>(w) && w->isVisible())
+            ++n;
+    return n;
+}
+
+void expectIndentedParagraphs(const QString &text, int atLeast, int atMost)
+{
+    const QStringList paragraphs = text.split(QStringLiteral("\n\n"));
+    QVERIFY2(paragraphs.size() >= atLeast && paragraphs.size() <= atMost, qPrintable(text));
+    for (const QString &p : paragraphs) {
+        QVERIFY2(p.startsWith(QStringLiteral("   ")) && !p.at(3).isSpace(), qPrintable(p));
+        QVERIFY(!p.contains(QLatin1Char('\n')));
+    }
+}
+
+void setLink(const char *key, const QString &value)
+{
+    CRegSettings().SaveRegSetting(QStringLiteral("Help Links"), QString::fromLatin1(key), value);
+}
+
+} // namespace
+
+class HelpTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    UrlCatcher m_urls;
+
+private slots:
+    void initTestCase()
+    {
+        for (const char *scheme : {"http", "https", "mailto", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_urls, "open");
+    }
+    void cleanupTestCase()
+    {
+        for (const char *scheme : {"http", "https", "mailto", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    void init()
+    {
+        scriptedPrompter().clear();
+        m_urls.opened.clear();
+        CRegSettings().DeleteSetting(QStringLiteral("Help Links"), QString());
+    }
+
+    void contentsTwiceShowsOneWindow()
+    {
+        frmNotePad main;
+        main.move(40, 30);
+        main.show();
+        main.mnuHelpCont->trigger();
+        frmHelp *help = main.serviceCommands()->helpWindow();
+        QVERIFY(help);
+        main.mnuHelpCont->trigger();
+        main.runToolButton(16);
+        QCOMPARE(main.serviceCommands()->helpWindow(), help);
+        QCOMPARE(openHelpWindows(), 1);
+        QCOMPARE(main.mnuHelpCont->shortcut(), QKeySequence(Qt::Key_F1));
+
+        QCOMPARE(help->windowTitle(), QStringLiteral(" Pelmora Help File"));
+        QVERIFY(!(help->windowFlags() & Qt::WindowStaysOnTopHint));
+        QCOMPARE(help->pos(), main.pos());
+        QCOMPARE(help->Picture2->hotButton(), 100);
+        QCOMPARE(help->Label1->text(), QStringLiteral("Click Above for a description of each button.  "));
+        QCOMPARE(help->lblHead->text(), QStringLiteral("\"Pelmora Help\"  "));
+        expectIndentedParagraphs(help->lblWords->text(), 3, 3);
+        QVERIFY(help->lblWords->text().contains(QStringLiteral("\"Features\"")));
+        QCOMPARE(help->lblWords->palette().color(QPalette::WindowText), QColor(102, 102, 102));
+
+        // Closing ends this instance: the next Contents makes a fresh window.
+        QCOMPARE(help->cmdClose->text(), QStringLiteral("Close"));
+        QTest::mouseClick(help->cmdClose, Qt::LeftButton);
+        QTRY_VERIFY(!main.serviceCommands()->helpWindow());
+        main.mnuHelpCont->trigger();
+        QVERIFY(main.serviceCommands()->helpWindow());
+        QCOMPARE(main.serviceCommands()->helpWindow()->lblHead->text(), QStringLiteral("\"Pelmora Help\"  "));
+        QCOMPARE(openHelpWindows(), 1);
+    }
+
+    void stripButtonsShowTheirTopic_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QString>("title");
+        const char *const rows[17][2] = {
+            {"New", "  The new document button..."},
+            {"Open", "   The Open document Button..."},
+            {"Close", "   The Close document Button..."},
+            {"Save", "   The Save document Button..."},
+            {"Save As", "   The Save As document Button..."},
+            {"Cut", "    Editing Buttons (all)..."},
+            {"Copy", "    Editing Buttons (all)..."},
+            {"Paste", "    Editing Buttons (all)..."},
+            {"Undo Cut/Paste", "    Editing Buttons (all)..."},
+            {"Find", "   The Find Button..."},
+            {"Replace", "   The Replace Button..."},
+            {"Reset", "   The Reset Button..."},
+            {"Preview", "   The Preview Button..."},
+            {"Spelling", "   The Spelling-Check Button..."},
+            {"Print", "   The Printer Button..."},
+            {"Color", "The Color Button..."},
+            {"Close Help", "   This file."},
+        };
+        for (int i = 0; i < 17; ++i)
+            QTest::addRow("%d %s", i, rows[i][0]) << i << QString::fromLatin1(rows[i][0]) << QString::fromLatin1(rows[i][1]);
+    }
+    void stripButtonsShowTheirTopic()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, title);
+        frmNotePad main;
+        main.serviceCommands()->showHelp();
+        frmHelp *help = main.serviceCommands()->helpWindow();
+        QCOMPARE(help->Picture2->count(), 17);
+        QWidget *button = help->Picture2->button(index);
+        QTEST(button->toolTip(), "tip");
+        QCOMPARE(button->pos().x(), main.toolStrip()->button(index)->pos().x());
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(help->lblHead->text(), QStringLiteral(" Toolbar Details"));
+        QCOMPARE(help->Label1->text(), QStringLiteral("Pelmora"));
+        const QString words = help->lblWords->text();
+        QVERIFY2(words.startsWith(title + QStringLiteral("\n\n")), qPrintable(words));
+        expectIndentedParagraphs(words.mid(title.size() + 2), 1, 3);
+        QVERIFY(help->isVisible()); // the "Close Help" button explains itself, it does not close
+    }
+
+    void editingButtonsShareOneTopic()
+    {
+        frmNotePad main;
+        main.serviceCommands()->showHelp();
+        frmHelp *help = main.serviceCommands()->helpWindow();
+        QStringList shown;
+        for (int i = 4; i <= 9; ++i) {
+            QTest::mouseClick(help->Picture2->button(i), Qt::LeftButton);
+            shown << help->lblWords->text();
+        }
+        for (int i = 2; i <= 4; ++i)
+            QCOMPARE(shown.at(i), shown.at(1));
+        QVERIFY(shown.at(0) != shown.at(1));
+        QVERIFY(shown.at(5) != shown.at(1));
+    }
+
+    void featuresMenuShowsItsTopics_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("heading");
+        const char *const rows[14][3] = {
+            {"mnuFeatDrag", "Image Drag", "Image Tag via Drag/Drop"},
+            {"mnuFeatFTP", "Direct FTP", "Direct FTP"},
+            {"mnuFeatLine", "Line Count", "Line Numbers"},
+            {"mnuFeatUpdate", "Page Update", "Page Updater"},
+            {"mnuFeatPre", "Preview", "Page Preview"},
+            {"mnuFeatSet", "Reset", "Page Reset"},
+            {"mnuFeatSpell", "Spell Check", "Spell Checker"},
+            {"mnuFeatSpy", "Change Spy", "Change Spying"},
+            {"mnuFeatCur", "Current", "Current List"},
+            {"mnuFeatMRU", "MRU List", "MRU List"},
+            {"mnuFeatNotepad", "As Notepad", "To Replace Notepad..."},
+            {"mnuFeatWrap", "Word Wrap", "About word wrap"},
+            {"mnuFeatColors", "Color Tags", "Color Tags"},
+            {"mnuFeatPrint", "Print", "About Printing"},
+        };
+        for (int i = 0; i < 14; ++i)
+            QTest::newRow(rows[i][0]) << i << QString::fromLatin1(rows[i][0]) << QString::fromLatin1(rows[i][1])
+                                      << QString::fromLatin1(rows[i][2]);
+    }
+    void featuresMenuShowsItsTopics()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, name);
+        frmNotePad main;
+        main.serviceCommands()->showHelp();
+        frmHelp *help = main.serviceCommands()->helpWindow();
+        QCOMPARE(help->mnuFeatures->title(), QStringLiteral("Features"));
+        const QList<QAction *> items = help->mnuFeatures->actions();
+        QCOMPARE(items.size(), 16);
+        QAction *item = items.at(position);
+        QCOMPARE(item->objectName(), name);
+        QTEST(item->text(), "caption");
+        item->trigger();
+        QTEST(help->lblHead->text(), "heading");
+        expectIndentedParagraphs(help->lblWords->text(), 1, 3);
+    }
+
+    void closeHelpItemEndsTheWindow()
+    {
+        frmNotePad main;
+        frmChild *page = main.fileCommands()->newDocument();
+        main.show();
+        main.showMaximized();
+        main.serviceCommands()->showHelp();
+        main.mdiArea()->setFocusPolicy(Qt::StrongFocus);
+        main.mdiArea()->setFocus();
+        QVERIFY(main.focusWidget() != page->txtPad());
+        frmHelp *help = main.serviceCommands()->helpWindow();
+        const QList<QAction *> items = help->mnuFeatures->actions();
+        QVERIFY(items.at(14)->isSeparator());
+        QCOMPARE(items.at(14)->objectName(), QStringLiteral("mnuHelpSep1"));
+        QCOMPARE(items.at(15), help->mnuFeatClose);
+        QCOMPARE(help->mnuFeatClose->text(), QStringLiteral("Close Help"));
+        help->mnuFeatClose->trigger();
+        QTRY_VERIFY(!main.serviceCommands()->helpWindow());
+        QVERIFY(!(main.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)));
+        QCOMPARE(main.focusWidget(), static_cast<QWidget *>(page->txtPad()));
+    }
+
+    void pointerOffTheStripFlattensIt()
+    {
+        frmNotePad main;
+        main.serviceCommands()->showHelp();
+        frmHelp *help = main.serviceCommands()->helpWindow();
+        help->Picture2->hover(3);
+        QCOMPARE(help->Picture2->hotButton(), 3);
+        QWidget *client = help->Picture2->parentWidget();
+        const QPoint at(client->width() / 2, client->height() / 2);
+        QMouseEvent move(QEvent::MouseMove, at, client->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(client, &move);
+        QCOMPARE(help->Picture2->hotButton(), 100);
+    }
+
+    void aboutBoxIsOneTopmostWindow()
+    {
+        frmNotePad main;
+        main.show();
+        main.mnuHelpAbout->trigger();
+        frmAbout *about = main.serviceCommands()->aboutBox();
+        QVERIFY(about);
+        main.mnuHelpAbout->trigger();
+        QCOMPARE(main.serviceCommands()->aboutBox(), about);
+        QCOMPARE(main.mnuHelpAbout->shortcut(), QKeySequence(Qt::Key_F4));
+        QVERIFY(about->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!about->isModal());
+        QCOMPARE(about->windowTitle(), QStringLiteral("About Pelmora"));
+        QCOMPARE(about->lblTitle->text(), QStringLiteral("Pelmora"));
+        QCOMPARE(about->lblVersion->text(), QStringLiteral("Version 4.1.2"));
+        QVERIFY(about->lblDescription->text().contains(QLatin1Char('\n')));
+        QCOMPARE(about->lblLinkCaptions[0]->text(), QStringLiteral("Email Address:"));
+        QCOMPARE(about->lblLinkCaptions[1]->text(), QStringLiteral("Homepage and Support:"));
+        QVERIFY(about->lblLinks[0]->text().contains(QLatin1Char('@')));
+        QVERIFY(!about->lblDisclaimer->text().isEmpty());
+        QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+        QTRY_VERIFY(!main.serviceCommands()->aboutBox());
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+    }
+
+    void linkCaptionsOpenAsMailOrWeb_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("mail, blanks trimmed") << " help@example.org  " << "mailto:help@example.org";
+        QTest::newRow("web address as it stands") << "https://www.example.org/pelmora/" << "https://www.example.org/pelmora/";
+        QTest::newRow("@ anywhere means mail") << "https://example.org/@me" << "mailto:https://example.org/@me";
+    }
+    void linkCaptionsOpenAsMailOrWeb()
+    {
+        QFETCH(QString, caption);
+        QTEST(HelpLinks::linkAddress(caption), "address");
+    }
+
+    void clickingALinkOpensIt()
+    {
+        setLink("Support Email", QStringLiteral("  desk@example.net "));
+        setLink("Home Page", QStringLiteral("https://pelmora.example.net/start"));
+        frmNotePad main;
+        main.serviceCommands()->showAbout();
+        frmAbout *about = main.serviceCommands()->aboutBox();
+        QCOMPARE(about->lblLinks[1]->text(), QStringLiteral("https://pelmora.example.net/start"));
+        QTest::mouseClick(about->lblLinks[0], Qt::LeftButton);
+        QTest::mouseClick(about->lblLinks[1], Qt::LeftButton);
+        QCOMPARE(m_urls.opened, (QList<QUrl>{QUrl(QStringLiteral("mailto:desk@example.net")),
+                                             QUrl(QStringLiteral("https://pelmora.example.net/start"))}));
+    }
+
+    void onlineHelpOpensTheHelpPage()
+    {
+        frmNotePad main;
+        main.mnuHelpOnline->trigger();
+        QCOMPARE(m_urls.opened.size(), 1);
+        QVERIFY(m_urls.opened.first().toString().endsWith(QStringLiteral("Help/index.htm")));
+        QCOMPARE(m_urls.opened.first(), QUrl(HelpLinks::onlineHelp()));
+
+        setLink("Online Help", QStringLiteral("https://docs.example.net/Help/index.htm"));
+        main.mnuHelpOnline->trigger();
+        QCOMPARE(m_urls.opened.last(), QUrl(QStringLiteral("https://docs.example.net/Help/index.htm")));
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+    }
+};
+
+PELMORA_TEST_MAIN(HelpTest)
+#include "tst_help.moc"
