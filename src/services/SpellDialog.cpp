@@ -66,11 +66,12 @@ SpellDialog::SpellDialog(SpellSession &session, QWidget *parent)
     cmdChange->setDefault(true);
 
     connect(lstSuggestions, &QListWidget::currentTextChanged, txtChangeTo, &QLineEdit::setText);
-    connect(lstSuggestions, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+    // Enter reaches the default button (Change) from the box and the list alike; answering it
+    // here as well would change the next word too, unseen.
+    connect(lstSuggestions, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         m_session.change(item->text());
         moveOn();
     });
-    connect(txtChangeTo, &QLineEdit::returnPressed, cmdChange, &QPushButton::click);
     connect(cmdChange, &QPushButton::clicked, this, [this] {
         m_session.change(txtChangeTo->text());
         moveOn();
