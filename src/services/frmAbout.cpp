@@ -78,6 +78,8 @@ frmAbout::frmAbout(QWidget *parent)
     grid->addWidget(lblDisclaimer, 5, 0, 1, 2);
     grid->addWidget(cmdOK, 6, 1, Qt::AlignRight);
     setMinimumWidth(420);
+    // The links take Tab focus too; Enter on a fresh box must mean OK, not open the mail program.
+    cmdOK->setFocus();
 }
 
 void frmAbout::openLink(int index)

@@ -288,6 +288,31 @@ private slots:
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
 
+    // Enter on a fresh About box means OK; a link opens from the keyboard only once Tab reaches it.
+    void aboutBoxFromTheKeyboard()
+    {
+        frmNotePad main;
+        main.show();
+        main.serviceCommands()->showAbout();
+        frmAbout *about = main.serviceCommands()->aboutBox();
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        QCOMPARE(QApplication::focusWidget(), about->cmdOK);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), about->lblLinks[0]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(m_urls.opened, QList<QUrl>{QUrl(QStringLiteral("mailto:support@example.com"))});
+
+        m_urls.opened.clear();
+        about->close();
+        QTRY_VERIFY(!main.serviceCommands()->aboutBox());
+        main.serviceCommands()->showAbout();
+        about = main.serviceCommands()->aboutBox();
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!main.serviceCommands()->aboutBox());
+        QVERIFY(m_urls.opened.isEmpty());
+    }
+
     void linkCaptionsOpenAsMailOrWeb_data()
     {
         QTest::addColumn<QString>("caption");
