@@ -172,7 +172,9 @@ bool frmHelp::eventFilter(QObject *watched, QEvent *event)
             const QColor light(228, 228, 228), dark(128, 128, 128);
             for (const auto &[y, colour] : {std::pair{450, light}, {463, dark}, {1220, light}, {1233, dark}}) {
                 p.setPen(colour);
-                p.drawLine(0, y / kTwipsPerPixel, w, y / kTwipsPerPixel);
+                // Rounded, not truncated: 450 and 463 twips are rows 30 and 31, not both row 30.
+                const int row = qRound(y / double(kTwipsPerPixel));
+                p.drawLine(0, row, w, row);
             }
             return true;
         }

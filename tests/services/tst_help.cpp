@@ -263,6 +263,19 @@ private slots:
         QCOMPARE(help->Picture2->hotButton(), 100);
     }
 
+    // Each etched line is a light row over a dark one, at the twips rounded to whole pixels.
+    void etchedLinesKeepBothRows()
+    {
+        frmNotePad main;
+        main.serviceCommands()->showHelp();
+        frmHelp *help = main.serviceCommands()->helpWindow();
+        QWidget *client = help->Picture2->parentWidget();
+        const QImage shot = client->grab().toImage();
+        const QColor light(228, 228, 228), dark(128, 128, 128);
+        for (const auto &[row, colour] : {std::pair{30, light}, {31, dark}, {81, light}, {82, dark}})
+            QCOMPARE(shot.pixelColor(2, row), colour);
+    }
+
     void aboutBoxIsOneTopmostWindow()
     {
         frmNotePad main;
