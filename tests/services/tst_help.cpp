@@ -227,6 +227,19 @@ private slots:
         expectIndentedParagraphs(help->lblWords->text(), 1, 3);
     }
 
+    void notepadTopicNamesTheInstalledDesktopEntry()
+    {
+        const QList<HelpTopics::Feature> features = HelpTopics::features();
+        const auto notepad = std::find_if(features.begin(), features.end(),
+                                          [](const HelpTopics::Feature &f) { return f.objectName == "mnuFeatNotepad"; });
+        QVERIFY(notepad != features.end());
+        const QRegularExpressionMatch entry =
+            QRegularExpression(QStringLiteral("[\\w.-]+\\.desktop")).match(notepad->paragraphs.join(' '));
+        QVERIFY(entry.hasMatch());
+        QVERIFY2(QFileInfo::exists(QStringLiteral(PELMORA_PACKAGING_DIR "/") + entry.captured()),
+                 qPrintable(entry.captured()));
+    }
+
     void closeHelpItemEndsTheWindow()
     {
         frmNotePad main;
