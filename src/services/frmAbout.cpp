@@ -51,9 +51,9 @@ frmAbout::frmAbout(QWidget *parent)
         QFont f = lblLinks[i]->font();
         f.setUnderline(true);
         lblLinks[i]->setFont(f);
-        QPalette pal = lblLinks[i]->palette();
-        pal.setColor(QPalette::WindowText, pal.color(QPalette::Link));
-        lblLinks[i]->setPalette(pal);
+        // A label draws no focus cue of its own: a dotted frame shows where Tab has got to.
+        lblLinks[i]->setStyleSheet(QStringLiteral("QLabel { color: palette(link); border: 1px solid transparent; }"
+                                                  "QLabel:focus { border: 1px dotted palette(link); }"));
         lblLinks[i]->installEventFilter(this);
     }
 

@@ -323,8 +323,10 @@ private slots:
         frmAbout *about = main.serviceCommands()->aboutBox();
         QVERIFY(QTest::qWaitForWindowActive(about));
         QCOMPARE(QApplication::focusWidget(), about->cmdOK);
+        const QImage unfocused = about->lblLinks[0]->grab().toImage();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), about->lblLinks[0]);
+        QVERIFY2(about->lblLinks[0]->grab().toImage() != unfocused, "the link shows that it has the focus");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(m_urls.opened, QList<QUrl>{QUrl(QStringLiteral("mailto:support@example.com"))});
 
