@@ -17,7 +17,8 @@ QPushButton *addButton(QVBoxLayout *column, const char *name, const QString &cap
 {
     auto *b = new QPushButton(caption);
     b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    // Enter on a button that has the focus presses it; elsewhere Enter means Change.
+    b->setAutoDefault(true);
     column->addWidget(b);
     return b;
 }

@@ -305,6 +305,35 @@ private slots:
         QVERIFY(dialog.isVisible());
     }
 
+    // A keyboard user who tabs to a button and presses Enter gets that button, not Change.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("nextWord"); // empty: the dialog has closed
+        QTest::newRow("Ignore") << "cmdIgnore" << "wrng";
+        QTest::newRow("Ignore All") << "cmdIgnoreAll" << "wrng";
+        QTest::newRow("Cancel") << "cmdCancel" << "";
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, nextWord);
+        auto engine = SpellEngine::open(QStringLiteral("en_US"), kSystemFolders, personalListFile());
+        QVERIFY(engine);
+        SpellSession session(*engine, QStringLiteral("<p>teh wrng teh</p>"));
+        QVERIFY(session.next());
+        SpellDialog dialog(session);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *focused = dialog.findChild<QPushButton *>(button);
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Return);
+        QCOMPARE(session.text(), QStringLiteral("<p>teh wrng teh</p>"));
+        QCOMPARE(dialog.isVisible(), !nextWord.isEmpty());
+        if (!nextWord.isEmpty())
+            QCOMPARE(dialog.currentWord(), nextWord);
+    }
+
     void componentHandsBackParagraphMarks()
     {
         QCOMPARE(SpellSession::asParagraphs(QStringLiteral("one\ntwo")), QStringLiteral("one\rtwo\r"));
