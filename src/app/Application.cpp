@@ -1,11 +1,72 @@
 #include "app/Application.h"
 
 #include "app/QtPrompter.h"
+#include "app/SingleInstance.h"
+#include "app/frmChild.h"
 #include "app/frmNotePad.h"
+#include "files/FileCommands.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
 #include <QIcon>
 #include <QStringList>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+
+// A hook for the tests that run the real program: with PELMORA_TEST_LOG set, the program
+// appends what it does to that file (lines "listening", "handed-over", "shown", "pages"
+// and "message") and answers every message itself instead of showing it.
+class TestLog : public Prompter
+{
+public:
+    explicit TestLog(const QString &path)
+        : m_path(path)
+    {
+    }
+
+    void line(const QString &text)
+    {
+        QFile f(m_path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+            f.write(text.toUtf8() + '\n');
+    }
+    void pages(const frmNotePad &main)
+    {
+        QStringList tags;
+        for (const frmChild *c : main.documents())
+            tags << c->tag();
+        line(QStringLiteral("pages\t") + tags.join(QLatin1Char('\t')));
+    }
+
+    MsgAnswer message(const QString &title, const QString &text, MsgButtons buttons, MsgIcon, bool) override
+    {
+        QString flat = text;
+        flat.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        line(QStringLiteral("message\t") + title + QLatin1Char('\t') + flat);
+        return buttons == MsgButtons::YesNo ? MsgAnswer::No : buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+    }
+    std::optional<QString> input(const InputRequest &) override { return std::nullopt; }
+    std::optional<QString> chooseFile(const FileDialogRequest &) override { return std::nullopt; }
+
+private:
+    QString m_path;
+};
+
+void bringToFront(frmNotePad &main)
+{
+    if (main.isMinimized())
+        main.showNormal();
+    main.show();
+    main.raise();
+    main.activateWindow();
+}
+
+} // namespace
 
 int runPelmora(int argc, char *argv[])
 {
@@ -15,16 +76,41 @@ int runPelmora(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("org.pelmora.Pelmora"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/appicon/pelmora-256.png")));
 
-    QtPrompter qtPrompter;
-    setPrompter(&qtPrompter);
+    std::unique_ptr<TestLog> log;
+    if (const QString logPath = qEnvironmentVariable("PELMORA_TEST_LOG"); !logPath.isEmpty())
+        log = std::make_unique<TestLog>(logPath);
 
     // The whole command line is one path.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
 
+    // A running copy takes the path (made absolute: it has another working folder) and this copy ends.
+    SingleInstance instance;
+    const QString handed = commandLine.isEmpty() ? QString() : QFileInfo(commandLine).absoluteFilePath();
+    if (instance.handOverOrListen(handed)) {
+        if (log)
+            log->line(QStringLiteral("handed-over\t") + handed);
+        return 0;
+    }
+    if (log && instance.isListening())
+        log->line(QStringLiteral("listening\t") + instance.socketPath());
+
+    QtPrompter qtPrompter;
+    setPrompter(log ? static_cast<Prompter *>(log.get()) : &qtPrompter);
+
     frmNotePad main;
-    main.move(180 / 15, 160 / 15);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main, &log](const QString &path) {
+        bringToFront(main);
+        if (!path.isEmpty())
+            main.fileCommands()->openPath(path);
+        if (log)
+            log->pages(main);
+    });
     main.show();
+    if (log)
+        log->line(QStringLiteral("shown"));
     main.startup(commandLine);
+    if (log)
+        log->pages(main);
     const int rc = app.exec();
     setPrompter(nullptr);
     return rc;

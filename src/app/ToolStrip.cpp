@@ -1,7 +1,7 @@
 #include "app/ToolStrip.h"
 
+#include <QAbstractButton>
 #include <QEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -9,6 +9,21 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 constexpr int kButtonTop = 6;
 constexpr int kButtonSize = 17;
+
+// A picture button. The strip handles its mouse events (the frames are the strip's);
+// being a button lets an accessibility client find it by name and press it.
+class StripButton : public QAbstractButton
+{
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        icon().paint(&p, rect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    }
+};
 } // namespace
 
 ToolStrip::ToolStrip(const QList<Button> &buttons, const QList<int> &separatorTwips, QWidget *parent)
@@ -23,20 +38,28 @@ ToolStrip::ToolStrip(const QList<Button> &buttons, const QList<int> &separatorTw
     pal.setColor(QPalette::Window, pal.color(QPalette::Active, QPalette::Window));
     setPalette(pal);
     for (int i = 0; i < buttons.size(); ++i) {
-        auto *b = new QLabel(this);
+        auto *b = new StripButton(this);
         b->setObjectName(QStringLiteral("Picture1_%1").arg(i));
         b->setFixedSize(kButtonSize, kButtonSize);
-        b->setAlignment(Qt::AlignCenter);
-        b->setPixmap(buttons.at(i).icon.pixmap(16, 16));
+        b->setIcon(buttons.at(i).icon);
+        b->setIconSize(QSize(16, 16));
+        b->setFocusPolicy(Qt::NoFocus);
         b->setToolTip(buttons.at(i).toolTip);
         b->setAccessibleName(buttons.at(i).toolTip);
         b->setMouseTracking(true);
         b->installEventFilter(this);
+        // Mouse clicks never get here (the strip takes them); an accessibility press does.
+        connect(b, &QAbstractButton::clicked, this, [this, i] { emit buttonReleased(i); });
         const QPoint home(buttons.at(i).leftTwips / kTwipsPerPixel, kButtonTop);
         b->move(home);
         m_buttons.append(b);
         m_homes.append(home);
     }
+}
+
+QWidget *ToolStrip::button(int index) const
+{
+    return m_buttons.at(index);
 }
 
 void ToolStrip::setButtonEnabled(int index, bool enabled)
@@ -75,6 +98,8 @@ void ToolStrip::press(int index)
     if (index == 100 || index < 0 || index >= m_buttons.size())
         return;
     m_pressed = index;
+    m_frameX = m_homes.at(index).x() - 4;
+    m_frameY = m_homes.at(index).y() - 5;
     m_buttons.at(index)->move(m_homes.at(index) + QPoint(1, 1));
     update();
 }
@@ -145,11 +170,13 @@ bool ToolStrip::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonDblClick:
         press(i);
         return true;
-    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonRelease: {
         release(i);
-        if (m_buttons.at(i)->isEnabled())
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (m_buttons.at(i)->isEnabled() && m_buttons.at(i)->rect().contains(at))
             emit buttonReleased(i);
         return true;
+    }
     default:
         return QWidget::eventFilter(watched, event);
     }

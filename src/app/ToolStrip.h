@@ -3,10 +3,9 @@
 #include <QIcon>
 #include <QList>
 #include <QString>
-#include <QLabel>
 #include <QWidget>
 
-class QLabel;
+class QAbstractButton;
 
 // A strip of 17 x 17 picture buttons with etched group separators, a raised frame
 // under the pointer and a sunken look while pressed. Used by the main window's
@@ -27,7 +26,7 @@ public:
     ToolStrip(const QList<Button> &buttons, const QList<int> &separatorTwips, QWidget *parent = nullptr);
 
     int count() const { return int(m_buttons.size()); }
-    QWidget *button(int index) const { return m_buttons.at(index); }
+    QWidget *button(int index) const;
     void setButtonEnabled(int index, bool enabled);
     bool isButtonEnabled(int index) const;
 
@@ -55,7 +54,7 @@ protected:
 private:
     int indexOf(QObject *o) const;
 
-    QList<QLabel *> m_buttons;
+    QList<QAbstractButton *> m_buttons;
     QList<QPoint> m_homes;
     QList<int> m_separators;
     int m_hotButton = 100;

@@ -1,5 +1,7 @@
 #include "app/TxtPad.h"
 
+#include "files/DocumentFile.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -46,9 +48,39 @@ QString TxtPad::normalizeLineBreaks(const QString &text)
 
 void TxtPad::setText(const QString &text)
 {
-    QsciScintilla::setText(normalizeLineBreaks(text));
-    // An empty text sent to the engine raises no change notification; it still counts as one.
-    m_dataChanged = true;
+    setUtf8Text(normalizeLineBreaks(text).toUtf8());
+}
+
+QString TxtPad::text() const
+{
+    return DocumentFile::textOf(utf8Text());
+}
+
+QByteArray TxtPad::utf8Text() const
+{
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const auto *data = reinterpret_cast<const char *>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    return data ? QByteArray(data, length) : QByteArray();
+}
+
+void TxtPad::setUtf8Text(const QByteArray &utf8)
+{
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    // Neither an undo record nor a change notification carrying the whole text: each
+    // would be one more copy of a large page (the notification even a UTF-16 one).
+    const long mask = SendScintilla(SCI_GETMODEVENTMASK);
+    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
+    SendScintilla(SCI_GOTOPOS, 0UL);
+    setReadOnly(readOnly);
+    // Setting the text counts as a change, also an empty one.
+    emit textChanged();
 }
 
 int TxtPad::textLength() const

@@ -17,7 +17,13 @@ public:
     explicit TxtPad(QWidget *parent = nullptr);
 
     // Whole text. Setting it replaces all and counts as a change; CR LF and lone CR become "\n".
+    using QsciScintilla::text;
+    QString text() const;
     void setText(const QString &text) override;
+    // The same as UTF-8 bytes, the engine's own form: no UTF-16 copy of a large page.
+    // Lengths are passed, never NUL-terminated strings, so a NUL character survives.
+    QByteArray utf8Text() const;
+    void setUtf8Text(const QByteArray &utf8);
     int textLength() const;
     // length characters from start, without copying the whole text.
     QString textRange(int start, int length) const;

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -70,15 +71,23 @@ QAction *hiddenSlot(QMenu *menu, const QString &name)
     return a;
 }
 
+// The desktop theme's picture where it has one, else our own.
 QIcon themeIcon(const char *name)
 {
-    return QIcon::fromTheme(QString::fromLatin1(name), QIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromLatin1(name))));
+    return QIcon::fromTheme(QString::fromLatin1(name), QIcon(QStringLiteral(":/icons/%1.png").arg(QString::fromLatin1(name))));
 }
 
 } // namespace
 
+// The pictures live in a static library: their resources must be registered by hand.
+static void registerIcons()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
 frmNotePad::frmNotePad()
 {
+    registerIcons();
     setObjectName(QStringLiteral("frmNotePad"));
     setWindowTitle(QStringLiteral("Pelmora"));
     setAccessibleName(QStringLiteral("Pelmora"));
@@ -108,6 +117,7 @@ frmNotePad::frmNotePad()
         {7875, QStringLiteral("Help"), themeIcon("help-contents")},
     };
     m_toolStrip = new ToolStrip(buttons, {945, 2400, 4320, 5355, 6405}, central);
+    m_toolStrip->setAccessibleName(QStringLiteral("Toolbar"));
     layout->addWidget(m_toolStrip);
     connect(m_toolStrip, &ToolStrip::buttonReleased, this, &frmNotePad::runToolButton);
     connect(m_toolStrip, &ToolStrip::stripHovered, this, &frmNotePad::refreshEditButtons);
@@ -121,6 +131,7 @@ frmNotePad::frmNotePad()
 
     auto *status = new QWidget(central);
     status->setObjectName(QStringLiteral("Picture3"));
+    status->setAccessibleName(QStringLiteral("Status"));
     status->setFixedHeight(255 / 15);
     buildStatusStrip(status);
     layout->addWidget(status);
@@ -348,15 +359,36 @@ void frmNotePad::runToolButton(int index)
 
 void frmNotePad::startup(const QString &commandLine)
 {
-    // The full sequence, with its failure path, belongs to the start-up code below.
-    tempPath = tempFolder();
-    m_siteCommands->loadSiteMenu();
-    m_templateCommands->loadTemplateList();
-    if (commandLine.isEmpty() || !fileExists(commandLine)) {
-        m_fileCommands->newDocument();
-        m_recentFiles->loadRecentFiles();
-    } else {
-        m_fileCommands->openPath(commandLine);
+    try {
+        tempPath = tempFolder();
+        m_toolStrip->hover(100);
+        move(180 / 15, 160 / 15);
+        m_siteCommands->loadSiteMenu();
+        m_templateCommands->loadTemplateList();
+        if (commandLine.isEmpty() || !fileExists(commandLine)) {
+            m_fileCommands->newDocument();
+            m_recentFiles->loadRecentFiles();
+            return;
+        }
+        // Kept absolute, as every other page path is.
+        const QString path = QFileInfo(commandLine).absoluteFilePath();
+        auto *page = new frmChild(*this);
+        if (!m_fileCommands->loadFileInto(path, page->txtPad())) {
+            // The page stays, empty and without a path; the recent files are not loaded.
+            page->show();
+            page->setModified(false);
+            prompter().message(QStringLiteral("Pelmora Note:"), QStringLiteral("Unable to open File"));
+            return;
+        }
+        page->setTag(path);
+        page->setWindowTitle(fileNameOf(path));
+        page->show();
+        page->txtPad()->setFocus();
+        page->setModified(false);
+        showLineNo(1);
+        m_recentFiles->startupWithFile(path);
+    } catch (const std::exception &) {
+        startupFailed();
     }
 }
 
@@ -365,6 +397,11 @@ void frmNotePad::startupFailed()
     prompter().message(QStringLiteral("WARNING"),
                        QStringLiteral("There was a loading error, likely due to an incompatible filetype.\n\n"
                                       "                       Pelmora will open without it."));
+    for (frmChild *c : documents()) {
+        c->setModified(false);
+        delete c;
+    }
+    docsOpen = false;
     enableNew(false);
     m_recentFiles->loadRecentFiles();
 }
@@ -384,9 +421,18 @@ void frmNotePad::closeEvent(QCloseEvent *event)
 {
     // Every page is asked first and offers to save itself; none can refuse.
     m_mdiArea->closeAllSubWindows();
-    m_findReplace->closeDialogs();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible())
-            w->close();
+    // Then every other window of the program; one that fails does not stop the rest.
+    const QString prefix = QStringLiteral("Error Closing a page: ");
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible())
+            continue;
+        try {
+            if (!w->close())
+                prompter().message(QStringLiteral("Pelmora"),
+                                   errorReport(prefix, 0, QStringLiteral("The window \"%1\" did not close.").arg(w->windowTitle())));
+        } catch (const std::exception &e) {
+            prompter().message(QStringLiteral("Pelmora"), errorReport(prefix, e));
+        }
+    }
     event->accept();
 }

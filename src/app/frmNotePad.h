@@ -43,6 +43,8 @@ public:
     int untitledCount = 0;
 
     void enableNew(bool enable);
+    // The start-up failure path: the warning, no page, document commands off, recent files loaded.
+    void startupFailed();
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
     // The active page (the frame's current child), or nullptr.
@@ -116,7 +118,6 @@ protected:
 private:
     void buildMenus();
     void buildStatusStrip(QWidget *strip);
-    void startupFailed();
     void refreshEditButtons();
 
     QMdiArea *m_mdiArea = nullptr;

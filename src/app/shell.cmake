@@ -7,8 +7,10 @@ target_sources(pelmora_ui PRIVATE
   Application.cpp Application.h
   QtPrompter.cpp QtPrompter.h
   Shell.cpp Shell.h
+  SingleInstance.cpp SingleInstance.h
   ToolStrip.cpp ToolStrip.h
   TxtPad.cpp TxtPad.h
   frmChild.cpp frmChild.h
   frmNotePad.cpp frmNotePad.h
 )
+target_sources(pelmora_ui PRIVATE ${PROJECT_SOURCE_DIR}/resources/icons.qrc)

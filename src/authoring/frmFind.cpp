@@ -15,32 +15,40 @@
 
 namespace {
 const QString kEnterPrompt = QStringLiteral("Enter search string above...");
+const QString kNotFound = QStringLiteral("The highlighted text was not found");
 }
 
 frmFind::frmFind(frmNotePad &main)
     : DocumentDialog(main, QStringLiteral("Find"))
 {
     setObjectName(QStringLiteral("frmFind"));
+    // The text column is as wide as the longest text it shows, in the dialog's own font,
+    // so no result is cut off.
+    const QFontMetrics fm(font());
+    const int column = qMax(200, qMax(fm.horizontalAdvance(kNotFound), fm.horizontalAdvance(kEnterPrompt)) + 8);
+    const int line = fm.height();
+    const int buttons = column + 16;
+
     txtFind = new QLineEdit(this);
     txtFind->setObjectName(QStringLiteral("txtFind"));
     txtFind->setAccessibleName(QStringLiteral("Text to find"));
-    txtFind->setGeometry(8, 8, 200, 22);
+    txtFind->setGeometry(8, 8, column, 22);
     lblEnter = new QLabel(kEnterPrompt, this);
     lblEnter->setObjectName(QStringLiteral("lblEnter"));
-    lblEnter->setGeometry(8, 32, 200, 18);
+    lblEnter->setGeometry(8, 32, column, qMax(18, line));
     lblResult = new QLabel(this);
     lblResult->setObjectName(QStringLiteral("lblResult"));
-    lblResult->setGeometry(8, 52, 200, 34);
+    lblResult->setGeometry(8, 32 + qMax(18, line) + 2, column, qMax(34, 2 * line));
     lblResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     cmdFind = makeButton(QStringLiteral("Find"), "cmdFind");
-    cmdFind->setGeometry(216, 8, 80, 24);
+    cmdFind->setGeometry(buttons, 8, 80, 24);
     cmdFindNext = makeButton(QStringLiteral("Find Next"), "cmdFindNext");
-    cmdFindNext->setGeometry(216, 36, 80, 24);
+    cmdFindNext->setGeometry(buttons, 36, 80, 24);
     cmdFindNext->setEnabled(false);
     cmdCancel = makeButton(QStringLiteral("Close"), "cmdCancel");
-    cmdCancel->setGeometry(216, 64, 80, 24);
-    setFixedSize(304, 96);
+    cmdCancel->setGeometry(buttons, 64, 80, 24);
+    setFixedSize(buttons + 88, qMax(96, lblResult->geometry().bottom() + 9));
 
     connect(txtFind, &QLineEdit::textChanged, this, &frmFind::onTextEdited);
     // An unexpected failure (memory for a huge page) ends the search silently.
@@ -61,9 +69,12 @@ frmFind::frmFind(frmNotePad &main)
 
 void frmFind::place()
 {
-    // Its left edge 4600 twips left of the main window's right edge, 1300 twips below its top.
+    // Its left edge 4600 twips left of the main window's right edge, 1300 twips below its top;
+    // a dialog made wider by a large font still ends at that edge, so it stays on a
+    // maximised window's screen.
     const QRect m = m_main.frameGeometry();
-    move(m.x() + m.width() - 4600 / 15, m.y() + 1300 / 15);
+    const int right = m.x() + m.width();
+    move(qMin(right - 4600 / 15, right - frameGeometry().width()), m.y() + 1300 / 15);
 }
 
 void frmFind::onTextEdited()
@@ -119,7 +130,7 @@ void frmFind::runFind()
         askFromTop();
         return;
     }
-    lblResult->setText(QStringLiteral("\nThe highlighted text was not found"));
+    lblResult->setText(QLatin1Char('\n') + kNotFound);
     txtFind->setFocus();
     txtFind->selectAll();
 }

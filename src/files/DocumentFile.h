@@ -34,15 +34,23 @@ struct DocumentFormat
 
 namespace DocumentFile {
 
-// Decodes file bytes into text with "\n" line breaks and reports the format found.
-QString decode(const QByteArray &bytes, DocumentFormat *format);
+// The text is handed around as UTF-8 bytes with "\n" breaks, the form the editor engine
+// keeps, so a large page never needs a UTF-16 copy on its way in or out.
 
-// Encodes text ("\n" line breaks) in the given format. When the text holds a character
-// Windows-1252 cannot store, it is written as UTF-8 instead (nothing is lost) and
-// *written, when given, says so.
+// Decodes file bytes into text (UTF-8, "\n" line breaks) and reports the format found.
+QByteArray decodeUtf8(QByteArray bytes, DocumentFormat *format);
+QString decode(const QByteArray &bytes, DocumentFormat *format);
+// UTF-8 text as a QString, a leading U+FEFF kept.
+QString textOf(const QByteArray &utf8Text);
+
+// Encodes text (UTF-8, "\n" line breaks) in the given format. When the text holds a
+// character Windows-1252 cannot store, it is written as UTF-8 instead (nothing is lost)
+// and *written, when given, says so.
+QByteArray encodeUtf8(const QByteArray &utf8Text, const DocumentFormat &format, DocumentFormat *written = nullptr);
 QByteArray encode(const QString &text, const DocumentFormat &format, DocumentFormat *written = nullptr);
 
 // Reads the whole file. On failure returns false and sets *error.
+bool readUtf8(const QString &path, QByteArray *utf8Text, DocumentFormat *format, QString *error = nullptr);
 bool read(const QString &path, QString *text, DocumentFormat *format, QString *error = nullptr);
 
 // Writes bytes to path atomically: a temporary file in the target's folder is renamed

@@ -228,12 +228,12 @@ bool FileCommands::loadFileInto(const QString &path, TxtPad *control)
 {
     BusyPointer busy;
     control->setText(QString());
-    QString text;
+    QByteArray text;
     DocumentFormat format;
-    if (!DocumentFile::read(path, &text, &format))
+    if (!DocumentFile::readUtf8(path, &text, &format))
         return false;
     // The whole text in one step: the engine takes it far faster than piece by piece.
-    control->setText(text);
+    control->setUtf8Text(text);
     control->clearUndo();
     if (frmChild *page = pageOf(control)) {
         page->setFormat(format);
@@ -258,7 +258,7 @@ bool FileCommands::writeDocument(const QString &path, bool markSaved, frmChild *
         if (guard) {
             try {
                 DocumentFormat written;
-                const QByteArray bytes = DocumentFile::encode(page->txtPad()->text(), page->format(), &written);
+                const QByteArray bytes = DocumentFile::encodeUtf8(page->txtPad()->utf8Text(), page->format(), &written);
                 ok = DocumentFile::write(path, bytes);
                 if (ok && markSaved) {
                     page->setFormat(written);

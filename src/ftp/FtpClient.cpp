@@ -4,9 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QUrl>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 #include <curl/curl.h>
 #include <mutex>
@@ -51,6 +55,76 @@ QString resolvePath(const QString &base, const QString &path)
 
 } // namespace
 
+namespace {
+
+// A temporary file beside the target that replaces it by a rename once complete. Unlike
+// QSaveFile it does not force the data to disk first: a download is as fast as the
+// network, and the usual Linux file systems order a replacing rename after its data.
+class LocalReplacement
+{
+public:
+    explicit LocalReplacement(const QString &target)
+        : m_target(QFileInfo(target).isSymLink() ? QFileInfo(target).symLinkTarget() : target)
+        , m_temp(QFileInfo(m_target).absolutePath() + QStringLiteral("/.") + QFileInfo(m_target).fileName()
+                 + QStringLiteral(".XXXXXX"))
+    {
+    }
+    ~LocalReplacement()
+    {
+        if (!m_committed)
+            m_temp.remove();
+    }
+
+    bool open()
+    {
+        if (!m_temp.open())
+            return false;
+        const QFileInfo old(m_target);
+        if (old.exists()) {
+            m_temp.setPermissions(old.permissions());
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            m_temp.setPermissions(QFileDevice::Permissions(
+                fromMode(0666 & ~mask)));
+        }
+        return true;
+    }
+    QFile *file() { return &m_temp; }
+    QString errorString() const { return m_temp.errorString(); }
+
+    bool commit()
+    {
+        if (!m_temp.flush())
+            return false;
+        m_temp.close();
+        if (::rename(QFile::encodeName(m_temp.fileName()).constData(), QFile::encodeName(m_target).constData()) != 0)
+            return false;
+        m_committed = true;
+        m_temp.setAutoRemove(false);
+        return true;
+    }
+
+private:
+    static QFileDevice::Permissions fromMode(mode_t m)
+    {
+        QFileDevice::Permissions p;
+        if (m & 0400) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+        if (m & 0200) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+        if (m & 0040) p |= QFileDevice::ReadGroup;
+        if (m & 0020) p |= QFileDevice::WriteGroup;
+        if (m & 0004) p |= QFileDevice::ReadOther;
+        if (m & 0002) p |= QFileDevice::WriteOther;
+        return p;
+    }
+
+    QString m_target;
+    QTemporaryFile m_temp;
+    bool m_committed = false;
+};
+
+} // namespace
+
 struct FtpClient::Private
 {
     CURL *curl = nullptr;
@@ -73,7 +147,7 @@ struct FtpClient::Private
 
     // Per call.
     QByteArray body;
-    QSaveFile *sink = nullptr;
+    QFile *sink = nullptr;
     QFile *source = nullptr;
     char errbuf[CURL_ERROR_SIZE] = {};
 
@@ -297,6 +371,11 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
         d->error = QStringLiteral("Invalid server name.");
         return false;
     }
+    // USER and PASS are commands too: a line break would start another one.
+    if (!safeForCommand(user) || !safeForCommand(password)) {
+        d->error = QStringLiteral("The user name or password holds a line break.");
+        return false;
+    }
     d->host = host;
     d->port = port;
     d->user = user.toUtf8();
@@ -387,9 +466,12 @@ std::optional<QList<FtpFindData>> FtpClient::find(const QString &pattern)
     auto list = listDirectory(dir);
     if (!list || only.isEmpty())
         return list;
+    // A last part with "*" or "?" is a pattern; otherwise it names one entry.
+    const bool wildcard = only.contains(QLatin1Char('*')) || only.contains(QLatin1Char('?'));
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(only));
     QList<FtpFindData> matching;
     for (const FtpFindData &e : *list) {
-        if (e.name == only)
+        if (wildcard ? re.match(e.name).hasMatch() : e.name == only)
             matching.append(e);
     }
     return matching;
@@ -481,23 +563,22 @@ bool FtpClient::getFile(const QString &remote, const QString &local, TransferTyp
         d->error = QStringLiteral("Invalid file name.");
         return false;
     }
-    // Written beside the target and renamed into place only when the transfer is whole.
-    QSaveFile out(local);
-    if (!out.open(QIODevice::WriteOnly)) {
+    // Written beside the target and renamed into place only when the transfer is whole,
+    // so a broken download leaves the old local file as it was.
+    LocalReplacement out(local);
+    if (!out.open()) {
         d->error = out.errorString();
         return false;
     }
     d->prepare(d->urlFor(p, false));
     if (type == TransferType::Ascii)
         curl_easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, 1L);
-    d->sink = &out;
+    d->sink = out.file();
     curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Private::writeToSink);
     const bool ok = d->perform();
     d->sink = nullptr;
-    if (!ok) {
-        out.cancelWriting();
+    if (!ok)
         return false;
-    }
     if (!out.commit()) {
         d->error = out.errorString();
         return false;

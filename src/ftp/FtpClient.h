@@ -66,7 +66,8 @@ public:
 
     // The entries of the current directory (pattern "*") or of one path, in the
     // server's order. nullopt on failure; an empty list when nothing was found.
-    // A path names one entry: the result holds that entry alone, or nothing.
+    // A path names one entry: the result holds that entry alone, or nothing. A last
+    // part with "*" or "?" ("docs/*.htm") is matched against the names of its folder.
     std::optional<QList<FtpFindData>> find(const QString &pattern = QStringLiteral("*"));
     // The entries of a directory (relative or absolute path), in the server's order.
     // MLSD where the server has it, else LIST.

@@ -2,8 +2,8 @@
 
 #include "app/Helpers.h"
 #include "app/Prompter.h"
-#include "ftp/DownloadTarget.h"
 #include "ftp/FtpClient.h"
+#include "ftp/RemotePath.h"
 #include "ftp/Uploads.h"
 
 #include <exception>
@@ -58,7 +58,7 @@ QString leftOnServerNote(const QString &temp)
 
 QString downloadSeedName(const QString &entry)
 {
-    return lastPathPart(entry);
+    return fileNameOf(entry);
 }
 
 RemoteFileOps::RemoteFileOps(RemoteBrowser &browser)
@@ -106,7 +106,7 @@ void RemoteFileOps::download(const QString &entry)
     FtpFindData record;
     if (!lookup(entry, &record))
         return;
-    const QString local = askDownloadTarget(downloadSeedName(entry));
+    const QString local = m_browser.chooseDownloadTarget(downloadSeedName(entry));
     if (local.isEmpty())
         return;
     const TransferType type = transferTypeFor(entry, m_browser.transferMode());
@@ -227,7 +227,7 @@ void RemoteFileOps::uploadCurrentDocument(bool docsOpen, const QString &path)
         return;
     }
     try {
-        const QString remote = remotePath(m_browser.currentDir(), lastPathPart(path));
+        const QString remote = remotePath(m_browser.currentDir(), fileNameOf(path));
         SafeStoreResult result;
         {
             BusyPointer busy(m_browser);
@@ -260,7 +260,7 @@ bool RemoteFileOps::uploadOneFile(const QString &path)
     try {
         BusyPointer busy(m_browser);
         m_browser.letPaint();
-        const QString remote = remotePath(m_browser.currentDir(), lastPathPart(path));
+        const QString remote = remotePath(m_browser.currentDir(), fileNameOf(path));
         const TransferType type = transferTypeFor(path, m_browser.transferMode());
         if (FtpClient *client = m_browser.connection()) {
             const SafeStoreResult result = storeFileSafely(*client, path, remote, type);

@@ -23,6 +23,9 @@ public:
     virtual void setBusy(bool busy) = 0;
     // Lets pending window events run once, so a status text is painted before a call blocks.
     virtual void letPaint() = 0;
+    // The "Save File As..." dialog of a download, seeded with name: the chosen local
+    // path, or "" when cancelled.
+    virtual QString chooseDownloadTarget(const QString &name) = 0;
 };
 
 // The file and directory commands of the browser and the uploads into its current

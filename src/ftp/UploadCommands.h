@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QObject>
-#include <QPoint>
+#include <QPointer>
 #include <QString>
 
 class frmNotePad;
-class frmChild;
-class QMimeData;
+class frmToUp;
 
-// Upload File, the site chooser and uploads of pages and dropped files.
+// "Upload File" on the site used last, and the site chooser that each site slot of
+// the Upload menu opens (connect to the site, or delete it from the list).
 class UploadCommands : public QObject
 {
     Q_OBJECT
@@ -16,7 +16,20 @@ class UploadCommands : public QObject
 public:
     explicit UploadCommands(frmNotePad &main);
 
+    void uploadFile();
+    // Site slot i: the chooser for the site it shows, modal.
+    void chooseSite(int slot);
+    // The open chooser, or null.
+    frmToUp *chooser() const;
 
 private:
+    void connectChosen();
+    void cancelChosen();
+    void deleteChosen();
+    void closeChooser();
+    void openBrowserOn(int position);
+    void showSitesAfterRemoval(const QStringList &urls, int marker);
+
     frmNotePad &m_main;
+    QPointer<frmToUp> m_chooser;
 };

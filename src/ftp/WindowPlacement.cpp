@@ -9,6 +9,8 @@
 
 void placeAtTopRightOf(QWidget &window, const QWidget &main)
 {
+    // With its native window made, the frame is known even before the window shows.
+    window.winId();
     const QRect m = main.frameGeometry();
     const int width = window.frameGeometry().width();
     window.move(m.left() + m.width() - width, m.top());

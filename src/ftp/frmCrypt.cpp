@@ -44,6 +44,7 @@ frmCrypt::frmCrypt(frmNotePad &main)
     txtName = edit("txtName");
     txtPassWord = edit("txtPassWord");
     txtPassWord->setEchoMode(QLineEdit::Password);
+    txtPassWord->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
     chkPass = new QCheckBox(QStringLiteral("Save Password"), this);
     chkPass->setObjectName(QStringLiteral("chkPass"));
     cmdSetVal = new QPushButton(QStringLiteral("ENTER"), this);

@@ -108,6 +108,7 @@ frmUpload::frmUpload(frmNotePad &main, frmConnect *status)
 
     txtCurDir = new QLineEdit(kNotConnected, this);
     txtCurDir->setObjectName(QStringLiteral("txtCurDir"));
+    txtCurDir->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
     lstRemoteFiles = new RemoteFileList(this);
     lstRemoteFiles->setObjectName(QStringLiteral("lstRemoteFiles"));
 
@@ -149,7 +150,9 @@ frmUpload::frmUpload(frmNotePad &main, frmConnect *status)
     grid->addWidget(txtCurDir, 0, 0, 1, 2);
     grid->addWidget(lstRemoteFiles, 1, 0);
     grid->addLayout(side, 1, 1);
-    resize(560, 380);
+    // Settled now, so the size used to place the window is the size it shows with.
+    grid->activate();
+    resize(QSize(560, 380).expandedTo(minimumSizeHint()));
 
     mnuRC = new QMenu(this);
     mnuRC->setObjectName(QStringLiteral("mnuRC"));
@@ -488,6 +491,7 @@ void frmUpload::closeEvent(QCloseEvent *e)
     m_client.close();
     m_sitePassword.fill(QChar(0));
     m_sitePassword.clear();
+    hide();
     setKeptOnTop(*this, false);
     focusActivePage(m_main);
     emit browserClosed();

@@ -1,6 +1,5 @@
 # Sources of this family: logic in pelmora_core, windows in pelmora_ui.
 target_sources(pelmora_core PRIVATE
-  DownloadTarget.cpp DownloadTarget.h
   RemoteFileOps.cpp RemoteFileOps.h
   RemotePath.cpp RemotePath.h
   SiteRemoval.cpp SiteRemoval.h
@@ -8,5 +7,7 @@ target_sources(pelmora_core PRIVATE
   Uploads.cpp Uploads.h
 )
 target_sources(pelmora_ui PRIVATE
+  RemoteFileCommands.cpp RemoteFileCommands.h
   UploadCommands.cpp UploadCommands.h
+  frmToUp.cpp frmToUp.h
 )

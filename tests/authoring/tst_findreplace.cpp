@@ -132,8 +132,11 @@ private slots:
             QVERIFY(d->isWindow());
             QCOMPARE(d->minimumSize(), d->maximumSize());
         }
-        // Find: 4600 twips left of the main window's right edge, 1300 twips below its top.
-        QCOMPARE(find->frameGeometry().topLeft(), QPoint(m.right() + 1 - 306, m.top() + 86));
+        // Find: 4600 twips left of the main window's right edge, 1300 twips below its top;
+        // a dialog wider than that (a large font) ends at the main window's right edge.
+        const int findLeft = qMin(m.right() + 1 - 306, m.right() + 1 - find->frameGeometry().width());
+        QCOMPARE(find->frameGeometry().topLeft(), QPoint(findLeft, m.top() + 86));
+        QVERIFY(find->frameGeometry().right() <= m.right());
         // Replace: right edges line up, tops line up.
         QCOMPARE(rep->frameGeometry().right(), m.right());
         QCOMPARE(rep->frameGeometry().top(), m.top());
@@ -151,6 +154,35 @@ private slots:
         QCOMPARE(rep->cmdReplaceAll->text(), QStringLiteral("Replace All"));
         QCOMPARE(rep->cmdCancel->text(), QStringLiteral("Cancel"));
         QVERIFY(rep->cmdReplace->isEnabled() && rep->cmdReplaceAll->isEnabled());
+    }
+
+    // Every text a label of the fixed-size dialogs shows fits in it, clear of the buttons.
+    void labelTextsFitTheirDialogs()
+    {
+        Fixture f(QStringLiteral("text"));
+        frmFind *find = f.openFind();
+        frmReplace *rep = f.openReplace();
+        QVERIFY(find && rep);
+        const QList<std::pair<QLabel *, QString>> shown = {
+            {find->lblEnter, QStringLiteral("Enter search string above...")},
+            {find->lblResult, QStringLiteral("\nSearching...")},
+            {find->lblResult, QStringLiteral("\nThe highlighted text was not found")},
+            {find->lblResult, QStringLiteral("12345\noccurrences")},
+            {rep->Label1, QStringLiteral("Replace...")},
+            {rep->Label2, QStringLiteral("Replace with...")},
+        };
+        for (const auto &[label, text] : shown) {
+            const QFontMetrics fm(label->font());
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            int widest = 0;
+            for (const QString &line : lines)
+                widest = qMax(widest, fm.horizontalAdvance(line));
+            QVERIFY2(label->width() >= widest, qPrintable(text));
+            QVERIFY2(label->height() >= int(lines.size()) * fm.height(), qPrintable(text));
+            QVERIFY2(label->window()->rect().contains(label->geometry()), qPrintable(text));
+            for (QPushButton *b : label->window()->findChildren<QPushButton *>())
+                QVERIFY2(!label->geometry().intersects(b->geometry()), qPrintable(text));
+        }
     }
 
     void findSelectsFirstMatchAndCountsToTheEnd_data()

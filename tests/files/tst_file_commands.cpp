@@ -170,6 +170,8 @@ private slots:
         QTest::newRow("utf8 bom lf") << QByteArray("\xEF\xBB\xBF\xC3\xA9\n") << QByteArray("\xEF\xBB\xBF!\xC3\xA9\n");
         QTest::newRow("no final break") << QByteArray("a\r\nb") << QByteArray("!a\r\nb");
         QTest::newRow("empty") << QByteArray() << QByteArray("!");
+        QTest::newRow("nul character") << QByteArray("a\0b\r\n", 5) << QByteArray("!a\0b\r\n", 6);
+        QTest::newRow("mixed breaks") << QByteArray("a\nb\r\nc\r") << QByteArray("!a\nb\nc\n");
     }
     void openedPageKeepsItsFormat()
     {

@@ -54,6 +54,47 @@ private slots:
         QVERIFY(getAllAppSettings("Recent Files").isEmpty());
     }
 
+    void valuesKeepCodeZeroAndTreesStayApart()
+    {
+        const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0xFF);
+        CRegSettings reg;
+        QVERIFY(reg.SaveRegSetting("New Section", "k", withNul));
+        QCOMPARE(reg.GetRegSetting("new section", "K", ""), withNul);
+        QCOMPARE(reg.GetRegSetting("New Section", "k", "").size(), 4);
+        // The same names in the other tree are another value.
+        QCOMPARE(getAppSetting("New Section", "k"), QString());
+        saveAppSetting("New Section", "k", "app");
+        QCOMPARE(reg.GetRegSetting("New Section", "k", ""), withNul);
+        QCOMPARE(getAppSetting("new SECTION", "k"), QStringLiteral("app"));
+        // A whole section goes; its neighbours stay.
+        QVERIFY(reg.SaveRegSetting("New Section", "k2", "v"));
+        QVERIFY(reg.SaveRegSetting("Other", "k", "v"));
+        QVERIFY(reg.DeleteSetting("NEW SECTION", ""));
+        QCOMPARE(reg.GetRegSetting("New Section", "k2", "none"), QStringLiteral("none"));
+        QCOMPARE(reg.GetRegSetting("Other", "k", ""), QStringLiteral("v"));
+        QVERIFY(!reg.DeleteSetting("New Section", ""));
+        QCOMPARE(getAppSetting("New Section", "k"), QStringLiteral("app"));
+        deleteAppSetting("New Section", "k");
+        deleteAppSetting("New Section", "k"); // nothing left: nothing changes
+        QCOMPARE(getAppSetting("New Section", "k"), QString());
+    }
+
+    void companyAndAppNameDefaults()
+    {
+        CRegSettings reg;
+        QCOMPARE(reg.keyPath("Tabs"), QStringLiteral("Software\\Kelvarn\\Pelmora\\Tabs"));
+        reg.setCompany("  Acme  ");
+        reg.setAppName(" Tool ");
+        QCOMPARE(reg.keyPath(""), QStringLiteral("Software\\Acme\\Tool"));
+        QVERIFY(reg.SaveRegSetting("Fresh", "Key", "x"));
+        QCOMPARE(reg.GetRegSetting("Fresh", "Key", ""), QStringLiteral("x"));
+        QCOMPARE(CRegSettings().GetRegSetting("Fresh", "Key", "default"), QStringLiteral("default"));
+        reg.setCompany("");
+        reg.setAppName("");
+        QCOMPARE(reg.Company(), QStringLiteral("Kelvarn"));
+        QCOMPARE(reg.AppName(), QStringLiteral("Pelmora"));
+    }
+
     void fileAndFolderArePrivate()
     {
         saveAppSetting("File Count", "Count", "0");

@@ -69,7 +69,6 @@ bool FtpServerFixture::start()
     QStringList args{QStringLiteral(PELMORA_FTPSERVER_SCRIPT),
                      QStringLiteral("--root"), root(),
                      QStringLiteral("--user"), m_options.user,
-                     QStringLiteral("--password"), m_options.password,
                      QStringLiteral("--port-file"), portFile,
                      QStringLiteral("--parent-pid"), QString::number(QCoreApplication::applicationPid())};
     if (m_options.noMlsd)
@@ -88,6 +87,9 @@ bool FtpServerFixture::start()
         args << QStringLiteral("--refuse-rename");
 
     m_process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FTP_TEST_PASSWORD"), m_options.password);
+    m_process->setProcessEnvironment(env);
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QProcess::nullDevice());
     // Debian's packages (pyftpdlib) live under the system interpreter.

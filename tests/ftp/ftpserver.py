@@ -65,7 +65,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
     ap.add_argument("--user", default="tester")
-    ap.add_argument("--password", default="secret")
+    # The password comes in the environment (FTP_TEST_PASSWORD), not on the command line.
     ap.add_argument("--port-file", required=True)
     ap.add_argument("--parent-pid", type=int, default=0)
     ap.add_argument("--no-mlsd", action="store_true")
@@ -133,7 +133,8 @@ def main():
         handle_read_event = handle_read
 
     authorizer = DummyAuthorizer()
-    authorizer.add_user(args.user, args.password, os.path.realpath(args.root), perm="elradfmwMT")
+    password = os.environ.get("FTP_TEST_PASSWORD", "secret")
+    authorizer.add_user(args.user, password, os.path.realpath(args.root), perm="elradfmwMT")
 
     proto = dict(FTPHandler.proto_cmds)
     if args.no_mlsd:
@@ -146,6 +147,7 @@ def main():
         proto_cmds = proto
         use_sendfile = False
         banner = "test server ready"
+        auth_failed_timeout = 0.1   # tests try wrong passwords; no need to wait long
 
         def on_login(self, username):
             if start_dir:

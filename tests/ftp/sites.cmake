@@ -10,3 +10,7 @@ target_compile_definitions(pelmora_ftptestsupport PUBLIC
 pelmora_test(tst_ftp_client ftp tst_ftp_client.cpp)
 target_link_libraries(tst_ftp_client PRIVATE pelmora_ftptestsupport)
 pelmora_test(tst_ftp_listing ftp tst_ftp_listing.cpp)
+pelmora_test(tst_site_list ftp tst_site_list.cpp)
+pelmora_test(tst_site_dialog ftp tst_site_dialog.cpp)
+pelmora_test(tst_remote_browser ftp tst_remote_browser.cpp)
+target_link_libraries(tst_remote_browser PRIVATE pelmora_ftptestsupport)

@@ -125,6 +125,7 @@ private slots:
         QCOMPARE(one->size(), 1);
         QCOMPARE(one->first().size, qint64(100));
         QVERIFY(c.find(QStringLiteral("/images/nothing.gif"))->isEmpty());
+        QCOMPARE(names(*c.find(QStringLiteral("*.htm*"))), (QSet<QString>{"index.html", "my page.htm"}));
     }
 
     void emptyDirectoryGivesEmptyList()
@@ -145,6 +146,7 @@ private slots:
         QTest::newRow("unknown user") << "user";
         QTest::newRow("nobody listening") << "port";
         QTest::newRow("host with a path") << "path";
+        QTest::newRow("line break in the password") << "crlf";
     }
     void loginFailures()
     {
@@ -157,6 +159,8 @@ private slots:
         QString pass = QStringLiteral("Xyzzy-pw-77");
         if (which == "user")
             user = QStringLiteral("stranger");
+        if (which == "crlf")
+            pass = server->password() + QStringLiteral("\r\nDELE /index.html");
         if (which == "port" || which == "path") {
             pass = server->password();
             const int port = server->port();
@@ -168,6 +172,8 @@ private slots:
         QVERIFY(!c.lastError().isEmpty());
         QVERIFY(!c.lastError().contains(pass));
         QVERIFY(!c.find().has_value());
+        if (which == "crlf")
+            QVERIFY(QFile::exists(server->pathOf("index.html")));
     }
 
     void changesDirectoriesCheckedByTheServer()
@@ -313,6 +319,30 @@ private slots:
         QCOMPARE(QDir(local.path()).entryList(QDir::Files), QStringList{"big.bin"});
         if (how == "cancel")
             QVERIFY(cancel.finishedCount >= 1);
+    }
+
+    void brokenUploadIsAFailure_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("connection broken halfway") << "break";
+        QTest::newRow("server stops reading") << "stall";
+    }
+    void brokenUploadIsAFailure()
+    {
+        QFETCH(QString, how);
+        FtpServerFixture::Options o;
+        (how == "break" ? o.breakAfter : o.stallAfter) = 100000;
+        auto server = startServer(o);
+        FtpClient c;
+        c.setTimeouts(5, 5, 2);
+        QVERIFY(c.connect(server->hostPort(), server->user(), server->password()));
+        QTemporaryDir local;
+        QFile f(local.filePath("big.bin"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes(4000000));
+        f.close();
+        QVERIFY(!c.putFile(f.fileName(), QStringLiteral("big.bin"), TransferType::Binary));
+        QVERIFY(!c.lastError().isEmpty());
     }
 
     void silentServerFailsWithinTheTimeLimit()

@@ -38,6 +38,15 @@ public:
     TransferMode transferMode() const override { return mode; }
     void setBusy(bool) override {}
     void letPaint() override {}
+    // The documents' Save As dialog stands behind this; here the answer comes straight
+    // from the scripted prompter.
+    QString chooseDownloadTarget(const QString &name) override
+    {
+        FileDialogRequest request;
+        request.forSave = true;
+        request.fileName = name;
+        return scriptedPrompter().chooseFile(request).value_or(QString());
+    }
 };
 
 QByteArray readLocal(const QString &path)
@@ -172,14 +181,7 @@ private slots:
         m_ops->download("page.htm");
 
         QCOMPARE(readLocal(target), QByteArray("<p>one</p>\n<p>two</p>\n"));
-        const ScriptedPrompter::Call dialog = scriptedPrompter().calls.first();
-        QCOMPARE(dialog.kind, ScriptedPrompter::Call::File);
-        QCOMPARE(dialog.file.title, QStringLiteral("Save File As..."));
-        QCOMPARE(dialog.file.fileName, QStringLiteral("page.htm"));
-        QCOMPARE(dialog.file.filters,
-                 (QList<FileFilter>{{"HTML Files", "*.htm;*.html;*.shtml"}, {"All Files", "*.*"}}));
-        QCOMPARE(dialog.file.firstFilter, 2);
-        QVERIFY(dialog.file.forSave && dialog.file.confirmOverwrite && dialog.file.defaultSuffix.isEmpty());
+        QCOMPARE(scriptedPrompter().calls.first().file.fileName, QStringLiteral("page.htm"));
         QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"TASK COMPLETE", "Download of page.htm is complete."}}));
         QCOMPARE(scriptedPrompter().calls.last().icon, MsgIcon::Information);
         QCOMPARE(m_browser->pathTexts, (QStringList{"Downloading.....", "/"}));
@@ -307,6 +309,19 @@ private slots:
         QCOMPARE(scriptedPrompter().calls.first().buttons, MsgButtons::YesNo);
         QCOMPARE(m_browser->listings, 1);
         QVERIFY(!m_browser->listed.contains("page.htm"));
+
+        // Gone from the server while the question was open: the failure, then the list again.
+        m_server.writeFile("page.htm", "back");
+        scriptedPrompter().clear();
+        scriptedPrompter().messageAnswers << MsgAnswer::Yes;
+        scriptedPrompter().onCall = [this](const ScriptedPrompter::Call &) { QFile::remove(m_server.pathOf("page.htm")); };
+        m_ops->deleteFile("page.htm");
+        scriptedPrompter().onCall = nullptr;
+        QCOMPARE(scriptedPrompter().messages(),
+                 (QList<Msg>{{"DELETION CONFIRMATION", "Are you sure you want to delete page.htm ?"},
+                             {"FAILED TO DELETE", "Could not delete file"}}));
+        QCOMPARE(scriptedPrompter().calls.last().icon, MsgIcon::Exclamation);
+        QCOMPARE(m_browser->listings, 2);
     }
 
     void deleteDirectoryEmptyAndNot_data()

@@ -70,9 +70,6 @@ private slots:
     {
         QCOMPARE(remotePath("/", "a.htm"), QStringLiteral("/a.htm"));
         QCOMPARE(remotePath("/www", "sub/"), QStringLiteral("/www/sub/"));
-        QCOMPARE(lastPathPart("/home/u/page.html"), QStringLiteral("page.html"));
-        QCOMPARE(lastPathPart("../../etc/passwd"), QStringLiteral("passwd"));
-        QCOMPARE(lastPathPart("plain"), QStringLiteral("plain"));
         const QString temp = temporaryUploadName("/www/index.html");
         QVERIFY2(temp.startsWith("/www/.index.html.") && temp != temporaryUploadName("/www/index.html"), qPrintable(temp));
     }

@@ -1,0 +1,233 @@
+#include "app/TxtPad.h"
+#include "app/frmChild.h"
+#include "app/frmNotePad.h"
+#include "files/CRegSettings.h"
+#include "files/FileCommands.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QString kQuestionTail = QStringLiteral(" has changed since last saved...(or has not yet been saved.)\n\n")
+                              + QString(21, QLatin1Char(' '))
+                              + QStringLiteral("Would you like to save that file now?\n\n");
+}
+
+class DocumentWindowTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<frmNotePad> main;
+    ScriptedPrompter &sp() { return scriptedPrompter(); }
+
+    frmChild *newPage(const QString &text)
+    {
+        frmChild *page = main->fileCommands()->newDocument();
+        page->txtPad()->setText(text);
+        page->setModified(false);
+        return page;
+    }
+
+private slots:
+    void init()
+    {
+        sp().clear();
+        CRegSettings().DeleteSetting(QStringLiteral("Tabs"), QString());
+        CRegSettings().DeleteSetting(QStringLiteral("font preferences"), QString());
+        main = std::make_unique<frmNotePad>();
+        main->tempPath = testRootFolder() + QStringLiteral("/temp/");
+        main->show();
+    }
+    void cleanup() { main.reset(); }
+
+    void closeAsksOnlyForChangedPages()
+    {
+        frmChild *page = newPage(QStringLiteral("abc"));
+        page->setWindowTitle(QStringLiteral("index.htm"));
+        QSignalSpy closed(page, &frmChild::pageClosed);
+        frmChild *other = newPage(QString());
+        other->close();
+        QVERIFY(sp().calls.isEmpty());
+
+        // Undoing back to the loaded text still counts as a change.
+        page->txtPad()->setSelText(QStringLiteral("x"));
+        page->txtPad()->undo();
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("abc"));
+        QVERIFY(page->modified());
+        page->close();
+        QCOMPARE(sp().calls.size(), 1);
+        const auto &ask = sp().calls.first();
+        QCOMPARE(ask.title, QStringLiteral("Pelmora"));
+        QCOMPARE(ask.text, QStringLiteral("INDEX.HTM") + kQuestionTail);
+        QCOMPARE(int(ask.buttons), int(MsgButtons::YesNo));
+        QCOMPARE(int(ask.icon), int(MsgIcon::Question));
+        // No: closed unsaved.
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(main->documents().isEmpty());
+    }
+
+    void yesRunsSaveAsForThatPageThenCloses()
+    {
+        QTemporaryDir dir;
+        frmChild *first = newPage(QStringLiteral("first"));
+        frmChild *page = newPage(QStringLiteral("second"));
+        page->move(40, 40);
+        page->txtPad()->setSelText(QStringLiteral("my "));
+        main->mdiArea()->setActiveSubWindow(first);
+        const QString target = dir.filePath(QStringLiteral("saved.htm"));
+        sp().messageAnswers.append(MsgAnswer::Yes);
+        sp().fileAnswers.append(target);
+        bool activeAtDialog = false;
+        QPoint posAtDialog;
+        sp().onCall = [&](const ScriptedPrompter::Call &c) {
+            if (c.kind == ScriptedPrompter::Call::File) {
+                activeAtDialog = main->activeChild() == page;
+                posAtDialog = page->pos();
+            }
+        };
+        page->close();
+        QCOMPARE(sp().calls.size(), 2);
+        QCOMPARE(sp().calls.at(1).title, QStringLiteral("Save File As..."));
+        QCOMPARE(sp().calls.at(1).file.fileName, QStringLiteral("Untitled2"));
+        QVERIFY(activeAtDialog);
+        QCOMPARE(posAtDialog, QPoint(0, 0));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("my second\r\n"));
+        QTRY_COMPARE(main->documents().size(), 1);
+
+        // Yes, then cancel: the page closes unsaved; it was the last one.
+        sp().clear();
+        first->txtPad()->setSelText(QStringLiteral("x"));
+        sp().messageAnswers.append(MsgAnswer::Yes);
+        first->close();
+        QCOMPARE(sp().calls.size(), 2);
+        QTRY_VERIFY(main->documents().isEmpty());
+        QCOMPARE(main->lblLineNo->text(), QStringLiteral("No File Open"));
+    }
+
+    void tabAndBackspace_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("caret");
+        const QString four(4, QLatin1Char(' '));
+        const int tab = Qt::Key_Tab, bs = Qt::Key_Backspace;
+        QTest::newRow("tab inserts") << QString() << "ab" << 1 << 0 << tab << "a    b" << 5;
+        QTest::newRow("tab replaces selection") << QString() << "abcd" << 1 << 2 << tab << "a    d" << 5;
+        QTest::newRow("tab from settings") << "      " << "ab" << 1 << 0 << tab << "a      b" << 7;
+        QTest::newRow("backspace removes run") << QString() << "x" + four + "y" << 5 << 0 << bs << "xy" << 1;
+        QTest::newRow("backspace after three blanks") << QString() << "x   y" << 4 << 0 << bs << "x  y" << 3;
+        QTest::newRow("backspace near start") << QString() << "   y" << 3 << 0 << bs << "  y" << 2;
+        QTest::newRow("backspace keeps selected text") << QString() << four + "sel" << 4 << 3 << bs << "sel" << 0;
+        QTest::newRow("backspace with settings run") << "   " << "a   b" << 4 << 0 << bs << "ab" << 1;
+    }
+    void tabAndBackspace()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, length);
+        QFETCH(int, key);
+        QFETCH(QString, after);
+        QFETCH(int, caret);
+        if (!tab.isEmpty())
+            CRegSettings().SaveRegSetting(QStringLiteral("Tabs"), QStringLiteral("Length"), tab);
+        frmChild *page = newPage(text);
+        QCOMPARE(page->tabText(), tab.isEmpty() ? QString(4, QLatin1Char(' ')) : tab);
+        TxtPad *pad = page->txtPad();
+        pad->setFocus();
+        pad->select(start, length);
+        QTest::keyClick(pad, Qt::Key(key));
+        QCOMPARE(pad->text(), after);
+        QCOMPARE(pad->selStart(), caret);
+        QVERIFY(page->modified());
+    }
+
+    void ctrlVPastesPlainText_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("ctrl+v") << int(Qt::ControlModifier);
+        QTest::newRow("ctrl+shift+v") << int(Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    void ctrlVPastesPlainText()
+    {
+        QFETCH(int, modifiers);
+        frmChild *page = newPage(QStringLiteral("a[old]b"));
+        auto *mime = new QMimeData;
+        mime->setHtml(QStringLiteral("<b>bold</b> text"));
+        mime->setText(QStringLiteral("bold\r\ntext"));
+        QApplication::clipboard()->setMimeData(mime);
+        page->txtPad()->select(1, 5);
+        QTest::keyClick(page->txtPad(), Qt::Key_V, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("abold\ntextb"));
+        QCOMPARE(page->txtPad()->selStart(), 10);
+
+        // Without text on the clipboard the selection just goes.
+        QApplication::clipboard()->clear();
+        page->txtPad()->select(0, 1);
+        page->kidPaste();
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("bold\ntextb"));
+    }
+
+    void clipboardOperations()
+    {
+        frmChild *page = newPage(QStringLiteral("one two"));
+        page->txtPad()->select(0, 3);
+        page->kidCopy();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one"));
+        QVERIFY(!page->modified());
+        page->txtPad()->select(3, 4);
+        page->kidCut();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral(" two"));
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("one"));
+        page->txtPad()->select(0, 1);
+        page->kidDelete();
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("ne"));
+        page->kidUndo();
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("one"));
+        QVERIFY(page->modified());
+    }
+
+    void clickShowsCaretLine()
+    {
+        frmChild *page = newPage(QStringLiteral("first\nsecond\nthird é\nfourth"));
+        TxtPad *pad = page->txtPad();
+        const long pos = pad->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 2) + 2;
+        const QPoint at(int(pad->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos)),
+                        int(pad->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos)) + 2);
+        QTest::mouseClick(pad->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 3"));
+        pad->setSelStart(0);
+        QTest::mouseClick(pad->viewport(), Qt::RightButton, {}, at);
+        QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+    }
+
+    void fontFromSettings()
+    {
+        CRegSettings reg;
+        reg.SaveRegSetting(QStringLiteral("font preferences"), QStringLiteral("font_Face"), QStringLiteral("Serif"));
+        reg.SaveRegSetting(QStringLiteral("font preferences"), QStringLiteral("font_Size"), QStringLiteral("13pt"));
+        frmChild *page = newPage(QString());
+        QCOMPARE(page->txtPad()->font().family(), QStringLiteral("Serif"));
+        QCOMPARE(page->txtPad()->font().pointSize(), 13);
+    }
+};
+
+PELMORA_TEST_MAIN(DocumentWindowTest)
+#include "tst_document_window.moc"

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/frmNotePad.h"
+#include "files/AppSettings.h"
+#include "ftp/SiteList.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QTest>
+#include <memory>
+
+// A clean start for a test of the site list's windows: no stored site, no recorded
+// message, and a shown main window at pos.
+inline std::unique_ptr<frmNotePad> freshSiteTestWindow(const QPoint &pos)
+{
+    deleteAppSetting(SiteList::sitesSection);
+    deleteAppSetting(SiteList::namesSection);
+    deleteAppSetting(SiteList::passesSection);
+    scriptedPrompter().clear();
+    auto main = std::make_unique<frmNotePad>();
+    main->tempPath = QStringLiteral("/tmp/");
+    main->move(pos);
+    main->show();
+    if (!QTest::qWaitForWindowExposed(main.get()))
+        return nullptr;
+    return main;
+}

@@ -1,0 +1,472 @@
+#include "FtpServerFixture.h"
+#include "SiteTestSupport.h"
+#include "app/TxtPad.h"
+#include "app/frmChild.h"
+#include "app/frmNotePad.h"
+#include "files/AppSettings.h"
+#include "files/FileCommands.h"
+#include "ftp/Scrambler.h"
+#include "ftp/SiteCommands.h"
+#include "ftp/SiteList.h"
+#include "ftp/frmConnect.h"
+#include "ftp/frmUpload.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace SiteList;
+
+namespace {
+
+QStringList shown(const frmUpload *b)
+{
+    QStringList l;
+    for (int i = 0; i < b->lstRemoteFiles->count(); ++i)
+        l << b->lstRemoteFiles->item(i)->text();
+    return l;
+}
+
+bool select(frmUpload *b, const QString &text)
+{
+    const auto items = b->lstRemoteFiles->findItems(text, Qt::MatchExactly);
+    if (items.isEmpty())
+        return false;
+    b->lstRemoteFiles->setCurrentItem(items.first());
+    return true;
+}
+
+void doubleClick(frmUpload *b, const QString &text)
+{
+    QVERIFY2(select(b, text), qPrintable(text));
+    b->lstRemoteFiles_DblClick();
+}
+
+} // namespace
+
+class TestRemoteBrowser : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<frmNotePad> main;
+    std::unique_ptr<FtpServerFixture> server;
+
+    bool startServer(FtpServerFixture::Options o = {})
+    {
+        server = std::make_unique<FtpServerFixture>(o);
+        server->makeDir("images");
+        server->writeFile("images/logo.gif", "GIF89a");
+        server->makeDir("v1.0");
+        server->makeDir("empty");
+        server->makeDir("sub/deeper");
+        server->writeFile("sub/deeper/page.htm", "x");
+        server->writeFile("index.html", "<html></html>");
+        server->writeFile("README", "text");
+        server->writeFile("my page.htm", "x");
+        QFile::link(server->pathOf("images"), server->pathOf("www"));
+        if (!server->start()) {
+            qWarning() << server->errorString();
+            return false;
+        }
+        return true;
+    }
+    void storeSite(bool savePassword, const QString &password = QString())
+    {
+        storeNewSite(server->hostPort(), server->user(), password.isEmpty() ? server->password() : password,
+                     savePassword, scrambleKey());
+        main->siteCommands()->loadSiteMenu();
+    }
+    frmUpload *open(int index = 0)
+    {
+        siteIndex = index;
+        return main->siteCommands()->openBrowser();
+    }
+    // The listing as the server gives it, with "/" after directories.
+    QStringList serverOrder(const QString &dir)
+    {
+        FtpClient c;
+        if (!c.connect(server->hostPort(), server->user(), server->password()))
+            return {"<no login>"};
+        const auto list = c.listDirectory(dir);
+        QStringList l;
+        for (const auto &e : *list)
+            l << (e.attributes == 16 || e.name == "www" ? e.name + "/" : e.name);
+        return l;
+    }
+    void expectOnly(const QString &title, const QString &text, MsgIcon icon)
+    {
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        const auto &c = scriptedPrompter().calls.first();
+        QCOMPARE(c.title, title);
+        QCOMPARE(c.text, text);
+        QCOMPARE(c.buttons, MsgButtons::Ok);
+        QCOMPARE(c.icon, icon);
+    }
+
+private slots:
+    void init()
+    {
+        main = freshSiteTestWindow(QPoint(50, 40));
+        QVERIFY(main);
+    }
+    void cleanup()
+    {
+        if (frmUpload *b = main->siteCommands()->browser())
+            b->closeBrowser();
+        main.reset();
+        server.reset();
+    }
+
+    void storedPasswordLogsInAndListsInServerOrder_data()
+    {
+        QTest::addColumn<bool>("noMlsd");
+        QTest::newRow("MLSD") << false;
+        QTest::newRow("LIST only") << true;
+    }
+    void storedPasswordLogsInAndListsInServerOrder()
+    {
+        QFETCH(bool, noMlsd);
+        FtpServerFixture::Options o;
+        o.noMlsd = noMlsd;
+        QVERIFY(startServer(o));
+        storeSite(true);
+        frmUpload *b = open();
+        QVERIFY(b);
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+        QVERIFY(b->isVisible());
+        QCOMPARE(b->windowTitle(), QStringLiteral("Pelmora FTP -  -  -   -    -  "));
+        QCOMPARE(b->txtCurDir->text(), QStringLiteral("/"));
+        QCOMPARE(b->currentDir(), QStringLiteral("/"));
+        QCOMPARE(b->homeDir(), QStringLiteral("/"));
+
+        const QStringList list = shown(b);
+        QCOMPARE(list, serverOrder("/"));
+        for (const char *e : {"images/", "v1.0/", "empty/", "sub/", "www/", "index.html", "README", "my page.htm"})
+            QVERIFY2(list.contains(QLatin1String(e)), e);
+
+        QVERIFY(!b->cmdUpDir->isEnabled());
+        QVERIFY(b->cmdMakeDir->isEnabled());
+        QVERIFY(b->cmdUp->isEnabled());
+        QVERIFY(!b->cmdPassword->isEnabled());
+        QVERIFY(b->upTypeOption[0]->isChecked());
+        QCOMPARE(b->transferMode(), 0);
+        QVERIFY(b->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(b->frameGeometry().right(), main->frameGeometry().right());
+        QCOMPARE(b->frameGeometry().top(), main->frameGeometry().top());
+        QVERIFY(!main->siteCommands()->statusWindow()->isVisible());
+        QCOMPARE(main->siteCommands()->statusWindow()->windowTitle().size(), 68);
+        QVERIFY(main->siteCommands()->statusWindow()->windowTitle().startsWith("........STATUS...."));
+        QCOMPARE(marker(), QStringLiteral("0"));
+        QVERIFY(main->mnuUploadSites[0]->isChecked());
+    }
+
+    void controlsCarryTheirCaptions()
+    {
+        QVERIFY(startServer());
+        storeSite(true);
+        frmUpload *b = open();
+        QVERIFY(b);
+        QCOMPARE(b->cmdPassword->text(), QStringLiteral("Enter Password"));
+        QCOMPARE(b->cmdUpDir->text(), QStringLiteral("Move Up a Directory"));
+        QCOMPARE(b->cmdMakeDir->text(), QStringLiteral("Create a New Directory"));
+        QCOMPARE(b->cmdUp->text(), QStringLiteral("Upload Current Document"));
+        QCOMPARE(b->cmdRefresh->text(), QStringLiteral("Refresh"));
+        QCOMPARE(b->cmdShut->text(), QStringLiteral("Close Connection"));
+        QCOMPARE(b->upTypeOption[1]->text(), QStringLiteral("Ascii"));
+        QCOMPARE(b->upTypeOption[2]->text(), QStringLiteral("Binary"));
+        const QStringList rc{"Check File Size", "", "Download", "Rename File", "", "Delete File"};
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(b->mnuRClist[i]->isSeparator(), rc[i].isEmpty());
+            QCOMPARE(b->mnuRClist[i]->text(), rc[i]);
+        }
+        QCOMPARE(b->mnuDirDelete->text(), QStringLiteral("Delete Directory"));
+    }
+
+    void typedPasswordLogsInWithoutMarkingTheSite()
+    {
+        QVERIFY(startServer());
+        storeSite(false);
+        frmUpload *b = open();
+        QVERIFY(b);
+        QVERIFY(b->isVisible());
+        QVERIFY(!b->noInfoNeeded());
+        QCOMPARE(b->txtCurDir->text(), QStringLiteral("ENTER PASSWORD HERE"));
+        QCOMPARE(b->txtCurDir->selectedText(), QStringLiteral("ENTER PASSWORD HERE"));
+        QVERIFY(!b->txtCurDir->isReadOnly());
+        QVERIFY(b->cmdPassword->isEnabled());
+        QVERIFY(!b->cmdMakeDir->isEnabled());
+        QVERIFY(!b->cmdUp->isEnabled());
+        QVERIFY(!b->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(b->pos(), main->siteCommands()->statusWindow()->pos());
+
+        b->cmdPassword->click();
+        expectOnly("NO PASSWORD GIVEN", "Must enter PASSWORD to use FTP.", MsgIcon::None);
+        QVERIFY(b->cmdPassword->isEnabled());
+
+        scriptedPrompter().clear();
+        b->txtCurDir->selectAll();
+        QTest::keyClicks(b->txtCurDir, server->password());
+        QCOMPARE(b->txtCurDir->displayText(), QString(server->password().size(), QLatin1Char('*')));
+        QTest::keyClick(b->txtCurDir, Qt::Key_Return);
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+        QVERIFY(!b->notConnected());
+        QCOMPARE(b->txtCurDir->text(), QStringLiteral("/"));
+        QCOMPARE(b->txtCurDir->echoMode(), QLineEdit::Normal);
+        QVERIFY(b->txtCurDir->isReadOnly());
+        QVERIFY(!b->cmdPassword->isEnabled());
+        QVERIFY(b->cmdMakeDir->isEnabled());
+        QVERIFY(b->cmdUp->isEnabled());
+        QCOMPARE(shown(b), serverOrder("/"));
+        QVERIFY(marker().isEmpty());
+        QVERIFY(!main->mnuUploadSites[0]->isChecked());
+        // The typed password is not stored.
+        QCOMPARE(site(0).storedPassword, QString());
+
+        // Logged in this way the login directory is unknown: Move Up is offered at the
+        // root, but its parent comes out empty and nothing changes.
+        QCOMPARE(b->homeDir(), QString());
+        QVERIFY(b->cmdUpDir->isEnabled());
+        b->cmdUpDir->click();
+        QVERIFY(!b->cmdUpDir->isEnabled());
+        QCOMPARE(b->currentDir(), QStringLiteral("/"));
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+    }
+
+    void wrongStoredPasswordClosesTheBrowser()
+    {
+        QVERIFY(startServer());
+        storeSite(true, "not-the-password");
+        QVERIFY(!open());
+        expectOnly("NOT CONNECTED", "Cannot connect to FTP site...", MsgIcon::Information);
+        QVERIFY(!main->siteCommands()->browser());
+        QVERIFY(!main->siteCommands()->statusWindow()->isVisible());
+        QVERIFY(marker().isEmpty());
+        QVERIFY(!scriptedPrompter().calls.first().text.contains("not-the-password"));
+    }
+
+    void wrongTypedPasswordLeavesTheDroppedState()
+    {
+        QVERIFY(startServer());
+        storeSite(false);
+        frmUpload *b = open();
+        QVERIFY(b);
+        b->txtCurDir->setText("wrong");
+        b->cmdPassword_Click();
+        expectOnly("NOT CONNECTED", "Cannot connect to FTP site...", MsgIcon::Information);
+        QCOMPARE(main->siteCommands()->browser(), b);
+        QVERIFY(b->notConnected());
+        QCOMPARE(b->txtCurDir->text(), QStringLiteral("NO SITE ACTIVE"));
+        QCOMPARE(b->lstRemoteFiles->count(), 0);
+        b->cmdShut->click();
+        QVERIFY(!main->siteCommands()->browser());
+    }
+
+    void noSiteAtTheIndex()
+    {
+        QVERIFY(!open(3));
+        expectOnly("NO SITES LISTED", "Must enter NEW FTP info before you can upload files.", MsgIcon::None);
+        QVERIFY(!main->siteCommands()->browser());
+        QVERIFY(!main->siteCommands()->statusWindow()->isVisible());
+    }
+
+    void openingAgainBringsTheSameBrowserForward()
+    {
+        QVERIFY(startServer());
+        storeSite(true);
+        frmUpload *b = open();
+        QVERIFY(b);
+        doubleClick(b, "images/");
+        QCOMPARE(open(5), b);
+        QCOMPARE(b->currentDir(), QStringLiteral("/images"));
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+    }
+
+    void doubleClickDownAndMoveUpBack()
+    {
+        QVERIFY(startServer());
+        storeSite(true);
+        frmUpload *b = open();
+        QVERIFY(b);
+        const QStringList top = shown(b);
+
+        // Names with "." are not opened; a name without one is tried and the listing returns.
+        doubleClick(b, "v1.0/");
+        QCOMPARE(b->currentDir(), QStringLiteral("/"));
+        doubleClick(b, "README");
+        QCOMPARE(b->currentDir(), QStringLiteral("/"));
+        QCOMPARE(shown(b), top);
+
+        doubleClick(b, "sub/");
+        QCOMPARE(b->txtCurDir->text(), QStringLiteral("/sub"));
+        QCOMPARE(shown(b), QStringList{"deeper/"});
+        QVERIFY(b->cmdUpDir->isEnabled());
+        doubleClick(b, "deeper/");
+        QCOMPARE(shown(b), QStringList{"page.htm"});
+        QCOMPARE(b->currentDir(), QStringLiteral("/sub/deeper"));
+
+        b->cmdUpDir->click();
+        QCOMPARE(b->currentDir(), QStringLiteral("/sub"));
+        QVERIFY(b->cmdUpDir->isEnabled());
+        // One level below the root: the rest holds no "/", so the browser logs in again.
+        b->cmdUpDir->click();
+        QCOMPARE(b->currentDir(), QStringLiteral("/"));
+        QCOMPARE(b->txtCurDir->text(), QStringLiteral("/"));
+        QVERIFY(!b->cmdUpDir->isEnabled());
+        QVERIFY(!b->notConnected());
+        QCOMPARE(shown(b), top);
+        b->cmdUpDir->click();   // at the login directory: nothing happens
+        QCOMPARE(b->currentDir(), QStringLiteral("/"));
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+    }
+
+    void moveUpStopsAtALoginDirectoryBelowTheRoot()
+    {
+        FtpServerFixture::Options o;
+        o.startDir = "/sub";
+        QVERIFY(startServer(o));
+        storeSite(true);
+        frmUpload *b = open();
+        QVERIFY(b);
+        QCOMPARE(b->homeDir(), QStringLiteral("/sub"));
+        QVERIFY(!b->cmdUpDir->isEnabled());
+        doubleClick(b, "deeper/");
+        QVERIFY(b->cmdUpDir->isEnabled());
+        b->cmdUpDir->click();
+        QCOMPARE(b->currentDir(), QStringLiteral("/sub"));
+        QVERIFY(!b->cmdUpDir->isEnabled());
+    }
+
+    void emptyDirectoryShowsItsPath()
+    {
+        QVERIFY(startServer());
+        storeSite(true);
+        frmUpload *b = open();
+        QVERIFY(b);
+        doubleClick(b, "empty/");
+        QCOMPARE(b->lstRemoteFiles->count(), 0);
+        QCOMPARE(b->txtCurDir->text(), QStringLiteral("/empty"));
+        server->writeFile("empty/new.htm", "n");
+        b->cmdRefresh->click();
+        QCOMPARE(shown(b), QStringList{"new.htm"});
+    }
+
+    void unsafeNamesAreNotListed()
+    {
+        QVERIFY(startServer());
+        server->writeFile("back\\slash.htm", "x");
+        server->writeFile("line\nbreak.htm", "x");
+        server->writeFile(QString(250, 'n') + ".htm", "x");   // 254 characters: fine
+        storeSite(true);
+        frmUpload *b = open();
+        QVERIFY(b);
+        const QStringList list = shown(b);
+        QVERIFY(list.contains(QString(250, 'n') + ".htm"));
+        for (const QString &n : list) {
+            QVERIFY2(!n.contains('\\') && !n.contains('\n'), qPrintable(n));
+        }
+    }
+
+    void popupsOpenByTheSelectedEntry_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("directory") << "images/" << "mnuDir";
+        QTest::newRow("directory with a dot") << "v1.0/" << "mnuDir";
+        QTest::newRow("file") << "index.html" << "mnuRC";
+        QTest::newRow("file without extension") << "README" << "";
+        QTest::newRow("no selection") << "" << "";
+    }
+    void popupsOpenByTheSelectedEntry()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, menu);
+        QVERIFY(startServer());
+        storeSite(true);
+        frmUpload *b = open();
+        QVERIFY(b);
+        if (!entry.isEmpty())
+            QVERIFY(select(b, entry));
+        QMenu *m = b->popupForSelection();
+        QCOMPARE(m ? m->objectName() : QString(), menu);
+    }
+
+    void rightClickOpensTheFilePopup()
+    {
+        QVERIFY(startServer());
+        storeSite(true);
+        frmUpload *b = open();
+        QVERIFY(b);
+        QVERIFY(QTest::qWaitForWindowExposed(b));
+        const auto items = b->lstRemoteFiles->findItems("index.html", Qt::MatchExactly);
+        QVERIFY(!items.isEmpty());
+        const QPoint at = b->lstRemoteFiles->visualItemRect(items.first()).center();
+        QTest::mouseClick(b->lstRemoteFiles->viewport(), Qt::RightButton, {}, at);
+        QCOMPARE(b->selectedEntry(), QStringLiteral("index.html"));
+        QTRY_VERIFY(b->mnuRC->isVisible());
+        b->mnuRC->hide();
+        QVERIFY(!b->mnuDir->isVisible());
+    }
+
+    void silentServerFailsWithinTheTimeLimit()
+    {
+        FtpServerFixture::Options o;
+        o.silent = true;
+        QVERIFY(startServer(o));
+        storeSite(true);
+        connect(main->siteCommands(), &SiteCommands::browserCreated, this,
+                [](frmUpload *b) { b->client().setTimeouts(2, 2, 2); });
+        QVERIFY(!open());
+        expectOnly("NOT CONNECTED", "Cannot connect to FTP site...", MsgIcon::Information);
+    }
+
+    void progressDialogCancelsAStalledLogin()
+    {
+        FtpServerFixture::Options o;
+        o.silent = true;
+        QVERIFY(startServer(o));
+        storeSite(true);
+        QPointer<frmUpload> browser;
+        connect(main->siteCommands(), &SiteCommands::browserCreated, this, [&](frmUpload *b) { browser = b; });
+        bool sawDialog = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (browser && browser->progress().dialog()) {
+                sawDialog = true;
+                QVERIFY(browser->progress().dialog()->labelText().startsWith("Connecting to " + server->hostPort()));
+                browser->progress().dialog()->cancel();
+            }
+        });
+        poll.start(50);
+        QVERIFY(!open());
+        poll.stop();
+        QVERIFY(sawDialog);
+        expectOnly("NOT CONNECTED", "Cannot connect to FTP site...", MsgIcon::Information);
+    }
+
+    void closingDropsTheSessionAndReturnsTheFocus()
+    {
+        QVERIFY(startServer());
+        storeSite(true);
+        frmChild *page = main->fileCommands()->newDocument();
+        QVERIFY(page);
+        QPointer<frmUpload> b = open();
+        QVERIFY(b);
+        b->cmdShut->click();
+        QVERIFY(!main->siteCommands()->browser());
+        QTRY_VERIFY(!b);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->txtPad()));
+        // A new browser opens a new session.
+        QVERIFY(open());
+    }
+};
+
+PELMORA_TEST_MAIN(TestRemoteBrowser)
+#include "tst_remote_browser.moc"

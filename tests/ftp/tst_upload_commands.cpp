@@ -1,0 +1,408 @@
+#include "FtpServerFixture.h"
+#include "app/TxtPad.h"
+#include "app/frmChild.h"
+#include "app/frmNotePad.h"
+#include "files/AppSettings.h"
+#include "files/FileCommands.h"
+#include "ftp/Scrambler.h"
+#include "ftp/SiteCommands.h"
+#include "ftp/UploadCommands.h"
+#include "ftp/frmToUp.h"
+#include "ftp/frmUpload.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QRadioButton>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+using Msg = QPair<QString, QString>;
+
+void clearSites()
+{
+    for (const char *section : {"FTP Sites", "FTP Names", "FTP Passes"})
+        deleteAppSetting(QString::fromLatin1(section));
+}
+
+// Stores a site at position p as the site list keeps it.
+void putSite(int p, const QString &url, const QString &user, const QString &password)
+{
+    const QString key = QString::number(p);
+    saveAppSetting("FTP Sites", key, url);
+    saveAppSetting("FTP Names", key, user);
+    saveAppSetting("FTP Passes", key, password.isEmpty() ? QString() : scramblePassword(password, scrambleKey()));
+}
+
+void writeLocal(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(data), data.size());
+}
+
+void selectEntry(frmUpload *browser, const QString &text)
+{
+    const QList<QListWidgetItem *> found = browser->lstRemoteFiles->findItems(text, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(text));
+    browser->lstRemoteFiles->setCurrentItem(found.first());
+}
+
+// What a drag from the desktop delivers: enter, move, then the drop, all on the viewport.
+void dropOn(QListWidget *list, const QMimeData *data)
+{
+    QWidget *target = list->viewport();
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+}
+
+} // namespace
+
+class UploadCommandsTest : public QObject
+{
+    Q_OBJECT
+
+    FtpServerFixture m_server;
+    std::unique_ptr<frmNotePad> m_main;
+    QString m_local;
+
+    frmUpload *browser() const { return m_main->siteCommands()->browser(); }
+
+    // Sites 0-3 on the loopback server, all logging in; the URLs differ by a trailing dot.
+    void storeFourSites(const QString &marker = QString())
+    {
+        clearSites();
+        for (int i = 0; i < 4; ++i)
+            putSite(i, QStringLiteral("127.0.0.1:%1").arg(m_server.port()) + (i ? "#" + QString::number(i) : QString()),
+                    m_server.user(), i == 2 ? QString() : m_server.password());
+        if (!marker.isEmpty())
+            saveAppSetting("FTP Names", "99", marker);
+        m_main->siteCommands()->loadSiteMenu();
+    }
+
+    frmUpload *openSiteZero()
+    {
+        clearSites();
+        putSite(0, m_server.hostPort(), m_server.user(), m_server.password());
+        m_main->uploadCommands()->uploadFile();
+        frmUpload *b = browser();
+        if (b && b->notConnected())
+            return nullptr;
+        return b;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+        m_local = testRootFolder() + QStringLiteral("/local");
+    }
+
+    void init()
+    {
+        scriptedPrompter().clear();
+        QDir(m_local).removeRecursively();
+        QDir().mkpath(m_local + "/tmp");
+        QDir(m_server.root()).removeRecursively();
+        QDir().mkpath(m_server.root());
+        m_server.writeFile("page.htm", "<p>remote</p>\n");
+        m_server.makeDir("empty.d");
+        m_main = std::make_unique<frmNotePad>();
+        m_main->tempPath = m_local + "/tmp/";
+        clearSites();
+    }
+
+    void cleanup()
+    {
+        if (frmUpload *b = browser())
+            b->closeBrowser();
+        m_main.reset();
+    }
+
+    void uploadFileOpensTheLastUsedSite_data()
+    {
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<int>("opened"); // -1: none
+        QTest::newRow("no marker: position 0") << "" << 0;
+        QTest::newRow("marker 1") << "1" << 1;
+        QTest::newRow("marker naming no site") << "7" << -1;
+    }
+    void uploadFileOpensTheLastUsedSite()
+    {
+        QFETCH(QString, marker);
+        QFETCH(int, opened);
+        putSite(0, m_server.hostPort(), m_server.user(), m_server.password());
+        putSite(1, m_server.hostPort(), m_server.user(), m_server.password());
+        if (!marker.isEmpty())
+            saveAppSetting("FTP Names", "99", marker);
+        m_main->uploadCommands()->uploadFile();
+
+        if (opened < 0) {
+            QVERIFY(!browser());
+            QCOMPARE(scriptedPrompter().messages(),
+                     (QList<Msg>{{"NO SITES LISTED", "Must enter NEW FTP info before you can upload files."}}));
+            return;
+        }
+        QVERIFY(browser());
+        QCOMPARE(browser()->site(), opened);
+        QCOMPARE(getAppSetting("FTP Names", "99"), QString::number(opened));
+    }
+
+    void chooserShowsTheSlotsSite()
+    {
+        storeFourSites();
+        m_main->mnuUploadSites[1]->trigger();
+        frmToUp *chooser = m_main->uploadCommands()->chooser();
+        QVERIFY(chooser && chooser->isVisible() && chooser->isModal());
+        QCOMPARE(chooser->windowTitle(), QStringLiteral("127.0.0.1:%1#1").arg(m_server.port()));
+        QCOMPARE(chooser->siteText(), QStringLiteral("Connect to this site or\r\nDelete entry from FTP list."));
+        QCOMPARE(chooser->lblSite->text(), QStringLiteral("Connect to this site or\nDelete entry from FTP list."));
+        QCOMPARE(chooser->position(), 1);
+        QCOMPARE(chooser->cmdUpload->text(), QStringLiteral("Connect"));
+        QCOMPARE(chooser->cmdDelete->text(), QStringLiteral("Delete"));
+        QCOMPARE(chooser->cmdCancel->text(), QStringLiteral("Cancel"));
+
+        chooser->cmdCancel->click();
+        QTRY_VERIFY(!m_main->uploadCommands()->chooser());
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+    }
+
+    void chooserConnectOpensThatSite()
+    {
+        clearSites();
+        putSite(0, "other.invalid", "x", "y");
+        putSite(1, m_server.hostPort(), m_server.user(), m_server.password());
+        m_main->siteCommands()->loadSiteMenu();
+        m_main->mnuUploadSites[1]->trigger();
+        m_main->uploadCommands()->chooser()->cmdUpload->click();
+        QTRY_VERIFY(!m_main->uploadCommands()->chooser());
+        QVERIFY(browser());
+        QCOMPARE(browser()->site(), 1);
+        QVERIFY(!browser()->notConnected());
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+    }
+
+    void chooserDeleteChecksThePassword_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("answer"); // "<cancel>" cancels the box
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<bool>("stillOpen");
+        QTest::newRow("stored without password: no question") << 2 << "" << true << false;
+        QTest::newRow("right password") << 1 << "secret" << true << false;
+        QTest::newRow("wrong password") << 1 << "Secret" << false << true;
+        QTest::newRow("box cancelled") << 1 << "<cancel>" << false << false;
+        QTest::newRow("nothing typed") << 1 << "" << false << false;
+    }
+    void chooserDeleteChecksThePassword()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, answer);
+        QFETCH(bool, removed);
+        QFETCH(bool, stillOpen);
+        storeFourSites("3");
+        const QStringList before = [] {
+            QStringList urls;
+            for (const auto &pair : getAllAppSettings("FTP Sites"))
+                urls << pair.second;
+            return urls;
+        }();
+        scriptedPrompter().inputAnswers << (answer == "<cancel>" ? std::nullopt : std::optional<QString>(answer));
+        m_main->mnuUploadSites[position]->trigger();
+        m_main->uploadCommands()->chooser()->cmdDelete->click();
+
+        const bool asked = position != 2;
+        QCOMPARE(scriptedPrompter().calls.value(0).kind == ScriptedPrompter::Call::Input, asked);
+        if (asked) {
+            const InputRequest r = scriptedPrompter().calls.first().input;
+            QCOMPARE(r.title, QStringLiteral("Pelmora"));
+            QCOMPARE(r.prompt, QStringLiteral("Enter Site Password To Delete Connect to this site or\r\n"
+                                              "Delete entry from FTP list."));
+            QVERIFY(r.defaultText.isEmpty());
+            QVERIFY(r.password);
+        }
+        if (stillOpen) {
+            QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"INCORRECT PASSWORD", "Check password and try again."}}));
+            QCOMPARE(scriptedPrompter().calls.last().icon, MsgIcon::Exclamation);
+            QVERIFY(m_main->uploadCommands()->chooser()->isVisible());
+        } else {
+            QVERIFY(scriptedPrompter().messages().isEmpty());
+            QTRY_VERIFY(!m_main->uploadCommands()->chooser());
+        }
+
+        QStringList expected = before;
+        if (removed)
+            expected.removeAt(position);
+        QStringList stored, shown;
+        for (const auto &pair : getAllAppSettings("FTP Sites"))
+            stored << pair.second;
+        QCOMPARE(stored, expected);
+        for (QAction *slot : m_main->mnuUploadSites)
+            if (slot->isVisible())
+                shown << slot->text();
+        QCOMPARE(shown, expected);
+        // The marker keeps naming the same site: 3 becomes 2 after a removal above it.
+        const int marker = removed ? 2 : 3;
+        QCOMPARE(getAppSetting("FTP Names", "99"), QString::number(marker));
+        for (int i = 0; i < 13; ++i)
+            QCOMPARE(m_main->mnuUploadSites[i]->isChecked(), i == marker);
+    }
+
+    void deletingTheOnlySiteHidesEverySlot()
+    {
+        clearSites();
+        putSite(0, "only.example", "u", "");
+        saveAppSetting("FTP Names", "99", "0");
+        m_main->siteCommands()->loadSiteMenu();
+        m_main->mnuUploadSites[0]->trigger();
+        m_main->uploadCommands()->chooser()->cmdDelete->click();
+        for (const char *section : {"FTP Sites", "FTP Names", "FTP Passes"})
+            QVERIFY(getAllAppSettings(QString::fromLatin1(section)).isEmpty());
+        for (QAction *slot : m_main->mnuUploadSites)
+            QVERIFY(!slot->isVisible() && !slot->isChecked());
+    }
+
+    void browserPopupsRunTheFileCommands()
+    {
+        frmUpload *b = openSiteZero();
+        QVERIFY(b);
+        selectEntry(b, "page.htm");
+        b->mnuRClist[0]->trigger();
+        QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"SIZE of page.htm is:", "Approximately 14 Bytes"}}));
+
+        // Binary as chosen in the group: the bytes come down unchanged.
+        scriptedPrompter().clear();
+        b->upTypeOption[2]->setChecked(true);
+        scriptedPrompter().fileAnswers << m_local + "/down.htm";
+        b->mnuRClist[2]->trigger();
+        const FileDialogRequest dialog = scriptedPrompter().calls.first().file;
+        QCOMPARE(dialog.title, QStringLiteral("Save File As..."));
+        QCOMPARE(dialog.fileName, QStringLiteral("page.htm"));
+        QCOMPARE(dialog.firstFilter, 2);
+        QVERIFY(dialog.forSave && dialog.confirmOverwrite);
+        QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"TASK COMPLETE", "Download of page.htm is complete."}}));
+        QFile down(m_local + "/down.htm");
+        QVERIFY(down.open(QIODevice::ReadOnly));
+        QCOMPARE(down.readAll(), QByteArray("<p>remote</p>\n"));
+        QCOMPARE(b->txtCurDir->text(), QStringLiteral("/"));
+
+        scriptedPrompter().clear();
+        selectEntry(b, "empty.d/");
+        scriptedPrompter().messageAnswers << MsgAnswer::Yes;
+        b->mnuDirDelete->trigger();
+        QVERIFY(!QFileInfo::exists(m_server.pathOf("empty.d")));
+        QVERIFY(b->lstRemoteFiles->findItems("empty.d/", Qt::MatchExactly).isEmpty());
+
+        scriptedPrompter().clear();
+        scriptedPrompter().inputAnswers << QStringLiteral("fresh");
+        b->cmdMakeDir->click();
+        QVERIFY(QFileInfo(m_server.pathOf("fresh")).isDir());
+        QVERIFY(!b->lstRemoteFiles->findItems("fresh/", Qt::MatchExactly).isEmpty());
+    }
+
+    void currentPageUploadSendsTheSavedFile()
+    {
+        frmUpload *b = openSiteZero();
+        QVERIFY(b);
+        b->cmdUp->click();
+        QCOMPARE(scriptedPrompter().messageTexts(), QStringList{"No file is currently open."});
+
+        scriptedPrompter().clear();
+        frmChild *page = m_main->fileCommands()->newDocument();
+        writeLocal(page->tag(), "a stale file where the new page would go\n");
+        b->cmdUp->click();
+        QCOMPARE(scriptedPrompter().messages(),
+                 (QList<Msg>{{"PRECAUTION", "The Current page SHOULD BE SAVED before uploading."}}));
+        QVERIFY(!QFile::exists(m_server.pathOf(QFileInfo(page->tag()).fileName())));
+
+        scriptedPrompter().clear();
+        const QString saved = m_local + "/page.htm";
+        writeLocal(saved, "<p>saved</p>\r\n");
+        page->setTag(saved);
+        page->txtPad()->setText("<p>edited, not saved</p>");
+        b->upTypeOption[2]->setChecked(true); // not consulted: the page goes as text
+        b->cmdUp->click();
+        QCOMPARE(m_server.readFile("page.htm"), QByteArray("<p>saved</p>\n"));
+        QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora", "Upload Complete"}}));
+    }
+
+    void cancelledUploadLeavesTheServerAsItWas()
+    {
+        FtpServerFixture::Options options;
+        options.stallAfter = 64 * 1024;
+        FtpServerFixture stalling(options);
+        QVERIFY2(stalling.start(), qPrintable(stalling.errorString()));
+        stalling.writeFile("page.htm", "the old page\n");
+        clearSites();
+        putSite(0, stalling.hostPort(), stalling.user(), stalling.password());
+        m_main->uploadCommands()->uploadFile();
+        QPointer<frmUpload> b = browser();
+        QVERIFY(b && !b->notConnected());
+        // This server never answers once it stalls; a short reply time keeps the wait after Cancel short.
+        b->client().setTimeouts(3, 3, 60);
+
+        const QString saved = m_local + "/page.htm";
+        writeLocal(saved, QByteArray(1 << 20, 'x'));
+        m_main->fileCommands()->newDocument()->setTag(saved);
+        QString label;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (b && b->progress().dialog()) {
+                label = b->progress().dialog()->labelText();
+                b->progress().dialog()->cancel();
+            }
+        });
+        poll.start(50);
+        b->cmdUp->click();
+        poll.stop();
+
+        QVERIFY2(label.startsWith("Uploading....."), qPrintable(label));
+        QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"UPLOAD FAILURE", "Unable to upload the current file."}}));
+        QCOMPARE(stalling.readFile("page.htm"), QByteArray("the old page\n"));
+        QTRY_COMPARE(QDir(stalling.root()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
+        b->closeBrowser();
+    }
+
+    void droppedFilesAreStoredAndListed()
+    {
+        frmUpload *b = openSiteZero();
+        QVERIFY(b);
+        const QString html = m_local + "/drop.html", gif = m_local + "/drop.gif";
+        const QByteArray gifBytes("GIF89a\r\n\x00\x3b", 10);
+        writeLocal(html, "<i>x</i>\r\n");
+        writeLocal(gif, gifBytes);
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(html), QUrl::fromLocalFile(gif)});
+        dropOn(b->lstRemoteFiles, &files);
+
+        QCOMPARE(m_server.readFile("drop.html"), QByteArray("<i>x</i>\n"));
+        QCOMPARE(m_server.readFile("drop.gif"), gifBytes);
+        QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora", "Uploading Completed."}}));
+        QVERIFY(!b->lstRemoteFiles->findItems("drop.gif", Qt::MatchExactly).isEmpty());
+
+        scriptedPrompter().clear();
+        QMimeData text;
+        text.setText("not a file");
+        dropOn(b->lstRemoteFiles, &text);
+        QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora Note:", "Unknown Object"}}));
+    }
+};
+
+PELMORA_TEST_MAIN(UploadCommandsTest)
+#include "tst_upload_commands.moc"
