@@ -6,6 +6,7 @@
 #include "app/frmNotePad.h"
 #include "services/HelpTopics.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
@@ -34,8 +35,8 @@ const char *const kToolTips[17] = {"New", "Open", "Close", "Save", "Save As", "C
 QIcon mainButtonIcon(frmNotePad &main, int index)
 {
     if (ToolStrip *strip = main.toolStrip())
-        if (auto *label = qobject_cast<QLabel *>(strip->button(index)))
-            return QIcon(label->pixmap());
+        if (auto *button = qobject_cast<QAbstractButton *>(strip->button(index)))
+            return button->icon();
     return {};
 }
 

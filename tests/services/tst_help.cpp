@@ -12,6 +12,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDesktopServices>
 #include <QLabel>
@@ -157,6 +158,10 @@ private slots:
         QWidget *button = help->Picture2->button(index);
         QTEST(button->toolTip(), "tip");
         QCOMPARE(button->pos().x(), main.toolStrip()->button(index)->pos().x());
+        // The same picture as the main toolbar's button in that place.
+        const auto pictureOf = [](QWidget *b) { return qobject_cast<QAbstractButton *>(b)->icon().pixmap(16, 16).toImage(); };
+        QVERIFY(!pictureOf(main.toolStrip()->button(index)).isNull());
+        QCOMPARE(pictureOf(button), pictureOf(main.toolStrip()->button(index)));
 
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(help->lblHead->text(), QStringLiteral(" Toolbar Details"));
