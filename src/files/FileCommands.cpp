@@ -131,12 +131,12 @@ void FileCommands::saveAsFromDialog(frmChild *page)
         if (!chosen || !guard)
             return;
         const QString name = cutAtNull(*chosen).trimmed();
+        // The page takes the new path at once; it keeps it when anything below fails.
+        page->setTag(name);
         if (name.isEmpty()) {
             prompter().message(kTitle, QStringLiteral("You must enter a filename for a valid file to save."));
             return;
         }
-        // The page takes the new path at once; it keeps it when the write fails.
-        page->setTag(name);
         if (writeDocument(name, true, page)) {
             page->setWindowTitle(fileNameOf(name));
             m_main.lblResults->setText(QStringLiteral("Saved :  ") + name);

@@ -257,12 +257,14 @@ private slots:
         QCOMPARE(page->windowTitle(), QStringLiteral("keep.htm"));
         QVERIFY(page->modified());
 
-        // A blank name is refused and the page keeps its path.
+        // A blank name is refused; the page has lost its path and Save asks for a name.
         sp().fileAnswers.append(QStringLiteral("   "));
         files().showFileDialog(false);
         QCOMPARE(sp().messages(), QList<Msg>{qMakePair(QStringLiteral("Pelmora"),
                                                        QStringLiteral("You must enter a filename for a valid file to save."))});
-        QCOMPARE(page->tag(), file);
+        QCOMPARE(page->tag(), QString());
+        QVERIFY(page->neverSaved());
+        QCOMPARE(readAll(file), QByteArray("old\r\n"));
 
         // A folder that does not exist: both messages, the path taken, the caption and the old file kept.
         sp().clear();
