@@ -88,7 +88,9 @@ void PreviewCommands::preview()
     }
     const bool isCopy = name != own;
     // A file of that name that this program did not write is never replaced or removed.
-    if (isCopy && QFileInfo::exists(name) && !m_pending.contains(name)) {
+    // A dangling link counts too: writing would create its target, and removing would drop the link.
+    const QFileInfo existing(name);
+    if (isCopy && (existing.exists() || existing.isSymLink()) && !m_pending.contains(name)) {
         initFailed();
         return;
     }
