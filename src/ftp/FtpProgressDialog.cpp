@@ -66,6 +66,10 @@ bool FtpProgressDialog::progress(qint64 done, qint64 total)
             m_dialog->show();
         // The dialog is modal, so the only input that gets through is its Cancel.
         QCoreApplication::processEvents();
+        // A cancel that bypasses the button's signal (the dialog's own cancel()) counts too;
+        // otherwise the call would run on until a time limit ends it.
+        if (m_dialog && m_dialog->wasCanceled())
+            m_cancelled = true;
     } else {
         // Repaint, but keep clicks and keys away from windows that would start another call.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -50,9 +52,11 @@ void RemoteFileCommands::uploadCurrentDocument()
 {
     const frmChild *page = m_main.activeChild();
     QString path = page ? page->tag() : QString();
-    // New and template pages carry a path in the temp folder that was never saved by
-    // the user; whatever file may stand there is not this page.
-    if (!m_main.tempPath.isEmpty() && path.startsWith(m_main.tempPath))
+    // New and template pages carry a path directly in the temp folder that was never
+    // saved by the user; whatever file may stand there is not this page. A page saved
+    // in a folder below it is a saved page like any other.
+    if (!path.isEmpty() && !m_main.tempPath.isEmpty()
+        && QDir::cleanPath(QFileInfo(path).absolutePath()) == QDir::cleanPath(m_main.tempPath))
         path.clear();
     m_ops->uploadCurrentDocument(m_main.docsOpen && page, path);
 }

@@ -312,6 +312,8 @@ void frmUpload::askPassword()
     cmdMakeDir->setEnabled(false);
     m_waitingForPassword = true;
     setPathText(kEnterPassword);
+    // The window must take the keyboard, or the password would be typed into the page.
+    activateWindow();
     txtCurDir->setFocus();
     txtCurDir->selectAll();
 }

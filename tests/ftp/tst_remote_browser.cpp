@@ -194,9 +194,15 @@ private slots:
     {
         QVERIFY(startServer());
         storeSite(false);
+        // Typing starts in a page; the password must not land there.
+        frmChild *page = main->fileCommands()->newDocument();
+        QVERIFY(page);
+        main->activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->txtPad()));
         frmUpload *b = open();
         QVERIFY(b);
         QVERIFY(b->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->txtCurDir));
         QVERIFY(!b->noInfoNeeded());
         QCOMPARE(b->txtCurDir->text(), QStringLiteral("ENTER PASSWORD HERE"));
         QCOMPARE(b->txtCurDir->selectedText(), QStringLiteral("ENTER PASSWORD HERE"));
@@ -435,11 +441,12 @@ private slots:
         storeSite(true);
         QPointer<frmUpload> browser;
         connect(main->siteCommands(), &SiteCommands::browserCreated, this, [&](frmUpload *b) { browser = b; });
-        bool sawDialog = false;
+        // A Cancel that did not take would meet the dialog again and be pressed again.
+        int presses = 0;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
             if (browser && browser->progress().dialog()) {
-                sawDialog = true;
+                ++presses;
                 QVERIFY(browser->progress().dialog()->labelText().startsWith("Connecting to " + server->hostPort()));
                 browser->progress().dialog()->cancel();
             }
@@ -447,7 +454,7 @@ private slots:
         poll.start(50);
         QVERIFY(!open());
         poll.stop();
-        QVERIFY(sawDialog);
+        QCOMPARE(presses, 1);
         expectOnly("NOT CONNECTED", "Cannot connect to FTP site...", MsgIcon::Information);
     }
 

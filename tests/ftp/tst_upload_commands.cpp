@@ -331,6 +331,17 @@ private slots:
                  (QList<Msg>{{"PRECAUTION", "The Current page SHOULD BE SAVED before uploading."}}));
         QVERIFY(!QFile::exists(m_server.pathOf(QFileInfo(page->tag()).fileName())));
 
+        // Only the temp folder itself holds unsaved pages: a page saved in a folder below
+        // it (say /tmp/site/) is a saved page.
+        scriptedPrompter().clear();
+        QVERIFY(QDir().mkpath(m_main->tempPath + "site"));
+        const QString below = m_main->tempPath + "site/below.htm";
+        writeLocal(below, "<p>below</p>\r\n");
+        page->setTag(below);
+        b->cmdUp->click();
+        QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora", "Upload Complete"}}));
+        QCOMPARE(m_server.readFile("below.htm"), QByteArray("<p>below</p>\n"));
+
         scriptedPrompter().clear();
         const QString saved = m_local + "/page.htm";
         writeLocal(saved, "<p>saved</p>\r\n");
@@ -354,17 +365,19 @@ private slots:
         m_main->uploadCommands()->uploadFile();
         QPointer<frmUpload> b = browser();
         QVERIFY(b && !b->notConnected());
-        // This server never answers once it stalls; a short reply time keeps the wait after Cancel short.
-        b->client().setTimeouts(3, 3, 60);
+        // This server never answers once it stalls: only Cancel ends the call before the
+        // default time limits do, and a Cancel that did not take would be pressed again.
 
         const QString saved = m_local + "/page.htm";
         writeLocal(saved, QByteArray(1 << 20, 'x'));
         m_main->fileCommands()->newDocument()->setTag(saved);
         QString label;
+        int presses = 0;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
             if (b && b->progress().dialog()) {
                 label = b->progress().dialog()->labelText();
+                ++presses;
                 b->progress().dialog()->cancel();
             }
         });
@@ -373,6 +386,7 @@ private slots:
         poll.stop();
 
         QVERIFY2(label.startsWith("Uploading....."), qPrintable(label));
+        QCOMPARE(presses, 1);
         QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"UPLOAD FAILURE", "Unable to upload the current file."}}));
         QCOMPARE(stalling.readFile("page.htm"), QByteArray("the old page\n"));
         QTRY_COMPARE(QDir(stalling.root()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
