@@ -3,6 +3,7 @@
 #include "app/TxtPad.h"
 #include "app/frmChild.h"
 #include "app/frmNotePad.h"
+#include "files/CRegSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -158,6 +159,32 @@ private slots:
         QVERIFY(!QFile::exists(page->tag()));
         QVERIFY(!QFile::exists(page->tag() + QStringLiteral(".htm")));
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(copy), 20000);
+    }
+
+    void aFileAtANewPagesPathIsNotItsOwn()
+    {
+        auto main = newMain();
+        CRegSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
+        frmChild *page = main->fileCommands()->newDocument();
+        CRegSettings().DeleteSetting(QStringLiteral("Files"), QStringLiteral("default_Open"));
+        QCOMPARE(page->windowTitle(), QStringLiteral("Untitled1.htm"));
+        // Left in the shared temp folder by something else: not this page's file.
+        QVERIFY(BrowserFixture::writeFile(page->tag(), "stray"));
+        main->previewCommands()->preview();
+        const QString copy = m_temp + QStringLiteral("$$Untitled1.htm");
+        QTRY_COMPARE(BrowserFixture::recordedArguments(), QStringList{copy});
+        QCOMPARE(readAll(page->tag()), QByteArray("stray"));
+
+        page->txtPad()->setText(QStringLiteral("my edits"));
+        scriptedPrompter().clear();
+        page->toReset();
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        QCOMPARE(scriptedPrompter().calls.at(0).text,
+                 QStringLiteral("File was not previously saved, or was moved.\n\n      Reset is therefore aborted."));
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("my edits"));
+        QVERIFY(page->modified());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(copy), 20000);
+        QFile::remove(page->tag());
     }
 
     void noAssociationGivesBothMessagesAndRemovesTheCopy()
@@ -326,6 +353,7 @@ private slots:
         frmChild *page = main->fileCommands()->newDocument();
         // It exists and opens, but reading it fails: a real read error.
         page->setTag(QStringLiteral("/proc/self/mem"));
+        page->setSavedPath(page->tag()); // as if opened from there
         page->setWindowTitle(QStringLiteral("mem"));
         page->txtPad()->setText(QStringLiteral("my edits"));
         QVERIFY(page->modified());
