@@ -1,5 +1,6 @@
 #include "app/BrowserLauncher.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -180,12 +181,32 @@ QString DesktopBrowserLauncher::mimeTypeOf(const QString &file)
 
 std::optional<BrowserLauncher::Launch> DesktopBrowserLauncher::findBrowser(const QString &file)
 {
+    const QString absolute = QFileInfo(file).absoluteFilePath();
+    std::optional<Launch> launch = handlerFor(mimeTypeOf(file), absolute);
+    // This editor may itself be the desktop's program for HTML; it would open the copy as a page
+    // (deleted under it moments later). The desktop's web browser shows it instead.
+    if (launch && isThisProgram(launch->program))
+        launch = handlerFor(QStringLiteral("x-scheme-handler/http"), absolute);
+    if (launch && isThisProgram(launch->program))
+        return std::nullopt;
+    return launch;
+}
+
+bool DesktopBrowserLauncher::isThisProgram(const QString &program)
+{
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    return !self.isEmpty() && QFileInfo(program).canonicalFilePath() == self;
+}
+
+std::optional<BrowserLauncher::Launch> DesktopBrowserLauncher::handlerFor(const QString &mimeType,
+                                                                          const QString &absoluteFile)
+{
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (xdgMime.isEmpty())
         return std::nullopt;
     QProcess query;
     query.setProcessChannelMode(QProcess::SeparateChannels);
-    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mimeTypeOf(file)});
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
     if (!query.waitForFinished(10000)) {
         query.kill();
         query.waitForFinished(1000);
@@ -200,8 +221,7 @@ std::optional<BrowserLauncher::Launch> DesktopBrowserLauncher::findBrowser(const
     const QHash<QString, QString> keys = readDesktopEntry(entry);
     if (keys.value(QStringLiteral("Hidden")) == QLatin1String("true"))
         return std::nullopt;
-    const QString absolute = QFileInfo(file).absoluteFilePath();
-    QStringList words = execArguments(keys.value(QStringLiteral("Exec")), absolute, entry,
+    QStringList words = execArguments(keys.value(QStringLiteral("Exec")), absoluteFile, entry,
                                       keys.value(QStringLiteral("Name")), keys.value(QStringLiteral("Icon")));
     if (words.isEmpty())
         return std::nullopt;

@@ -41,4 +41,9 @@ public:
     static QString desktopEntryPath(const QString &desktopId);
     // The MIME type used to look the association up.
     static QString mimeTypeOf(const QString &file);
+
+private:
+    // The default program for mimeType, set up to open absoluteFile.
+    static std::optional<Launch> handlerFor(const QString &mimeType, const QString &absoluteFile);
+    static bool isThisProgram(const QString &program);
 };

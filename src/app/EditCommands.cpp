@@ -102,8 +102,13 @@ void EditCommands::fillCurrentMenu()
         entry->setChecked(page == active);
         QPointer<frmChild> target(page);
         connect(entry, &QAction::triggered, this, [this, target] {
-            if (target)
-                m_main.mdiArea()->setActiveSubWindow(target);
+            if (!target)
+                return;
+            // A page left as an icon would take the keys unseen: show it again.
+            if (target->isMinimized())
+                target->showNormal();
+            m_main.mdiArea()->setActiveSubWindow(target);
+            target->txtPad()->setFocus();
         });
     }
 }

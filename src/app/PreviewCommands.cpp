@@ -78,9 +78,9 @@ void PreviewCommands::preview()
     if (!page)
         return;
     const QString own = page->tag();
-    // A page whose own file does not exist (a new page) is shown through a copy as well,
-    // so no file appears at its path and Save still asks for a name.
-    const bool changed = page->modified() || !fileExists(own);
+    // A page without a file of its own (a new or template page, even when something else has
+    // put a file at its path) is shown through a copy as well: no file is written at its path.
+    const bool changed = page->modified() || page->neverSaved() || !fileExists(own);
     const QString name = previewFileName(own, page->windowTitle(), changed);
     if (name.isEmpty()) {
         initFailed();
@@ -88,7 +88,9 @@ void PreviewCommands::preview()
     }
     const bool isCopy = name != own;
     // A file of that name that this program did not write is never replaced or removed.
-    if (isCopy && QFileInfo::exists(name) && !m_pending.contains(name)) {
+    // A dangling link counts too: writing would create its target, and removing would drop the link.
+    const QFileInfo existing(name);
+    if (isCopy && (existing.exists() || existing.isSymLink()) && !m_pending.contains(name)) {
         initFailed();
         return;
     }
@@ -138,7 +140,8 @@ void PreviewCommands::preview()
 
 void PreviewCommands::toReset(frmChild &page)
 {
-    if (!fileExists(page.tag())) {
+    // A file at a new page's temp path is not the page's own: there is nothing to go back to.
+    if (page.neverSaved() || !fileExists(page.tag())) {
         prompter().message(kPelmora, QStringLiteral("File was not previously saved, or was moved.\n\n"
                                                     "      Reset is therefore aborted."),
                            MsgButtons::Ok, MsgIcon::Exclamation);

@@ -65,9 +65,27 @@ void DocumentDialog::finishPendingClose()
 void DocumentDialog::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_closing)
-        if (QLineEdit *field = firstField())
-            field->setFocus(Qt::ActiveWindowFocusReason);
+    if (event->type() != QEvent::ActivationChange || m_closing)
+        return;
+    if (!isActiveWindow())
+        return;
+    // A click into another field may be what activates the dialog; that field keeps the
+    // focus the click gave it, so the typing that follows lands where the user clicked.
+    if (m_clickedField && m_clickedField == focusWidget())
+        return;
+    if (QLineEdit *field = firstField())
+        field->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool DocumentDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window system may report the activation only after the click is over, and
+    // more than once; the click counts until the user types or clicks again.
+    if (event->type() == QEvent::MouseButtonPress)
+        m_clickedField = isActiveWindow() ? nullptr : qobject_cast<QLineEdit *>(watched);
+    else if (event->type() == QEvent::KeyPress)
+        m_clickedField = nullptr;
+    return QWidget::eventFilter(watched, event);
 }
 
 void DocumentDialog::closeEvent(QCloseEvent *event)
@@ -95,6 +113,8 @@ void DocumentDialog::showEvent(QShowEvent *event)
     if (!m_placed) {
         m_placed = true;
         place();
+        for (QLineEdit *field : findChildren<QLineEdit *>())
+            field->installEventFilter(this);
     }
 }
 

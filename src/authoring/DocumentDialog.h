@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 class QPushButton;
-class QLineEdit;
 class frmChild;
 class frmNotePad;
 
@@ -43,6 +43,7 @@ protected:
     void finishPendingClose();
 
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -55,6 +56,9 @@ private:
     bool m_closing = false;
     bool m_closePending = false;
     bool m_placed = false;
+    // The field clicked while the dialog was inactive: the activation that follows leaves
+    // the focus there.
+    QPointer<QLineEdit> m_clickedField;
 };
 
 // Shows the busy pointer for its lifetime.

@@ -131,23 +131,29 @@ void FileCommands::saveAsFromDialog(frmChild *page)
         if (!chosen || !guard)
             return;
         const QString name = cutAtNull(*chosen).trimmed();
+        // The page takes the new path at once; it keeps it when anything below fails.
+        page->setTag(name);
         if (name.isEmpty()) {
             prompter().message(kTitle, QStringLiteral("You must enter a filename for a valid file to save."));
             return;
         }
-        // The page takes the new path at once; it keeps it when the write fails.
-        page->setTag(name);
-        if (writeDocument(name, true, page)) {
+        if (saveTo(page, name) && guard)
             page->setWindowTitle(fileNameOf(name));
-            m_main.lblResults->setText(QStringLiteral("Saved :  ") + name);
-            m_main.recentFiles()->addRecentFile(name);
-        } else {
-            prompter().message(kTitle, QStringLiteral("Could not write to the specified file at this time."),
-                               MsgButtons::Ok, MsgIcon::Exclamation);
-        }
     } catch (const std::exception &) {
         prompter().message(kNoteTitle, QStringLiteral("Error Processing the File."));
     }
+}
+
+bool FileCommands::saveTo(frmChild *page, const QString &path)
+{
+    if (!writeDocument(path, true, page)) {
+        prompter().message(kTitle, QStringLiteral("Could not write to the specified file at this time."),
+                           MsgButtons::Ok, MsgIcon::Exclamation);
+        return false;
+    }
+    m_main.lblResults->setText(QStringLiteral("Saved :  ") + path);
+    m_main.recentFiles()->addRecentFile(path);
+    return true;
 }
 
 void FileCommands::saveCurrentDocument()
@@ -167,16 +173,9 @@ void FileCommands::saveCurrentDocument()
             return;
         }
         QPointer<frmChild> guard(page);
-        if (writeDocument(path, true, page)) {
-            m_main.lblResults->setText(QStringLiteral("Saved :  ") + path);
-            if (guard) {
-                page->txtPad()->setFocus();
-                page->txtPad()->setSelStart(caret);
-            }
-            m_main.recentFiles()->addRecentFile(path);
-        } else {
-            prompter().message(kTitle, QStringLiteral("Could not write to the specified file at this time."),
-                               MsgButtons::Ok, MsgIcon::Exclamation);
+        if (saveTo(page, path) && guard) {
+            page->txtPad()->setFocus();
+            page->txtPad()->setSelStart(caret);
         }
     } catch (const std::exception &) {
         prompter().message(kTitle, QStringLiteral("Error Getting the file saved."));

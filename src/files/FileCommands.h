@@ -44,6 +44,8 @@ private:
     frmChild *pageFor(frmChild *page) const;
     void openFromDialog();
     void saveAsFromDialog(frmChild *page);
+    // Save and Save As after their checks: the write, then the result or the failure message.
+    bool saveTo(frmChild *page, const QString &path);
 
     frmNotePad &m_main;
 };

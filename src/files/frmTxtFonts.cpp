@@ -146,7 +146,10 @@ bool frmTxtFonts::eventFilter(QObject *watched, QEvent *event)
 void frmTxtFonts::useSelections()
 {
     CRegSettings reg;
-    reg.SaveRegSetting(kSection, QStringLiteral("font_Face"), cboFonts->currentText());
+    // A face that is not installed selects nothing in the list; storing that empty
+    // selection would silently drop the face the user chose earlier.
+    if (!cboFonts->currentText().isEmpty())
+        reg.SaveRegSetting(kSection, QStringLiteral("font_Face"), cboFonts->currentText());
     reg.SaveRegSetting(kSection, QStringLiteral("font_Size"), QString::number(leadingNumber(cboSize->currentText())));
     accept();
 }

@@ -157,7 +157,7 @@ QList<Feature> features()
           QStringLiteral("On desktops with a settings panel for default applications, choose Pelmora there for "
                          "text and HTML files."),
           QStringLiteral("Elsewhere, point the \"text/plain\" and \"text/html\" entries of your mimeapps.list "
-                         "file at pelmora.desktop.")}},
+                         "file at org.pelmora.Pelmora.desktop.")}},
         {QStringLiteral("mnuFeatWrap"), QStringLiteral("Word Wrap"), QStringLiteral("About word wrap"),
          {QStringLiteral("Word wrap is off by default: scripts do not take kindly to broken lines."),
           QStringLiteral("Turn it on from the Options menu (Ctrl+W) when you write plain text.")}},

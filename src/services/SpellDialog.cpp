@@ -17,7 +17,8 @@ QPushButton *addButton(QVBoxLayout *column, const char *name, const QString &cap
 {
     auto *b = new QPushButton(caption);
     b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    // Enter on a button that has the focus presses it; elsewhere Enter means Change.
+    b->setAutoDefault(true);
     column->addWidget(b);
     return b;
 }
@@ -66,11 +67,12 @@ SpellDialog::SpellDialog(SpellSession &session, QWidget *parent)
     cmdChange->setDefault(true);
 
     connect(lstSuggestions, &QListWidget::currentTextChanged, txtChangeTo, &QLineEdit::setText);
-    connect(lstSuggestions, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+    // Enter reaches the default button (Change) from the box and the list alike; answering it
+    // here as well would change the next word too, unseen.
+    connect(lstSuggestions, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         m_session.change(item->text());
         moveOn();
     });
-    connect(txtChangeTo, &QLineEdit::returnPressed, cmdChange, &QPushButton::click);
     connect(cmdChange, &QPushButton::clicked, this, [this] {
         m_session.change(txtChangeTo->text());
         moveOn();

@@ -51,9 +51,9 @@ frmAbout::frmAbout(QWidget *parent)
         QFont f = lblLinks[i]->font();
         f.setUnderline(true);
         lblLinks[i]->setFont(f);
-        QPalette pal = lblLinks[i]->palette();
-        pal.setColor(QPalette::WindowText, pal.color(QPalette::Link));
-        lblLinks[i]->setPalette(pal);
+        // A label draws no focus cue of its own: a dotted frame shows where Tab has got to.
+        lblLinks[i]->setStyleSheet(QStringLiteral("QLabel { color: palette(link); border: 1px solid transparent; }"
+                                                  "QLabel:focus { border: 1px dotted palette(link); }"));
         lblLinks[i]->installEventFilter(this);
     }
 
@@ -78,6 +78,8 @@ frmAbout::frmAbout(QWidget *parent)
     grid->addWidget(lblDisclaimer, 5, 0, 1, 2);
     grid->addWidget(cmdOK, 6, 1, Qt::AlignRight);
     setMinimumWidth(420);
+    // The links take Tab focus too; Enter on a fresh box must mean OK, not open the mail program.
+    cmdOK->setFocus();
 }
 
 void frmAbout::openLink(int index)

@@ -6,6 +6,7 @@
 #include "app/frmNotePad.h"
 #include "services/HelpTopics.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
@@ -34,8 +35,8 @@ const char *const kToolTips[17] = {"New", "Open", "Close", "Save", "Save As", "C
 QIcon mainButtonIcon(frmNotePad &main, int index)
 {
     if (ToolStrip *strip = main.toolStrip())
-        if (auto *label = qobject_cast<QLabel *>(strip->button(index)))
-            return QIcon(label->pixmap());
+        if (auto *button = qobject_cast<QAbstractButton *>(strip->button(index)))
+            return button->icon();
     return {};
 }
 
@@ -172,7 +173,9 @@ bool frmHelp::eventFilter(QObject *watched, QEvent *event)
             const QColor light(228, 228, 228), dark(128, 128, 128);
             for (const auto &[y, colour] : {std::pair{450, light}, {463, dark}, {1220, light}, {1233, dark}}) {
                 p.setPen(colour);
-                p.drawLine(0, y / kTwipsPerPixel, w, y / kTwipsPerPixel);
+                // Rounded, not truncated: 450 and 463 twips are rows 30 and 31, not both row 30.
+                const int row = qRound(y / double(kTwipsPerPixel));
+                p.drawLine(0, row, w, row);
             }
             return true;
         }

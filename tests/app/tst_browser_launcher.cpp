@@ -64,6 +64,37 @@ private slots:
         QVERIFY(!launcher.findBrowser(testRootFolder() + QStringLiteral("/page.htm")));
     }
 
+    void thisProgramAsTheHtmlHandlerGivesWayToTheWebBrowser_data()
+    {
+        QTest::addColumn<bool>("webBrowser");
+        QTest::newRow("a web browser is set") << true;
+        QTest::newRow("no web browser") << false;
+    }
+    void thisProgramAsTheHtmlHandlerGivesWayToTheWebBrowser()
+    {
+        QFETCH(bool, webBrowser);
+        // The editor itself may be the desktop's program for HTML: it would open the copy as a page.
+        QVERIFY(BrowserFixture::writeFile(
+            qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications/pelmora-self.desktop"),
+            "[Desktop Entry]\nType=Application\nName=Self\nExec="
+                + QFile::encodeName(QCoreApplication::applicationFilePath()) + " %f\n"));
+        QByteArray list = "[Default Applications]\ntext/html=pelmora-self.desktop\n";
+        if (webBrowser)
+            list += "x-scheme-handler/http=pelmora-test-browser.desktop\n";
+        QVERIFY(BrowserFixture::writeFile(BrowserFixture::mimeappsPath(), list));
+        const QString file = testRootFolder() + QStringLiteral("/$$page.htm");
+
+        const auto browser = DesktopBrowserLauncher().findBrowser(file);
+
+        if (!webBrowser) {
+            QVERIFY(!browser);
+            return;
+        }
+        QVERIFY(browser);
+        QCOMPARE(browser->program, BrowserFixture::recorderPath());
+        QCOMPARE(browser->arguments, QStringList{file});
+    }
+
     void missingProgramCountsAsNoAssociation()
     {
         QVERIFY(BrowserFixture::registerAsDefault(true));

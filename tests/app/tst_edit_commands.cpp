@@ -194,6 +194,24 @@ private slots:
         QVERIFY(entries.at(0)->isChecked());
         QVERIFY(!entries.at(1)->isChecked());
     }
+
+    void currentMenuBringsBackAMinimizedPage()
+    {
+        frmNotePad main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        frmChild *small = page(main, QStringLiteral("small.htm"), QStringLiteral("a"));
+        page(main, QStringLiteral("other.htm"), QStringLiteral("b"));
+        small->showMinimized();
+        QVERIFY(small->isMinimized());
+
+        openMenu(main.mnuCurrent);
+        main.mnuCurrent->actions().at(0)->trigger();
+        // Chosen from the list, the page is shown and takes the keyboard, not left as an icon.
+        QCOMPARE(main.activeChild(), small);
+        QVERIFY(!small->isMinimized());
+        QTRY_VERIFY(small->txtPad()->hasFocus());
+    }
 };
 
 PELMORA_TEST_MAIN(EditCommandsTest)

@@ -3,6 +3,7 @@
 #include "app/TxtPad.h"
 #include "app/frmChild.h"
 #include "app/frmNotePad.h"
+#include "files/CRegSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -160,6 +161,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(copy), 20000);
     }
 
+    void aFileAtANewPagesPathIsNotItsOwn()
+    {
+        auto main = newMain();
+        CRegSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
+        frmChild *page = main->fileCommands()->newDocument();
+        CRegSettings().DeleteSetting(QStringLiteral("Files"), QStringLiteral("default_Open"));
+        QCOMPARE(page->windowTitle(), QStringLiteral("Untitled1.htm"));
+        // Left in the shared temp folder by something else: not this page's file.
+        QVERIFY(BrowserFixture::writeFile(page->tag(), "stray"));
+        main->previewCommands()->preview();
+        const QString copy = m_temp + QStringLiteral("$$Untitled1.htm");
+        QTRY_COMPARE(BrowserFixture::recordedArguments(), QStringList{copy});
+        QCOMPARE(readAll(page->tag()), QByteArray("stray"));
+
+        page->txtPad()->setText(QStringLiteral("my edits"));
+        scriptedPrompter().clear();
+        page->toReset();
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        QCOMPARE(scriptedPrompter().calls.at(0).text,
+                 QStringLiteral("File was not previously saved, or was moved.\n\n      Reset is therefore aborted."));
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("my edits"));
+        QVERIFY(page->modified());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(copy), 20000);
+        QFile::remove(page->tag());
+    }
+
     void noAssociationGivesBothMessagesAndRemovesTheCopy()
     {
         QVERIFY(BrowserFixture::registerAsDefault(false));
@@ -189,6 +216,7 @@ private slots:
     {
         QTest::addColumn<QString>("situation");
         QTest::newRow("a file of the copy's name exists") << "existing";
+        QTest::newRow("a dangling link of the copy's name exists") << "link";
         QTest::newRow("page path lacks its caption") << "no path";
     }
     void refusals()
@@ -199,8 +227,14 @@ private slots:
         QVERIFY(page);
         page->txtPad()->setSelText(QStringLiteral("y"));
         const QString theirs = m_site + QStringLiteral("$$index.htm");
+        // Where a link of the copy's name points: nothing may be created there.
+        const QString pointedAt = testRootFolder() + QStringLiteral("/elsewhere/target.htm");
+        QDir().mkpath(testRootFolder() + QStringLiteral("/elsewhere"));
+        QFile::remove(pointedAt);
         if (situation == QLatin1String("existing"))
             QVERIFY(BrowserFixture::writeFile(theirs, "someone else's file"));
+        else if (situation == QLatin1String("link"))
+            QVERIFY(QFile::link(pointedAt, theirs));
         else
             page->setTag(QString());
         scriptedPrompter().clear();
@@ -213,10 +247,14 @@ private slots:
         QCOMPARE(scriptedPrompter().calls.at(0).buttons, MsgButtons::Ok);
         QCOMPARE(scriptedPrompter().calls.at(0).icon, MsgIcon::None);
         QVERIFY(main->previewCommands()->pendingCopies().isEmpty());
-        if (situation == QLatin1String("existing"))
+        if (situation == QLatin1String("existing")) {
             QCOMPARE(readAll(theirs), QByteArray("someone else's file"));
-        else
+        } else if (situation == QLatin1String("link")) {
+            QCOMPARE(QFileInfo(theirs).symLinkTarget(), pointedAt);
+            QVERIFY(!QFileInfo::exists(pointedAt));
+        } else {
             QVERIFY(dollarFiles(m_site).isEmpty());
+        }
         QVERIFY(page->modified());
     }
 
@@ -307,6 +345,30 @@ private slots:
         page->txtPad()->select(0, page->txtPad()->textLength());
         page->kidPaste();
         QCOMPARE(page->txtPad()->text(), discarded);
+    }
+
+    void resetThatCannotReadTheFileKeepsTheEdits()
+    {
+        auto main = newMain();
+        frmChild *page = main->fileCommands()->newDocument();
+        // It exists and opens, but reading it fails: a real read error.
+        page->setTag(QStringLiteral("/proc/self/mem"));
+        page->setSavedPath(page->tag()); // as if opened from there
+        page->setWindowTitle(QStringLiteral("mem"));
+        page->txtPad()->setText(QStringLiteral("my edits"));
+        QVERIFY(page->modified());
+        scriptedPrompter().clear();
+
+        page->toReset();
+
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        const auto &c = scriptedPrompter().calls.at(0);
+        QCOMPARE(c.title, QStringLiteral("Pelmora"));
+        QCOMPARE(c.text, QStringLiteral("Error reading in file.\n\n...may have never been save, or been moved since last save."));
+        QCOMPARE(c.icon, MsgIcon::Exclamation);
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("my edits"));
+        QVERIFY(page->modified());
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("my edits"));
     }
 };
 

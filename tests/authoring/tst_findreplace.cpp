@@ -390,6 +390,24 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), field);
     }
 
+    // A click into "Replace with..." of an inactive dialog activates it: the typing that
+    // follows goes into the box clicked, not into the first one.
+    void clickIntoSecondFieldKeepsItsFocus()
+    {
+        Fixture f(QStringLiteral("cat"));
+        frmReplace *d = f.openReplace();
+        f.main->activateWindow();
+        f.pad()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pad()));
+        QTest::mousePress(d->txtReplaceWith, Qt::LeftButton, {}, QPoint(5, 5));
+        d->activateWindow();
+        QTRY_VERIFY(d->isActiveWindow());
+        QTest::mouseRelease(d->txtReplaceWith, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("dog"));
+        QCOMPARE(d->txtReplaceWith->text(), QStringLiteral("dog"));
+        QVERIFY(d->txtReplace->text().isEmpty());
+    }
+
     void dialogsCloseWhenAPageCloses_data()
     {
         QTest::addColumn<bool>("closeOwnPage");

@@ -1,5 +1,6 @@
 #include "files/DocumentDialogs.h"
 #include "files/DocumentFile.h"
+#include "support/TestFiles.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -12,19 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 mode_t modeOf(const QString &path)
 {
@@ -79,7 +67,7 @@ private slots:
         QFETCH(QString, text);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("page.htm"));
-        writeRaw(path, bytes);
+        QVERIFY(writeFileBytes(path, bytes));
 
         QString read;
         DocumentFormat format;
@@ -93,7 +81,7 @@ private slots:
         QCOMPARE(out, bytes);
         QCOMPARE(after, format);
         QVERIFY(DocumentFile::write(path, out));
-        QCOMPARE(readAll(path), bytes);
+        QCOMPARE(readFileBytes(path), bytes);
     }
 
     // New pages: CR LF breaks, one final break, never an extra empty line.
@@ -148,12 +136,12 @@ private slots:
     {
         QTemporaryDir dir;
         const QString kept = dir.filePath(QStringLiteral("kept.sh"));
-        writeRaw(kept, "old");
+        QVERIFY(writeFileBytes(kept, "old"));
         QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                         | QFileDevice::ReadGroup);
         QCOMPARE(modeOf(kept), mode_t(0740));
         QVERIFY(DocumentFile::write(kept, "new"));
-        QCOMPARE(readAll(kept), QByteArray("new"));
+        QCOMPARE(readFileBytes(kept), QByteArray("new"));
         QCOMPARE(modeOf(kept), mode_t(0740));
 
         const mode_t mask = ::umask(027);
@@ -171,11 +159,11 @@ private slots:
         QDir(dir.path()).mkdir(QStringLiteral("real"));
         const QString target = dir.filePath(QStringLiteral("real/page.htm"));
         const QString link = dir.filePath(QStringLiteral("link.htm"));
-        writeRaw(target, "old");
+        QVERIFY(writeFileBytes(target, "old"));
         QVERIFY(QFile::link(target, link));
         QVERIFY(DocumentFile::write(link, "new"));
         QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(readAll(target), QByteArray("new"));
+        QCOMPARE(readFileBytes(target), QByteArray("new"));
 
         // A dangling link: the file appears where it points.
         const QString dangling = dir.filePath(QStringLiteral("dangling.htm"));
@@ -183,7 +171,7 @@ private slots:
         QVERIFY(QFile::link(missing, dangling));
         QVERIFY(DocumentFile::write(dangling, "made"));
         QVERIFY(QFileInfo(dangling).isSymLink());
-        QCOMPARE(readAll(missing), QByteArray("made"));
+        QCOMPARE(readFileBytes(missing), QByteArray("made"));
     }
 
     void failedSavesLeaveNothingBehind()
@@ -215,10 +203,10 @@ private slots:
             QSKIP("this machine does not allow mounting a tmpfs");
         const QString path = mnt + QStringLiteral("/page.htm");
         const QByteArray old(20 * 1024, 'o');
-        writeRaw(path, old);
+        QVERIFY(writeFileBytes(path, old));
         QString error;
         const bool ok = DocumentFile::write(path, QByteArray(200 * 1024, 'n'), &error);
-        const QByteArray after = readAll(path);
+        const QByteArray after = readFileBytes(path);
         const QStringList left = QDir(mnt).entryList(QDir::Files | QDir::Hidden);
         QProcess::execute(QStringLiteral("umount"), {mnt});
         QVERIFY(!ok);
@@ -242,8 +230,8 @@ private slots:
         QDir().mkdir(folder);
         const QString locked = folder + QStringLiteral("/locked.htm");
         const QString open = folder + QStringLiteral("/open.htm");
-        writeRaw(locked, "old");
-        writeRaw(open, "old");
+        QVERIFY(writeFileBytes(locked, "old"));
+        QVERIFY(writeFileBytes(open, "old"));
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                               | QFileDevice::ReadOther | QFileDevice::ExeOther);
         // The folder is the other user's: a rename over the locked file would succeed.
@@ -256,9 +244,9 @@ private slots:
                                       QStringLiteral("--clear-groups"), helper, path, QStringLiteral("new")});
         };
         QCOMPARE(runAsNobody(open), 0);
-        QCOMPARE(readAll(open), QByteArray("new"));
+        QCOMPARE(readFileBytes(open), QByteArray("new"));
         QCOMPARE(runAsNobody(locked), 1);
-        QCOMPARE(readAll(locked), QByteArray("old"));
+        QCOMPARE(readFileBytes(locked), QByteArray("old"));
         QCOMPARE(modeOf(locked), mode_t(0444));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
@@ -267,7 +255,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("t.htm"));
-        writeRaw(path, "x");
+        QVERIFY(writeFileBytes(path, "x"));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                         | QFileDevice::WriteGroup | QFileDevice::ReadOther);
         DocumentFile::setFileReadOnly(path, true);

@@ -329,6 +329,18 @@ private slots:
         QCOMPARE(newPage()->txtPad()->font().family(), face(1));
     }
 
+    void useSelectionsKeepsAStoredFaceThatIsNotInstalled()
+    {
+        storeFont(QStringLiteral("No Such Face Installed"), QStringLiteral("14"));
+        TxtPad *pad = newPage()->txtPad();
+        frmTxtFonts dialog(pad, m_main.get());
+        QCOMPARE(dialog.cboFonts->currentText(), QString());
+        dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("10"));
+        dialog.cmdOK->click();
+        QCOMPARE(setting("font preferences", "font_Face"), QStringLiteral("No Such Face Installed"));
+        QCOMPARE(setting("font preferences", "font_Size"), QStringLiteral("10"));
+    }
+
     void typingIntoTheListsIsRefused()
     {
         frmTxtFonts dialog(nullptr, m_main.get());

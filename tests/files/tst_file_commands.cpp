@@ -4,6 +4,7 @@
 #include "files/CRegSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestFiles.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -17,19 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 using Msg = QPair<QString, QString>;
 
@@ -111,7 +99,7 @@ private slots:
         };
         QCOMPARE(dialog->file.filters, filters);
 
-        QCOMPARE(readAll(target), kSkeletonBytes);
+        QCOMPARE(readFileBytes(target), kSkeletonBytes);
         QCOMPARE(page->tag(), target);
         QCOMPARE(page->windowTitle(), QStringLiteral("index.htm"));
         QCOMPARE(main->lblResults->text(), QStringLiteral("Saved :  ") + target);
@@ -126,7 +114,7 @@ private slots:
         QVERIFY(page->modified());
         files().saveCurrentDocument();
         QCOMPARE(sp().calls.size(), 1);
-        QCOMPARE(readAll(target), kSkeletonBytes);
+        QCOMPARE(readFileBytes(target), kSkeletonBytes);
     }
 
     void untitledNumbersNeverComeBack()
@@ -143,14 +131,14 @@ private slots:
     void neverSavedPageAsksEvenWhenItsTempFileAppears()
     {
         frmChild *page = files().newDocument();
-        writeRaw(page->tag(), "preview copy");
+        QVERIFY(writeFileBytes(page->tag(), "preview copy"));
         files().saveCurrentDocument();
         QVERIFY(lastFileDialog());
-        QCOMPARE(readAll(page->tag()), QByteArray("preview copy"));
+        QCOMPARE(readFileBytes(page->tag()), QByteArray("preview copy"));
 
         // A file opened from the temp folder saves where it is.
         const QString viewSource = main->tempPath + QStringLiteral("source.htm");
-        writeRaw(viewSource, "a\n");
+        QVERIFY(writeFileBytes(viewSource, "a\n"));
         sp().clear();
         frmChild *opened = openThroughDialog(viewSource);
         QCOMPARE(opened->tag(), viewSource);
@@ -158,7 +146,7 @@ private slots:
         opened->txtPad()->setSelText(QStringLiteral("b"));
         files().saveCurrentDocument();
         QCOMPARE(sp().calls.size(), 1); // the Open dialog only
-        QCOMPARE(readAll(viewSource), QByteArray("ba\n"));
+        QCOMPARE(readFileBytes(viewSource), QByteArray("ba\n"));
     }
 
     // The page remembers how its file was written; edits keep that encoding and break.
@@ -178,18 +166,18 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, edited);
         const QString file = path("page.htm");
-        writeRaw(file, bytes);
+        QVERIFY(writeFileBytes(file, bytes));
         frmChild *page = openThroughDialog(file);
         QVERIFY(page);
         QVERIFY(!page->modified());
         QCOMPARE(page->windowTitle(), QStringLiteral("page.htm"));
         files().saveCurrentDocument();
-        QCOMPARE(readAll(file), bytes);
+        QCOMPARE(readFileBytes(file), bytes);
         page->txtPad()->setSelStart(0);
         page->txtPad()->setSelText(QStringLiteral("!"));
         QVERIFY(page->modified());
         files().saveCurrentDocument();
-        QCOMPARE(readAll(file), edited);
+        QCOMPARE(readFileBytes(file), edited);
         QVERIFY(!page->modified());
         QCOMPARE(sp().messages(), QList<Msg>());
     }
@@ -198,7 +186,7 @@ private slots:
     {
         CRegSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".asp"));
         const QString file = path("Site.htm");
-        writeRaw(file, "x");
+        QVERIFY(writeFileBytes(file, "x"));
         QVERIFY(openThroughDialog(file));
         const auto *dialog = lastFileDialog();
         QCOMPARE(dialog->title, QStringLiteral("Open File..."));
@@ -246,7 +234,7 @@ private slots:
     void saveAsFailuresAndCancel()
     {
         const QString file = path("keep.htm");
-        writeRaw(file, "old\r\n");
+        QVERIFY(writeFileBytes(file, "old\r\n"));
         frmChild *page = openThroughDialog(file);
         page->txtPad()->setSelText(QStringLiteral("new "));
         sp().clear();
@@ -257,12 +245,14 @@ private slots:
         QCOMPARE(page->windowTitle(), QStringLiteral("keep.htm"));
         QVERIFY(page->modified());
 
-        // A blank name is refused and the page keeps its path.
+        // A blank name is refused; the page has lost its path and Save asks for a name.
         sp().fileAnswers.append(QStringLiteral("   "));
         files().showFileDialog(false);
         QCOMPARE(sp().messages(), QList<Msg>{qMakePair(QStringLiteral("Pelmora"),
                                                        QStringLiteral("You must enter a filename for a valid file to save."))});
-        QCOMPARE(page->tag(), file);
+        QCOMPARE(page->tag(), QString());
+        QVERIFY(page->neverSaved());
+        QCOMPARE(readFileBytes(file), QByteArray("old\r\n"));
 
         // A folder that does not exist: both messages, the path taken, the caption and the old file kept.
         sp().clear();
@@ -278,7 +268,7 @@ private slots:
         QCOMPARE(page->tag(), nowhere);
         QCOMPARE(page->windowTitle(), QStringLiteral("keep.htm"));
         QVERIFY(page->modified());
-        QCOMPARE(readAll(file), QByteArray("old\r\n"));
+        QCOMPARE(readFileBytes(file), QByteArray("old\r\n"));
     }
 
     void saveOntoFullDiskKeepsOldFile()
@@ -291,12 +281,12 @@ private slots:
                                                         QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mnt}) != 0)
             QSKIP("this machine does not allow mounting a tmpfs");
         const QString file = mnt + QStringLiteral("/page.htm");
-        writeRaw(file, "old\r\n");
+        QVERIFY(writeFileBytes(file, "old\r\n"));
         frmChild *page = openThroughDialog(file);
         page->txtPad()->setText(QString(100 * 1024, QLatin1Char('n')));
         sp().clear();
         files().saveCurrentDocument();
-        const QByteArray after = readAll(file);
+        const QByteArray after = readFileBytes(file);
         const QStringList left = QDir(mnt).entryList(QDir::Files | QDir::Hidden);
         QProcess::execute(QStringLiteral("umount"), {mnt});
         const QList<Msg> expected = {
@@ -316,7 +306,7 @@ private slots:
         QVERIFY(files().writeDocument(path("copy.htm"), false));
         QVERIFY(page->modified());
         QVERIFY(page->neverSaved());
-        QVERIFY(readAll(path("copy.htm")).startsWith("x<HTML>\r\n"));
+        QVERIFY(readFileBytes(path("copy.htm")).startsWith("x<HTML>\r\n"));
     }
 
     void downloadTargetDialog()

@@ -134,15 +134,24 @@ private slots:
     {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("message");
-        QTest::newRow("opens and moves to the top") << "ok" << "";
-        QTest::newRow("file deleted") << "deleted" << "File appears to have been moved or deleted.";
-        QTest::newRow("already open") << "open" << "That file is already open.";
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("icon");
+        const int warn = int(MsgIcon::Exclamation);
+        QTest::newRow("opens and moves to the top") << "ok" << "" << "" << 0;
+        QTest::newRow("file deleted") << "deleted" << "File appears to have been moved or deleted." << "Pelmora" << warn;
+        QTest::newRow("already open") << "open" << "That file is already open." << "Pelmora" << warn;
+        // Opens, then fails while reading: a real read error, no stand-in.
+        QTest::newRow("read fails") << "unreadable" << "Unable to open File" << "Pelmora Note:" << int(MsgIcon::None);
     }
     void clickingAnEntry()
     {
         QFETCH(QString, situation);
         QFETCH(QString, message);
-        const QString older = makeFile(site() + QStringLiteral("older.htm"), "older\r\ntext");
+        QFETCH(QString, title);
+        QFETCH(int, icon);
+        const QString older = situation == QLatin1String("unreadable")
+                                  ? QStringLiteral("/proc/self/mem")
+                                  : makeFile(site() + QStringLiteral("older.htm"), "older\r\ntext");
         const QString newer = makeFile(site() + QStringLiteral("newer.htm"));
         auto main = newMain();
         main->recentFiles()->addRecentFile(older);
@@ -175,11 +184,11 @@ private slots:
         }
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const ScriptedPrompter::Call &c = scriptedPrompter().calls.first();
-        QCOMPARE(c.title, QStringLiteral("Pelmora"));
+        QCOMPARE(c.title, title);
         QCOMPARE(c.text, message);
         QCOMPARE(c.buttons, MsgButtons::Ok);
-        QCOMPARE(c.icon, MsgIcon::Exclamation);
-        QCOMPARE(int(main->documents().size()), pagesBefore);
+        QCOMPARE(int(c.icon), icon);
+        QTRY_COMPARE(int(main->documents().size()), pagesBefore);
         // A failed click changes nothing: the entry stays where it was.
         QCOMPARE(count(), QStringLiteral("2"));
         QCOMPARE(stored(2), older);

@@ -12,6 +12,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDesktopServices>
 #include <QLabel>
@@ -157,6 +158,10 @@ private slots:
         QWidget *button = help->Picture2->button(index);
         QTEST(button->toolTip(), "tip");
         QCOMPARE(button->pos().x(), main.toolStrip()->button(index)->pos().x());
+        // The same picture as the main toolbar's button in that place.
+        const auto pictureOf = [](QWidget *b) { return qobject_cast<QAbstractButton *>(b)->icon().pixmap(16, 16).toImage(); };
+        QVERIFY(!pictureOf(main.toolStrip()->button(index)).isNull());
+        QCOMPARE(pictureOf(button), pictureOf(main.toolStrip()->button(index)));
 
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(help->lblHead->text(), QStringLiteral(" Toolbar Details"));
@@ -227,6 +232,19 @@ private slots:
         expectIndentedParagraphs(help->lblWords->text(), 1, 3);
     }
 
+    void notepadTopicNamesTheInstalledDesktopEntry()
+    {
+        const QList<HelpTopics::Feature> features = HelpTopics::features();
+        const auto notepad = std::find_if(features.begin(), features.end(),
+                                          [](const HelpTopics::Feature &f) { return f.objectName == "mnuFeatNotepad"; });
+        QVERIFY(notepad != features.end());
+        const QRegularExpressionMatch entry =
+            QRegularExpression(QStringLiteral("[\\w.-]+\\.desktop")).match(notepad->paragraphs.join(' '));
+        QVERIFY(entry.hasMatch());
+        QVERIFY2(QFileInfo::exists(QStringLiteral(PELMORA_PACKAGING_DIR "/") + entry.captured()),
+                 qPrintable(entry.captured()));
+    }
+
     void closeHelpItemEndsTheWindow()
     {
         frmNotePad main;
@@ -263,6 +281,19 @@ private slots:
         QCOMPARE(help->Picture2->hotButton(), 100);
     }
 
+    // Each etched line is a light row over a dark one, at the twips rounded to whole pixels.
+    void etchedLinesKeepBothRows()
+    {
+        frmNotePad main;
+        main.serviceCommands()->showHelp();
+        frmHelp *help = main.serviceCommands()->helpWindow();
+        QWidget *client = help->Picture2->parentWidget();
+        const QImage shot = client->grab().toImage();
+        const QColor light(228, 228, 228), dark(128, 128, 128);
+        for (const auto &[row, colour] : {std::pair{30, light}, {31, dark}, {81, light}, {82, dark}})
+            QCOMPARE(shot.pixelColor(2, row), colour);
+    }
+
     void aboutBoxIsOneTopmostWindow()
     {
         frmNotePad main;
@@ -286,6 +317,33 @@ private slots:
         QTest::mouseClick(about->cmdOK, Qt::LeftButton);
         QTRY_VERIFY(!main.serviceCommands()->aboutBox());
         QVERIFY(scriptedPrompter().calls.isEmpty());
+    }
+
+    // Enter on a fresh About box means OK; a link opens from the keyboard only once Tab reaches it.
+    void aboutBoxFromTheKeyboard()
+    {
+        frmNotePad main;
+        main.show();
+        main.serviceCommands()->showAbout();
+        frmAbout *about = main.serviceCommands()->aboutBox();
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        QCOMPARE(QApplication::focusWidget(), about->cmdOK);
+        const QImage unfocused = about->lblLinks[0]->grab().toImage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), about->lblLinks[0]);
+        QVERIFY2(about->lblLinks[0]->grab().toImage() != unfocused, "the link shows that it has the focus");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(m_urls.opened, QList<QUrl>{QUrl(QStringLiteral("mailto:support@example.com"))});
+
+        m_urls.opened.clear();
+        about->close();
+        QTRY_VERIFY(!main.serviceCommands()->aboutBox());
+        main.serviceCommands()->showAbout();
+        about = main.serviceCommands()->aboutBox();
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!main.serviceCommands()->aboutBox());
+        QVERIFY(m_urls.opened.isEmpty());
     }
 
     void linkCaptionsOpenAsMailOrWeb_data()

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -261,6 +262,76 @@ private slots:
         auto later = SpellEngine::open(QStringLiteral("en_US"), kSystemFolders, list);
         QVERIFY(later->isCorrect(QStringLiteral("Zqxwv")));
         QVERIFY(!later->isCorrect(QStringLiteral("Zqxwvv")));
+    }
+
+    // Enter or a double-click answers the word on show once: the next word waits for the user.
+    void keyboardAndMouseChangeOneWordAtATime_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Enter in Change To") << "changeTo";
+        QTest::newRow("Enter in Suggestions") << "listEnter";
+        QTest::newRow("double-click on a suggestion") << "listDoubleClick";
+    }
+    void keyboardAndMouseChangeOneWordAtATime()
+    {
+        QFETCH(QString, how);
+        auto engine = SpellEngine::open(QStringLiteral("en_US"), kSystemFolders, personalListFile());
+        QVERIFY(engine);
+        SpellSession session(*engine, QStringLiteral("<p>teh wrng page</p>"));
+        QVERIFY(session.next());
+        SpellDialog dialog(session);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        if (how == QLatin1String("changeTo")) {
+            dialog.txtChangeTo->setText(QStringLiteral("the"));
+            QTest::keyClick(dialog.txtChangeTo, Qt::Key_Return);
+        } else {
+            const QList<QListWidgetItem *> the = dialog.lstSuggestions->findItems(QStringLiteral("the"), Qt::MatchExactly);
+            QCOMPARE(the.size(), 1);
+            dialog.lstSuggestions->setCurrentItem(the.first());
+            dialog.lstSuggestions->setFocus();
+            if (how == QLatin1String("listEnter")) {
+                QTest::keyClick(dialog.lstSuggestions, Qt::Key_Return);
+            } else {
+                QWidget *viewport = dialog.lstSuggestions->viewport();
+                const QPoint at = dialog.lstSuggestions->visualItemRect(the.first()).center();
+                QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+                QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+            }
+        }
+        QCOMPARE(session.text(), QStringLiteral("<p>the wrng page</p>"));
+        QVERIFY(session.atWord());
+        QCOMPARE(dialog.currentWord(), QStringLiteral("wrng"));
+        QVERIFY(dialog.isVisible());
+    }
+
+    // A keyboard user who tabs to a button and presses Enter gets that button, not Change.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("nextWord"); // empty: the dialog has closed
+        QTest::newRow("Ignore") << "cmdIgnore" << "wrng";
+        QTest::newRow("Ignore All") << "cmdIgnoreAll" << "wrng";
+        QTest::newRow("Cancel") << "cmdCancel" << "";
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, nextWord);
+        auto engine = SpellEngine::open(QStringLiteral("en_US"), kSystemFolders, personalListFile());
+        QVERIFY(engine);
+        SpellSession session(*engine, QStringLiteral("<p>teh wrng teh</p>"));
+        QVERIFY(session.next());
+        SpellDialog dialog(session);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *focused = dialog.findChild<QPushButton *>(button);
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Return);
+        QCOMPARE(session.text(), QStringLiteral("<p>teh wrng teh</p>"));
+        QCOMPARE(dialog.isVisible(), !nextWord.isEmpty());
+        if (!nextWord.isEmpty())
+            QCOMPARE(dialog.currentWord(), nextWord);
     }
 
     void componentHandsBackParagraphMarks()

@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace {
-QTemporaryDir *g_root = nullptr;
+// Removed with everything in it when the test process ends.
+std::unique_ptr<QTemporaryDir> g_root;
 ScriptedPrompter *g_prompter = nullptr;
 } // namespace
 
@@ -23,7 +26,7 @@ QString testRootFolder()
 
 bool preparePelmoraTestEnvironment()
 {
-    g_root = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/pelmora-test-XXXXXX"));
+    g_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pelmora-test-XXXXXX"));
     if (!g_root->isValid())
         return false;
     const QString root = g_root->path();
