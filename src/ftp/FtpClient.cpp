@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -138,6 +139,9 @@ struct FtpClient::Private
     bool passive = false;
     bool busy = false;
     bool noMlsd = false;
+    // The server's names are not UTF-8 (a single-byte code page): they were read one
+    // character per byte and go back the same way.
+    bool singleByteNames = false;
     int connectTimeout = 20;
     int responseTimeout = 30;
     int stallTimeout = 30;
@@ -189,6 +193,26 @@ struct FtpClient::Private
         return 0;
     }
 
+    // A name or path as the server's bytes: the way its listings were read.
+    QByteArray encode(const QString &text) const
+    {
+        if (singleByteNames) {
+            bool fits = true;
+            for (const QChar c : text)
+                fits = fits && c.unicode() <= 0xff;
+            if (fits)
+                return text.toLatin1();
+        }
+        return text.toUtf8();
+    }
+    void noteNames(const QByteArray &raw)
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8.decode(raw); // the decoder runs when its result converts
+        if (utf8.hasError())
+            singleByteNames = true;
+    }
+
     QByteArray baseUrl() const
     {
         const QString h = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
@@ -204,7 +228,7 @@ struct FtpClient::Private
         for (qsizetype i = 0; i < segs.size(); ++i) {
             if (i)
                 url += '/';
-            url += QUrl::toPercentEncoding(segs[i]);
+            url += encode(segs[i]).toPercentEncoding();
         }
         if (asDir && !segs.isEmpty())
             url += '/';
@@ -381,6 +405,7 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
     d->user = user.toUtf8();
     d->password = password.toUtf8();
     d->noMlsd = false;
+    d->singleByteNames = false;
 
     // Logging in with a request that transfers nothing; the login directory comes with it.
     d->prepare(d->baseUrl());
@@ -391,6 +416,8 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
     }
     char *entry = nullptr;
     curl_easy_getinfo(d->curl, CURLINFO_FTP_ENTRY_PATH, &entry);
+    if (entry)
+        d->noteNames(QByteArray(entry));
     const QString entryPath = entry ? FtpListing::decodeName(QByteArray(entry)) : QString();
     d->home = entryPath.startsWith(QLatin1Char('/')) ? resolvePath(QString(), entryPath) : QStringLiteral("/");
     d->cwd = d->home;
@@ -489,8 +516,10 @@ std::optional<QList<FtpFindData>> FtpClient::listDirectory(const QString &path)
     if (!d->noMlsd) {
         d->prepare(d->urlFor(dir, true));
         curl_easy_setopt(d->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
-        if (d->perform())
+        if (d->perform()) {
+            d->noteNames(d->body);
             return FtpListing::parseListing(d->body, true);
+        }
         // A server without MLSD answers the command with 500/502; anything that is not
         // about the command itself is a real failure.
         long code = 0;
@@ -502,6 +531,7 @@ std::optional<QList<FtpFindData>> FtpClient::listDirectory(const QString &path)
     d->prepare(d->urlFor(dir, true));
     if (!d->perform())
         return std::nullopt;
+    d->noteNames(d->body);
     return FtpListing::parseListing(d->body, false);
 }
 
@@ -514,7 +544,7 @@ bool FtpClient::createDirectory(const QString &name)
         d->error = QStringLiteral("Invalid directory name.");
         return false;
     }
-    return d->quote({"MKD " + p.toUtf8()});
+    return d->quote({"MKD " + d->encode(p)});
 }
 
 bool FtpClient::removeDirectory(const QString &path)
@@ -526,7 +556,7 @@ bool FtpClient::removeDirectory(const QString &path)
         d->error = QStringLiteral("Invalid directory name.");
         return false;
     }
-    return d->quote({"RMD " + p.toUtf8()});
+    return d->quote({"RMD " + d->encode(p)});
 }
 
 bool FtpClient::deleteFile(const QString &name)
@@ -538,7 +568,7 @@ bool FtpClient::deleteFile(const QString &name)
         d->error = QStringLiteral("Invalid file name.");
         return false;
     }
-    return d->quote({"DELE " + p.toUtf8()});
+    return d->quote({"DELE " + d->encode(p)});
 }
 
 bool FtpClient::renameFile(const QString &oldPath, const QString &newName)
@@ -551,7 +581,7 @@ bool FtpClient::renameFile(const QString &oldPath, const QString &newName)
         d->error = QStringLiteral("Invalid file name.");
         return false;
     }
-    return d->quote({"RNFR " + from.toUtf8(), "RNTO " + to.toUtf8()});
+    return d->quote({"RNFR " + d->encode(from), "RNTO " + d->encode(to)});
 }
 
 bool FtpClient::getFile(const QString &remote, const QString &local, TransferType type)

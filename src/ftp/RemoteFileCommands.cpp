@@ -8,8 +8,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -51,13 +49,10 @@ std::optional<QStringList> RemoteFileCommands::droppedFiles(const QMimeData *dat
 void RemoteFileCommands::uploadCurrentDocument()
 {
     const frmChild *page = m_main.activeChild();
-    QString path = page ? page->tag() : QString();
-    // New and template pages carry a path directly in the temp folder that was never
-    // saved by the user; whatever file may stand there is not this page. A page saved
-    // in a folder below it is a saved page like any other.
-    if (!path.isEmpty() && !m_main.tempPath.isEmpty()
-        && QDir::cleanPath(QFileInfo(path).absolutePath()) == QDir::cleanPath(m_main.tempPath))
-        path.clear();
+    // A new or template page carries a path in the temp folder but has no file of its
+    // own; whatever file may stand at that path is not this page. Where the page was
+    // saved (the temp folder included) does not matter.
+    const QString path = page && !page->neverSaved() ? page->tag() : QString();
     m_ops->uploadCurrentDocument(m_main.docsOpen && page, path);
 }
 

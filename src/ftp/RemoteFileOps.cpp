@@ -82,12 +82,19 @@ bool RemoteFileOps::lookup(const QString &entry, FtpFindData *record)
     std::optional<QList<FtpFindData>> found;
     if (client)
         found = client->find(fullPath(entry));
-    if (!found || found->isEmpty()) {
-        say(kProgramTitle, QStringLiteral("Could not retrieve requested information."));
-        return false;
+    // The entry is one listed name, taken literally: a "*" or "?" in it makes the lookup
+    // a pattern that other files may answer, and only the entry itself counts.
+    const QString name = fileNameOf(entry);
+    if (found) {
+        for (const FtpFindData &e : *found) {
+            if (e.name == name) {
+                *record = e;
+                return true;
+            }
+        }
     }
-    *record = found->first();
-    return true;
+    say(kProgramTitle, QStringLiteral("Could not retrieve requested information."));
+    return false;
 }
 
 void RemoteFileOps::checkFileSize(const QString &entry)

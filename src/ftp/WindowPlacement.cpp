@@ -5,6 +5,7 @@
 #include "app/frmNotePad.h"
 
 #include <QCoreApplication>
+#include <QScreen>
 #include <QWidget>
 
 void placeAtTopRightOf(QWidget &window, const QWidget &main)
@@ -12,8 +13,16 @@ void placeAtTopRightOf(QWidget &window, const QWidget &main)
     // With its native window made, the frame is known even before the window shows.
     window.winId();
     const QRect m = main.frameGeometry();
-    const int width = window.frameGeometry().width();
-    window.move(m.left() + m.width() - width, m.top());
+    const QSize size = window.frameGeometry().size();
+    QPoint at(m.left() + m.width() - size.width(), m.top());
+    // Beside a narrow or half-hidden main window that corner can lie off the screen;
+    // the window then moves in just far enough to be seen whole.
+    if (const QScreen *screen = main.screen()) {
+        const QRect avail = screen->availableGeometry();
+        at.setX(qBound(avail.left(), at.x(), qMax(avail.left(), avail.right() + 1 - size.width())));
+        at.setY(qBound(avail.top(), at.y(), qMax(avail.top(), avail.bottom() + 1 - size.height())));
+    }
+    window.move(at);
 }
 
 void focusActivePage(frmNotePad &main)

@@ -3,7 +3,8 @@
 class QWidget;
 class frmNotePad;
 
-// Puts a window's top-right corner on the main window's top-right corner.
+// Puts a window's top-right corner on the main window's top-right corner, moved in as
+// far as needed to keep it whole on the screen.
 void placeAtTopRightOf(QWidget &window, const QWidget &main);
 // Gives the keyboard focus back to the main window's active page, when there is one.
 void focusActivePage(frmNotePad &main);

@@ -9,7 +9,7 @@
 #include <memory>
 
 // A clean start for a test of the site list's windows: no stored site, no recorded
-// message, and a shown main window at pos.
+// message, and a shown main window at pos that fits on the screen.
 inline std::unique_ptr<frmNotePad> freshSiteTestWindow(const QPoint &pos)
 {
     deleteAppSetting(SiteList::sitesSection);
@@ -19,6 +19,8 @@ inline std::unique_ptr<frmNotePad> freshSiteTestWindow(const QPoint &pos)
     auto main = std::make_unique<frmNotePad>();
     main->tempPath = QStringLiteral("/tmp/");
     main->move(pos);
+    // Whole on the (small) test screen, so windows placed at its corner are too.
+    main->resize(600, 450);
     main->show();
     if (!QTest::qWaitForWindowExposed(main.get()))
         return nullptr;

@@ -148,6 +148,9 @@ def main():
         use_sendfile = False
         banner = "test server ready"
         auth_failed_timeout = 0.1   # tests try wrong passwords; no need to wait long
+        # Names that are not UTF-8 (a server in a single-byte code page) keep their bytes
+        # both ways instead of turning into "?".
+        unicode_errors = "surrogateescape"
 
         def on_login(self, username):
             if start_dir:

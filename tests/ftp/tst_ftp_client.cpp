@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace {
 
 QByteArray bytes(int n)
@@ -223,6 +226,31 @@ private slots:
         QVERIFY(!QFileInfo::exists(server->pathOf("images/new dir")));
         QVERIFY(!c.deleteFile(QStringLiteral("not-there.htm")));
         QVERIFY(!c.removeDirectory(QStringLiteral("/")));
+    }
+
+    void namesInASingleByteCodePageKeepTheirBytes()
+    {
+        // A server whose names are not UTF-8: the name read from its listing must reach
+        // it again as the same bytes, or no command finds the file.
+        auto server = startServer();
+        const QByteArray raw = QFile::encodeName(server->root()) + "/caf\xe9.htm";
+        FILE *f = std::fopen(raw.constData(), "wb");
+        QVERIFY(f);
+        std::fputs("latin", f);
+        std::fclose(f);
+        FtpClient c;
+        QVERIFY(c.connect(server->hostPort(), server->user(), server->password()));
+        const QString name = QStringLiteral("caf\u00e9.htm");
+        const auto list = c.listDirectory(QStringLiteral("/"));
+        QVERIFY(list && entry(*list, name));
+        QVERIFY(c.find(name) && c.find(name)->size() == 1);
+        QTemporaryDir local;
+        QVERIFY2(c.getFile(name, local.filePath("down.htm"), TransferType::Binary), qPrintable(c.lastError()));
+        QCOMPARE(readAll(local.filePath("down.htm")), QByteArray("latin"));
+        QVERIFY(c.renameFile(name, QStringLiteral("d\u00e9j\u00e0.htm")));
+        QCOMPARE(::access((QFile::encodeName(server->root()) + "/d\xe9j\xe0.htm").constData(), F_OK), 0);
+        QVERIFY(c.deleteFile(QStringLiteral("d\u00e9j\u00e0.htm")));
+        QCOMPARE(::access((QFile::encodeName(server->root()) + "/d\xe9j\xe0.htm").constData(), F_OK), -1);
     }
 
     void namesCannotSmuggleCommands()

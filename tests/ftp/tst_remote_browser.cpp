@@ -20,6 +20,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -166,6 +167,23 @@ private slots:
         QVERIFY(main->siteCommands()->statusWindow()->windowTitle().startsWith("........STATUS...."));
         QCOMPARE(marker(), QStringLiteral("0"));
         QVERIFY(main->mnuUploadSites[0]->isChecked());
+    }
+
+    void browserStaysOnTheScreenBesideANarrowMainWindow()
+    {
+        // Top-right on the main window's corner would put most of the browser left of
+        // the screen; it is moved in as far as it needs.
+        QVERIFY(startServer());
+        storeSite(true);
+        const QRect screen = main->screen()->availableGeometry();
+        main->resize(200, main->height());
+        main->move(screen.topLeft());
+        QTRY_COMPARE(main->frameGeometry().topLeft(), screen.topLeft());
+        frmUpload *b = open();
+        QVERIFY(b);
+        QVERIFY2(screen.contains(b->frameGeometry()), qPrintable(QStringLiteral("%1,%2").arg(b->x()).arg(b->y())));
+        QCOMPARE(b->frameGeometry().left(), screen.left());
+        QCOMPARE(b->frameGeometry().top(), main->frameGeometry().top());
     }
 
     void controlsCarryTheirCaptions()

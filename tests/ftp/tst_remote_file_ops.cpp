@@ -172,6 +172,21 @@ private slots:
                  (QList<Msg>{{"Pelmora", "Could not retrieve requested information."}}));
     }
 
+    void wildcardCharactersInANameAreTakenLiterally()
+    {
+        // A listed name is one entry, even when it holds "*" or "?": it must not be
+        // answered by another file that the name would match as a pattern.
+        m_server.writeFile("ab.htm", "ten bytes!");
+        m_ops->checkFileSize("a*.htm");
+        QCOMPARE(scriptedPrompter().messages(),
+                 (QList<Msg>{{"Pelmora", "Could not retrieve requested information."}}));
+
+        scriptedPrompter().clear();
+        m_server.writeFile("a*.htm", "abc");
+        m_ops->checkFileSize("a*.htm");
+        QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"SIZE of a*.htm is:", "Approximately 3 Bytes"}}));
+    }
+
     void downloadReplacesExistingLocalFile()
     {
         const QString target = m_local + "/page.htm";

@@ -51,6 +51,12 @@ void writeLocal(const QString &path, const QByteArray &data)
     QCOMPARE(f.write(data), data.size());
 }
 
+QByteArray readLocal(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 void selectEntry(frmUpload *browser, const QString &text)
 {
     const QList<QListWidgetItem *> found = browser->lstRemoteFiles->findItems(text, Qt::MatchExactly);
@@ -331,21 +337,26 @@ private slots:
                  (QList<Msg>{{"PRECAUTION", "The Current page SHOULD BE SAVED before uploading."}}));
         QVERIFY(!QFile::exists(m_server.pathOf(QFileInfo(page->tag()).fileName())));
 
-        // Only the temp folder itself holds unsaved pages: a page saved in a folder below
-        // it (say /tmp/site/) is a saved page.
-        scriptedPrompter().clear();
+        // A page saved in the temp folder, or in a folder below it (say /tmp/site/), is a
+        // saved page like any other.
         QVERIFY(QDir().mkpath(m_main->tempPath + "site"));
-        const QString below = m_main->tempPath + "site/below.htm";
-        writeLocal(below, "<p>below</p>\r\n");
-        page->setTag(below);
-        b->cmdUp->click();
-        QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora", "Upload Complete"}}));
-        QCOMPARE(m_server.readFile("below.htm"), QByteArray("<p>below</p>\n"));
+        for (const QString &path : {m_main->tempPath + "inside.htm", m_main->tempPath + "site/below.htm"}) {
+            scriptedPrompter().clear();
+            page->txtPad()->setText("<p>saved here</p>");
+            scriptedPrompter().fileAnswers << path;
+            m_main->fileCommands()->showFileDialog(false, page); // Save As
+            QCOMPARE(page->tag(), path);
+            scriptedPrompter().clear();
+            b->cmdUp->click();
+            QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora", "Upload Complete"}}));
+            QCOMPARE(m_server.readFile(QFileInfo(path).fileName()), readLocal(path).replace("\r\n", "\n"));
+        }
 
         scriptedPrompter().clear();
         const QString saved = m_local + "/page.htm";
         writeLocal(saved, "<p>saved</p>\r\n");
         page->setTag(saved);
+        page->setSavedPath(saved); // as if read from that file
         page->txtPad()->setText("<p>edited, not saved</p>");
         b->upTypeOption[2]->setChecked(true); // not consulted: the page goes as text
         b->cmdUp->click();
@@ -370,7 +381,9 @@ private slots:
 
         const QString saved = m_local + "/page.htm";
         writeLocal(saved, QByteArray(1 << 20, 'x'));
-        m_main->fileCommands()->newDocument()->setTag(saved);
+        frmChild *page = m_main->fileCommands()->newDocument();
+        page->setTag(saved);
+        page->setSavedPath(saved); // as if read from that file
         QString label;
         int presses = 0;
         QTimer poll;
