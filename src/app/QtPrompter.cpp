@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -18,6 +19,8 @@ MsgAnswer QtPrompter::message(const QString &title, const QString &text, MsgButt
 {
     QMessageBox box(owner());
     box.setWindowTitle(title.isEmpty() ? QStringLiteral("Pelmora") : title);
+    // Texts carry names from outside (files, FTP servers): never read them as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
@@ -46,13 +49,16 @@ MsgAnswer QtPrompter::message(const QString &title, const QString &text, MsgButt
 
 std::optional<QString> QtPrompter::input(const InputRequest &request)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(owner(), request.title, request.prompt,
-                                               request.password ? QLineEdit::Password : QLineEdit::Normal,
-                                               request.defaultText, &ok);
-    if (!ok)
+    QInputDialog dialog(owner());
+    dialog.setWindowTitle(request.title);
+    dialog.setLabelText(request.prompt);
+    dialog.setTextEchoMode(request.password ? QLineEdit::Password : QLineEdit::Normal);
+    dialog.setTextValue(request.defaultText);
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 QStringList QtPrompter::qtFilters(const QList<FileFilter> &filters)
