@@ -310,6 +310,17 @@ struct FtpClient::Private
         return resolvePath(cwd, path);
     }
 
+    // Absolute path of an entry a command acts on (never the root), or "" with the error set.
+    QString entryPath(const QString &name, const char *kind)
+    {
+        const QString p = absolute(name);
+        if (p.isEmpty() || p == QLatin1String("/")) {
+            error = QStringLiteral("Invalid %1 name.").arg(QLatin1String(kind));
+            return QString();
+        }
+        return p;
+    }
+
     bool usable()
     {
         if (!connected) {
@@ -539,11 +550,9 @@ bool FtpClient::createDirectory(const QString &name)
 {
     if (!d->usable())
         return false;
-    const QString p = d->absolute(name);
-    if (p.isEmpty() || p == QLatin1String("/")) {
-        d->error = QStringLiteral("Invalid directory name.");
+    const QString p = d->entryPath(name, "directory");
+    if (p.isEmpty())
         return false;
-    }
     return d->quote({"MKD " + d->encode(p)});
 }
 
@@ -551,11 +560,9 @@ bool FtpClient::removeDirectory(const QString &path)
 {
     if (!d->usable())
         return false;
-    const QString p = d->absolute(path);
-    if (p.isEmpty() || p == QLatin1String("/")) {
-        d->error = QStringLiteral("Invalid directory name.");
+    const QString p = d->entryPath(path, "directory");
+    if (p.isEmpty())
         return false;
-    }
     return d->quote({"RMD " + d->encode(p)});
 }
 
@@ -563,11 +570,9 @@ bool FtpClient::deleteFile(const QString &name)
 {
     if (!d->usable())
         return false;
-    const QString p = d->absolute(name);
-    if (p.isEmpty() || p == QLatin1String("/")) {
-        d->error = QStringLiteral("Invalid file name.");
+    const QString p = d->entryPath(name, "file");
+    if (p.isEmpty())
         return false;
-    }
     return d->quote({"DELE " + d->encode(p)});
 }
 
@@ -575,12 +580,10 @@ bool FtpClient::renameFile(const QString &oldPath, const QString &newName)
 {
     if (!d->usable())
         return false;
-    const QString from = d->absolute(oldPath);
-    const QString to = d->absolute(newName);
-    if (from.isEmpty() || to.isEmpty() || from == QLatin1String("/") || to == QLatin1String("/")) {
-        d->error = QStringLiteral("Invalid file name.");
+    const QString from = d->entryPath(oldPath, "file");
+    const QString to = from.isEmpty() ? QString() : d->entryPath(newName, "file");
+    if (to.isEmpty())
         return false;
-    }
     return d->quote({"RNFR " + d->encode(from), "RNTO " + d->encode(to)});
 }
 
@@ -588,11 +591,9 @@ bool FtpClient::getFile(const QString &remote, const QString &local, TransferTyp
 {
     if (!d->usable())
         return false;
-    const QString p = d->absolute(remote);
-    if (p.isEmpty() || p == QLatin1String("/")) {
-        d->error = QStringLiteral("Invalid file name.");
+    const QString p = d->entryPath(remote, "file");
+    if (p.isEmpty())
         return false;
-    }
     // Written beside the target and renamed into place only when the transfer is whole,
     // so a broken download leaves the old local file as it was.
     LocalReplacement out(local);
@@ -620,11 +621,9 @@ bool FtpClient::putFile(const QString &local, const QString &remote, TransferTyp
 {
     if (!d->usable())
         return false;
-    const QString p = d->absolute(remote);
-    if (p.isEmpty() || p == QLatin1String("/")) {
-        d->error = QStringLiteral("Invalid file name.");
+    const QString p = d->entryPath(remote, "file");
+    if (p.isEmpty())
         return false;
-    }
     QFile in(local);
     if (!in.open(QIODevice::ReadOnly)) {
         d->error = in.errorString();
