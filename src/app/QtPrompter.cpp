@@ -18,6 +18,8 @@ MsgAnswer QtPrompter::message(const QString &title, const QString &text, MsgButt
 {
     QMessageBox box(owner());
     box.setWindowTitle(title.isEmpty() ? QStringLiteral("Pelmora") : title);
+    // Texts carry page and server file names: never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;

@@ -5,3 +5,4 @@ target_compile_definitions(tst_single_instance PRIVATE PELMORA_BINARY="$<TARGET_
 add_dependencies(tst_single_instance pelmora)
 pelmora_test(tst_main_window app tst_main_window.cpp)
 pelmora_test(tst_document_window app tst_document_window.cpp)
+pelmora_test(tst_qt_prompter app tst_qt_prompter.cpp)

@@ -1,0 +1,87 @@
+#include "app/QtPrompter.h"
+#include "support/TestMain.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+// The real message boxes: what a person sees and what pressing a button answers.
+class QtPrompterTest : public QObject
+{
+    Q_OBJECT
+
+    // Runs look on the message box once it is up, then presses the button of role.
+    static void whenShown(std::function<void(QMessageBox *)> look, QMessageBox::StandardButton press)
+    {
+        QTimer::singleShot(0, [look, press] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            look(box);
+            box->button(press)->click();
+        });
+    }
+
+private slots:
+    void messageShowsTextAsGiven_data()
+    {
+        QTest::addColumn<QString>("text");
+        // A page name or a server's file name that looks like markup is shown as it is.
+        QTest::newRow("markup") << QStringLiteral("<B>NEWS</B>.HTM has changed since last saved...");
+        QTest::newRow("entity") << QStringLiteral("Are you sure you want to delete &lt;x&gt;.htm ?");
+    }
+    void messageShowsTextAsGiven()
+    {
+        QFETCH(QString, text);
+        QtPrompter prompter;
+        QString title, shown;
+        Qt::TextFormat format = Qt::AutoText;
+        whenShown(
+            [&](QMessageBox *box) {
+                title = box->windowTitle();
+                shown = box->text();
+                format = box->textFormat();
+            },
+            QMessageBox::Ok);
+        QCOMPARE(prompter.message(QStringLiteral("Pelmora Note:"), text, MsgButtons::Ok, MsgIcon::None, false),
+                 MsgAnswer::Ok);
+        QCOMPARE(title, QStringLiteral("Pelmora Note:"));
+        QCOMPARE(shown, text);
+        QCOMPARE(format, Qt::PlainText);
+    }
+
+    void yesNoAnswers_data()
+    {
+        QTest::addColumn<int>("press");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << int(MsgAnswer::Yes);
+        QTest::newRow("no") << int(QMessageBox::No) << int(MsgAnswer::No);
+    }
+    void yesNoAnswers()
+    {
+        QFETCH(int, press);
+        QFETCH(int, answer);
+        QtPrompter prompter;
+        QString title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        whenShown(
+            [&](QMessageBox *box) {
+                title = box->windowTitle();
+                icon = box->icon();
+                buttons = box->standardButtons();
+            },
+            QMessageBox::StandardButton(press));
+        // No title given: the program's title.
+        QCOMPARE(int(prompter.message(QString(), QStringLiteral("Save?"), MsgButtons::YesNo, MsgIcon::Question, false)),
+                 answer);
+        QCOMPARE(title, QStringLiteral("Pelmora"));
+        QCOMPARE(icon, QMessageBox::Question);
+        QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+};
+
+PELMORA_TEST_MAIN(QtPrompterTest)
+#include "tst_qt_prompter.moc"
