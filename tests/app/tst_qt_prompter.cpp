@@ -2,7 +2,12 @@
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QFileDialog>
+#include <QListView>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -50,6 +55,40 @@ private slots:
         QCOMPARE(title, QStringLiteral("Pelmora Note:"));
         QCOMPARE(shown, text);
         QCOMPARE(format, Qt::PlainText);
+    }
+
+    void allFilesListsNamesWithoutADot()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"README", "index.htm", "notes.txt"}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QtPrompter prompter;
+        FileDialogRequest request;
+        request.title = QStringLiteral("Open File...");
+        request.filters = {{QStringLiteral("HTML Files"), QStringLiteral("*.htm;*.html;*.shtml")},
+                           {QStringLiteral("All Files"), QStringLiteral("*.*")}};
+        request.firstFilter = 2;
+        request.folder = dir.path();
+        QStringList listed;
+        QString filter;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const auto close = qScopeGuard([dialog] { dialog->reject(); });
+            filter = dialog->selectedNameFilter();
+            auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            QVERIFY(view);
+            // The folder is read in the background.
+            QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 3);
+            for (int r = 0; r < 3; ++r)
+                listed << view->model()->index(r, 0, view->rootIndex()).data().toString();
+        });
+        QVERIFY(!prompter.chooseFile(request));
+        QCOMPARE(filter, QStringLiteral("All Files (*)"));
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"README", "index.htm", "notes.txt"}));
     }
 
     void yesNoAnswers_data()
