@@ -72,7 +72,8 @@ int runPelmora(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelmora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Pelmora"));
+    // No display name: the platform would append it to every window title ("WARNING — Pelmora"),
+    // and each title is meant to read exactly as given.
     QApplication::setDesktopFileName(QStringLiteral("org.pelmora.Pelmora"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/appicon/pelmora-256.png")));
 

@@ -65,9 +65,12 @@ QStringList QtPrompter::qtFilters(const QList<FileFilter> &filters)
 {
     QStringList out;
     for (const auto &f : filters) {
-        QString patterns = f.second;
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << f.first + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        QStringList patterns = f.second.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        // "*.*" means every file; here it would match only names that hold a dot.
+        for (QString &p : patterns)
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+        out << f.first + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return out;
 }

@@ -35,13 +35,12 @@ frmChild::frmChild(frmNotePad &main)
     m_txtPad->setAccessibleName(QStringLiteral("Page text"));
     setWidget(m_txtPad);
     resize(560, 380);
-    // The frame's Close also answers Ctrl+W here, which belongs to Word Wrap.
+    // The frame's Close takes the platform's close keys, which on many desktops are Ctrl+W
+    // alone; Ctrl+W belongs to Word Wrap here, so a page closes with Ctrl+F4 everywhere.
     if (QMenu *menu = systemMenu())
-        for (QAction *a : menu->actions()) {
-            QList<QKeySequence> keys = a->shortcuts();
-            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0)
-                a->setShortcuts(keys);
-        }
+        for (QAction *a : menu->actions())
+            if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+                a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
 
     connect(m_txtPad, &TxtPad::keyDown, this, &frmChild::onKeyDown);
     connect(m_txtPad, &TxtPad::mouseUp, this,

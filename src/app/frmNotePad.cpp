@@ -160,10 +160,18 @@ void frmNotePad::buildStatusStrip(QWidget *strip)
 {
     lblLineNo = new QLabel(QStringLiteral("Line numbers appear here."), strip);
     lblLineNo->setObjectName(QStringLiteral("lblLineNo"));
-    lblLineNo->setGeometry(60 / 15, 0, 1935 / 15, 255 / 15);
+    // The designed width suits a narrower font than the desktop's: the label grows to hold
+    // its own texts (a line number of a large page was cut off), and lblResults moves along.
+    const QFontMetrics fm(lblLineNo->font());
+    const int needed = qMax(fm.horizontalAdvance(lblLineNo->text()),
+                            fm.horizontalAdvance(QStringLiteral("Current Line No: 9999999")))
+        + 2 * lblLineNo->margin() + 2;
+    const int lineWidth = qMax(1935 / 15, needed);
+    lblLineNo->setGeometry(60 / 15, 0, lineWidth, 255 / 15);
     lblResults = new QLabel(QStringLiteral("File updates are shown here."), strip);
     lblResults->setObjectName(QStringLiteral("lblResults"));
-    lblResults->setGeometry(2310 / 15, 0, 6510 / 15, 255 / 15);
+    const int gap = (2310 - 60 - 1935) / 15;
+    lblResults->setGeometry(qMax(2310 / 15, 60 / 15 + lineWidth + gap), 0, 6510 / 15, 255 / 15);
 }
 
 void frmNotePad::buildMenus()

@@ -218,6 +218,28 @@ private slots:
         QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
     }
 
+    void ctrlF4ClosesThePageCtrlWWraps()
+    {
+        frmChild *page = newPage(QStringLiteral("abc"));
+        frmChild *other = newPage(QStringLiteral("def"));
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        main->mdiArea()->setActiveSubWindow(page);
+        page->txtPad()->setFocus();
+        // Ctrl+W is Word Wrap, never the frame's Close (some desktops give Close only Ctrl+W).
+        QTest::keyClick(page->txtPad(), Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(main->mnuOptWW->isChecked());
+        QCOMPARE(main->documents().size(), 2);
+        QVERIFY(sp().calls.isEmpty());
+
+        page->txtPad()->setSelText(QStringLiteral("x"));
+        QSignalSpy closed(page, &frmChild::pageClosed);
+        QTest::keyClick(page->txtPad(), Qt::Key_F4, Qt::ControlModifier);
+        QCOMPARE(sp().calls.size(), 1);
+        QCOMPARE(sp().calls.first().text, page->windowTitle().toUpper() + kQuestionTail);
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(main->documents(), QList<frmChild *>{other});
+    }
+
     void fontFromSettings()
     {
         CRegSettings reg;

@@ -150,8 +150,18 @@ private slots:
         QCOMPARE(main->windowTitle(), QStringLiteral("Pelmora"));
         QCOMPARE(main->lblLineNo->text(), QStringLiteral("Line numbers appear here."));
         QCOMPARE(main->lblResults->text(), QStringLiteral("File updates are shown here."));
-        QCOMPARE(main->lblLineNo->geometry(), QRect(4, 0, 129, 17));
-        QCOMPARE(main->lblResults->geometry(), QRect(154, 0, 434, 17));
+        // Places as designed; the line label at least as wide, and wide enough for its texts.
+        const QRect line = main->lblLineNo->geometry();
+        const QRect results = main->lblResults->geometry();
+        QCOMPARE(line.topLeft(), QPoint(4, 0));
+        QCOMPARE(line.height(), 17);
+        QVERIFY(line.width() >= 129);
+        QVERIFY(results.left() >= 154);
+        QVERIFY(results.left() > line.right());
+        QCOMPARE(results.size(), QSize(434, 17));
+        const QFontMetrics fm(main->lblLineNo->font());
+        for (const QString &text : {QStringLiteral("Line numbers appear here."), QStringLiteral("Current Line No: 1234567")})
+            QVERIFY2(fm.horizontalAdvance(text) <= main->lblLineNo->contentsRect().width(), qPrintable(text));
     }
 
     void toolbarButtons()

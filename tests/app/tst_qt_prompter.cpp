@@ -1,52 +1,145 @@
 #include "app/QtPrompter.h"
 #include "support/TestMain.h"
 
+#include <QAbstractButton>
+#include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
-// The real dialogs show names from outside (files, FTP servers) as they are, never as markup.
+#include <functional>
+
+// The real message boxes: what a person sees and what pressing a button answers.
 class QtPrompterTest : public QObject
 {
     Q_OBJECT
 
-    // Looks at the modal dialog once it is up, records how it shows text, then closes it.
-    template <typename Dialog>
-    void inspectNextDialog(const QString &text, Qt::TextFormat *format)
+    // Runs look on the message box once it is up, then presses the button of role.
+    static void whenShown(std::function<void(QMessageBox *)> look, QMessageBox::StandardButton press)
     {
-        QTimer::singleShot(0, this, [=] {
-            auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            for (QLabel *label : dialog->template findChildren<QLabel *>())
-                if (label->text() == text)
-                    *format = label->textFormat();
-            dialog->reject();
+        QTimer::singleShot(0, [look, press] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            look(box);
+            box->button(press)->click();
         });
     }
 
 private slots:
-    void messageShowsMarkupAsText()
+    void messageShowsTextAsGiven_data()
     {
-        const QString text = QStringLiteral("Are you sure you want to delete <h1>Big page.htm ?");
+        QTest::addColumn<QString>("text");
+        // A page name or a server's file name that looks like markup is shown as it is.
+        QTest::newRow("markup") << QStringLiteral("<B>NEWS</B>.HTM has changed since last saved...");
+        QTest::newRow("entity") << QStringLiteral("Are you sure you want to delete &lt;x&gt;.htm ?");
+    }
+    void messageShowsTextAsGiven()
+    {
+        QFETCH(QString, text);
+        QtPrompter prompter;
+        QString title, shown;
         Qt::TextFormat format = Qt::AutoText;
-        inspectNextDialog<QMessageBox>(text, &format);
-        QtPrompter().message(QStringLiteral("Pelmora"), text, MsgButtons::YesNo, MsgIcon::Question, false);
+        whenShown(
+            [&](QMessageBox *box) {
+                title = box->windowTitle();
+                shown = box->text();
+                format = box->textFormat();
+            },
+            QMessageBox::Ok);
+        QCOMPARE(prompter.message(QStringLiteral("Pelmora Note:"), text, MsgButtons::Ok, MsgIcon::None, false),
+                 MsgAnswer::Ok);
+        QCOMPARE(title, QStringLiteral("Pelmora Note:"));
+        QCOMPARE(shown, text);
         QCOMPARE(format, Qt::PlainText);
     }
 
-    void inputShowsMarkupAsText()
+    void inputShowsPromptAsGiven()
     {
         const QString prompt = QStringLiteral("New name for <b>x</b>.htm");
         Qt::TextFormat format = Qt::AutoText;
-        inspectNextDialog<QInputDialog>(prompt, &format);
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                if (label->text() == prompt)
+                    format = label->textFormat();
+            dialog->reject();
+        });
         InputRequest request;
         request.title = QStringLiteral("Rename");
         request.prompt = prompt;
         QCOMPARE(QtPrompter().input(request), std::nullopt);
         QCOMPARE(format, Qt::PlainText);
+    }
+
+    void allFilesListsNamesWithoutADot()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"README", "index.htm", "notes.txt"}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QtPrompter prompter;
+        FileDialogRequest request;
+        request.title = QStringLiteral("Open File...");
+        request.filters = {{QStringLiteral("HTML Files"), QStringLiteral("*.htm;*.html;*.shtml")},
+                           {QStringLiteral("All Files"), QStringLiteral("*.*")}};
+        request.firstFilter = 2;
+        request.folder = dir.path();
+        QStringList listed;
+        QString filter;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const auto close = qScopeGuard([dialog] { dialog->reject(); });
+            filter = dialog->selectedNameFilter();
+            auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            QVERIFY(view);
+            // The folder is read in the background.
+            QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 3);
+            for (int r = 0; r < 3; ++r)
+                listed << view->model()->index(r, 0, view->rootIndex()).data().toString();
+        });
+        QVERIFY(!prompter.chooseFile(request));
+        QCOMPARE(filter, QStringLiteral("All Files (*)"));
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"README", "index.htm", "notes.txt"}));
+    }
+
+    void yesNoAnswers_data()
+    {
+        QTest::addColumn<int>("press");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << int(MsgAnswer::Yes);
+        QTest::newRow("no") << int(QMessageBox::No) << int(MsgAnswer::No);
+    }
+    void yesNoAnswers()
+    {
+        QFETCH(int, press);
+        QFETCH(int, answer);
+        QtPrompter prompter;
+        QString title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        whenShown(
+            [&](QMessageBox *box) {
+                title = box->windowTitle();
+                icon = box->icon();
+                buttons = box->standardButtons();
+            },
+            QMessageBox::StandardButton(press));
+        // No title given: the program's title.
+        QCOMPARE(int(prompter.message(QString(), QStringLiteral("Save?"), MsgButtons::YesNo, MsgIcon::Question, false)),
+                 answer);
+        QCOMPARE(title, QStringLiteral("Pelmora"));
+        QCOMPARE(icon, QMessageBox::Question);
+        QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
     }
 };
 
