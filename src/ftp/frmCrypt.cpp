@@ -72,6 +72,12 @@ frmCrypt::frmCrypt(frmNotePad &main)
     connect(qApp, &QApplication::focusChanged, this, &frmCrypt::onFocusChanged);
 }
 
+frmCrypt::~frmCrypt()
+{
+    // Hiding in the base destructor moves the focus; this half-destroyed dialog must not hear it.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 void frmCrypt::open()
 {
     if (isVisible()) {

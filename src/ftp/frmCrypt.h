@@ -15,6 +15,7 @@ class frmCrypt : public QDialog
 
 public:
     explicit frmCrypt(frmNotePad &main);
+    ~frmCrypt() override;
 
     // Opens the dialog empty (not modal, above the other windows), or brings it forward.
     void open();
