@@ -154,7 +154,12 @@ frmNotePad::frmNotePad()
     m_serviceCommands = new ServiceCommands(*this);
 }
 
-frmNotePad::~frmNotePad() = default;
+frmNotePad::~frmNotePad()
+{
+    // The page area outlives this object's own part while the window is torn down and
+    // still reports activation changes; nobody may hear them from a half-destroyed frame.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+}
 
 void frmNotePad::buildStatusStrip(QWidget *strip)
 {

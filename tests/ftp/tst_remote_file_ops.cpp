@@ -66,7 +66,7 @@ QByteArray bigData()
 {
     QByteArray data(1 << 20, '\0');
     for (int i = 0; i < data.size(); ++i)
-        data[i] = char((i * 7919) >> 3);
+        data[i] = char((unsigned(i) * 7919u) >> 3);
     return data;
 }
 
