@@ -204,6 +204,22 @@ private slots:
         QVERIFY(page->modified());
     }
 
+    // A NUL is text like any other: cut, copy and paste carry what lies after it.
+    void clipboardKeepsTextAfterNul()
+    {
+        const QString nul(QChar(0));
+        frmChild *page = newPage(QStringLiteral("ab") + nul + QStringLiteral("cd|tail"));
+        page->txtPad()->select(0, 5);
+        page->kidCut();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ab") + nul + QStringLiteral("cd"));
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("|tail"));
+        page->kidPaste();
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("ab") + nul + QStringLiteral("cd|tail"));
+        QCOMPARE(page->txtPad()->selStart(), 5);
+        page->kidUndo();
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("|tail"));
+    }
+
     void clickShowsCaretLine()
     {
         frmChild *page = newPage(QStringLiteral("first\nsecond\nthird é\nfourth"));
