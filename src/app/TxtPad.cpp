@@ -281,3 +281,23 @@ void TxtPad::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     emit dropped(event->mimeData());
 }
+
+QMimeData *TxtPad::toMimeData(const QByteArray &text, bool rectangular) const
+{
+    // The engine's own copy (Ctrl+X, Ctrl+C, a drag) shows each NUL as a blank; when that
+    // copy is the one selection, its own bytes go instead.
+    if (!rectangular && SendScintilla(SCI_GETSELECTIONS) == 1) {
+        const long start = SendScintilla(SCI_GETSELECTIONSTART);
+        const long length = SendScintilla(SCI_GETSELECTIONEND) - start;
+        if (length == text.size() && length > 0) {
+            const auto *data = reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, start, length));
+            const QByteArray exact(data, length);
+            bool blanked = true;
+            for (long i = 0; i < length && blanked; ++i)
+                blanked = exact.at(i) == text.at(i) || (exact.at(i) == '\0' && text.at(i) == ' ');
+            if (blanked)
+                return QsciScintilla::toMimeData(exact, rectangular);
+        }
+    }
+    return QsciScintilla::toMimeData(text, rectangular);
+}

@@ -220,6 +220,22 @@ private slots:
         QCOMPARE(page->txtPad()->text(), QStringLiteral("|tail"));
     }
 
+    // The control's own keys copy the same way.
+    void editorKeysKeepTextAfterNul()
+    {
+        const QString nul(QChar(0));
+        const QString piece = QStringLiteral("ab") + nul + QStringLiteral("cd");
+        frmChild *page = newPage(piece + QStringLiteral("|tail"));
+        page->txtPad()->select(0, 5);
+        QTest::keyClick(page->txtPad(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), piece);
+        QTest::keyClick(page->txtPad(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), piece);
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("|tail"));
+        QTest::keyClick(page->txtPad(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(page->txtPad()->text(), piece + QStringLiteral("|tail"));
+    }
+
     void clickShowsCaretLine()
     {
         frmChild *page = newPage(QStringLiteral("first\nsecond\nthird é\nfourth"));
