@@ -150,12 +150,30 @@ void TxtPad::select(int start, int length)
 
 QString TxtPad::selText() const
 {
-    return selectedText();
+    if (SendScintilla(SCI_SELECTIONISRECTANGLE))
+        return selectedText();
+    // Straight from the engine's bytes: its own copy shows a NUL as a blank.
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const long length = SendScintilla(SCI_GETSELECTIONEND) - start;
+    if (length <= 0)
+        return QString();
+    const auto *data = reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, start, length));
+    return DocumentFile::textOf(QByteArray(data, length));
 }
 
 void TxtPad::setSelText(const QString &text)
 {
-    replaceSelectedText(normalizeLineBreaks(text));
+    const QString normal = normalizeLineBreaks(text);
+    if (!normal.contains(QChar(0))) {
+        replaceSelectedText(normal);
+        return;
+    }
+    // The engine's replace stops at a NUL; text with one goes in by its length.
+    const QByteArray bytes = normal.toUtf8();
+    beginUndoAction();
+    SendScintilla(SCI_REPLACESEL, "");
+    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    endUndoAction();
 }
 
 void TxtPad::setRightMargin(int margin)
@@ -262,4 +280,24 @@ void TxtPad::dropEvent(QDropEvent *event)
 {
     event->acceptProposedAction();
     emit dropped(event->mimeData());
+}
+
+QMimeData *TxtPad::toMimeData(const QByteArray &text, bool rectangular) const
+{
+    // The engine's own copy (Ctrl+X, Ctrl+C, a drag) shows each NUL as a blank; when that
+    // copy is the one selection, its own bytes go instead.
+    if (!rectangular && SendScintilla(SCI_GETSELECTIONS) == 1) {
+        const long start = SendScintilla(SCI_GETSELECTIONSTART);
+        const long length = SendScintilla(SCI_GETSELECTIONEND) - start;
+        if (length == text.size() && length > 0) {
+            const auto *data = reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, start, length));
+            const QByteArray exact(data, length);
+            bool blanked = true;
+            for (long i = 0; i < length && blanked; ++i)
+                blanked = exact.at(i) == text.at(i) || (exact.at(i) == '\0' && text.at(i) == ' ');
+            if (blanked)
+                return QsciScintilla::toMimeData(exact, rectangular);
+        }
+    }
+    return QsciScintilla::toMimeData(text, rectangular);
 }

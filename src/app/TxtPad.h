@@ -84,6 +84,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
 
 private:
     bool m_dataChanged = false;

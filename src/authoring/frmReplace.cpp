@@ -120,7 +120,7 @@ bool frmReplace::setPageText(frmChild *page, const QString &text)
     const QMetaObject::Connection watch = connect(pad, &QsciScintilla::textChanged, pad, [&touched] { touched = true; });
     pad->beginUndoAction();
     pad->selectAll(true);
-    pad->replaceSelectedText(text);
+    pad->setSelText(text);
     pad->endUndoAction();
     disconnect(watch);
     // The engine reports a failure (memory, a locked text) by leaving the edit undone or

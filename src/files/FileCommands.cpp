@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 
@@ -131,6 +132,8 @@ void FileCommands::saveAsFromDialog(frmChild *page)
         if (!chosen || !guard)
             return;
         const QString name = cutAtNull(*chosen).trimmed();
+        if (!mayReplaceTrimmed(*chosen, name, request.title) || !guard)
+            return;
         // The page takes the new path at once; it keeps it when anything below fails.
         page->setTag(name);
         if (name.isEmpty()) {
@@ -154,6 +157,18 @@ bool FileCommands::saveTo(frmChild *page, const QString &path)
     m_main.lblResults->setText(QStringLiteral("Saved :  ") + path);
     m_main.recentFiles()->addRecentFile(path);
     return true;
+}
+
+bool FileCommands::mayReplaceTrimmed(const QString &chosen, const QString &name, const QString &title)
+{
+    // The dialog asked about the name as typed; the blanks cut off here can make it
+    // another file, which is not replaced without the same question.
+    const QFileInfo info(name);
+    if (name.isEmpty() || name == cutAtNull(chosen) || !info.exists() || info.isDir())
+        return true;
+    return prompter().message(title, fileNameOf(name) + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                              MsgButtons::YesNo, MsgIcon::Exclamation)
+        == MsgAnswer::Yes;
 }
 
 void FileCommands::saveCurrentDocument()
@@ -289,7 +304,8 @@ QString FileCommands::chooseDownloadTarget(const QString &fileName)
         const std::optional<QString> chosen = prompter().chooseFile(request);
         if (!chosen)
             return QString();
-        return cutAtNull(*chosen).trimmed();
+        const QString name = cutAtNull(*chosen).trimmed();
+        return mayReplaceTrimmed(*chosen, name, request.title) ? name : QString();
     } catch (const std::exception &) {
         prompter().message(QStringLiteral("SAVE ERROR"), QStringLiteral("Error processing save."), MsgButtons::Ok,
                            MsgIcon::Exclamation);

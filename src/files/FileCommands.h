@@ -46,6 +46,7 @@ private:
     void saveAsFromDialog(frmChild *page);
     // Save and Save As after their checks: the write, then the result or the failure message.
     bool saveTo(frmChild *page, const QString &path);
+    static bool mayReplaceTrimmed(const QString &chosen, const QString &name, const QString &title);
 
     frmNotePad &m_main;
 };

@@ -204,6 +204,38 @@ private slots:
         QVERIFY(page->modified());
     }
 
+    // A NUL is text like any other: cut, copy and paste carry what lies after it.
+    void clipboardKeepsTextAfterNul()
+    {
+        const QString nul(QChar(0));
+        frmChild *page = newPage(QStringLiteral("ab") + nul + QStringLiteral("cd|tail"));
+        page->txtPad()->select(0, 5);
+        page->kidCut();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ab") + nul + QStringLiteral("cd"));
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("|tail"));
+        page->kidPaste();
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("ab") + nul + QStringLiteral("cd|tail"));
+        QCOMPARE(page->txtPad()->selStart(), 5);
+        page->kidUndo();
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("|tail"));
+    }
+
+    // The control's own keys copy the same way.
+    void editorKeysKeepTextAfterNul()
+    {
+        const QString nul(QChar(0));
+        const QString piece = QStringLiteral("ab") + nul + QStringLiteral("cd");
+        frmChild *page = newPage(piece + QStringLiteral("|tail"));
+        page->txtPad()->select(0, 5);
+        QTest::keyClick(page->txtPad(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), piece);
+        QTest::keyClick(page->txtPad(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), piece);
+        QCOMPARE(page->txtPad()->text(), QStringLiteral("|tail"));
+        QTest::keyClick(page->txtPad(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(page->txtPad()->text(), piece + QStringLiteral("|tail"));
+    }
+
     void clickShowsCaretLine()
     {
         frmChild *page = newPage(QStringLiteral("first\nsecond\nthird é\nfourth"));

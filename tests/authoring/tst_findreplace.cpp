@@ -594,6 +594,8 @@ private slots:
         QTest::newRow("a by ab, each old a once") << "a\na" << "a" << "ab" << "ab\nab" << 2;
         QTest::newRow("exact letter case") << QString::fromUtf8("€ cat Cat CAT") << "Cat" << "dog"
                                            << QString::fromUtf8("€ cat dog CAT") << 1;
+        const QString nul(QChar(0));
+        QTest::newRow("text after a NUL") << "a" + nul + "a b" << "a" << "x" << "x" + nul + "x b" << 2;
     }
     void replaceAllChangesPageInOneEdit()
     {

@@ -324,6 +324,42 @@ private slots:
         QCOMPARE(files().chooseDownloadTarget(QStringLiteral("a.htm")), QString());
     }
 
+    // The dialog only asked about "name " (no such file); the name used after trimming is
+    // another, existing file, which is replaced only after the same question.
+    void trimmedNameOfExistingFileAsksFirst_data()
+    {
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("save as, no") << false << false;
+        QTest::newRow("save as, yes") << false << true;
+        QTest::newRow("download, no") << true << false;
+        QTest::newRow("download, yes") << true << true;
+    }
+    void trimmedNameOfExistingFileAsksFirst()
+    {
+        QFETCH(bool, download);
+        QFETCH(bool, yes);
+        const QString target = path("index.htm");
+        QVERIFY(writeFileBytes(target, "keep\r\n"));
+        frmChild *page = files().newDocument();
+        sp().clear();
+        sp().fileAnswers.append(target + QStringLiteral(" "));
+        sp().messageAnswers.append(yes ? MsgAnswer::Yes : MsgAnswer::No);
+        if (download)
+            QCOMPARE(files().chooseDownloadTarget(QStringLiteral("index.htm ")), yes ? target : QString());
+        else
+            files().showFileDialog(false);
+        QCOMPARE(sp().calls.size(), 2);
+        const auto &ask = sp().calls.at(1);
+        QCOMPARE(ask.title, QStringLiteral("Save File As..."));
+        QCOMPARE(ask.text, QStringLiteral("index.htm already exists.\nDo you want to replace it?"));
+        QCOMPARE(ask.buttons, MsgButtons::YesNo);
+        if (download)
+            return;
+        QCOMPARE(readFileBytes(target), yes ? kSkeletonBytes : QByteArray("keep\r\n"));
+        QCOMPARE(page->tag(), yes ? target : main->tempPath + page->windowTitle());
+    }
+
     void closeWithoutPagesDoesNothing()
     {
         files().closeActive();
