@@ -57,3 +57,15 @@ QString errorReport(const QString &prefix, const std::exception &error)
         return errorReport(prefix, ENOMEM, QStringLiteral("Out of memory"));
     return errorReport(prefix, 0, QString::fromLocal8Bit(error.what()));
 }
+
+double leadingNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    bool dot = false;
+    while (i < t.size() && (t.at(i).isDigit() || (t.at(i) == QLatin1Char('.') && !dot))) {
+        dot = dot || t.at(i) == QLatin1Char('.');
+        ++i;
+    }
+    return t.left(i).toDouble();
+}

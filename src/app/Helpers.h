@@ -12,6 +12,8 @@ QString fileNameOf(const QString &path);
 QString tempFolder();
 // The part before the first NUL character.
 QString cutAtNull(const QString &text);
+// The leading decimal number of a text (" 12pt" gives 12, "12.5.1" gives 12.5); 0 when none.
+double leadingNumber(const QString &text);
 
 #include <exception>
 

@@ -78,7 +78,8 @@ QStringList QtPrompter::qtFilters(const QList<FileFilter> &filters)
 std::optional<QString> QtPrompter::chooseFile(const FileDialogRequest &request)
 {
     QFileDialog dialog(owner(), request.title, request.folder);
-    dialog.setFileMode(request.forSave ? QFileDialog::AnyFile : QFileDialog::AnyFile);
+    // Open also accepts a name that does not exist yet; the caller says so.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(request.forSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     const QStringList filters = qtFilters(request.filters);

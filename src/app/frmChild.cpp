@@ -69,16 +69,8 @@ void frmChild::applySettings()
     if (!face.isEmpty())
         f.setFamily(face);
     const QString size = reg.GetRegSetting(QStringLiteral("font preferences"), QStringLiteral("font_Size"), QString());
-    if (!size.isEmpty()) {
-        // The leading number of the text, as a decimal.
-        int i = 0;
-        while (i < size.size() && (size.at(i).isDigit() || size.at(i) == QLatin1Char('.')))
-            ++i;
-        bool ok = false;
-        const double pt = size.left(i).toDouble(&ok);
-        if (ok && pt > 0)
-            f.setPointSizeF(pt);
-    }
+    if (const double pt = leadingNumber(size); pt > 0)
+        f.setPointSizeF(pt);
     m_txtPad->setFont(f);
     const QString tabs = reg.GetRegSetting(QStringLiteral("Tabs"), QStringLiteral("Length"), QString());
     m_tabText = tabs.isEmpty() ? QStringLiteral("    ") : tabs;

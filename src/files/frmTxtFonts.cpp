@@ -1,5 +1,7 @@
 #include "files/frmTxtFonts.h"
 
+#include "app/Helpers.h"
+
 #include "app/TxtPad.h"
 #include "files/CRegSettings.h"
 
@@ -16,18 +18,6 @@ namespace {
 
 const QString kSection = QStringLiteral("font preferences");
 
-// The leading decimal number of a stored size ("12", " 12pt" -> 12); 0 when there is none.
-double leadingNumber(const QString &text)
-{
-    const QString t = text.trimmed();
-    int i = 0;
-    bool dot = false;
-    while (i < t.size() && (t.at(i).isDigit() || (t.at(i) == QLatin1Char('.') && !dot))) {
-        dot = dot || t.at(i) == QLatin1Char('.');
-        ++i;
-    }
-    return t.left(i).toDouble();
-}
 
 } // namespace
 
