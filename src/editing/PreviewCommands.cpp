@@ -3,9 +3,9 @@
 #include "core/common/BrowserLauncher.h"
 #include "core/common/Helpers.h"
 #include "core/common/Prompter.h"
-#include "shell/TxtPad.h"
-#include "shell/frmChild.h"
-#include "shell/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "files/FileCommands.h"
 
 #include <QApplication>
@@ -25,7 +25,7 @@ struct BusyPointer
 };
 } // namespace
 
-PreviewCommands::PreviewCommands(frmNotePad &main)
+PreviewCommands::PreviewCommands(MainWindow &main)
     : QObject(&main)
     , m_main(main)
     , m_launcher(std::make_unique<DesktopBrowserLauncher>())
@@ -74,7 +74,7 @@ void PreviewCommands::removeCopy(const QString &path)
 
 void PreviewCommands::preview()
 {
-    frmChild *page = m_main.activeChild();
+    PageWindow *page = m_main.activeChild();
     if (!page)
         return;
     const QString own = page->tag();
@@ -138,7 +138,7 @@ void PreviewCommands::preview()
     timer->start(m_removeDelay);
 }
 
-void PreviewCommands::toReset(frmChild &page)
+void PreviewCommands::toReset(PageWindow &page)
 {
     // A file at a new page's temp path is not the page's own: there is nothing to go back to.
     if (page.neverSaved() || !fileExists(page.tag())) {
@@ -152,7 +152,7 @@ void PreviewCommands::toReset(frmChild &page)
                                                     "No need to Reset"));
         return;
     }
-    TxtPad *pad = page.txtPad();
+    PageEditor *pad = page.editor();
     const QString discarded = pad->text();
     pad->select(0, pad->textLength());
     QApplication::clipboard()->setText(discarded);

@@ -1,7 +1,7 @@
 #include "shell/ToolStrip.h"
-#include "shell/TxtPad.h"
-#include "shell/frmChild.h"
-#include "shell/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "files/FileCommands.h"
 #include "files/RecentFilesMenu.h"
 #include "support/ScriptedPrompter.h"
@@ -44,7 +44,7 @@ class MainWindowTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<frmNotePad> main;
+    std::unique_ptr<MainWindow> main;
     ScriptedPrompter &sp() { return scriptedPrompter(); }
 
     QAction *item(const QString &name) const { return main->findChild<QAction *>(name); }
@@ -53,7 +53,7 @@ private slots:
     void init()
     {
         sp().clear();
-        main = std::make_unique<frmNotePad>();
+        main = std::make_unique<MainWindow>();
         main->show();
     }
     void cleanup() { main.reset(); }
@@ -234,14 +234,14 @@ private slots:
         QCOMPARE(main->documents().size(), 1);
 
         // Between the buttons the frame goes and the edit buttons follow the page.
-        frmChild *page = main->activeChild();
-        page->txtPad()->select(0, 0);
+        PageWindow *page = main->activeChild();
+        page->editor()->select(0, 0);
         QTest::mouseMove(strip, QPoint(60, 20));
         QCOMPARE(strip->hotButton(), 100);
         QVERIFY(!strip->isButtonEnabled(5));
         QVERIFY(!strip->isButtonEnabled(6));
         QVERIFY(!strip->isButtonEnabled(8));
-        page->txtPad()->select(0, 3);
+        page->editor()->select(0, 3);
         QTest::mouseMove(strip, QPoint(61, 21));
         QVERIFY(strip->isButtonEnabled(5));
         QVERIFY(strip->isButtonEnabled(6));
@@ -256,8 +256,8 @@ private slots:
 
     void closingLastPageDisablesDocumentCommands()
     {
-        frmChild *a = main->fileCommands()->newDocument();
-        frmChild *b = main->fileCommands()->newDocument();
+        PageWindow *a = main->fileCommands()->newDocument();
+        PageWindow *b = main->fileCommands()->newDocument();
         a->close();
         QVERIFY(main->docsOpen);
         QVERIFY(main->mnuFileSave->isEnabled());
@@ -310,11 +310,11 @@ private slots:
         f.write("a\r\nb\r\nc\r\n");
         f.close();
         main->startup(file);
-        frmChild *page = main->activeChild();
+        PageWindow *page = main->activeChild();
         QVERIFY(page);
         QCOMPARE(page->tag(), file);
         QCOMPARE(page->windowTitle(), QStringLiteral("my page.htm"));
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("a\nb\nc\n"));
+        QCOMPARE(page->editor()->text(), QStringLiteral("a\nb\nc\n"));
         QVERIFY(!page->modified());
         QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
         QVERIFY(sp().calls.isEmpty());
@@ -347,8 +347,8 @@ private slots:
 
     void minimisingMainWindowRestoresPages()
     {
-        frmChild *a = main->fileCommands()->newDocument();
-        frmChild *b = main->fileCommands()->newDocument();
+        PageWindow *a = main->fileCommands()->newDocument();
+        PageWindow *b = main->fileCommands()->newDocument();
         a->showMinimized();
         b->showMaximized();
         main->showMinimized();
@@ -357,9 +357,9 @@ private slots:
 
     void exitAsksEveryChangedPageAndReportsStubbornWindows()
     {
-        frmChild *a = main->fileCommands()->newDocument();
+        PageWindow *a = main->fileCommands()->newDocument();
         a->setWindowTitle(QStringLiteral("one.htm"));
-        a->txtPad()->setSelText(QStringLiteral("x"));
+        a->editor()->setSelText(QStringLiteral("x"));
         main->fileCommands()->newDocument();
         StubbornWindow stubborn;
         stubborn.setWindowTitle(QStringLiteral("Colors"));

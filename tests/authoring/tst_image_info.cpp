@@ -1,5 +1,5 @@
 #include "ImageFixtures.h"
-#include "core/authoring/clsImageInfo.h"
+#include "core/authoring/ImageInfo.h"
 #include "support/TestMain.h"
 
 #include <QImage>
@@ -70,7 +70,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(int, width);
         QFETCH(int, height);
-        clsImageInfo info;
+        ImageInfo info;
         info.setFilename(writeFixture(QStringLiteral("picture.bin"), content));
         QCOMPARE(info.FileType(), type);
         QCOMPARE(info.Width(), float(width));
@@ -79,17 +79,17 @@ private slots:
 
     void sizesFollowTheLastTypeRead()
     {
-        clsImageInfo info;
+        ImageInfo info;
         info.setFilename(writeFixture(QStringLiteral("logo.gif"), gif(640, 480)));
         // Before the type is read the size is not looked for.
         QCOMPARE(info.Width(), 0.0f);
-        QCOMPARE(info.FileType(), int(clsImageInfo::Gif));
+        QCOMPARE(info.FileType(), int(ImageInfo::Gif));
         QCOMPARE(info.Width(), 640.0f);
         info.setFilename(info.Filename());
         QCOMPARE(info.Height(), 0.0f);
 
         info.setFilename(testRootFolder() + QStringLiteral("/missing.gif"));
-        QCOMPARE(info.FileType(), int(clsImageInfo::Unknown));
+        QCOMPARE(info.FileType(), int(ImageInfo::Unknown));
         QCOMPARE(info.Height(), 0.0f);
     }
 };

@@ -2,7 +2,7 @@
 #include "SpecNotation.h"
 #include "core/authoring/TagCatalogue.h"
 #include "core/authoring/WebColors.h"
-#include "core/authoring/modScripts.h"
+#include "core/authoring/ScriptSnippets.h"
 #include "support/TestMain.h"
 
 #include <QDateTime>

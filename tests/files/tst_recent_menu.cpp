@@ -1,6 +1,6 @@
-#include "shell/TxtPad.h"
-#include "shell/frmChild.h"
-#include "shell/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "core/files/AppSettings.h"
 #include "files/FileCommands.h"
 #include "files/RecentFilesMenu.h"
@@ -35,9 +35,9 @@ class RecentMenuTest : public QObject
     static QString count() { return getAppSetting(QStringLiteral("File Count"), QStringLiteral("Count")); }
     static QString stored(int i) { return getAppSetting(QStringLiteral("Recent Files"), QString::number(i)); }
 
-    std::unique_ptr<frmNotePad> newMain()
+    std::unique_ptr<MainWindow> newMain()
     {
-        auto main = std::make_unique<frmNotePad>();
+        auto main = std::make_unique<MainWindow>();
         main->tempPath = temp();
         return main;
     }
@@ -170,11 +170,11 @@ private slots:
 
         if (message.isEmpty()) {
             QVERIFY(scriptedPrompter().calls.isEmpty());
-            frmChild *page = main->activeChild();
+            PageWindow *page = main->activeChild();
             QVERIFY(page);
             QCOMPARE(page->tag(), older);
             QCOMPARE(page->windowTitle(), QStringLiteral("older.htm"));
-            QCOMPARE(page->txtPad()->text(), QStringLiteral("older\ntext"));
+            QCOMPARE(page->editor()->text(), QStringLiteral("older\ntext"));
             QVERIFY(!page->modified());
             QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
             QCOMPARE(stored(1), older);
@@ -202,7 +202,7 @@ private slots:
         main->recentFiles()->loadRecentFiles();
         QVERIFY(main->fileCommands()->openPath(file));
         QCOMPARE(stored(1), file);
-        frmChild *page = main->fileCommands()->newDocument();
+        PageWindow *page = main->fileCommands()->newDocument();
         const QString tempCopy = makeFile(page->tag());
         main->recentFiles()->addRecentFile(tempCopy);
         QCOMPARE(count(), QStringLiteral("1"));

@@ -1,5 +1,5 @@
 #include "core/files/AppSettings.h"
-#include "core/files/CRegSettings.h"
+#include "core/files/EditorSettings.h"
 #include "core/files/SettingsStore.h"
 #include "support/TestMain.h"
 
@@ -15,7 +15,7 @@ class SettingsStoreTest : public QObject
 private slots:
     void emptyValueReadsAsDefault()
     {
-        CRegSettings reg;
+        EditorSettings reg;
         QCOMPARE(reg.GetRegSetting("Tabs", "Length", ""), QString());
         QVERIFY(reg.SaveRegSetting("Tabs", "Length", ""));
         QCOMPARE(reg.GetRegSetting("Tabs", "Length", "dflt"), QStringLiteral("dflt"));
@@ -25,7 +25,7 @@ private slots:
 
     void unnamedValueIsStar()
     {
-        CRegSettings reg;
+        EditorSettings reg;
         QVERIFY(reg.SaveRegSetting("Sec", "*", "unnamed"));
         QCOMPARE(reg.GetRegSetting("Sec", "*", ""), QStringLiteral("unnamed"));
         QCOMPARE(reg.GetRegSetting("Sec", "other", ""), QString());
@@ -57,7 +57,7 @@ private slots:
     void valuesKeepCodeZeroAndTreesStayApart()
     {
         const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0xFF);
-        CRegSettings reg;
+        EditorSettings reg;
         QVERIFY(reg.SaveRegSetting("New Section", "k", withNul));
         QCOMPARE(reg.GetRegSetting("new section", "K", ""), withNul);
         QCOMPARE(reg.GetRegSetting("New Section", "k", "").size(), 4);
@@ -81,14 +81,14 @@ private slots:
 
     void companyAndAppNameDefaults()
     {
-        CRegSettings reg;
+        EditorSettings reg;
         QCOMPARE(reg.keyPath("Tabs"), QStringLiteral("Software\\Kelvarn\\Pelmora\\Tabs"));
         reg.setCompany("  Acme  ");
         reg.setAppName(" Tool ");
         QCOMPARE(reg.keyPath(""), QStringLiteral("Software\\Acme\\Tool"));
         QVERIFY(reg.SaveRegSetting("Fresh", "Key", "x"));
         QCOMPARE(reg.GetRegSetting("Fresh", "Key", ""), QStringLiteral("x"));
-        QCOMPARE(CRegSettings().GetRegSetting("Fresh", "Key", "default"), QStringLiteral("default"));
+        QCOMPARE(EditorSettings().GetRegSetting("Fresh", "Key", "default"), QStringLiteral("default"));
         reg.setCompany("");
         reg.setAppName("");
         QCOMPARE(reg.Company(), QStringLiteral("Kelvarn"));

@@ -1,14 +1,14 @@
 #include "FtpServerFixture.h"
-#include "shell/TxtPad.h"
-#include "shell/frmChild.h"
-#include "shell/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "core/files/AppSettings.h"
 #include "files/FileCommands.h"
 #include "core/ftp/Scrambler.h"
 #include "ftp/SiteCommands.h"
 #include "ftp/UploadCommands.h"
-#include "ftp/frmToUp.h"
-#include "ftp/frmUpload.h"
+#include "ftp/SiteChooserDialog.h"
+#include "ftp/RemoteBrowserWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -57,7 +57,7 @@ QByteArray readLocal(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void selectEntry(frmUpload *browser, const QString &text)
+void selectEntry(RemoteBrowserWindow *browser, const QString &text)
 {
     const QList<QListWidgetItem *> found = browser->lstRemoteFiles->findItems(text, Qt::MatchExactly);
     QVERIFY2(!found.isEmpty(), qPrintable(text));
@@ -85,10 +85,10 @@ class UploadCommandsTest : public QObject
     Q_OBJECT
 
     FtpServerFixture m_server;
-    std::unique_ptr<frmNotePad> m_main;
+    std::unique_ptr<MainWindow> m_main;
     QString m_local;
 
-    frmUpload *browser() const { return m_main->siteCommands()->browser(); }
+    RemoteBrowserWindow *browser() const { return m_main->siteCommands()->browser(); }
 
     // Sites 0-3 on the loopback server, all logging in; the URLs differ by a trailing dot.
     void storeFourSites(const QString &marker = QString())
@@ -102,12 +102,12 @@ class UploadCommandsTest : public QObject
         m_main->siteCommands()->loadSiteMenu();
     }
 
-    frmUpload *openSiteZero()
+    RemoteBrowserWindow *openSiteZero()
     {
         clearSites();
         putSite(0, m_server.hostPort(), m_server.user(), m_server.password());
         m_main->uploadCommands()->uploadFile();
-        frmUpload *b = browser();
+        RemoteBrowserWindow *b = browser();
         if (b && b->notConnected())
             return nullptr;
         return b;
@@ -129,14 +129,14 @@ private slots:
         QDir().mkpath(m_server.root());
         m_server.writeFile("page.htm", "<p>remote</p>\n");
         m_server.makeDir("empty.d");
-        m_main = std::make_unique<frmNotePad>();
+        m_main = std::make_unique<MainWindow>();
         m_main->tempPath = m_local + "/tmp/";
         clearSites();
     }
 
     void cleanup()
     {
-        if (frmUpload *b = browser())
+        if (RemoteBrowserWindow *b = browser())
             b->closeBrowser();
         m_main.reset();
     }
@@ -174,7 +174,7 @@ private slots:
     {
         storeFourSites();
         m_main->mnuUploadSites[1]->trigger();
-        frmToUp *chooser = m_main->uploadCommands()->chooser();
+        SiteChooserDialog *chooser = m_main->uploadCommands()->chooser();
         QVERIFY(chooser && chooser->isVisible() && chooser->isModal());
         QCOMPARE(chooser->windowTitle(), QStringLiteral("127.0.0.1:%1#1").arg(m_server.port()));
         QCOMPARE(chooser->siteText(), QStringLiteral("Connect to this site or\r\nDelete entry from FTP list."));
@@ -286,7 +286,7 @@ private slots:
 
     void browserPopupsRunTheFileCommands()
     {
-        frmUpload *b = openSiteZero();
+        RemoteBrowserWindow *b = openSiteZero();
         QVERIFY(b);
         selectEntry(b, "page.htm");
         b->mnuRClist[0]->trigger();
@@ -324,13 +324,13 @@ private slots:
 
     void currentPageUploadSendsTheSavedFile()
     {
-        frmUpload *b = openSiteZero();
+        RemoteBrowserWindow *b = openSiteZero();
         QVERIFY(b);
         b->cmdUp->click();
         QCOMPARE(scriptedPrompter().messageTexts(), QStringList{"No file is currently open."});
 
         scriptedPrompter().clear();
-        frmChild *page = m_main->fileCommands()->newDocument();
+        PageWindow *page = m_main->fileCommands()->newDocument();
         writeLocal(page->tag(), "a stale file where the new page would go\n");
         b->cmdUp->click();
         QCOMPARE(scriptedPrompter().messages(),
@@ -342,7 +342,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_main->tempPath + "site"));
         for (const QString &path : {m_main->tempPath + "inside.htm", m_main->tempPath + "site/below.htm"}) {
             scriptedPrompter().clear();
-            page->txtPad()->setText("<p>saved here</p>");
+            page->editor()->setText("<p>saved here</p>");
             scriptedPrompter().fileAnswers << path;
             m_main->fileCommands()->showFileDialog(false, page); // Save As
             QCOMPARE(page->tag(), path);
@@ -357,7 +357,7 @@ private slots:
         writeLocal(saved, "<p>saved</p>\r\n");
         page->setTag(saved);
         page->setSavedPath(saved); // as if read from that file
-        page->txtPad()->setText("<p>edited, not saved</p>");
+        page->editor()->setText("<p>edited, not saved</p>");
         b->upTypeOption[2]->setChecked(true); // not consulted: the page goes as text
         b->cmdUp->click();
         QCOMPARE(m_server.readFile("page.htm"), QByteArray("<p>saved</p>\n"));
@@ -374,14 +374,14 @@ private slots:
         clearSites();
         putSite(0, stalling.hostPort(), stalling.user(), stalling.password());
         m_main->uploadCommands()->uploadFile();
-        QPointer<frmUpload> b = browser();
+        QPointer<RemoteBrowserWindow> b = browser();
         QVERIFY(b && !b->notConnected());
         // This server never answers once it stalls: only Cancel ends the call before the
         // default time limits do, and a Cancel that did not take would be pressed again.
 
         const QString saved = m_local + "/page.htm";
         writeLocal(saved, QByteArray(1 << 20, 'x'));
-        frmChild *page = m_main->fileCommands()->newDocument();
+        PageWindow *page = m_main->fileCommands()->newDocument();
         page->setTag(saved);
         page->setSavedPath(saved); // as if read from that file
         QString label;
@@ -408,7 +408,7 @@ private slots:
 
     void droppedFilesAreStoredAndListed()
     {
-        frmUpload *b = openSiteZero();
+        RemoteBrowserWindow *b = openSiteZero();
         QVERIFY(b);
         const QString html = m_local + "/drop.html", gif = m_local + "/drop.gif";
         const QByteArray gifBytes("GIF89a\r\n\x00\x3b", 10);
