@@ -183,6 +183,6 @@ int main(int argc, char *argv[])
         [&] { rd->cmdReplaceAll->click(); }));
     if (pad->text() != replaced)
         return 1;
-    std::printf("  (%s)\n", qPrintable(main.lblResults->text()));
+    std::printf("  (%s)\n", qPrintable(main.statusLabel->text()));
     return 0;
 }

@@ -38,8 +38,8 @@ public:
     void pages(const MainWindow &main)
     {
         QStringList tags;
-        for (const PageWindow *c : main.documents())
-            tags << c->tag();
+        for (const PageWindow *c : main.pages())
+            tags << c->filePath();
         line(QStringLiteral("pages\t") + tags.join(QLatin1Char('\t')));
     }
 

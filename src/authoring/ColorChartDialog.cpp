@@ -109,7 +109,7 @@ void ColorChartDialog::Text1_Click(int index)
     const QString code = WebColors::cellCode(index);
     QApplication::clipboard()->setText(code);
     if (m_main.docsOpen) {
-        if (PageWindow *page = m_main.activeChild()) {
+        if (PageWindow *page = m_main.activePage()) {
             page->editor()->setSelText(code);
             page->editor()->setFocus();
         }
@@ -129,7 +129,7 @@ void ColorChartDialog::keyPressEvent(QKeyEvent *event)
 
 void ColorChartDialog::closeEvent(QCloseEvent *event)
 {
-    if (PageWindow *page = m_main.activeChild()) {
+    if (PageWindow *page = m_main.activePage()) {
         m_main.activateWindow();
         page->editor()->setFocus();
     }

@@ -15,7 +15,7 @@ DocumentDialog::DocumentDialog(MainWindow &main, const QString &caption)
     : QWidget(&main, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint
                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_main(main)
-    , m_page(main.activeChild())
+    , m_page(main.activePage())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption);
@@ -101,7 +101,7 @@ void DocumentDialog::closeEvent(QCloseEvent *event)
     m_watch.stop();
     hide();
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    if (PageWindow *active = m_main.activeChild())
+    if (PageWindow *active = m_main.activePage())
         focusPage(active);
     event->accept();
 }

@@ -52,14 +52,14 @@ static Dialog *openDialog(MainWindow &main, QPointer<Dialog> &slot, QLineEdit *(
 
 void FindReplaceCommands::showFind()
 {
-    for (PageWindow *page : m_main.documents())
+    for (PageWindow *page : m_main.pages())
         watchPage(page);
     openDialog<FindDialog>(m_main, m_find, [](FindDialog *d) { return d->txtFind; });
 }
 
 void FindReplaceCommands::showReplace()
 {
-    for (PageWindow *page : m_main.documents())
+    for (PageWindow *page : m_main.pages())
         watchPage(page);
     openDialog<ReplaceDialog>(m_main, m_replace, [](ReplaceDialog *d) { return d->txtReplace; });
 }

@@ -99,7 +99,7 @@ void ReplaceDialog::runReplaceNext()
         noMatch();
         return;
     }
-    m_main.lblResults->setText(QStringLiteral("Last Replace changed 1 occurrence."));
+    m_main.statusLabel->setText(QStringLiteral("Last Replace changed 1 occurrence."));
     pad->select(int(p), int(find.size()));
     pad->setSelText(with);
     focusPage(page);
@@ -232,10 +232,10 @@ void ReplaceDialog::runReplaceAll()
         finishPendingClose();
         return;
     }
-    m_main.lblResults->setText(QStringLiteral("Last Replace changed  ") + QString::number(result.count)
+    m_main.statusLabel->setText(QStringLiteral("Last Replace changed  ") + QString::number(result.count)
                                + QStringLiteral(" occurrences."));
     PageEditor *pad = page->editor();
-    m_main.showLineNo(pad->getLineFromChar(pad->selStart()) + 1);
+    m_main.showLineNumber(pad->getLineFromChar(pad->selStart()) + 1);
     focusPage(page);
     close();
 }

@@ -160,7 +160,7 @@ void TagCommands::insertText(const QString &text)
 {
     if (text.isEmpty())
         return;
-    if (PageWindow *page = m_main.activeChild())
+    if (PageWindow *page = m_main.activePage())
         page->editor()->setSelText(text);
 }
 
@@ -200,12 +200,12 @@ void TagCommands::insertDate()
 
 void TagCommands::scriptTagsClicked(int index)
 {
-    insertText(scriptTagText(index));
+    insertText(ScriptSnippets::scriptTagText(index));
 }
 
 void TagCommands::scriptDropsClicked(int index)
 {
-    insertText(dropMenuScript(dropMenuKind(index)));
+    insertText(ScriptSnippets::dropMenuScript(ScriptSnippets::dropMenuKind(index)));
 }
 
 void TagCommands::popupTags(const QPoint &globalPos)
@@ -255,10 +255,10 @@ void TagCommands::insertImageTag(PageWindow &page, const QString &path)
 {
     PageEditor *pad = page.editor();
     ImageInfo info;
-    info.setFilename(path);
-    const qint32 type = info.FileType();
-    const float height = info.Height();
-    const float width = info.Width();
+    info.setFileName(path);
+    const qint32 type = info.type();
+    const float height = info.height();
+    const float width = info.width();
     const QFileInfo file(path);
     const QString name = fileNameOf(path);
 
@@ -291,7 +291,7 @@ void TagCommands::insertImageTag(PageWindow &page, const QString &path)
     pad->setSelText(fromClipboard);
 
     if (file.exists())
-        m_main.lblResults->setText(name + QStringLiteral("    ") + QString::number(file.size()) + QStringLiteral(" bytes"));
+        m_main.statusLabel->setText(name + QStringLiteral("    ") + QString::number(file.size()) + QStringLiteral(" bytes"));
     else
         prompter().message(QStringLiteral("Pelmora"), QStringLiteral("File Processing Error"));
     pad->setFocus();

@@ -17,14 +17,14 @@ EditCommands::EditCommands(MainWindow &main)
 {
     const auto onPage = [this](void (PageWindow::*op)()) {
         return [this, op] {
-            if (PageWindow *page = m_main.activeChild())
+            if (PageWindow *page = m_main.activePage())
                 (page->*op)();
         };
     };
-    connect(m_main.mnuEditCut, &QAction::triggered, this, onPage(&PageWindow::kidCut));
-    connect(m_main.mnuEditCopy, &QAction::triggered, this, onPage(&PageWindow::kidCopy));
-    connect(m_main.mnuEditPaste, &QAction::triggered, this, onPage(&PageWindow::kidPaste));
-    connect(m_main.mnuEditUndo, &QAction::triggered, this, onPage(&PageWindow::kidUndo));
+    connect(m_main.mnuEditCut, &QAction::triggered, this, onPage(&PageWindow::cut));
+    connect(m_main.mnuEditCopy, &QAction::triggered, this, onPage(&PageWindow::copy));
+    connect(m_main.mnuEditPaste, &QAction::triggered, this, onPage(&PageWindow::paste));
+    connect(m_main.mnuEditUndo, &QAction::triggered, this, onPage(&PageWindow::undo));
     connect(m_main.mnuEditAll, &QAction::triggered, this, &EditCommands::selectAll);
     connect(m_main.mnuEditClear, &QAction::triggered, this, &EditCommands::clearAll);
     connect(m_main.mnuEdit, &QMenu::aboutToShow, this, &EditCommands::refreshEditMenu);
@@ -35,7 +35,7 @@ EditCommands::EditCommands(MainWindow &main)
 
 void EditCommands::selectAll()
 {
-    if (PageWindow *page = m_main.activeChild()) {
+    if (PageWindow *page = m_main.activePage()) {
         PageEditor *pad = page->editor();
         pad->select(0, pad->textLength());
         pad->setFocus();
@@ -44,13 +44,13 @@ void EditCommands::selectAll()
 
 void EditCommands::clearAll()
 {
-    PageWindow *page = m_main.activeChild();
+    PageWindow *page = m_main.activePage();
     if (!page)
         return;
     selectAll();
     // Nothing to delete on an empty page: leave it (and its modified flag) alone.
     if (page->editor()->selLength() > 0)
-        page->kidDelete();
+        page->clear();
     else
         page->editor()->setFocus();
 }
@@ -59,7 +59,7 @@ void EditCommands::refreshEditMenu()
 {
     if (!m_main.docsOpen)
         return;
-    PageWindow *page = m_main.activeChild();
+    PageWindow *page = m_main.activePage();
     if (!page)
         return;
     const PageEditor *pad = page->editor();
@@ -75,7 +75,7 @@ void EditCommands::refreshEditMenu()
 
 void EditCommands::setWindowState(int index)
 {
-    PageWindow *page = m_main.docsOpen ? m_main.activeChild() : nullptr;
+    PageWindow *page = m_main.docsOpen ? m_main.activePage() : nullptr;
     if (index == Minimized && page)
         page->showNormal();
     switch (index) {
@@ -94,8 +94,8 @@ void EditCommands::fillCurrentMenu()
 {
     QMenu *menu = m_main.mnuCurrent;
     menu->clear();
-    const PageWindow *active = m_main.activeChild();
-    for (PageWindow *page : m_main.documents()) {
+    const PageWindow *active = m_main.activePage();
+    for (PageWindow *page : m_main.pages()) {
         QString caption = page->windowTitle();
         QAction *entry = menu->addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
         entry->setCheckable(true);

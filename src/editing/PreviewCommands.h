@@ -23,7 +23,7 @@ public:
     // Shows the active page in the browser: a changed page through a "$$" copy beside its file.
     void preview();
     // Throws the page's edits away (onto the clipboard) and reloads its file.
-    void toReset(PageWindow &page);
+    void revertToSaved(PageWindow &page);
 
     // The file preview shows for page: "" when the page's path does not end in its caption.
     // changed: whether a "$$" copy is needed.

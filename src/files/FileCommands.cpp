@@ -34,7 +34,7 @@ struct BusyPointer
 
 QString storedDefault(const char *key)
 {
-    return EditorSettings().GetRegSetting(QStringLiteral("Files"), QString::fromLatin1(key), QString());
+    return EditorSettings().value(QStringLiteral("Files"), QString::fromLatin1(key), QString());
 }
 
 PageWindow *pageOf(PageEditor *control)
@@ -68,7 +68,7 @@ QString FileCommands::skeleton()
 
 PageWindow *FileCommands::pageFor(PageWindow *page) const
 {
-    return page ? page : m_main.activeChild();
+    return page ? page : m_main.activePage();
 }
 
 PageWindow *FileCommands::newDocument()
@@ -78,11 +78,11 @@ PageWindow *FileCommands::newDocument()
     auto *page = new PageWindow(m_main);
     const QString name = QStringLiteral("Untitled") + QString::number(n) + ext;
     page->setWindowTitle(name);
-    page->setTag(m_main.tempPath + name);
+    page->setFilePath(m_main.tempPath + name);
     page->editor()->setText(skeleton());
     page->editor()->clearUndo();
     page->show();
-    m_main.showLineNo(1);
+    m_main.showLineNumber(1);
     page->editor()->setFocus();
     page->setModified(false);
     return page;
@@ -126,7 +126,7 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
         request.firstFilter = defaultSaveFilter();
         request.defaultSuffix = FileDialogRules::saveSuffix(request.firstFilter);
         request.fileName = page->windowTitle();
-        request.folder = FileDialogRules::startFolder(page->tag(), page->windowTitle(), m_main.tempPath);
+        request.folder = FileDialogRules::startFolder(page->filePath(), page->windowTitle(), m_main.tempPath);
         request.confirmOverwrite = true;
         const std::optional<QString> chosen = prompter().chooseFile(request);
         if (!chosen || !guard)
@@ -135,7 +135,7 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
         if (!mayReplaceTrimmed(*chosen, name, request.title) || !guard)
             return;
         // The page takes the new path at once; it keeps it when anything below fails.
-        page->setTag(name);
+        page->setFilePath(name);
         if (name.isEmpty()) {
             prompter().message(kTitle, QStringLiteral("You must enter a filename for a valid file to save."));
             return;
@@ -154,7 +154,7 @@ bool FileCommands::saveTo(PageWindow *page, const QString &path)
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }
-    m_main.lblResults->setText(QStringLiteral("Saved :  ") + path);
+    m_main.statusLabel->setText(QStringLiteral("Saved :  ") + path);
     m_main.recentFiles()->addRecentFile(path);
     return true;
 }
@@ -174,12 +174,12 @@ bool FileCommands::mayReplaceTrimmed(const QString &chosen, const QString &name,
 void FileCommands::saveCurrentDocument()
 {
     try {
-        PageWindow *page = m_main.activeChild();
+        PageWindow *page = m_main.activePage();
         if (!page) {
             prompter().message(kTitle, QStringLiteral("Error Getting the file saved."));
             return;
         }
-        const QString path = page->tag();
+        const QString path = page->filePath();
         const int caret = page->editor()->selStart();
         // A page that never had a file of its own asks for a name, even when a file
         // has since appeared at its temporary path.
@@ -199,7 +199,7 @@ void FileCommands::saveCurrentDocument()
 
 void FileCommands::closeActive()
 {
-    if (PageWindow *page = m_main.activeChild())
+    if (PageWindow *page = m_main.activePage())
         page->close();
 }
 
@@ -224,9 +224,9 @@ PageWindow *FileCommands::openPath(const QString &path)
             prompter().message(kNoteTitle, QStringLiteral("Error While Processing the File."));
             return page;
         }
-        m_main.showLineNo(1);
+        m_main.showLineNumber(1);
         page->setWindowTitle(fileNameOf(path));
-        page->setTag(path);
+        page->setFilePath(path);
         page->show();
         page->editor()->setFocus();
         page->setModified(false);
@@ -315,10 +315,10 @@ QString FileCommands::chooseDownloadTarget(const QString &fileName)
 
 QString FileCommands::dialogStartFolder() const
 {
-    const PageWindow *page = m_main.activeChild();
+    const PageWindow *page = m_main.activePage();
     if (!page)
         return QStringLiteral("/");
-    return FileDialogRules::startFolder(page->tag(), page->windowTitle(), m_main.tempPath);
+    return FileDialogRules::startFolder(page->filePath(), page->windowTitle(), m_main.tempPath);
 }
 
 int FileCommands::defaultOpenFilter() const

@@ -68,8 +68,8 @@ FontDialog::FontDialog(PageEditor *target, QWidget *parent)
     layout->addLayout(buttons, 1, 0, 1, 2);
 
     EditorSettings reg;
-    const QString face = reg.GetRegSetting(kSection, QStringLiteral("font_Face"), QString());
-    const QString size = reg.GetRegSetting(kSection, QStringLiteral("font_Size"), QString());
+    const QString face = reg.value(kSection, QStringLiteral("font_Face"), QString());
+    const QString size = reg.value(kSection, QStringLiteral("font_Size"), QString());
     if (!face.isEmpty()) {
         m_face = face;
         m_size = leadingNumber(size);
@@ -139,7 +139,7 @@ void FontDialog::useSelections()
     // A face that is not installed selects nothing in the list; storing that empty
     // selection would silently drop the face the user chose earlier.
     if (!cboFonts->currentText().isEmpty())
-        reg.SaveRegSetting(kSection, QStringLiteral("font_Face"), cboFonts->currentText());
-    reg.SaveRegSetting(kSection, QStringLiteral("font_Size"), QString::number(leadingNumber(cboSize->currentText())));
+        reg.setValue(kSection, QStringLiteral("font_Face"), cboFonts->currentText());
+    reg.setValue(kSection, QStringLiteral("font_Size"), QString::number(leadingNumber(cboSize->currentText())));
     accept();
 }

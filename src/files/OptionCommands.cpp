@@ -40,27 +40,27 @@ QString OptionCommands::tabText(int entry)
 
 void OptionCommands::setDefaultOpen(int entry)
 {
-    EditorSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), fileTypeValue(entry));
+    EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), fileTypeValue(entry));
 }
 
 void OptionCommands::setDefaultSave(int entry)
 {
-    EditorSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Save"), fileTypeValue(entry));
+    EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Save"), fileTypeValue(entry));
 }
 
 void OptionCommands::setTabLength(int entry)
 {
     const QString text = tabText(entry);
-    EditorSettings().SaveRegSetting(QStringLiteral("Tabs"), QStringLiteral("Length"), text);
+    EditorSettings().setValue(QStringLiteral("Tabs"), QStringLiteral("Length"), text);
     if (m_main.docsOpen)
-        if (PageWindow *page = m_main.activeChild())
+        if (PageWindow *page = m_main.activePage())
             page->setTab(text);
 }
 
 void OptionCommands::toggleWordWrap()
 {
     // The item is checkable, so Qt has already flipped the mark: it is set here from the page.
-    PageWindow *page = m_main.activeChild();
+    PageWindow *page = m_main.activePage();
     if (!page) {
         m_main.mnuOptWW->setChecked(!m_main.mnuOptWW->isChecked());
         return;
@@ -73,7 +73,7 @@ void OptionCommands::toggleWordWrap()
 
 void OptionCommands::showFonts()
 {
-    PageWindow *page = m_main.docsOpen ? m_main.activeChild() : nullptr;
+    PageWindow *page = m_main.docsOpen ? m_main.activePage() : nullptr;
     FontDialog dialog(page ? page->editor() : nullptr, &m_main);
     dialog.exec();
 }

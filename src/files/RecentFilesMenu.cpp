@@ -129,8 +129,8 @@ void RecentFilesMenu::openPath(const QString &path)
         prompter().message(kNote, QStringLiteral("Unable to open File"));
         return;
     }
-    m_main.showLineNo(1);
-    page->setTag(path);
+    m_main.showLineNumber(1);
+    page->setFilePath(path);
     page->setWindowTitle(fileNameOf(path));
     page->show();
     page->editor()->setFocus();

@@ -73,10 +73,10 @@ PageWindow *TemplateCommands::openTemplate(int slot)
         prompter().message(kNote, QStringLiteral("Unable to open Template"));
         return nullptr;
     }
-    m_main.showLineNo(1);
+    m_main.showLineNumber(1);
     page->setWindowTitle(t.id);
     // A path in the temp folder: Save asks for a name and the page stays out of the recent files.
-    page->setTag(m_main.tempPath + t.id);
+    page->setFilePath(m_main.tempPath + t.id);
     page->show();
     page->editor()->setFocus();
     page->setModified(false);
@@ -85,7 +85,7 @@ PageWindow *TemplateCommands::openTemplate(int slot)
 
 void TemplateCommands::showAdd()
 {
-    PageWindow *page = m_main.activeChild();
+    PageWindow *page = m_main.activePage();
     // Nothing to store without a page.
     if (!page)
         return;
@@ -128,7 +128,7 @@ bool TemplateCommands::renameTemplate(int slot, const QString &newId)
 {
     if (slot < 0 || slot >= TEMPLATE_SLOTS)
         return false;
-    EditorSettings().SaveRegSetting(QStringLiteral("templateIDs"), QString::number(slot), newId);
+    EditorSettings().setValue(QStringLiteral("templateIDs"), QString::number(slot), newId);
     loadTemplateList();
     return true;
 }

@@ -68,7 +68,7 @@ AddSiteDialog::AddSiteDialog(MainWindow &main)
     setTabOrder(txtPassWord, chkPass);
     setTabOrder(chkPass, cmdSetVal);
 
-    connect(cmdSetVal, &QPushButton::clicked, this, &AddSiteDialog::cmdSetVal_Click);
+    connect(cmdSetVal, &QPushButton::clicked, this, &AddSiteDialog::checkAddress);
     connect(qApp, &QApplication::focusChanged, this, &AddSiteDialog::onFocusChanged);
 }
 
@@ -125,7 +125,7 @@ void AddSiteDialog::checkUrl()
     }
 }
 
-void AddSiteDialog::cmdSetVal_Click()
+void AddSiteDialog::checkAddress()
 {
     if (txtURL->text().isEmpty()) {
         prompter().message(kReminder, QStringLiteral("You need to enter an FTP URL."));

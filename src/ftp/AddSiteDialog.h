@@ -32,7 +32,7 @@ public:
     // The check made when the focus leaves the URL box for one of the other fields.
     void checkUrl();
     // ENTER.
-    void cmdSetVal_Click();
+    void checkAddress();
 
 signals:
     // A site was stored; the menu should be filled again.

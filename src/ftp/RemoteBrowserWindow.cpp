@@ -167,16 +167,16 @@ RemoteBrowserWindow::RemoteBrowserWindow(MainWindow &main, ConnectionStatusWindo
     mnuDirDelete = mnuDir->addAction(QStringLiteral("Delete Directory"));
     mnuDirDelete->setObjectName(QStringLiteral("mnuDirDelete"));
 
-    connect(cmdPassword, &QPushButton::clicked, this, &RemoteBrowserWindow::cmdPassword_Click);
+    connect(cmdPassword, &QPushButton::clicked, this, &RemoteBrowserWindow::enterPassword);
     connect(txtCurDir, &QLineEdit::returnPressed, this, [this] {
         if (cmdPassword->isEnabled())
-            cmdPassword_Click();
+            enterPassword();
     });
     connect(txtCurDir, &QLineEdit::textChanged, this, &RemoteBrowserWindow::updatePasswordEcho);
-    connect(cmdUpDir, &QPushButton::clicked, this, &RemoteBrowserWindow::cmdUpDir_Click);
-    connect(cmdRefresh, &QPushButton::clicked, this, &RemoteBrowserWindow::cmdRefresh_Click);
+    connect(cmdUpDir, &QPushButton::clicked, this, &RemoteBrowserWindow::goUp);
+    connect(cmdRefresh, &QPushButton::clicked, this, &RemoteBrowserWindow::refresh);
     connect(cmdShut, &QPushButton::clicked, this, &RemoteBrowserWindow::closeBrowser);
-    connect(lstRemoteFiles, &QListWidget::itemActivated, this, &RemoteBrowserWindow::lstRemoteFiles_DblClick);
+    connect(lstRemoteFiles, &QListWidget::itemActivated, this, &RemoteBrowserWindow::openEntry);
     connect(lstRemoteFiles, &RemoteFileList::popupRequested, this, &RemoteBrowserWindow::showPopup);
 
     // Window creation.
@@ -318,7 +318,7 @@ void RemoteBrowserWindow::askPassword()
     txtCurDir->selectAll();
 }
 
-void RemoteBrowserWindow::cmdPassword_Click()
+void RemoteBrowserWindow::enterPassword()
 {
     const QString typed = txtCurDir->text();
     if (typed.isEmpty() || typed == kEnterPassword) {
@@ -392,7 +392,7 @@ bool RemoteBrowserWindow::isRemoteDir(const QString &name)
     return true;
 }
 
-void RemoteBrowserWindow::lstRemoteFiles_DblClick()
+void RemoteBrowserWindow::openEntry()
 {
     const QString text = selectedEntry();
     if (text.isEmpty() || text.contains(QLatin1Char('.')))
@@ -407,7 +407,7 @@ void RemoteBrowserWindow::lstRemoteFiles_DblClick()
     }
 }
 
-void RemoteBrowserWindow::cmdUpDir_Click()
+void RemoteBrowserWindow::goUp()
 {
     if (m_homeDir == m_currentDir)
         return;
@@ -430,7 +430,7 @@ void RemoteBrowserWindow::cmdUpDir_Click()
     }
 }
 
-void RemoteBrowserWindow::cmdRefresh_Click()
+void RemoteBrowserWindow::refresh()
 {
     listRemote();
 }

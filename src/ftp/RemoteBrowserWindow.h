@@ -68,10 +68,10 @@ public:
     void dropConnection();
 
     // Handlers of the controls.
-    void cmdPassword_Click();
-    void lstRemoteFiles_DblClick();
-    void cmdUpDir_Click();
-    void cmdRefresh_Click();
+    void enterPassword();
+    void openEntry();
+    void goUp();
+    void refresh();
     // The pop-up for the selected entry: mnuDir for a directory ("/" at the end), mnuRC
     // for a name with "."; nullptr for none or no selection.
     QMenu *popupForSelection() const;

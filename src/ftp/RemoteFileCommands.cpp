@@ -48,11 +48,11 @@ std::optional<QStringList> RemoteFileCommands::droppedFiles(const QMimeData *dat
 
 void RemoteFileCommands::uploadCurrentDocument()
 {
-    const PageWindow *page = m_main.activeChild();
+    const PageWindow *page = m_main.activePage();
     // A new or template page carries a path in the temp folder but has no file of its
     // own; whatever file may stand at that path is not this page. Where the page was
     // saved (the temp folder included) does not matter.
-    const QString path = page && !page->neverSaved() ? page->tag() : QString();
+    const QString path = page && !page->neverSaved() ? page->filePath() : QString();
     m_ops->uploadCurrentDocument(m_main.docsOpen && page, path);
 }
 

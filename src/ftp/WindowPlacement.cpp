@@ -27,7 +27,7 @@ void placeAtTopRightOf(QWidget &window, const QWidget &main)
 
 void focusActivePage(MainWindow &main)
 {
-    if (PageWindow *page = main.activeChild()) {
+    if (PageWindow *page = main.activePage()) {
         main.activateWindow();
         page->editor()->setFocus();
     }

@@ -188,7 +188,7 @@ bool HelpWindow::eventFilter(QObject *watched, QEvent *event)
 
 void HelpWindow::closeEvent(QCloseEvent *event)
 {
-    if (PageWindow *page = m_main.activeChild())
+    if (PageWindow *page = m_main.activePage())
         page->editor()->setFocus();
     m_main.setWindowState(m_main.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     event->accept();

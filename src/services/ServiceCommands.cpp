@@ -51,7 +51,7 @@ ServiceCommands::~ServiceCommands() = default;
 
 void ServiceCommands::spellCheck()
 {
-    QPointer<PageWindow> page = m_main.activeChild();
+    QPointer<PageWindow> page = m_main.activePage();
     if (!page) {
         prompter().message(kTitle, QStringLiteral("Spell check  failed.\r\n"
                                                   "If problem persists, please contact Pelmora Support."));
@@ -89,7 +89,7 @@ void ServiceCommands::spellCheck()
         } else {
             pad->setText(corrected);
             pad->select(0, pad->textLength());
-            m_main.showLineNo(1);
+            m_main.showLineNumber(1);
         }
         pad->setFocus();
     }
@@ -98,9 +98,9 @@ void ServiceCommands::spellCheck()
 
 void ServiceCommands::printActive()
 {
-    PageWindow *page = m_main.activeChild();
+    PageWindow *page = m_main.activePage();
     if (page && page->editor()->textLength() > 0)
-        printText(page->editor()->text(), page->tag());
+        printText(page->editor()->text(), page->filePath());
 }
 
 void ServiceCommands::printText(const QString &text, const QString &tag)

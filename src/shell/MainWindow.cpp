@@ -163,20 +163,20 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildStatusStrip(QWidget *strip)
 {
-    lblLineNo = new QLabel(QStringLiteral("Line numbers appear here."), strip);
-    lblLineNo->setObjectName(QStringLiteral("lblLineNo"));
+    lineLabel = new QLabel(QStringLiteral("Line numbers appear here."), strip);
+    lineLabel->setObjectName(QStringLiteral("lblLineNo"));
     // The designed width suits a narrower font than the desktop's: the label grows to hold
-    // its own texts (a line number of a large page was cut off), and lblResults moves along.
-    const QFontMetrics fm(lblLineNo->font());
-    const int needed = qMax(fm.horizontalAdvance(lblLineNo->text()),
+    // its own texts (a line number of a large page was cut off), and statusLabel moves along.
+    const QFontMetrics fm(lineLabel->font());
+    const int needed = qMax(fm.horizontalAdvance(lineLabel->text()),
                             fm.horizontalAdvance(QStringLiteral("Current Line No: 9999999")))
-        + 2 * lblLineNo->margin() + 2;
+        + 2 * lineLabel->margin() + 2;
     const int lineWidth = qMax(1935 / 15, needed);
-    lblLineNo->setGeometry(60 / 15, 0, lineWidth, 255 / 15);
-    lblResults = new QLabel(QStringLiteral("File updates are shown here."), strip);
-    lblResults->setObjectName(QStringLiteral("lblResults"));
+    lineLabel->setGeometry(60 / 15, 0, lineWidth, 255 / 15);
+    statusLabel = new QLabel(QStringLiteral("File updates are shown here."), strip);
+    statusLabel->setObjectName(QStringLiteral("lblResults"));
     const int gap = (2310 - 60 - 1935) / 15;
-    lblResults->setGeometry(qMax(2310 / 15, 60 / 15 + lineWidth + gap), 0, 6510 / 15, 255 / 15);
+    statusLabel->setGeometry(qMax(2310 / 15, 60 / 15 + lineWidth + gap), 0, 6510 / 15, 255 / 15);
 }
 
 void MainWindow::buildMenus()
@@ -269,7 +269,7 @@ void MainWindow::buildMenus()
             a->setProperty("accessibleName", a->text());
 }
 
-PageWindow *MainWindow::activeChild() const
+PageWindow *MainWindow::activePage() const
 {
     if (QMdiSubWindow *w = m_mdiArea->currentSubWindow())
         return qobject_cast<PageWindow *>(w);
@@ -278,7 +278,7 @@ PageWindow *MainWindow::activeChild() const
     return nullptr;
 }
 
-QList<PageWindow *> MainWindow::documents() const
+QList<PageWindow *> MainWindow::pages() const
 {
     QList<PageWindow *> out;
     for (QMdiSubWindow *w : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
@@ -289,18 +289,18 @@ QList<PageWindow *> MainWindow::documents() const
 
 bool MainWindow::isFileOpen(const QString &path) const
 {
-    for (PageWindow *c : documents())
-        if (c->tag() == path)
+    for (PageWindow *c : pages())
+        if (c->filePath() == path)
             return true;
     return false;
 }
 
-void MainWindow::showLineNo(int line)
+void MainWindow::showLineNumber(int line)
 {
-    lblLineNo->setText(QStringLiteral("Current Line No: ") + QString::number(line));
+    lineLabel->setText(QStringLiteral("Current Line No: ") + QString::number(line));
 }
 
-void MainWindow::enableNew(bool enable)
+void MainWindow::setDocumentActionsEnabled(bool enable)
 {
     mnuEdit->menuAction()->setEnabled(enable);
     mnuTags->menuAction()->setEnabled(enable);
@@ -313,14 +313,14 @@ void MainWindow::enableNew(bool enable)
     mnuScripts->menuAction()->setEnabled(enable);
     mnuCurrent->menuAction()->setEnabled(enable);
     if (!enable)
-        lblLineNo->setText(QStringLiteral("No File Open"));
+        lineLabel->setText(QStringLiteral("No File Open"));
 }
 
 void MainWindow::refreshEditButtons()
 {
     if (!docsOpen)
         return;
-    PageWindow *page = activeChild();
+    PageWindow *page = activePage();
     if (!page)
         return;
     PageEditor *pad = page->editor();
@@ -333,7 +333,7 @@ void MainWindow::refreshEditButtons()
 
 void MainWindow::runToolButton(int index)
 {
-    PageWindow *page = activeChild();
+    PageWindow *page = activePage();
     const bool hasText = page && page->editor()->textLength() > 0;
     switch (index) {
     case 0: m_fileCommands->newDocument(); break;
@@ -341,26 +341,26 @@ void MainWindow::runToolButton(int index)
     case 2: m_fileCommands->closeActive(); break;
     case 3: m_fileCommands->saveCurrentDocument(); break;
     case 4: m_fileCommands->showFileDialog(false); break;
-    case 5: if (page) page->kidCut(); break;
-    case 6: if (page) page->kidCopy(); break;
-    case 7: if (page) page->kidPaste(); break;
-    case 8: if (page) page->kidUndo(); break;
+    case 5: if (page) page->cut(); break;
+    case 6: if (page) page->copy(); break;
+    case 7: if (page) page->paste(); break;
+    case 8: if (page) page->undo(); break;
     case 9: if (hasText) m_findReplace->showFind(); break;
     case 10: if (hasText) m_findReplace->showReplace(); break;
-    case 11: if (page) page->toReset(); break;
+    case 11: if (page) page->revertToSaved(); break;
     case 12:
         if (hasText) {
             const int caret = page->editor()->selStart();
             m_previewCommands->preview();
             QCoreApplication::processEvents();
-            if (page == activeChild()) {
+            if (page == activePage()) {
                 page->editor()->setSelStart(caret);
                 page->editor()->setFocus();
             }
         }
         break;
     case 13: if (hasText) m_serviceCommands->spellCheck(); break;
-    case 14: if (hasText) m_serviceCommands->printText(page->editor()->text(), page->tag()); break;
+    case 14: if (hasText) m_serviceCommands->printText(page->editor()->text(), page->filePath()); break;
     case 15: m_tagCommands->showColors(); break;
     case 16: m_serviceCommands->showHelp(); break;
     default:
@@ -393,12 +393,12 @@ void MainWindow::startup(const QString &commandLine)
             prompter().message(QStringLiteral("Pelmora Note:"), QStringLiteral("Unable to open File"));
             return;
         }
-        page->setTag(path);
+        page->setFilePath(path);
         page->setWindowTitle(fileNameOf(path));
         page->show();
         page->editor()->setFocus();
         page->setModified(false);
-        showLineNo(1);
+        showLineNumber(1);
         m_recentFiles->startupWithFile(path);
     } catch (const std::exception &) {
         startupFailed();
@@ -410,12 +410,12 @@ void MainWindow::startupFailed()
     prompter().message(QStringLiteral("WARNING"),
                        QStringLiteral("There was a loading error, likely due to an incompatible filetype.\n\n"
                                       "                       Pelmora will open without it."));
-    for (PageWindow *c : documents()) {
+    for (PageWindow *c : pages()) {
         c->setModified(false);
         delete c;
     }
     docsOpen = false;
-    enableNew(false);
+    setDocumentActionsEnabled(false);
     m_recentFiles->loadRecentFiles();
 }
 
@@ -423,7 +423,7 @@ void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized()) {
-        for (PageWindow *c : documents()) {
+        for (PageWindow *c : pages()) {
             c->showNormal();
             QCoreApplication::processEvents();
         }

@@ -42,20 +42,20 @@ public:
     QString tempPath;
     int untitledCount = 0;
 
-    void enableNew(bool enable);
+    void setDocumentActionsEnabled(bool enable);
     // The start-up failure path: the warning, no page, document commands off, recent files loaded.
     void startupFailed();
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
     // The active page (the frame's current child), or nullptr.
-    PageWindow *activeChild() const;
-    QList<PageWindow *> documents() const;
+    PageWindow *activePage() const;
+    QList<PageWindow *> pages() const;
     // True when a page's Tag equals path exactly.
     bool isFileOpen(const QString &path) const;
 
-    QLabel *lblLineNo = nullptr;
-    QLabel *lblResults = nullptr;
-    void showLineNo(int line); // "Current Line No: " + line
+    QLabel *lineLabel = nullptr;
+    QLabel *statusLabel = nullptr;
+    void showLineNumber(int line); // "Current Line No: " + line
 
     ToolStrip *toolStrip() const { return m_toolStrip; }
 

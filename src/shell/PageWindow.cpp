@@ -50,7 +50,7 @@ PageWindow::PageWindow(MainWindow &main)
     // Load: the first page makes the document commands available.
     if (!m_main.docsOpen) {
         m_main.docsOpen = true;
-        m_main.enableNew(true);
+        m_main.setDocumentActionsEnabled(true);
     }
     applySettings();
     m_main.mdiArea()->addSubWindow(this);
@@ -65,14 +65,14 @@ void PageWindow::applySettings()
 {
     EditorSettings reg;
     QFont f = m_editor->font();
-    const QString face = reg.GetRegSetting(QStringLiteral("font preferences"), QStringLiteral("font_Face"), QString());
+    const QString face = reg.value(QStringLiteral("font preferences"), QStringLiteral("font_Face"), QString());
     if (!face.isEmpty())
         f.setFamily(face);
-    const QString size = reg.GetRegSetting(QStringLiteral("font preferences"), QStringLiteral("font_Size"), QString());
+    const QString size = reg.value(QStringLiteral("font preferences"), QStringLiteral("font_Size"), QString());
     if (const double pt = leadingNumber(size); pt > 0)
         f.setPointSizeF(pt);
     m_editor->setFont(f);
-    const QString tabs = reg.GetRegSetting(QStringLiteral("Tabs"), QStringLiteral("Length"), QString());
+    const QString tabs = reg.value(QStringLiteral("Tabs"), QStringLiteral("Length"), QString());
     m_tabText = tabs.isEmpty() ? QStringLiteral("    ") : tabs;
 }
 
@@ -86,13 +86,13 @@ void PageWindow::setModified(bool on)
     m_editor->setDataChanged(on);
 }
 
-void PageWindow::kidUndo()
+void PageWindow::undo()
 {
     m_editor->undo();
     m_editor->setFocus();
 }
 
-void PageWindow::kidCut()
+void PageWindow::cut()
 {
     QClipboard *cb = QApplication::clipboard();
     cb->clear();
@@ -101,7 +101,7 @@ void PageWindow::kidCut()
     m_editor->setFocus();
 }
 
-void PageWindow::kidCopy()
+void PageWindow::copy()
 {
     QClipboard *cb = QApplication::clipboard();
     cb->clear();
@@ -109,7 +109,7 @@ void PageWindow::kidCopy()
     m_editor->setFocus();
 }
 
-void PageWindow::kidPaste()
+void PageWindow::paste()
 {
     // Only the clipboard's plain text arrives, in the page's own font.
     const QString text = QApplication::clipboard()->text();
@@ -119,15 +119,15 @@ void PageWindow::kidPaste()
     m_editor->setFocus();
 }
 
-void PageWindow::kidDelete()
+void PageWindow::clear()
 {
     m_editor->setSelText(QString());
     m_editor->setFocus();
 }
 
-void PageWindow::toReset()
+void PageWindow::revertToSaved()
 {
-    m_main.previewCommands()->toReset(*this);
+    m_main.previewCommands()->revertToSaved(*this);
 }
 
 void PageWindow::onKeyDown(QKeyEvent *event, bool *consumed)
@@ -156,7 +156,7 @@ void PageWindow::onKeyDown(QKeyEvent *event, bool *consumed)
     case Qt::Key_V:
         if (ctrl) {
             *consumed = true;
-            kidPaste();
+            paste();
         }
         return;
     case Qt::Key_T:
@@ -178,7 +178,7 @@ void PageWindow::onKeyDown(QKeyEvent *event, bool *consumed)
 
 void PageWindow::onMouseUp(Qt::MouseButton button, const QPoint &globalPos)
 {
-    m_main.showLineNo(m_editor->getLineFromChar(m_editor->selStart()) + 1);
+    m_main.showLineNumber(m_editor->getLineFromChar(m_editor->selStart()) + 1);
     if (button == Qt::RightButton)
         m_main.tagCommands()->popupTags(globalPos);
 }
@@ -227,8 +227,8 @@ void PageWindow::runCloseRequest()
             m_main.fileCommands()->showFileDialog(false, this);
         }
     }
-    if (m_main.documents().size() < 2) {
+    if (m_main.pages().size() < 2) {
         m_main.docsOpen = false;
-        m_main.enableNew(false);
+        m_main.setDocumentActionsEnabled(false);
     }
 }

@@ -21,8 +21,8 @@ public:
 
     PageEditor *editor() const { return m_editor; }
 
-    QString tag() const { return m_tag; }
-    void setTag(const QString &path) { m_tag = path; }
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString &path) { m_filePath = path; }
 
     bool modified() const;
     void setModified(bool on);
@@ -34,17 +34,17 @@ public:
     QString savedPath() const { return m_savedPath; }
     void setSavedPath(const QString &path) { m_savedPath = path; }
     // True while the page's path is not a file it came from or was saved to: Save asks for a name.
-    bool neverSaved() const { return m_savedPath.isEmpty() || m_savedPath != m_tag; }
+    bool neverSaved() const { return m_savedPath.isEmpty() || m_savedPath != m_filePath; }
 
     QString tabText() const { return m_tabText; }
     void setTab(const QString &text) { m_tabText = text; }
 
-    void kidUndo();
-    void kidCut();
-    void kidCopy();
-    void kidPaste();
-    void kidDelete();
-    void toReset();
+    void undo();
+    void cut();
+    void copy();
+    void paste();
+    void clear();
+    void revertToSaved();
 
 signals:
     // Emitted as the window goes away (the final close).
@@ -62,7 +62,7 @@ private:
 
     MainWindow &m_main;
     PageEditor *m_editor = nullptr;
-    QString m_tag;
+    QString m_filePath;
     QString m_savedPath;
     DocumentFormat m_format;
     QString m_tabText = QStringLiteral("    ");

@@ -43,8 +43,8 @@ private slots:
     void init()
     {
         sp().clear();
-        EditorSettings().DeleteSetting(QStringLiteral("Tabs"), QString());
-        EditorSettings().DeleteSetting(QStringLiteral("font preferences"), QString());
+        EditorSettings().remove(QStringLiteral("Tabs"), QString());
+        EditorSettings().remove(QStringLiteral("font preferences"), QString());
         main = std::make_unique<MainWindow>();
         main->tempPath = testRootFolder() + QStringLiteral("/temp/");
         main->show();
@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(int(ask.icon), int(MsgIcon::Question));
         // No: closed unsaved.
         QTRY_COMPARE(closed.count(), 1);
-        QVERIFY(main->documents().isEmpty());
+        QVERIFY(main->pages().isEmpty());
     }
 
     void yesRunsSaveAsForThatPageThenCloses()
@@ -92,7 +92,7 @@ private slots:
         QPoint posAtDialog;
         sp().onCall = [&](const ScriptedPrompter::Call &c) {
             if (c.kind == ScriptedPrompter::Call::File) {
-                activeAtDialog = main->activeChild() == page;
+                activeAtDialog = main->activePage() == page;
                 posAtDialog = page->pos();
             }
         };
@@ -105,7 +105,7 @@ private slots:
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("my second\r\n"));
-        QTRY_COMPARE(main->documents().size(), 1);
+        QTRY_COMPARE(main->pages().size(), 1);
 
         // Yes, then cancel: the page closes unsaved; it was the last one.
         sp().clear();
@@ -113,8 +113,8 @@ private slots:
         sp().messageAnswers.append(MsgAnswer::Yes);
         first->close();
         QCOMPARE(sp().calls.size(), 2);
-        QTRY_VERIFY(main->documents().isEmpty());
-        QCOMPARE(main->lblLineNo->text(), QStringLiteral("No File Open"));
+        QTRY_VERIFY(main->pages().isEmpty());
+        QCOMPARE(main->lineLabel->text(), QStringLiteral("No File Open"));
     }
 
     void tabAndBackspace_data()
@@ -147,7 +147,7 @@ private slots:
         QFETCH(QString, after);
         QFETCH(int, caret);
         if (!tab.isEmpty())
-            EditorSettings().SaveRegSetting(QStringLiteral("Tabs"), QStringLiteral("Length"), tab);
+            EditorSettings().setValue(QStringLiteral("Tabs"), QStringLiteral("Length"), tab);
         PageWindow *page = newPage(text);
         QCOMPARE(page->tabText(), tab.isEmpty() ? QString(4, QLatin1Char(' ')) : tab);
         PageEditor *pad = page->editor();
@@ -181,7 +181,7 @@ private slots:
         // Without text on the clipboard the selection just goes.
         QApplication::clipboard()->clear();
         page->editor()->select(0, 1);
-        page->kidPaste();
+        page->paste();
         QCOMPARE(page->editor()->text(), QStringLiteral("bold\ntextb"));
     }
 
@@ -189,17 +189,17 @@ private slots:
     {
         PageWindow *page = newPage(QStringLiteral("one two"));
         page->editor()->select(0, 3);
-        page->kidCopy();
+        page->copy();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one"));
         QVERIFY(!page->modified());
         page->editor()->select(3, 4);
-        page->kidCut();
+        page->cut();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral(" two"));
         QCOMPARE(page->editor()->text(), QStringLiteral("one"));
         page->editor()->select(0, 1);
-        page->kidDelete();
+        page->clear();
         QCOMPARE(page->editor()->text(), QStringLiteral("ne"));
-        page->kidUndo();
+        page->undo();
         QCOMPARE(page->editor()->text(), QStringLiteral("one"));
         QVERIFY(page->modified());
     }
@@ -210,13 +210,13 @@ private slots:
         const QString nul(QChar(0));
         PageWindow *page = newPage(QStringLiteral("ab") + nul + QStringLiteral("cd|tail"));
         page->editor()->select(0, 5);
-        page->kidCut();
+        page->cut();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ab") + nul + QStringLiteral("cd"));
         QCOMPARE(page->editor()->text(), QStringLiteral("|tail"));
-        page->kidPaste();
+        page->paste();
         QCOMPARE(page->editor()->text(), QStringLiteral("ab") + nul + QStringLiteral("cd|tail"));
         QCOMPARE(page->editor()->selStart(), 5);
-        page->kidUndo();
+        page->undo();
         QCOMPARE(page->editor()->text(), QStringLiteral("|tail"));
     }
 
@@ -244,10 +244,10 @@ private slots:
         const QPoint at(int(pad->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos)),
                         int(pad->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos)) + 2);
         QTest::mouseClick(pad->viewport(), Qt::LeftButton, {}, at);
-        QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 3"));
+        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 3"));
         pad->setSelStart(0);
         QTest::mouseClick(pad->viewport(), Qt::RightButton, {}, at);
-        QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
     }
 
     void ctrlF4ClosesThePageCtrlWWraps()
@@ -260,7 +260,7 @@ private slots:
         // Ctrl+W is Word Wrap, never the frame's Close (some desktops give Close only Ctrl+W).
         QTest::keyClick(page->editor(), Qt::Key_W, Qt::ControlModifier);
         QVERIFY(main->mnuOptWW->isChecked());
-        QCOMPARE(main->documents().size(), 2);
+        QCOMPARE(main->pages().size(), 2);
         QVERIFY(sp().calls.isEmpty());
 
         page->editor()->setSelText(QStringLiteral("x"));
@@ -269,14 +269,14 @@ private slots:
         QCOMPARE(sp().calls.size(), 1);
         QCOMPARE(sp().calls.first().text, page->windowTitle().toUpper() + kQuestionTail);
         QTRY_COMPARE(closed.count(), 1);
-        QCOMPARE(main->documents(), QList<PageWindow *>{other});
+        QCOMPARE(main->pages(), QList<PageWindow *>{other});
     }
 
     void fontFromSettings()
     {
         EditorSettings reg;
-        reg.SaveRegSetting(QStringLiteral("font preferences"), QStringLiteral("font_Face"), QStringLiteral("Serif"));
-        reg.SaveRegSetting(QStringLiteral("font preferences"), QStringLiteral("font_Size"), QStringLiteral("13pt"));
+        reg.setValue(QStringLiteral("font preferences"), QStringLiteral("font_Face"), QStringLiteral("Serif"));
+        reg.setValue(QStringLiteral("font preferences"), QStringLiteral("font_Size"), QStringLiteral("13pt"));
         PageWindow *page = newPage(QString());
         QCOMPARE(page->editor()->font().family(), QStringLiteral("Serif"));
         QCOMPARE(page->editor()->font().pointSize(), 13);

@@ -23,7 +23,7 @@ class EditCommandsTest : public QObject
     {
         auto *p = new PageWindow(main);
         p->setWindowTitle(caption);
-        p->setTag(QStringLiteral("/site/") + caption);
+        p->setFilePath(QStringLiteral("/site/") + caption);
         p->editor()->setText(text);
         p->editor()->clearUndo();
         p->setModified(false);
@@ -93,7 +93,7 @@ private slots:
         main.show();
         PageWindow *other = page(main, QStringLiteral("other.htm"), QStringLiteral("untouched"));
         PageWindow *p = page(main, QStringLiteral("a.htm"), QStringLiteral("one two"));
-        QCOMPARE(main.activeChild(), p);
+        QCOMPARE(main.activePage(), p);
 
         p->editor()->select(3, 4);
         main.mnuEditCut->trigger();
@@ -164,14 +164,14 @@ private slots:
 
     void currentMenuListsPagesAndActivatesTheChosenOne()
     {
-        EditorSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
+        EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
         MainWindow main;
         main.show();
         PageWindow *first = page(main, QStringLiteral("index.htm"), QStringLiteral("a"));
         PageWindow *amp = page(main, QStringLiteral("R&D.htm"), QStringLiteral("b"));
         PageWindow *untitled = main.fileCommands()->newDocument();
         main.mdiArea()->setActiveSubWindow(untitled);
-        EditorSettings().DeleteSetting(QStringLiteral("Files"), QStringLiteral("default_Open"));
+        EditorSettings().remove(QStringLiteral("Files"), QStringLiteral("default_Open"));
 
         openMenu(main.mnuCurrent);
         QList<QAction *> entries = main.mnuCurrent->actions();
@@ -183,10 +183,10 @@ private slots:
         QCOMPARE(entries.at(0)->isChecked(), false);
 
         entries.at(1)->trigger();
-        QCOMPARE(main.activeChild(), amp);
+        QCOMPARE(main.activePage(), amp);
 
         first->close();
-        QTRY_COMPARE(main.documents().size(), 2);
+        QTRY_COMPARE(main.pages().size(), 2);
         openMenu(main.mnuCurrent);
         entries = main.mnuCurrent->actions();
         QCOMPARE(entries.size(), 2);
@@ -208,7 +208,7 @@ private slots:
         openMenu(main.mnuCurrent);
         main.mnuCurrent->actions().at(0)->trigger();
         // Chosen from the list, the page is shown and takes the keyboard, not left as an icon.
-        QCOMPARE(main.activeChild(), small);
+        QCOMPARE(main.activePage(), small);
         QVERIFY(!small->isMinimized());
         QTRY_VERIFY(small->editor()->hasFocus());
     }

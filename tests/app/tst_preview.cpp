@@ -129,7 +129,7 @@ private slots:
         QVERIFY(main->previewCommands()->pendingCopies().isEmpty());
 
         // A Reset right afterwards reloads the saved file.
-        page->toReset();
+        page->revertToSaved();
         QCOMPARE(page->editor()->text(), QStringLiteral("<HTML>\nsaved\n</HTML>\n"));
         QVERIFY(!page->modified());
     }
@@ -156,35 +156,35 @@ private slots:
         const QString copy = m_temp + QStringLiteral("$$Untitled1.htm");
         QTRY_COMPARE(BrowserFixture::recordedArguments(), QStringList{copy});
         // Nothing appears at the page's own path, so Save still asks for a name.
-        QVERIFY(!QFile::exists(page->tag()));
-        QVERIFY(!QFile::exists(page->tag() + QStringLiteral(".htm")));
+        QVERIFY(!QFile::exists(page->filePath()));
+        QVERIFY(!QFile::exists(page->filePath() + QStringLiteral(".htm")));
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(copy), 20000);
     }
 
     void aFileAtANewPagesPathIsNotItsOwn()
     {
         auto main = newMain();
-        EditorSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
+        EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
         PageWindow *page = main->fileCommands()->newDocument();
-        EditorSettings().DeleteSetting(QStringLiteral("Files"), QStringLiteral("default_Open"));
+        EditorSettings().remove(QStringLiteral("Files"), QStringLiteral("default_Open"));
         QCOMPARE(page->windowTitle(), QStringLiteral("Untitled1.htm"));
         // Left in the shared temp folder by something else: not this page's file.
-        QVERIFY(BrowserFixture::writeFile(page->tag(), "stray"));
+        QVERIFY(BrowserFixture::writeFile(page->filePath(), "stray"));
         main->previewCommands()->preview();
         const QString copy = m_temp + QStringLiteral("$$Untitled1.htm");
         QTRY_COMPARE(BrowserFixture::recordedArguments(), QStringList{copy});
-        QCOMPARE(readAll(page->tag()), QByteArray("stray"));
+        QCOMPARE(readAll(page->filePath()), QByteArray("stray"));
 
         page->editor()->setText(QStringLiteral("my edits"));
         scriptedPrompter().clear();
-        page->toReset();
+        page->revertToSaved();
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         QCOMPARE(scriptedPrompter().calls.at(0).text,
                  QStringLiteral("File was not previously saved, or was moved.\n\n      Reset is therefore aborted."));
         QCOMPARE(page->editor()->text(), QStringLiteral("my edits"));
         QVERIFY(page->modified());
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(copy), 20000);
-        QFile::remove(page->tag());
+        QFile::remove(page->filePath());
     }
 
     void noAssociationGivesBothMessagesAndRemovesTheCopy()
@@ -236,7 +236,7 @@ private slots:
         else if (situation == QLatin1String("link"))
             QVERIFY(QFile::link(pointedAt, theirs));
         else
-            page->setTag(QString());
+            page->setFilePath(QString());
         scriptedPrompter().clear();
 
         main->previewCommands()->preview();
@@ -328,22 +328,22 @@ private slots:
         page->editor()->setSelStart(page->editor()->textLength());
         page->editor()->setSelText(QStringLiteral("added\nmore"));
         const QString discarded = page->editor()->text();
-        main->lblLineNo->setText(QStringLiteral("Current Line No: 5"));
+        main->lineLabel->setText(QStringLiteral("Current Line No: 5"));
         main->mnuEditUndo->setEnabled(true);
         scriptedPrompter().clear();
 
-        page->toReset();
+        page->revertToSaved();
 
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QCOMPARE(page->editor()->text(), QStringLiteral("line one\nline two\nline three\n"));
         QVERIFY(!page->modified());
-        QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
         QVERIFY(!main->mnuEditUndo->isEnabled());
         QVERIFY(!page->editor()->canUndo());
         QCOMPARE(QApplication::clipboard()->text(), discarded);
         // Pasting brings the discarded text back.
         page->editor()->select(0, page->editor()->textLength());
-        page->kidPaste();
+        page->paste();
         QCOMPARE(page->editor()->text(), discarded);
     }
 
@@ -352,14 +352,14 @@ private slots:
         auto main = newMain();
         PageWindow *page = main->fileCommands()->newDocument();
         // It exists and opens, but reading it fails: a real read error.
-        page->setTag(QStringLiteral("/proc/self/mem"));
-        page->setSavedPath(page->tag()); // as if opened from there
+        page->setFilePath(QStringLiteral("/proc/self/mem"));
+        page->setSavedPath(page->filePath()); // as if opened from there
         page->setWindowTitle(QStringLiteral("mem"));
         page->editor()->setText(QStringLiteral("my edits"));
         QVERIFY(page->modified());
         scriptedPrompter().clear();
 
-        page->toReset();
+        page->revertToSaved();
 
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const auto &c = scriptedPrompter().calls.at(0);

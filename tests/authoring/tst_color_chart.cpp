@@ -103,7 +103,7 @@ private slots:
     {
         page->setModified(false);
         page->close();
-        QTRY_VERIFY(main->documents().isEmpty());
+        QTRY_VERIFY(main->pages().isEmpty());
         QVERIFY(!main->docsOpen);
         ColorChartDialog *chart = openChart();
         QVERIFY(chart);

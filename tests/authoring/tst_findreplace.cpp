@@ -367,7 +367,7 @@ private slots:
             QCOMPARE(f.pad()->selStart(), 4);
             QCOMPARE(f.pad()->selLength(), 3);
         }
-        QCOMPARE(f.main->activeChild(), f.page);
+        QCOMPARE(f.main->activePage(), f.page);
         QCOMPARE(other->editor()->text(), QStringLiteral("cat two"));
         QCOMPARE(other->editor()->selLength(), 0);
     }
@@ -523,14 +523,14 @@ private slots:
         ReplaceDialog *d = f.openReplace();
         d->txtReplace->setText(QStringLiteral("cat"));
         d->txtReplaceWith->setText(QStringLiteral("dog"));
-        const QString before = f.main->lblResults->text();
+        const QString before = f.main->statusLabel->text();
         click(all ? d->cmdReplaceAll : d->cmdReplace);
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{{QStringLiteral("Ferrith Note:"), QStringLiteral("No match found")}}));
         QVERIFY(scriptedPrompter().calls.first().topmost);
         QCOMPARE(f.pad()->text(), QStringLiteral("Cat"));
         QVERIFY(!f.page->modified());
-        QCOMPARE(f.main->lblResults->text(), before);
+        QCOMPARE(f.main->statusLabel->text(), before);
         QCOMPARE(d->txtReplace->selectedText(), QStringLiteral("cat"));
         QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->txtReplace));
         QVERIFY(d->isVisible());
@@ -577,7 +577,7 @@ private slots:
         QCOMPARE(f.pad()->selLength(), 0);
         QCOMPARE(d->cmdReplace->isEnabled(), buttonsOn);
         QCOMPARE(d->cmdReplaceAll->isEnabled(), buttonsOn);
-        QCOMPARE(f.main->lblResults->text(), QStringLiteral("Last Replace changed 1 occurrence."));
+        QCOMPARE(f.main->statusLabel->text(), QStringLiteral("Last Replace changed 1 occurrence."));
         QVERIFY(f.page->modified());
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(d->isVisible());
@@ -611,9 +611,9 @@ private slots:
         click(d->cmdReplaceAll);
         QCOMPARE(f.pad()->text(), expected);
         QCOMPARE(QApplication::clipboard()->text(), expected);
-        QCOMPARE(f.main->lblResults->text(),
+        QCOMPARE(f.main->statusLabel->text(),
                  QStringLiteral("Last Replace changed  %1 occurrences.").arg(count));
-        QCOMPARE(f.main->lblLineNo->text(),
+        QCOMPARE(f.main->lineLabel->text(),
                  QStringLiteral("Current Line No: %1").arg(f.pad()->getLineFromChar(f.pad()->selStart()) + 1));
         QVERIFY(f.page->modified());
         QVERIFY(scriptedPrompter().calls.isEmpty());
@@ -641,7 +641,7 @@ private slots:
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(f.pad()->text() == expected);
         QVERIFY(QApplication::clipboard()->text() == expected);
-        QCOMPARE(f.main->lblResults->text(), QStringLiteral("Last Replace changed  40000 occurrences."));
+        QCOMPARE(f.main->statusLabel->text(), QStringLiteral("Last Replace changed  40000 occurrences."));
         QTRY_VERIFY(d.isNull());
     }
 
@@ -654,14 +654,14 @@ private slots:
         QPointer<ReplaceDialog> d = f.openReplace();
         d->txtReplace->setText(QStringLiteral("cat"));
         d->txtReplaceWith->setText(QStringLiteral("dog"));
-        const QString before = f.main->lblResults->text();
+        const QString before = f.main->statusLabel->text();
         click(d->cmdReplaceAll);
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{
                      {QStringLiteral("Ferrith Note:"), QStringLiteral("Too much to handle at this time!")}}));
         QVERIFY(scriptedPrompter().calls.first().topmost);
         QCOMPARE(f.pad()->text(), QStringLiteral("my cat cat"));
-        QCOMPARE(f.main->lblResults->text(), before);
+        QCOMPARE(f.main->statusLabel->text(), before);
         QVERIFY(f.pad()->isReadOnly());
         QVERIFY(d && d->isVisible());
         QVERIFY(d->cmdReplaceAll->isEnabled());

@@ -27,13 +27,13 @@ class EditorOptionsTest : public QObject
 
     static QString setting(const char *section, const char *key)
     {
-        return EditorSettings().GetRegSetting(QString::fromLatin1(section), QString::fromLatin1(key), QString());
+        return EditorSettings().value(QString::fromLatin1(section), QString::fromLatin1(key), QString());
     }
     static void storeFont(const QString &face, const QString &size)
     {
         EditorSettings reg;
-        reg.SaveRegSetting("font preferences", "font_Face", face);
-        reg.SaveRegSetting("font preferences", "font_Size", size);
+        reg.setValue("font preferences", "font_Face", face);
+        reg.setValue("font preferences", "font_Size", size);
     }
     // Two installed faces, so a test can tell a change from the default.
     static QString face(int i) { return QFontDatabase::families().value(i); }
@@ -92,8 +92,8 @@ private slots:
         QFETCH(QString, value);
         const char *mine = save ? "default_Save" : "default_Open";
         const char *other = save ? "default_Open" : "default_Save";
-        EditorSettings().SaveRegSetting("Files", mine, "x");
-        EditorSettings().SaveRegSetting("Files", other, ".txt");
+        EditorSettings().setValue("Files", mine, "x");
+        EditorSettings().setValue("Files", other, ".txt");
         (save ? m_main->mnuOptDefSaveList : m_main->mnuOptDefOpenList)[entry]->trigger();
         QCOMPARE(setting("Files", mine), value);
         QCOMPARE(setting("Files", other), QStringLiteral(".txt"));
@@ -147,7 +147,7 @@ private slots:
         QFETCH(int, entry);
         PageWindow *other = newPage();
         PageWindow *page = newPage();
-        QCOMPARE(m_main->activeChild(), page);
+        QCOMPARE(m_main->activePage(), page);
         m_main->mnuOptTabsList[entry]->trigger();
         const QString blanks(entry + 3, QLatin1Char(' '));
         QCOMPARE(setting("Tabs", "Length"), blanks);

@@ -42,7 +42,7 @@ class FileCommandsTest : public QObject
     {
         sp().fileAnswers.append(file);
         files().showFileDialog(true);
-        return main->activeChild();
+        return main->activePage();
     }
 
     const ScriptedPrompter::Call *lastFileDialog() const
@@ -57,7 +57,7 @@ private slots:
     void init()
     {
         sp().clear();
-        EditorSettings().DeleteSetting(QStringLiteral("Files"), QString());
+        EditorSettings().remove(QStringLiteral("Files"), QString());
         dir = std::make_unique<QTemporaryDir>();
         main = std::make_unique<MainWindow>();
         main->tempPath = testRootFolder() + QStringLiteral("/temp/");
@@ -72,11 +72,11 @@ private slots:
 
     void savingNewPageAsksForNameAndWritesSkeleton()
     {
-        EditorSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
+        EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
         PageWindow *page = files().newDocument();
         QCOMPARE(page->windowTitle(), QStringLiteral("Untitled1.htm"));
-        QCOMPARE(page->tag(), main->tempPath + QStringLiteral("Untitled1.htm"));
-        QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+        QCOMPARE(page->filePath(), main->tempPath + QStringLiteral("Untitled1.htm"));
+        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
         QVERIFY(!page->modified());
 
         const QString target = path("index.htm");
@@ -100,9 +100,9 @@ private slots:
         QCOMPARE(dialog->file.filters, filters);
 
         QCOMPARE(readFileBytes(target), kSkeletonBytes);
-        QCOMPARE(page->tag(), target);
+        QCOMPARE(page->filePath(), target);
         QCOMPARE(page->windowTitle(), QStringLiteral("index.htm"));
-        QCOMPARE(main->lblResults->text(), QStringLiteral("Saved :  ") + target);
+        QCOMPARE(main->statusLabel->text(), QStringLiteral("Saved :  ") + target);
         QVERIFY(!page->modified());
         QVERIFY(sp().messages().isEmpty());
 
@@ -122,8 +122,8 @@ private slots:
         PageWindow *first = files().newDocument();
         QCOMPARE(first->windowTitle(), QStringLiteral("Untitled1"));
         first->close();
-        QTRY_VERIFY(main->documents().isEmpty());
-        EditorSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".txt"));
+        QTRY_VERIFY(main->pages().isEmpty());
+        EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".txt"));
         QCOMPARE(files().newDocument()->windowTitle(), QStringLiteral("Untitled2.txt"));
         QCOMPARE(main->untitledCount, 2);
     }
@@ -131,17 +131,17 @@ private slots:
     void neverSavedPageAsksEvenWhenItsTempFileAppears()
     {
         PageWindow *page = files().newDocument();
-        QVERIFY(writeFileBytes(page->tag(), "preview copy"));
+        QVERIFY(writeFileBytes(page->filePath(), "preview copy"));
         files().saveCurrentDocument();
         QVERIFY(lastFileDialog());
-        QCOMPARE(readFileBytes(page->tag()), QByteArray("preview copy"));
+        QCOMPARE(readFileBytes(page->filePath()), QByteArray("preview copy"));
 
         // A file opened from the temp folder saves where it is.
         const QString viewSource = main->tempPath + QStringLiteral("source.htm");
         QVERIFY(writeFileBytes(viewSource, "a\n"));
         sp().clear();
         PageWindow *opened = openThroughDialog(viewSource);
-        QCOMPARE(opened->tag(), viewSource);
+        QCOMPARE(opened->filePath(), viewSource);
         opened->editor()->setSelStart(0);
         opened->editor()->setSelText(QStringLiteral("b"));
         files().saveCurrentDocument();
@@ -184,7 +184,7 @@ private slots:
 
     void openDialogAndItsRefusals()
     {
-        EditorSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".asp"));
+        EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".asp"));
         const QString file = path("Site.htm");
         QVERIFY(writeFileBytes(file, "x"));
         QVERIFY(openThroughDialog(file));
@@ -209,13 +209,13 @@ private slots:
                 QCOMPARE(int(c.icon), int(MsgIcon::Exclamation));
         // The Open dialog starts in the active page's folder.
         QCOMPARE(lastFileDialog()->file.folder, dir->path() + QLatin1Char('/'));
-        QCOMPARE(main->documents().size(), 1);
+        QCOMPARE(main->pages().size(), 1);
 
         // Another letter case is another path.
         QFile::link(file, path("site.htm"));
         sp().clear();
         QVERIFY(openThroughDialog(path("site.htm")));
-        QCOMPARE(main->documents().size(), 2);
+        QCOMPARE(main->pages().size(), 2);
         QVERIFY(sp().messages().isEmpty());
     }
 
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(sp().messages(),
                  QList<Msg>{qMakePair(QStringLiteral("Pelmora Note:"), QStringLiteral("Error While Processing the File."))});
         QVERIFY(page);
-        QCOMPARE(page->tag(), QString());
+        QCOMPARE(page->filePath(), QString());
         QCOMPARE(page->editor()->text(), QString());
     }
 
@@ -241,7 +241,7 @@ private slots:
 
         // Cancelled: nothing changes.
         files().showFileDialog(false);
-        QCOMPARE(page->tag(), file);
+        QCOMPARE(page->filePath(), file);
         QCOMPARE(page->windowTitle(), QStringLiteral("keep.htm"));
         QVERIFY(page->modified());
 
@@ -250,7 +250,7 @@ private slots:
         files().showFileDialog(false);
         QCOMPARE(sp().messages(), QList<Msg>{qMakePair(QStringLiteral("Pelmora"),
                                                        QStringLiteral("You must enter a filename for a valid file to save."))});
-        QCOMPARE(page->tag(), QString());
+        QCOMPARE(page->filePath(), QString());
         QVERIFY(page->neverSaved());
         QCOMPARE(readFileBytes(file), QByteArray("old\r\n"));
 
@@ -265,7 +265,7 @@ private slots:
         };
         QCOMPARE(sp().messages(), expected);
         QCOMPARE(int(sp().calls.last().icon), int(MsgIcon::Exclamation));
-        QCOMPARE(page->tag(), nowhere);
+        QCOMPARE(page->filePath(), nowhere);
         QCOMPARE(page->windowTitle(), QStringLiteral("keep.htm"));
         QVERIFY(page->modified());
         QCOMPARE(readFileBytes(file), QByteArray("old\r\n"));
@@ -357,7 +357,7 @@ private slots:
         if (download)
             return;
         QCOMPARE(readFileBytes(target), yes ? kSkeletonBytes : QByteArray("keep\r\n"));
-        QCOMPARE(page->tag(), yes ? target : main->tempPath + page->windowTitle());
+        QCOMPARE(page->filePath(), yes ? target : main->tempPath + page->windowTitle());
     }
 
     void closeWithoutPagesDoesNothing()

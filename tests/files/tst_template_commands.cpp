@@ -75,7 +75,7 @@ private slots:
     }
     void cleanup()
     {
-        for (PageWindow *page : m_main->documents())
+        for (PageWindow *page : m_main->pages())
             page->setModified(false);
         m_main.reset();
     }
@@ -208,23 +208,23 @@ private slots:
         QVERIFY(addThroughDialog("a.htm", "Home", source));
         source->setModified(false);
         source->close();
-        m_main->lblLineNo->setText(QString());
+        m_main->lineLabel->setText(QString());
 
         m_main->mnuOptsTempList[0]->trigger();
-        PageWindow *page = m_main->activeChild();
+        PageWindow *page = m_main->activePage();
         QVERIFY(page && page != source);
         QCOMPARE(page->windowTitle(), QStringLiteral("Home"));
-        QCOMPARE(page->tag(), m_main->tempPath + QStringLiteral("Home"));
-        QVERIFY(!QFileInfo::exists(page->tag()));
+        QCOMPARE(page->filePath(), m_main->tempPath + QStringLiteral("Home"));
+        QVERIFY(!QFileInfo::exists(page->filePath()));
         QCOMPARE(page->editor()->text(), QStringLiteral("<HTML>\n<P>ok</P>\n</HTML>\n"));
         QVERIFY(!page->modified());
-        QCOMPARE(m_main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+        QCOMPARE(m_main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
         QVERIFY(m_main->docsOpen);
         QVERIFY(scriptedPrompter().calls.isEmpty());
 
         // Save asks for a name, also once a file has appeared at the page's path.
         QDir().mkpath(m_main->tempPath);
-        QFile appeared(page->tag());
+        QFile appeared(page->filePath());
         QVERIFY(appeared.open(QIODevice::WriteOnly));
         appeared.close();
         m_main->mnuFileSave->trigger();
@@ -232,20 +232,20 @@ private slots:
         QCOMPARE(scriptedPrompter().calls.first().kind, ScriptedPrompter::Call::File);
         QCOMPARE(scriptedPrompter().calls.first().file.title, QStringLiteral("Save File As..."));
         QCOMPARE(scriptedPrompter().calls.first().file.fileName, QStringLiteral("Home"));
-        QCOMPARE(QFileInfo(page->tag()).size(), 0);
-        QFile::remove(page->tag());
+        QCOMPARE(QFileInfo(page->filePath()).size(), 0);
+        QFile::remove(page->filePath());
     }
 
     void unreadableTemplateIsReported()
     {
         QVERIFY(addThroughDialog("a.htm", "Home", pageWith("x")));
-        const int pages = int(m_main->documents().size());
+        const int pages = int(m_main->pages().size());
         // Gone behind the program's back: the entry stays until the next rebuild.
         QFile::remove(Templates::filePath("a.htm"));
         QVERIFY(!commands().openTemplate(0));
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{{"Pelmora Note:", "Unable to open Template"}}));
-        QTRY_COMPARE(int(m_main->documents().size()), pages);
+        QTRY_COMPARE(int(m_main->pages().size()), pages);
 
         scriptedPrompter().clear();
         QVERIFY(!commands().openTemplate(3));
@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(m_main->mnuOptsTempList[0]->text(), QStringLiteral("Q&&A"));
         QCOMPARE(shownEntries(), QStringList{"Q&A"});
         m_main->mnuOptsTempList[0]->trigger();
-        QCOMPARE(m_main->activeChild()->windowTitle(), QStringLiteral("Q&A"));
+        QCOMPARE(m_main->activePage()->windowTitle(), QStringLiteral("Q&A"));
     }
 
     void organizeDialogEnablingRules()

@@ -58,8 +58,8 @@ private slots:
     {
         Templates::writeSlot(4, {"t.htm", "My Cool Template"});
         EditorSettings reg;
-        QCOMPARE(reg.GetRegSetting("templateNames", "4", ""), QStringLiteral("t.htm"));
-        QCOMPARE(reg.GetRegSetting("templateIDs", "4", ""), QStringLiteral("My Cool Template"));
+        QCOMPARE(reg.value("templateNames", "4", ""), QStringLiteral("t.htm"));
+        QCOMPARE(reg.value("templateIDs", "4", ""), QStringLiteral("My Cool Template"));
     }
 
     void rebuildKeepsUsableSlotsInOrder_data()

@@ -12,9 +12,9 @@
 // message, and a shown main window at pos that fits on the screen.
 inline std::unique_ptr<MainWindow> freshSiteTestWindow(const QPoint &pos)
 {
-    deleteAppSetting(SiteList::sitesSection);
-    deleteAppSetting(SiteList::namesSection);
-    deleteAppSetting(SiteList::passesSection);
+    AppSettings::remove(SiteList::sitesSection);
+    AppSettings::remove(SiteList::namesSection);
+    AppSettings::remove(SiteList::passesSection);
     scriptedPrompter().clear();
     auto main = std::make_unique<MainWindow>();
     main->tempPath = QStringLiteral("/tmp/");

@@ -48,7 +48,7 @@ bool select(RemoteBrowserWindow *b, const QString &text)
 void doubleClick(RemoteBrowserWindow *b, const QString &text)
 {
     QVERIFY2(select(b, text), qPrintable(text));
-    b->lstRemoteFiles_DblClick();
+    b->openEntry();
 }
 
 } // namespace
@@ -283,7 +283,7 @@ private slots:
         RemoteBrowserWindow *b = open();
         QVERIFY(b);
         b->txtCurDir->setText("wrong");
-        b->cmdPassword_Click();
+        b->askPassword();
         expectOnly("NOT CONNECTED", "Cannot connect to FTP site...", MsgIcon::Information);
         QCOMPARE(main->siteCommands()->browser(), b);
         QVERIFY(b->notConnected());

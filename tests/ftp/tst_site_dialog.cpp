@@ -95,7 +95,7 @@ private slots:
         QFETCH(bool, save);
         AddSiteDialog *d = openDialog();
         fill(d, url, name, password, save);
-        d->cmdSetVal_Click();
+        d->checkAddress();
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const auto &c = scriptedPrompter().calls.first();
         QCOMPARE(c.title, QStringLiteral("REMINDER"));
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(d->txtURL->text().isEmpty());
         QVERIFY(d->txtPassWord->text().isEmpty());
         fill(d, "R&D.site.com", "you", "typed", false);
-        d->cmdSetVal_Click();
+        d->checkAddress();
         QCOMPARE(site(0).storedPassword, QString());
         QCOMPARE(site(1).url, QStringLiteral("ftp.first.com"));
         QCOMPARE(main->mnuUploadSites[0]->text(), QStringLiteral("R&&D.site.com"));
@@ -174,10 +174,10 @@ private slots:
     {
         storeNewSite("ftp.a.com", "u", "", false, scrambleKey());
         storeNewSite("ftp.b.com", "u", "", false, scrambleKey());
-        saveAppSetting(namesSection, markerKey, "1");
+        AppSettings::setValue(namesSection, markerKey, "1");
         AddSiteDialog *d = openDialog();
         fill(d, "ftp.a.com", "other", "", false);
-        d->cmdSetVal_Click();
+        d->checkAddress();
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const auto &c = scriptedPrompter().calls.first();
         QCOMPARE(c.title, QStringLiteral("REDUNDANT LOCATION"));
@@ -186,14 +186,14 @@ private slots:
         QVERIFY(d->isVisible());
         QCOMPARE(d->txtName->text(), QStringLiteral("other"));
         QCOMPARE(marker(), QStringLiteral("1"));
-        QCOMPARE(getAllAppSettings(sitesSection).size(), 2);
+        QCOMPARE(AppSettings::values(sitesSection).size(), 2);
     }
 
     void menuSlotsAndTheCheckMark()
     {
         for (int p = 11; p >= 0; --p)
             storeNewSite(QStringLiteral("s%1.com").arg(p), "u", "", false, scrambleKey());
-        saveAppSetting(namesSection, markerKey, "3");
+        AppSettings::setValue(namesSection, markerKey, "3");
         main->siteCommands()->loadSiteMenu();
         for (int i = 0; i < 13; ++i) {
             QCOMPARE(main->mnuUploadSites[i]->isVisible(), i < 11);

@@ -32,16 +32,16 @@ using Msg = QPair<QString, QString>;
 void clearSites()
 {
     for (const char *section : {"FTP Sites", "FTP Names", "FTP Passes"})
-        deleteAppSetting(QString::fromLatin1(section));
+        AppSettings::remove(QString::fromLatin1(section));
 }
 
 // Stores a site at position p as the site list keeps it.
 void putSite(int p, const QString &url, const QString &user, const QString &password)
 {
     const QString key = QString::number(p);
-    saveAppSetting("FTP Sites", key, url);
-    saveAppSetting("FTP Names", key, user);
-    saveAppSetting("FTP Passes", key, password.isEmpty() ? QString() : scramblePassword(password, scrambleKey()));
+    AppSettings::setValue("FTP Sites", key, url);
+    AppSettings::setValue("FTP Names", key, user);
+    AppSettings::setValue("FTP Passes", key, password.isEmpty() ? QString() : scramblePassword(password, scrambleKey()));
 }
 
 void writeLocal(const QString &path, const QByteArray &data)
@@ -98,7 +98,7 @@ class UploadCommandsTest : public QObject
             putSite(i, QStringLiteral("127.0.0.1:%1").arg(m_server.port()) + (i ? "#" + QString::number(i) : QString()),
                     m_server.user(), i == 2 ? QString() : m_server.password());
         if (!marker.isEmpty())
-            saveAppSetting("FTP Names", "99", marker);
+            AppSettings::setValue("FTP Names", "99", marker);
         m_main->siteCommands()->loadSiteMenu();
     }
 
@@ -156,7 +156,7 @@ private slots:
         putSite(0, m_server.hostPort(), m_server.user(), m_server.password());
         putSite(1, m_server.hostPort(), m_server.user(), m_server.password());
         if (!marker.isEmpty())
-            saveAppSetting("FTP Names", "99", marker);
+            AppSettings::setValue("FTP Names", "99", marker);
         m_main->uploadCommands()->uploadFile();
 
         if (opened < 0) {
@@ -167,7 +167,7 @@ private slots:
         }
         QVERIFY(browser());
         QCOMPARE(browser()->site(), opened);
-        QCOMPARE(getAppSetting("FTP Names", "99"), QString::number(opened));
+        QCOMPARE(AppSettings::value("FTP Names", "99"), QString::number(opened));
     }
 
     void chooserShowsTheSlotsSite()
@@ -225,7 +225,7 @@ private slots:
         storeFourSites("3");
         const QStringList before = [] {
             QStringList urls;
-            for (const auto &pair : getAllAppSettings("FTP Sites"))
+            for (const auto &pair : AppSettings::values("FTP Sites"))
                 urls << pair.second;
             return urls;
         }();
@@ -256,7 +256,7 @@ private slots:
         if (removed)
             expected.removeAt(position);
         QStringList stored, shown;
-        for (const auto &pair : getAllAppSettings("FTP Sites"))
+        for (const auto &pair : AppSettings::values("FTP Sites"))
             stored << pair.second;
         QCOMPARE(stored, expected);
         for (QAction *slot : m_main->mnuUploadSites)
@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(shown, expected);
         // The marker keeps naming the same site: 3 becomes 2 after a removal above it.
         const int marker = removed ? 2 : 3;
-        QCOMPARE(getAppSetting("FTP Names", "99"), QString::number(marker));
+        QCOMPARE(AppSettings::value("FTP Names", "99"), QString::number(marker));
         for (int i = 0; i < 13; ++i)
             QCOMPARE(m_main->mnuUploadSites[i]->isChecked(), i == marker);
     }
@@ -274,12 +274,12 @@ private slots:
     {
         clearSites();
         putSite(0, "only.example", "u", "");
-        saveAppSetting("FTP Names", "99", "0");
+        AppSettings::setValue("FTP Names", "99", "0");
         m_main->siteCommands()->loadSiteMenu();
         m_main->mnuUploadSites[0]->trigger();
         m_main->uploadCommands()->chooser()->cmdDelete->click();
         for (const char *section : {"FTP Sites", "FTP Names", "FTP Passes"})
-            QVERIFY(getAllAppSettings(QString::fromLatin1(section)).isEmpty());
+            QVERIFY(AppSettings::values(QString::fromLatin1(section)).isEmpty());
         for (QAction *slot : m_main->mnuUploadSites)
             QVERIFY(!slot->isVisible() && !slot->isChecked());
     }
@@ -331,11 +331,11 @@ private slots:
 
         scriptedPrompter().clear();
         PageWindow *page = m_main->fileCommands()->newDocument();
-        writeLocal(page->tag(), "a stale file where the new page would go\n");
+        writeLocal(page->filePath(), "a stale file where the new page would go\n");
         b->cmdUp->click();
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<Msg>{{"PRECAUTION", "The Current page SHOULD BE SAVED before uploading."}}));
-        QVERIFY(!QFile::exists(m_server.pathOf(QFileInfo(page->tag()).fileName())));
+        QVERIFY(!QFile::exists(m_server.pathOf(QFileInfo(page->filePath()).fileName())));
 
         // A page saved in the temp folder, or in a folder below it (say /tmp/site/), is a
         // saved page like any other.
@@ -345,7 +345,7 @@ private slots:
             page->editor()->setText("<p>saved here</p>");
             scriptedPrompter().fileAnswers << path;
             m_main->fileCommands()->showFileDialog(false, page); // Save As
-            QCOMPARE(page->tag(), path);
+            QCOMPARE(page->filePath(), path);
             scriptedPrompter().clear();
             b->cmdUp->click();
             QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora", "Upload Complete"}}));
@@ -355,7 +355,7 @@ private slots:
         scriptedPrompter().clear();
         const QString saved = m_local + "/page.htm";
         writeLocal(saved, "<p>saved</p>\r\n");
-        page->setTag(saved);
+        page->setFilePath(saved);
         page->setSavedPath(saved); // as if read from that file
         page->editor()->setText("<p>edited, not saved</p>");
         b->upTypeOption[2]->setChecked(true); // not consulted: the page goes as text
@@ -382,7 +382,7 @@ private slots:
         const QString saved = m_local + "/page.htm";
         writeLocal(saved, QByteArray(1 << 20, 'x'));
         PageWindow *page = m_main->fileCommands()->newDocument();
-        page->setTag(saved);
+        page->setFilePath(saved);
         page->setSavedPath(saved); // as if read from that file
         QString label;
         int presses = 0;

@@ -56,7 +56,7 @@ void expectIndentedParagraphs(const QString &text, int atLeast, int atMost)
 
 void setLink(const char *key, const QString &value)
 {
-    EditorSettings().SaveRegSetting(QStringLiteral("Help Links"), QString::fromLatin1(key), value);
+    EditorSettings().setValue(QStringLiteral("Help Links"), QString::fromLatin1(key), value);
 }
 
 } // namespace
@@ -83,7 +83,7 @@ private slots:
     {
         scriptedPrompter().clear();
         m_urls.opened.clear();
-        EditorSettings().DeleteSetting(QStringLiteral("Help Links"), QString());
+        EditorSettings().remove(QStringLiteral("Help Links"), QString());
     }
 
     void contentsTwiceShowsOneWindow()

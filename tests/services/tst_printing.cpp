@@ -234,7 +234,7 @@ private slots:
         MainWindow main;
         PageWindow *page = main.fileCommands()->newDocument();
         QVERIFY(page);
-        page->setTag(QStringLiteral("/w/p.htm"));
+        page->setFilePath(QStringLiteral("/w/p.htm"));
         page->editor()->setText(text);
         int jobs = 0;
         std::shared_ptr<QList<Op>> ops;

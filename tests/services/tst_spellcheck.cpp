@@ -362,7 +362,7 @@ private slots:
         const QString page = QStringLiteral("<html><body title=\"Thsi\">\n<h1>Thsi page</h1>\n\n<p>A tset of teh page.</p>\n</body></html>\n");
         PageEditor *pad = pageWith(page);
         pad->setSelStart(10);
-        m_main->lblLineNo->setText(QStringLiteral("Current Line No: 4"));
+        m_main->lineLabel->setText(QStringLiteral("Current Line No: 4"));
         DialogDriver driver({{QStringLiteral("Thsi"), QStringLiteral("cmdChange"), QStringLiteral("This")},
                              {QStringLiteral("tset"), QStringLiteral("cmdIgnore")},
                              {QStringLiteral("teh"), QStringLiteral("cmdChange")}}); // first suggestion
@@ -373,7 +373,7 @@ private slots:
         QCOMPARE(pad->text(), expected);
         QCOMPARE(pad->selStart(), 0);
         QCOMPARE(pad->selLength(), int(expected.size()));
-        QCOMPARE(m_main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+        QCOMPARE(m_main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
         QCOMPARE(QApplication::clipboard()->text(), page);
         expectOnlyCompleted();
     }
@@ -443,7 +443,7 @@ private slots:
         m_page->setModified(false);
         delete m_page;
         m_page = nullptr;
-        QVERIFY(!m_main->activeChild());
+        QVERIFY(!m_main->activePage());
         m_main->serviceCommands()->spellCheck();
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{{"Pelmora", "Spell check  failed.\r\nIf problem persists, please contact Pelmora Support."}}));

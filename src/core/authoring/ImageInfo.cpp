@@ -79,13 +79,13 @@ bool jpegFrameSize(QFile &file, quint32 *width, quint32 *height)
 
 } // namespace
 
-void ImageInfo::setFilename(const QString &path)
+void ImageInfo::setFileName(const QString &path)
 {
     m_filename = path;
     m_type = NotDetermined;
 }
 
-qint32 ImageInfo::FileType()
+qint32 ImageInfo::type()
 {
     m_type = NotDetermined;
     QFile file(m_filename);
@@ -135,12 +135,12 @@ ImageInfo::Size ImageInfo::readSize() const
     return s;
 }
 
-float ImageInfo::Height() const
+float ImageInfo::height() const
 {
     return float(readSize().height);
 }
 
-float ImageInfo::Width() const
+float ImageInfo::width() const
 {
     return float(readSize().width);
 }

@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 // Reads a picture file's kind and its width and height in pixels from its header.
-// Every read of FileType, Height or Width opens the file, reads and closes it again;
+// Every read of type, Height or Width opens the file, reads and closes it again;
 // reads never go past the end of the file (missing bytes count as zero).
 class ImageInfo
 {
@@ -18,20 +18,20 @@ public:
         Unknown = -1,
     };
 
-    QString Filename() const { return m_filename; }
+    QString fileName() const { return m_filename; }
     // Stores the path and forgets the type found for the previous one.
-    void setFilename(const QString &path);
+    void setFileName(const QString &path);
 
     // Examines the file afresh, stores the result and returns it. A file that cannot be
     // read is Unknown.
-    qint32 FileType();
-    void setFileType(qint32 code) { m_type = code; }
+    qint32 type();
+    void setType(qint32 code) { m_type = code; }
 
-    // Sizes by the type stored by the last FileType read; 0 when that is NotDetermined or
+    // Sizes by the type stored by the last type read; 0 when that is NotDetermined or
     // Unknown, or when the size cannot be found in the file (a JPEG without a frame header,
     // a PNG without its header chunk). A Bitmap gives 0: bitmaps are refused anyway.
-    float Height() const;
-    float Width() const;
+    float height() const;
+    float width() const;
 
 private:
     struct Size

@@ -14,7 +14,7 @@ QString lines(const QStringList &rows)
 // An option value pointing at the sample address, in double quotes.
 QString U()
 {
-    return QLatin1Char('"') + sampleLinkAddress() + QLatin1Char('"');
+    return QLatin1Char('"') + ScriptSnippets::sampleLinkAddress() + QLatin1Char('"');
 }
 
 QString drop()
@@ -133,12 +133,12 @@ QString dCbo()
 
 } // namespace
 
-QString sampleLinkAddress()
+QString ScriptSnippets::sampleLinkAddress()
 {
     return QStringLiteral("http://www.example.com/");
 }
 
-QString scriptTagText(int index)
+QString ScriptSnippets::scriptTagText(int index)
 {
     switch (index) {
     case 0:
@@ -156,14 +156,14 @@ QString scriptTagText(int index)
     }
 }
 
-QString dropMenuKind(int index)
+QString ScriptSnippets::dropMenuKind(int index)
 {
     static const QStringList kinds = {QStringLiteral("drop"), QStringLiteral("goBtn"), QStringLiteral("Wnd"),
                                       QStringLiteral("dCbo")};
     return (index >= 0 && index < kinds.size()) ? kinds.at(index) : QString();
 }
 
-QString dropMenuScript(const QString &kind)
+QString ScriptSnippets::dropMenuScript(const QString &kind)
 {
     if (kind == QLatin1String("drop"))
         return drop();

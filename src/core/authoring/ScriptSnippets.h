@@ -5,6 +5,8 @@
 // Script and style skeletons and the four sample drop-down menus of the Scripts menu.
 // Texts use CR LF line breaks, like the Tags menu's.
 
+namespace ScriptSnippets {
+
 // The one sample address every generated menu links to.
 QString sampleLinkAddress();
 
@@ -17,3 +19,5 @@ QString dropMenuKind(int index);
 
 // The whole text of a sample drop-down menu; "" for an unknown kind.
 QString dropMenuScript(const QString &kind);
+
+} // namespace ScriptSnippets

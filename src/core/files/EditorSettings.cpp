@@ -28,7 +28,7 @@ QString EditorSettings::keyPath(const QString &section) const
     return path;
 }
 
-QString EditorSettings::GetRegSetting(const QString &section, const QString &key, const QString &def) const
+QString EditorSettings::value(const QString &section, const QString &key, const QString &def) const
 {
     const QByteArray value = SettingsStore::read(SettingsStore::Tree::Registry, keyPath(section), valueName(key));
     if (value.isEmpty())
@@ -36,12 +36,12 @@ QString EditorSettings::GetRegSetting(const QString &section, const QString &key
     return QString::fromUtf8(value);
 }
 
-bool EditorSettings::SaveRegSetting(const QString &section, const QString &key, const QString &value) const
+bool EditorSettings::setValue(const QString &section, const QString &key, const QString &value) const
 {
     return SettingsStore::write(SettingsStore::Tree::Registry, keyPath(section), valueName(key), value.toUtf8());
 }
 
-bool EditorSettings::DeleteSetting(const QString &section, const QString &key) const
+bool EditorSettings::remove(const QString &section, const QString &key) const
 {
     if (key.isEmpty())
         return SettingsStore::removeSection(SettingsStore::Tree::Registry, keyPath(section));

@@ -7,18 +7,18 @@
 class EditorSettings
 {
 public:
-    QString Company() const { return m_company; }
+    QString company() const { return m_company; }
     // An empty text restores "Kelvarn"; anything else is kept trimmed.
     void setCompany(const QString &company);
-    QString AppName() const { return m_appName; }
+    QString appName() const { return m_appName; }
     // An empty text restores the program title; anything else is kept trimmed.
     void setAppName(const QString &appName);
 
     // A missing or empty value gives def. The key "*" is the section's unnamed value.
-    QString GetRegSetting(const QString &section, const QString &key, const QString &def) const;
-    bool SaveRegSetting(const QString &section, const QString &key, const QString &value) const;
+    QString value(const QString &section, const QString &key, const QString &def) const;
+    bool setValue(const QString &section, const QString &key, const QString &value) const;
     // An empty key deletes the whole section.
-    bool DeleteSetting(const QString &section, const QString &key) const;
+    bool remove(const QString &section, const QString &key) const;
 
     QString keyPath(const QString &section) const;
 

@@ -26,9 +26,9 @@ void storeSlots(const TemplateSlots &wanted)
     for (int i = 0; i < TEMPLATE_SLOTS; ++i) {
         const QString key = QString::number(i);
         if (now[i].fileName != wanted[i].fileName)
-            reg.SaveRegSetting(kNames, key, wanted[i].fileName);
+            reg.setValue(kNames, key, wanted[i].fileName);
         if (now[i].id != wanted[i].id)
-            reg.SaveRegSetting(kIds, key, wanted[i].id);
+            reg.setValue(kIds, key, wanted[i].id);
     }
 }
 
@@ -67,15 +67,15 @@ TemplateSlot readSlot(int slot)
 {
     EditorSettings reg;
     const QString key = QString::number(slot);
-    return {reg.GetRegSetting(kNames, key, QString()), reg.GetRegSetting(kIds, key, QString())};
+    return {reg.value(kNames, key, QString()), reg.value(kIds, key, QString())};
 }
 
 void writeSlot(int slot, const TemplateSlot &t)
 {
     EditorSettings reg;
     const QString key = QString::number(slot);
-    reg.SaveRegSetting(kNames, key, t.fileName);
-    reg.SaveRegSetting(kIds, key, t.id);
+    reg.setValue(kNames, key, t.fileName);
+    reg.setValue(kIds, key, t.id);
 }
 
 TemplateSlots readSlots()

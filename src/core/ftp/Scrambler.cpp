@@ -26,10 +26,10 @@ QString scramblePassword(const QString &text, const QString &key)
 
 QString scrambleKey()
 {
-    return EditorSettings().GetRegSetting(kSection, kKeyName, kDefaultKey);
+    return EditorSettings().value(kSection, kKeyName, kDefaultKey);
 }
 
 void setScrambleKey(const QString &key)
 {
-    EditorSettings().SaveRegSetting(kSection, kKeyName, key);
+    EditorSettings().setValue(kSection, kKeyName, key);
 }

@@ -7,7 +7,7 @@ namespace HelpLinks {
 namespace {
 QString setting(const char *key, const char *def)
 {
-    return EditorSettings().GetRegSetting(QStringLiteral("Help Links"), QString::fromLatin1(key), QString::fromLatin1(def));
+    return EditorSettings().value(QStringLiteral("Help Links"), QString::fromLatin1(key), QString::fromLatin1(def));
 }
 } // namespace
 
