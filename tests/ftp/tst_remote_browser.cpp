@@ -283,7 +283,7 @@ private slots:
         RemoteBrowserWindow *b = open();
         QVERIFY(b);
         b->txtCurDir->setText("wrong");
-        b->askPassword();
+        b->enterPassword();
         expectOnly("NOT CONNECTED", "Cannot connect to FTP site...", MsgIcon::Information);
         QCOMPARE(main->siteCommands()->browser(), b);
         QVERIFY(b->notConnected());
