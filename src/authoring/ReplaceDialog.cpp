@@ -1,3 +1,4 @@
+#include "core/common/Helpers.h"
 #include "authoring/ReplaceDialog.h"
 
 #include "core/common/Prompter.h"
@@ -75,7 +76,7 @@ bool ReplaceDialog::inputsOk(bool forAll)
     }
     if (replaceWithField->text().isEmpty()) {
         // The two commands word this one differently: Replace All brings it to the front.
-        m_workspace.prompter().message(forAll ? noteTitle() : tr("Pelmora"), tr("Enter text to replace with..."),
+        m_workspace.prompter().message(forAll ? noteTitle() : programTitle(), tr("Enter text to replace with..."),
                            MsgButtons::Ok, MsgIcon::None, forAll);
         return false;
     }

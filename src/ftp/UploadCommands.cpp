@@ -1,3 +1,4 @@
+#include "core/common/Helpers.h"
 #include "ftp/UploadCommands.h"
 
 #include "core/common/Prompter.h"
@@ -113,7 +114,7 @@ void UploadCommands::deleteChosen()
     QString typed;
     if (!stored.isEmpty()) {
         InputRequest request;
-        request.title = tr("Pelmora");
+        request.title = programTitle();
         request.prompt = tr("Enter Site Password To Delete ") + m_chooser->siteText();
         request.password = true; // a password is never shown while it is typed
         typed = scramblePassword(m_workspace.prompter().input(request).value_or(QString()), scrambleKey());

@@ -194,7 +194,7 @@ void PageWindow::runCloseRequest()
         const QString text = windowTitle().toUpper()
             + QStringLiteral(" has changed since last saved...(or has not yet been saved.)\n\n"
                              "                     Would you like to save that file now?\n\n");
-        const MsgAnswer a = m_workspace.prompter().message(tr("Pelmora"), text, MsgButtons::YesNo, MsgIcon::Question);
+        const MsgAnswer a = m_workspace.prompter().message(programTitle(), text, MsgButtons::YesNo, MsgIcon::Question);
         if (a == MsgAnswer::Yes) {
             m_workspace.activatePage(this);
             move(0, 0);

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kProgramTitle = QStringLiteral("Pelmora");
+
 const QString kCrLf = QStringLiteral("\r\n");
 
 // Texts shown to the user, in the source language.
@@ -113,7 +113,7 @@ bool RemoteFileOps::lookup(const QString &entry, FtpFindData *record)
             }
         }
     }
-    say(m_prompter, kProgramTitle, tr("Could not retrieve requested information."), MsgIcon::None, failureReason());
+    say(m_prompter, programTitle(), tr("Could not retrieve requested information."), MsgIcon::None, failureReason());
     return false;
 }
 
@@ -254,7 +254,7 @@ void RemoteFileOps::uploadCurrentDocument(bool docsOpen, const QString &path)
     m_browser.letPaint();
     if (result.stored) {
         m_browser.listRemote();
-        say(m_prompter, kProgramTitle, tr("Upload Complete"));
+        say(m_prompter, programTitle(), tr("Upload Complete"));
         return;
     }
     m_browser.setPathText(m_browser.currentDir());
@@ -302,7 +302,7 @@ void RemoteFileOps::uploadDropped(const std::optional<QStringList> &paths)
     m_browser.listRemote();
     if (!all)
         return;
-    say(m_prompter, kProgramTitle, paths->size() == 1
+    say(m_prompter, programTitle(), paths->size() == 1
                            ? tr("Upload of ") + paths->first() + tr(" Complete")
                            : tr("Uploading Completed."));
 }
