@@ -7,6 +7,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -269,6 +270,36 @@ private slots:
         QCOMPARE(sp().calls.first().text, page->windowTitle().toUpper() + kQuestionTail);
         QTRY_COMPARE(closed.count(), 1);
         QCOMPARE(main->workspace().pages(), QList<PageWindow *>{other});
+    }
+
+    // Users, tests and assistive tools reach the page's text by name: the focused widget
+    // itself, with its accessible text, whose keys go through the page's key handling.
+    void pageTextIsTheNamedWidget()
+    {
+        PageWindow *page = newPage(QStringLiteral("abc"));
+        QWidget *text = page->findChild<QWidget *>(QStringLiteral("txtPad"));
+        QVERIFY(text);
+        QCOMPARE(page->widget(), text);
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        main->mdiArea()->setActiveSubWindow(page);
+        page->editor()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), text);
+
+        QAccessibleInterface *acc = QAccessible::queryAccessibleInterface(text);
+        QVERIFY(acc);
+        QCOMPARE(acc->text(QAccessible::Name), QStringLiteral("Page text"));
+        QAccessibleTextInterface *chars = acc->textInterface();
+        QVERIFY(chars);
+        QCOMPARE(chars->characterCount(), 3);
+        QCOMPARE(chars->text(0, 3), QStringLiteral("abc"));
+        chars->setCursorPosition(1);
+        QCOMPARE(page->editor()->selStart(), 1);
+
+        QVERIFY(!text->property("DataChanged").toBool());
+        QTest::keyClick(text, Qt::Key_Tab);
+        QCOMPARE(page->editor()->text(), QStringLiteral("a    bc"));
+        QVERIFY(text->property("DataChanged").toBool());
+        QVERIFY(page->modified());
     }
 
     void fontFromSettings()
