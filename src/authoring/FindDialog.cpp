@@ -51,19 +51,8 @@ FindDialog::FindDialog(Workspace &workspace)
     setFixedSize(buttons + 88, qMax(96, lblResult->geometry().bottom() + 9));
 
     connect(txtFind, &QLineEdit::textChanged, this, &FindDialog::onTextEdited);
-    // An unexpected failure (memory for a huge page) ends the search silently.
-    connect(cmdFind, &QPushButton::clicked, this, [this] {
-        try {
-            onFindReleased();
-        } catch (const std::exception &) {
-        }
-    });
-    connect(cmdFindNext, &QPushButton::clicked, this, [this] {
-        try {
-            runFindNext();
-        } catch (const std::exception &) {
-        }
-    });
+    connect(cmdFind, &QPushButton::clicked, this, &FindDialog::onFindReleased);
+    connect(cmdFindNext, &QPushButton::clicked, this, &FindDialog::runFindNext);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -88,7 +77,7 @@ void FindDialog::onTextEdited()
 void FindDialog::onFindReleased()
 {
     if (txtFind->text().isEmpty()) {
-        prompter().message(QStringLiteral("Ferrith Note:"), QStringLiteral("You must enter text to find..."),
+        m_workspace.prompter().message(QStringLiteral("Ferrith Note:"), QStringLiteral("You must enter text to find..."),
                            MsgButtons::Ok, MsgIcon::None, true);
         txtFind->setFocus();
         return;
@@ -155,7 +144,7 @@ void FindDialog::runFindNext()
 
 void FindDialog::askFromTop()
 {
-    const MsgAnswer a = prompter().message(
+    const MsgAnswer a = m_workspace.prompter().message(
         QStringLiteral("Larkspan"),
         QStringLiteral("String not found.\nCare to search from the top of the page?"), MsgButtons::YesNo,
         MsgIcon::None, true);
