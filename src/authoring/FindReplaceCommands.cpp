@@ -81,14 +81,14 @@ void FindReplaceCommands::showFind()
 {
     for (PageWindow *page : m_workspace.pages())
         watchPage(page);
-    openDialog<FindDialog>(m_workspace, m_find, [](FindDialog *d) { return d->txtFind; });
+    openDialog<FindDialog>(m_workspace, m_find, [](FindDialog *d) { return d->findField; });
 }
 
 void FindReplaceCommands::showReplace()
 {
     for (PageWindow *page : m_workspace.pages())
         watchPage(page);
-    openDialog<ReplaceDialog>(m_workspace, m_replace, [](ReplaceDialog *d) { return d->txtReplace; });
+    openDialog<ReplaceDialog>(m_workspace, m_replace, [](ReplaceDialog *d) { return d->replaceField; });
 }
 
 void FindReplaceCommands::closeDialogs()

@@ -115,8 +115,8 @@ void TagCommands::buildTagsMenu()
     addListMenu(QStringLiteral("Text Modifiers"), "mnuTagsMod", TagList::Mod);
     addListMenu(QStringLiteral("Font Tags"), "mnuTagsFont", TagList::Font);
     separator();
-    mnuTagsImg = addSingle(QStringLiteral("Image"), "mnuTagsImg", &TagCommands::insertImage);
-    mnuTagsHref = addSingle(QStringLiteral("Anchor"), "mnuTagsHref", &TagCommands::insertAnchor);
+    imageAction = addSingle(QStringLiteral("Image"), "mnuTagsImg", &TagCommands::insertImage);
+    anchorAction = addSingle(QStringLiteral("Anchor"), "mnuTagsHref", &TagCommands::insertAnchor);
     addListMenu(QStringLiteral("Rule"), "mnuTagsRule", TagList::Rule);
     addListMenu(QStringLiteral("Alignment"), "mnuTagsAlign", TagList::Align);
     separator();
@@ -130,11 +130,11 @@ void TagCommands::buildTagsMenu()
     separator();
     addListMenu(QStringLiteral("List"), "mnuTagsLs", TagList::Ls);
     addListMenu(QStringLiteral("Ordered List"), "mnuTagsOl", TagList::Ol);
-    mnutagsDLs = addSingle(QStringLiteral("Definition List"), "mnutagsDLs", &TagCommands::insertDefinitionList);
+    definitionListAction = addSingle(QStringLiteral("Definition List"), "mnutagsDLs", &TagCommands::insertDefinitionList);
     separator();
     addListMenu(QStringLiteral("Special Characters"), "mnuTagsSpecial", TagList::SpecialChar);
     separator();
-    mnuTagsDate = addSingle(QStringLiteral("Date"), "mnuTagsDate", &TagCommands::insertDate);
+    dateAction = addSingle(QStringLiteral("Date"), "mnuTagsDate", &TagCommands::insertDate);
 }
 
 void TagCommands::buildScriptsMenu()
@@ -145,7 +145,7 @@ void TagCommands::buildScriptsMenu()
     for (int i = 0; i < tagCaptions.size(); ++i) {
         QAction *a = namedAction(scriptTags, tagCaptions.at(i), QStringLiteral("mnuScriptTags_%1").arg(i));
         connect(a, &QAction::triggered, this, [this, i] { scriptTagsClicked(i); });
-        mnuScriptTags.append(a);
+        scriptTagActions.append(a);
     }
     QMenu *drops = namedSubMenu(&m_scriptsMenu, QStringLiteral("Drop Menus"), "mnuScriptsDrops");
     const QStringList dropCaptions = {QStringLiteral("w/Redirect"), QStringLiteral("above w/ GO button"),
@@ -153,7 +153,7 @@ void TagCommands::buildScriptsMenu()
     for (int i = 0; i < dropCaptions.size(); ++i) {
         QAction *a = namedAction(drops, dropCaptions.at(i), QStringLiteral("mnuScriptDrops_%1").arg(i));
         connect(a, &QAction::triggered, this, [this, i] { scriptDropsClicked(i); });
-        mnuScriptDrops.append(a);
+        dropMenuActions.append(a);
     }
 }
 

@@ -106,11 +106,11 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Pelmora FTP -  -  -   -    -  "));
 
-    txtCurDir = new QLineEdit(kNotConnected, this);
-    txtCurDir->setObjectName(QStringLiteral("txtCurDir"));
-    txtCurDir->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
-    lstRemoteFiles = new RemoteFileList(this);
-    lstRemoteFiles->setObjectName(QStringLiteral("lstRemoteFiles"));
+    pathField = new QLineEdit(kNotConnected, this);
+    pathField->setObjectName(QStringLiteral("txtCurDir"));
+    pathField->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
+    fileList = new RemoteFileList(this);
+    fileList->setObjectName(QStringLiteral("lstRemoteFiles"));
 
     const auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
@@ -118,66 +118,66 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
         b->setAutoDefault(false);
         return b;
     };
-    cmdPassword = button("cmdPassword", QStringLiteral("Enter Password"));
-    cmdUpDir = button("cmdUpDir", QStringLiteral("Move Up a Directory"));
-    cmdMakeDir = button("cmdMakeDir", QStringLiteral("Create a New Directory"));
-    cmdUp = button("cmdUp", QStringLiteral("Upload Current Document"));
-    cmdRefresh = button("cmdRefresh", QStringLiteral("Refresh"));
-    cmdShut = button("cmdShut", QStringLiteral("Close Connection"));
-    cmdPassword->setEnabled(false);
-    cmdUpDir->setEnabled(false);
+    passwordButton = button("cmdPassword", QStringLiteral("Enter Password"));
+    upButton = button("cmdUpDir", QStringLiteral("Move Up a Directory"));
+    makeFolderButton = button("cmdMakeDir", QStringLiteral("Create a New Directory"));
+    uploadButton = button("cmdUp", QStringLiteral("Upload Current Document"));
+    refreshButton = button("cmdRefresh", QStringLiteral("Refresh"));
+    closeConnectionButton = button("cmdShut", QStringLiteral("Close Connection"));
+    passwordButton->setEnabled(false);
+    upButton->setEnabled(false);
 
-    lbl1 = new QGroupBox(QStringLiteral("Transfer Mode"), this);
-    lbl1->setObjectName(QStringLiteral("lbl1"));
-    upType = new QButtonGroup(this);
-    upType->setObjectName(QStringLiteral("upType"));
-    auto *modes = new QVBoxLayout(lbl1);
+    transferGroup = new QGroupBox(QStringLiteral("Transfer Mode"), this);
+    transferGroup->setObjectName(QStringLiteral("lbl1"));
+    transferTypes = new QButtonGroup(this);
+    transferTypes->setObjectName(QStringLiteral("upType"));
+    auto *modes = new QVBoxLayout(transferGroup);
     const QString captions[3] = {QStringLiteral("Auto"), QStringLiteral("Ascii"), QStringLiteral("Binary")};
     for (int i = 0; i < 3; ++i) {
-        upTypeOption[i] = new QRadioButton(captions[i], lbl1);
-        upTypeOption[i]->setObjectName(QStringLiteral("upType_%1").arg(i));
-        upType->addButton(upTypeOption[i], i);
-        modes->addWidget(upTypeOption[i]);
+        transferTypeOptions[i] = new QRadioButton(captions[i], transferGroup);
+        transferTypeOptions[i]->setObjectName(QStringLiteral("upType_%1").arg(i));
+        transferTypes->addButton(transferTypeOptions[i], i);
+        modes->addWidget(transferTypeOptions[i]);
     }
 
     auto *side = new QVBoxLayout;
-    for (QPushButton *b : {cmdPassword, cmdUpDir, cmdMakeDir, cmdUp, cmdRefresh})
+    for (QPushButton *b : {passwordButton, upButton, makeFolderButton, uploadButton, refreshButton})
         side->addWidget(b);
-    side->addWidget(lbl1);
+    side->addWidget(transferGroup);
     side->addStretch();
-    side->addWidget(cmdShut);
+    side->addWidget(closeConnectionButton);
     auto *grid = new QGridLayout(this);
-    grid->addWidget(txtCurDir, 0, 0, 1, 2);
-    grid->addWidget(lstRemoteFiles, 1, 0);
+    grid->addWidget(pathField, 0, 0, 1, 2);
+    grid->addWidget(fileList, 1, 0);
     grid->addLayout(side, 1, 1);
     // Settled now, so the size used to place the window is the size it shows with.
     grid->activate();
     resize(QSize(560, 380).expandedTo(minimumSizeHint()));
 
-    mnuRC = new QMenu(this);
-    mnuRC->setObjectName(QStringLiteral("mnuRC"));
+    fileMenu = new QMenu(this);
+    fileMenu->setObjectName(QStringLiteral("mnuRC"));
     const QString rc[6] = {QStringLiteral("Check File Size"), QString(), QStringLiteral("Download"),
                            QStringLiteral("Rename File"), QString(), QStringLiteral("Delete File")};
     for (int i = 0; i < 6; ++i) {
-        mnuRClist[i] = rc[i].isEmpty() ? mnuRC->addSeparator() : mnuRC->addAction(rc[i]);
-        mnuRClist[i]->setObjectName(QStringLiteral("mnuRClist_%1").arg(i));
+        fileMenuActions[i] = rc[i].isEmpty() ? fileMenu->addSeparator() : fileMenu->addAction(rc[i]);
+        fileMenuActions[i]->setObjectName(QStringLiteral("mnuRClist_%1").arg(i));
     }
-    mnuDir = new QMenu(this);
-    mnuDir->setObjectName(QStringLiteral("mnuDir"));
-    mnuDirDelete = mnuDir->addAction(QStringLiteral("Delete Directory"));
-    mnuDirDelete->setObjectName(QStringLiteral("mnuDirDelete"));
+    folderMenu = new QMenu(this);
+    folderMenu->setObjectName(QStringLiteral("mnuDir"));
+    deleteFolderAction = folderMenu->addAction(QStringLiteral("Delete Directory"));
+    deleteFolderAction->setObjectName(QStringLiteral("mnuDirDelete"));
 
-    connect(cmdPassword, &QPushButton::clicked, this, &RemoteBrowserWindow::enterPassword);
-    connect(txtCurDir, &QLineEdit::returnPressed, this, [this] {
-        if (cmdPassword->isEnabled())
+    connect(passwordButton, &QPushButton::clicked, this, &RemoteBrowserWindow::enterPassword);
+    connect(pathField, &QLineEdit::returnPressed, this, [this] {
+        if (passwordButton->isEnabled())
             enterPassword();
     });
-    connect(txtCurDir, &QLineEdit::textChanged, this, &RemoteBrowserWindow::updatePasswordEcho);
-    connect(cmdUpDir, &QPushButton::clicked, this, &RemoteBrowserWindow::goUp);
-    connect(cmdRefresh, &QPushButton::clicked, this, &RemoteBrowserWindow::refresh);
-    connect(cmdShut, &QPushButton::clicked, this, &RemoteBrowserWindow::closeBrowser);
-    connect(lstRemoteFiles, &QListWidget::itemActivated, this, &RemoteBrowserWindow::openEntry);
-    connect(lstRemoteFiles, &RemoteFileList::popupRequested, this, &RemoteBrowserWindow::showPopup);
+    connect(pathField, &QLineEdit::textChanged, this, &RemoteBrowserWindow::updatePasswordEcho);
+    connect(upButton, &QPushButton::clicked, this, &RemoteBrowserWindow::goUp);
+    connect(refreshButton, &QPushButton::clicked, this, &RemoteBrowserWindow::refresh);
+    connect(closeConnectionButton, &QPushButton::clicked, this, &RemoteBrowserWindow::closeBrowser);
+    connect(fileList, &QListWidget::itemActivated, this, &RemoteBrowserWindow::openEntry);
+    connect(fileList, &RemoteFileList::popupRequested, this, &RemoteBrowserWindow::showPopup);
 
     // Window creation.
     m_key = scrambleKey();
@@ -202,21 +202,21 @@ bool RemoteBrowserWindow::noInfoNeeded() const
 
 void RemoteBrowserWindow::setPathText(const QString &text)
 {
-    txtCurDir->setText(text);
+    pathField->setText(text);
 }
 
 // While a password is awaited, what is typed shows as "*"; the prompt itself stays readable.
 void RemoteBrowserWindow::updatePasswordEcho()
 {
-    const bool mask = m_waitingForPassword && txtCurDir->text() != kEnterPassword;
-    txtCurDir->setEchoMode(mask ? QLineEdit::Password : QLineEdit::Normal);
+    const bool mask = m_waitingForPassword && pathField->text() != kEnterPassword;
+    pathField->setEchoMode(mask ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 void RemoteBrowserWindow::load(int site)
 {
     try {
         m_currentDir.clear();
-        upTypeOption[0]->setChecked(true);
+        transferTypeOptions[0]->setChecked(true);
         m_site = site;
         const SiteList::UploadSite s = SiteList::site(m_site);
         m_siteUrl = s.url;
@@ -235,7 +235,7 @@ void RemoteBrowserWindow::load(int site)
             if (m_status)
                 m_status->shut();
             show();
-            cmdUp->setEnabled(false);
+            uploadButton->setEnabled(false);
             letWindowsPaint();
             askPassword();
             return;
@@ -254,7 +254,7 @@ void RemoteBrowserWindow::load(int site)
         letWindowsPaint();
         setKeptOnTop(*this, true);
         placeAtTopRightOf(*this, m_workspace.window());
-        cmdUpDir->setEnabled(false);
+        upButton->setEnabled(false);
         letWindowsPaint();
         emit loggedIn(m_site);
     } catch (...) {
@@ -301,37 +301,37 @@ void RemoteBrowserWindow::connectSite()
         return;
     }
     listRemote();
-    cmdMakeDir->setEnabled(true);
-    cmdUp->setEnabled(true);
+    makeFolderButton->setEnabled(true);
+    uploadButton->setEnabled(true);
 }
 
 void RemoteBrowserWindow::askPassword()
 {
-    txtCurDir->setReadOnly(false);
-    cmdPassword->setEnabled(true);
-    cmdMakeDir->setEnabled(false);
+    pathField->setReadOnly(false);
+    passwordButton->setEnabled(true);
+    makeFolderButton->setEnabled(false);
     m_waitingForPassword = true;
     setPathText(kEnterPassword);
     // The window must take the keyboard, or the password would be typed into the page.
     activateWindow();
-    txtCurDir->setFocus();
-    txtCurDir->selectAll();
+    pathField->setFocus();
+    pathField->selectAll();
 }
 
 void RemoteBrowserWindow::enterPassword()
 {
-    const QString typed = txtCurDir->text();
+    const QString typed = pathField->text();
     if (typed.isEmpty() || typed == kEnterPassword) {
         m_workspace.prompter().message(QStringLiteral("NO PASSWORD GIVEN"), QStringLiteral("Must enter PASSWORD to use FTP."));
-        txtCurDir->setFocus();
+        pathField->setFocus();
         return;
     }
     m_sitePassword = typed;
     m_waitingForPassword = false;
     setPathText(QStringLiteral("Connecting to ") + m_siteUrl);
-    cmdPassword->setEnabled(false);
+    passwordButton->setEnabled(false);
     letWindowsPaint();
-    txtCurDir->setReadOnly(true);
+    pathField->setReadOnly(true);
     connectSite();
 }
 
@@ -345,7 +345,7 @@ void RemoteBrowserWindow::listRemote()
     setPathText(QStringLiteral("Listing Files..."));
     BusyPointer busy;
     letWindowsPaint();
-    lstRemoteFiles->clear();
+    fileList->clear();
     letWindowsPaint();
     try {
         m_currentDir = readCurrentDir();
@@ -374,9 +374,9 @@ void RemoteBrowserWindow::listRemote()
                 name += QLatin1Char('/');
             lines.append(name);
         }
-        lstRemoteFiles->addItems(lines);
+        fileList->addItems(lines);
         if (m_homeDir != m_currentDir)
-            cmdUpDir->setEnabled(true);
+            upButton->setEnabled(true);
         busy.release();
         setPathText(m_currentDir);
     } catch (...) {
@@ -412,7 +412,7 @@ void RemoteBrowserWindow::goUp()
     if (m_homeDir == m_currentDir)
         return;
     try {
-        cmdUpDir->setEnabled(false);
+        upButton->setEnabled(false);
         const qsizetype restLength = m_currentDir.size() - m_homeDir.size();
         if (restLength < 0)
             throw std::out_of_range("current directory above the login directory");
@@ -437,7 +437,7 @@ void RemoteBrowserWindow::refresh()
 
 QString RemoteBrowserWindow::selectedEntry() const
 {
-    const QList<QListWidgetItem *> sel = lstRemoteFiles->selectedItems();
+    const QList<QListWidgetItem *> sel = fileList->selectedItems();
     return sel.isEmpty() ? QString() : sel.first()->text();
 }
 
@@ -448,7 +448,7 @@ QString RemoteBrowserWindow::entryPath(const QString &entry) const
 
 int RemoteBrowserWindow::transferMode() const
 {
-    return upType->checkedId();
+    return transferTypes->checkedId();
 }
 
 QMenu *RemoteBrowserWindow::popupForSelection() const
@@ -457,9 +457,9 @@ QMenu *RemoteBrowserWindow::popupForSelection() const
     if (text.isEmpty())
         return nullptr;
     if (text.endsWith(QLatin1Char('/')))
-        return mnuDir;
+        return folderMenu;
     if (text.contains(QLatin1Char('.')))
-        return mnuRC;
+        return fileMenu;
     return nullptr;
 }
 
@@ -473,7 +473,7 @@ void RemoteBrowserWindow::dropConnection()
 {
     m_client.close();
     setPathText(QStringLiteral("NO SITE ACTIVE"));
-    lstRemoteFiles->clear();
+    fileList->clear();
 }
 
 void RemoteBrowserWindow::closeBrowser()

@@ -72,9 +72,9 @@ void UploadCommands::chooseSite(int slot)
     m_chooser = new SiteChooserDialog(&m_workspace.window());
     m_chooser->setAttribute(Qt::WA_DeleteOnClose);
     m_chooser->retUpOpt(menuCaptionText(m_sites.siteActions().at(slot)->text()), slot);
-    connect(m_chooser->cmdUpload, &QPushButton::clicked, this, &UploadCommands::connectChosen);
-    connect(m_chooser->cmdCancel, &QPushButton::clicked, this, &UploadCommands::cancelChosen);
-    connect(m_chooser->cmdDelete, &QPushButton::clicked, this, &UploadCommands::deleteChosen);
+    connect(m_chooser->uploadButton, &QPushButton::clicked, this, &UploadCommands::connectChosen);
+    connect(m_chooser->cancelButton, &QPushButton::clicked, this, &UploadCommands::cancelChosen);
+    connect(m_chooser->deleteButton, &QPushButton::clicked, this, &UploadCommands::deleteChosen);
     connect(m_chooser, &QDialog::rejected, this, [this] { focusActivePage(m_workspace); });
     m_chooser->adjustSize();
     placeAtTopRightOf(*m_chooser, m_workspace.window());
