@@ -118,7 +118,8 @@ int PageEditor::toCharPos(int bytePos) const
 {
     const long line = m_view->SendScintilla(Sci::SCI_LINEFROMPOSITION, bytePos);
     const long lineStart = m_view->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-    const long lineStart16 = m_view->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16);
+    const long lineStart16 =
+        m_view->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16);
     return int(lineStart16 + m_view->SendScintilla(Sci::SCI_COUNTCODEUNITS, lineStart, bytePos));
 }
 
@@ -128,7 +129,8 @@ int PageEditor::toBytePos(int charPos) const
         return 0;
     const long line = m_view->SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION, charPos, Sci::SC_LINECHARACTERINDEX_UTF16);
     const long lineStart = m_view->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-    const long lineStart16 = m_view->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16);
+    const long lineStart16 =
+        m_view->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16);
     const long pos = m_view->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, lineStart, charPos - lineStart16);
     if (pos <= 0 && charPos - lineStart16 > 0) // past the end
         return int(m_view->SendScintilla(Sci::SCI_GETLENGTH));
