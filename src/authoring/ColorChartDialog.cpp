@@ -78,7 +78,7 @@ ColorChartDialog::ColorChartDialog(Workspace &workspace)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmColors"));
-    setWindowTitle(QStringLiteral("Click for Color Tag..."));
+    setWindowTitle(tr("Click for Color Tag..."));
     setFixedSize(WebColors::chartWidthTwips / twipsPerPixel, WebColors::chartHeightTwips / twipsPerPixel);
 
     const int side = WebColors::cellSizeTwips / twipsPerPixel;

@@ -6,6 +6,7 @@
 #include "shell/Workspace.h"
 #include "core/authoring/FindEngine.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,26 +15,32 @@
 #include <optional>
 
 namespace {
-const QString kEnterPrompt = QStringLiteral("Enter search string above...");
-const QString kNotFound = QStringLiteral("The highlighted text was not found");
+QString enterPrompt()
+{
+    return QCoreApplication::translate("FindDialog", "Enter search string above...");
+}
+QString notFoundText()
+{
+    return QCoreApplication::translate("FindDialog", "The highlighted text was not found");
+}
 }
 
 FindDialog::FindDialog(Workspace &workspace)
-    : DocumentDialog(workspace, QStringLiteral("Find"))
+    : DocumentDialog(workspace, tr("Find"))
 {
     setObjectName(QStringLiteral("frmFind"));
     // The text column is as wide as the longest text it shows, in the dialog's own font,
     // so no result is cut off.
     const QFontMetrics fm(font());
-    const int column = qMax(200, qMax(fm.horizontalAdvance(kNotFound), fm.horizontalAdvance(kEnterPrompt)) + 8);
+    const int column = qMax(200, qMax(fm.horizontalAdvance(notFoundText()), fm.horizontalAdvance(enterPrompt())) + 8);
     const int line = fm.height();
     const int buttons = column + 16;
 
     findField = new QLineEdit(this);
     findField->setObjectName(QStringLiteral("txtFind"));
-    findField->setAccessibleName(QStringLiteral("Text to find"));
+    findField->setAccessibleName(tr("Text to find"));
     findField->setGeometry(8, 8, column, 22);
-    promptLabel = new QLabel(kEnterPrompt, this);
+    promptLabel = new QLabel(enterPrompt(), this);
     promptLabel->setObjectName(QStringLiteral("lblEnter"));
     promptLabel->setGeometry(8, 32, column, qMax(18, line));
     resultLabel = new QLabel(this);
@@ -41,12 +48,12 @@ FindDialog::FindDialog(Workspace &workspace)
     resultLabel->setGeometry(8, 32 + qMax(18, line) + 2, column, qMax(34, 2 * line));
     resultLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    findButton = makeButton(QStringLiteral("Find"), "cmdFind");
+    findButton = makeButton(tr("Find"), "cmdFind");
     findButton->setGeometry(buttons, 8, 80, 24);
-    findNextButton = makeButton(QStringLiteral("Find Next"), "cmdFindNext");
+    findNextButton = makeButton(tr("Find Next"), "cmdFindNext");
     findNextButton->setGeometry(buttons, 36, 80, 24);
     findNextButton->setEnabled(false);
-    cancelButton = makeButton(QStringLiteral("Close"), "cmdCancel");
+    cancelButton = makeButton(tr("Close"), "cmdCancel");
     cancelButton->setGeometry(buttons, 64, 80, 24);
     setFixedSize(buttons + 88, qMax(96, resultLabel->geometry().bottom() + 9));
 
@@ -68,7 +75,7 @@ void FindDialog::place()
 
 void FindDialog::onTextEdited()
 {
-    promptLabel->setText(findField->text().isEmpty() ? kEnterPrompt : QString());
+    promptLabel->setText(findField->text().isEmpty() ? enterPrompt() : QString());
     findNextButton->setEnabled(false);
     findButton->setEnabled(true);
     resultLabel->clear();
@@ -77,7 +84,7 @@ void FindDialog::onTextEdited()
 void FindDialog::onFindReleased()
 {
     if (findField->text().isEmpty()) {
-        m_workspace.prompter().message(QStringLiteral("Ferrith Note:"), QStringLiteral("You must enter text to find..."),
+        m_workspace.prompter().message(tr("Ferrith Note:"), tr("You must enter text to find..."),
                            MsgButtons::Ok, MsgIcon::None, true);
         findField->setFocus();
         return;
@@ -96,7 +103,7 @@ void FindDialog::runFind()
     PageWindow *page = raisePage();
     if (!page)
         return;
-    resultLabel->setText(QStringLiteral("\nSearching..."));
+    resultLabel->setText(tr("\nSearching..."));
     resultLabel->repaint();
     std::optional<BusyCursor> busy(std::in_place);
 
@@ -111,7 +118,7 @@ void FindDialog::runFind()
         const qsizetype n = FindEngine::countOccurrences(all, what, pos, Qt::CaseInsensitive);
         findButton->setEnabled(false);
         findNextButton->setEnabled(n > 1);
-        resultLabel->setText(QString::number(n) + QStringLiteral("\noccurrences"));
+        resultLabel->setText(QString::number(n) + tr("\noccurrences"));
         return;
     }
     if (start != 0) {
@@ -119,7 +126,7 @@ void FindDialog::runFind()
         askFromTop();
         return;
     }
-    resultLabel->setText(QLatin1Char('\n') + kNotFound);
+    resultLabel->setText(QLatin1Char('\n') + notFoundText());
     findField->setFocus();
     findField->selectAll();
 }
@@ -145,8 +152,8 @@ void FindDialog::runFindNext()
 void FindDialog::askFromTop()
 {
     const MsgAnswer a = m_workspace.prompter().message(
-        QStringLiteral("Larkspan"),
-        QStringLiteral("String not found.\nCare to search from the top of the page?"), MsgButtons::YesNo,
+        tr("Larkspan"),
+        tr("String not found.\nCare to search from the top of the page?"), MsgButtons::YesNo,
         MsgIcon::None, true);
     if (a == MsgAnswer::Yes) {
         // The page may have gone while the question was up.

@@ -6,6 +6,7 @@
 #include "shell/Workspace.h"
 #include "core/authoring/FindEngine.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -16,33 +17,36 @@
 #include <new>
 
 namespace {
-const QString kNote = QStringLiteral("Ferrith Note:");
+QString noteTitle()
+{
+    return QCoreApplication::translate("ReplaceDialog", "Ferrith Note:");
+}
 }
 
 ReplaceDialog::ReplaceDialog(Workspace &workspace)
-    : DocumentDialog(workspace, QStringLiteral("Replace"))
+    : DocumentDialog(workspace, tr("Replace"))
 {
     setObjectName(QStringLiteral("frmReplace"));
-    replaceLabel = new QLabel(QStringLiteral("Replace..."), this);
+    replaceLabel = new QLabel(tr("Replace..."), this);
     replaceLabel->setObjectName(QStringLiteral("Label1"));
     replaceLabel->setGeometry(8, 6, 200, 18);
     replaceField = new QLineEdit(this);
     replaceField->setObjectName(QStringLiteral("txtReplace"));
-    replaceField->setAccessibleName(QStringLiteral("Text to be replaced"));
+    replaceField->setAccessibleName(tr("Text to be replaced"));
     replaceField->setGeometry(8, 24, 200, 22);
-    replaceWithLabel = new QLabel(QStringLiteral("Replace with..."), this);
+    replaceWithLabel = new QLabel(tr("Replace with..."), this);
     replaceWithLabel->setObjectName(QStringLiteral("Label2"));
     replaceWithLabel->setGeometry(8, 50, 200, 18);
     replaceWithField = new QLineEdit(this);
     replaceWithField->setObjectName(QStringLiteral("txtReplaceWith"));
-    replaceWithField->setAccessibleName(QStringLiteral("Text to replace with"));
+    replaceWithField->setAccessibleName(tr("Text to replace with"));
     replaceWithField->setGeometry(8, 68, 200, 22);
 
-    replaceButton = makeButton(QStringLiteral("Replace Next"), "cmdReplace");
+    replaceButton = makeButton(tr("Replace Next"), "cmdReplace");
     replaceButton->setGeometry(216, 10, 96, 24);
-    replaceAllButton = makeButton(QStringLiteral("Replace All"), "cmdReplaceAll");
+    replaceAllButton = makeButton(tr("Replace All"), "cmdReplaceAll");
     replaceAllButton->setGeometry(216, 38, 96, 24);
-    cancelButton = makeButton(QStringLiteral("Cancel"), "cmdCancel");
+    cancelButton = makeButton(tr("Cancel"), "cmdCancel");
     cancelButton->setGeometry(216, 66, 96, 24);
     setFixedSize(320, 98);
 
@@ -66,12 +70,12 @@ QString ReplaceDialog::mReplace(const QString &text, const QString &find, const 
 bool ReplaceDialog::inputsOk(bool forAll)
 {
     if (replaceField->text().isEmpty()) {
-        m_workspace.prompter().message(kNote, QStringLiteral("Enter text to be replaced."), MsgButtons::Ok, MsgIcon::None, true);
+        m_workspace.prompter().message(noteTitle(), tr("Enter text to be replaced."), MsgButtons::Ok, MsgIcon::None, true);
         return false;
     }
     if (replaceWithField->text().isEmpty()) {
         // The two commands word this one differently: Replace All brings it to the front.
-        m_workspace.prompter().message(forAll ? kNote : QStringLiteral("Pelmora"), QStringLiteral("Enter text to replace with..."),
+        m_workspace.prompter().message(forAll ? noteTitle() : tr("Pelmora"), tr("Enter text to replace with..."),
                            MsgButtons::Ok, MsgIcon::None, forAll);
         return false;
     }
@@ -80,7 +84,7 @@ bool ReplaceDialog::inputsOk(bool forAll)
 
 void ReplaceDialog::noMatch()
 {
-    m_workspace.prompter().message(kNote, QStringLiteral("No match found"), MsgButtons::Ok, MsgIcon::None, true);
+    m_workspace.prompter().message(noteTitle(), tr("No match found"), MsgButtons::Ok, MsgIcon::None, true);
     replaceField->setFocus();
     replaceField->selectAll();
 }
@@ -99,7 +103,7 @@ void ReplaceDialog::runReplaceNext()
         noMatch();
         return;
     }
-    m_workspace.showStatus(QStringLiteral("Last Replace changed 1 occurrence."));
+    m_workspace.showStatus(tr("Last Replace changed 1 occurrence."));
     pad->select(int(p), int(find.size()));
     pad->setSelText(with);
     focusPage(page);
@@ -224,13 +228,13 @@ void ReplaceDialog::runReplaceAll()
         return;
     }
     if (!done) {
-        m_workspace.prompter().message(kNote, QStringLiteral("Too much to handle at this time!"), MsgButtons::Ok, MsgIcon::None,
+        m_workspace.prompter().message(noteTitle(), tr("Too much to handle at this time!"), MsgButtons::Ok, MsgIcon::None,
                            true);
         finishPendingClose();
         return;
     }
-    m_workspace.showStatus(QStringLiteral("Last Replace changed  ") + QString::number(result.count)
-                               + QStringLiteral(" occurrences."));
+    m_workspace.showStatus(tr("Last Replace changed  ") + QString::number(result.count)
+                               + tr(" occurrences."));
     PageEditor *pad = page->editor();
     m_workspace.showLineNumber(pad->getLineFromChar(pad->selStart()) + 1);
     focusPage(page);

@@ -15,26 +15,26 @@ AddTemplateDialog::AddTemplateDialog(TemplateCommands &commands, PageWindow *pag
     , m_page(page)
 {
     setObjectName(QStringLiteral("frmTemplatesAdd"));
-    setWindowTitle(QStringLiteral("Add a Template"));
+    setWindowTitle(tr("Add a Template"));
     setModal(true);
 
-    fileNameLabel = new QLabel(QStringLiteral("Enter a filename for the template\n(ex. template1.htm)"), this);
+    fileNameLabel = new QLabel(tr("Enter a filename for the template\n(ex. template1.htm)"), this);
     fileNameLabel->setObjectName(QStringLiteral("lblFilename"));
     fileNameField = new QLineEdit(this);
     fileNameField->setObjectName(QStringLiteral("txtFilename"));
-    fileNameField->setAccessibleName(QStringLiteral("Enter a filename for the template"));
+    fileNameField->setAccessibleName(tr("Enter a filename for the template"));
     fileNameLabel->setBuddy(fileNameField);
-    idLabel = new QLabel(QStringLiteral("Enter an ID for the template\n(ex. My Cool Template)"), this);
+    idLabel = new QLabel(tr("Enter an ID for the template\n(ex. My Cool Template)"), this);
     idLabel->setObjectName(QStringLiteral("lblID"));
     idField = new QLineEdit(this);
     idField->setObjectName(QStringLiteral("txtID"));
-    idField->setAccessibleName(QStringLiteral("Enter an ID for the template"));
+    idField->setAccessibleName(tr("Enter an ID for the template"));
     idLabel->setBuddy(idField);
 
-    enterButton = new QPushButton(QStringLiteral("Enter"), this);
+    enterButton = new QPushButton(tr("Enter"), this);
     enterButton->setObjectName(QStringLiteral("cmdEnter"));
     enterButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton = new QPushButton(tr("Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *layout = new QGridLayout(this);

@@ -42,21 +42,21 @@ FontDialog::FontDialog(EditorSettings &settings, PageEditor *target, QWidget *pa
     , m_target(target)
 {
     setObjectName(QStringLiteral("frmTxtFonts"));
-    setWindowTitle(QStringLiteral("Fonts"));
+    setWindowTitle(tr("Fonts"));
     setModal(true);
 
     fontBox = new QComboBox(this);
     fontBox->setObjectName(QStringLiteral("cboFonts"));
-    fontBox->setAccessibleName(QStringLiteral("Font"));
+    fontBox->setAccessibleName(tr("Font"));
     fontBox->installEventFilter(this);
     sizeBox = new QComboBox(this);
     sizeBox->setObjectName(QStringLiteral("cboSize"));
-    sizeBox->setAccessibleName(QStringLiteral("Size"));
+    sizeBox->setAccessibleName(tr("Size"));
     sizeBox->installEventFilter(this);
-    okButton = new QPushButton(QStringLiteral("Use Selections"), this);
+    okButton = new QPushButton(tr("Use Selections"), this);
     okButton->setObjectName(QStringLiteral("cmdOK"));
     okButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton = new QPushButton(tr("Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *layout = new QGridLayout(this);

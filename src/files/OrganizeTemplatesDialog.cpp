@@ -17,15 +17,15 @@ OrganizeTemplatesDialog::OrganizeTemplatesDialog(TemplateCommands &commands, QWi
     , m_commands(commands)
 {
     setObjectName(QStringLiteral("frmTemplatesOrg"));
-    setWindowTitle(QStringLiteral("Organize Templates"));
+    setWindowTitle(tr("Organize Templates"));
     setModal(true);
     setMinimumWidth(260);
 
     templateBox = new QComboBox(this);
     templateBox->setObjectName(QStringLiteral("cboTemplates"));
     templateBox->setEditable(false);
-    templateBox->setPlaceholderText(QStringLiteral("Template List"));
-    templateBox->setAccessibleName(QStringLiteral("Template List"));
+    templateBox->setPlaceholderText(tr("Template List"));
+    templateBox->setAccessibleName(tr("Template List"));
     // The slots are compact after every rebuild: the list ends at the first empty ID.
     for (const TemplateSlot &t : Templates::readSlots()) {
         if (t.id.isEmpty())
@@ -34,25 +34,25 @@ OrganizeTemplatesDialog::OrganizeTemplatesDialog(TemplateCommands &commands, QWi
     }
     templateBox->setCurrentIndex(-1);
 
-    changeOptions[0] = new QRadioButton(QStringLiteral("ReName"), this);
+    changeOptions[0] = new QRadioButton(tr("ReName"), this);
     changeOptions[0]->setObjectName(QStringLiteral("optChange_0"));
-    changeOptions[0]->setToolTip(QStringLiteral("Re Names the name in Templates menu, NOT the file."));
-    changeOptions[1] = new QRadioButton(QStringLiteral("Delete"), this);
+    changeOptions[0]->setToolTip(tr("Re Names the name in Templates menu, NOT the file."));
+    changeOptions[1] = new QRadioButton(tr("Delete"), this);
     changeOptions[1]->setObjectName(QStringLiteral("optChange_1"));
-    changeOptions[1]->setToolTip(QStringLiteral("Deletes the entry in the Templates menu, NOT the file."));
+    changeOptions[1]->setToolTip(tr("Deletes the entry in the Templates menu, NOT the file."));
 
-    renameField = new QLineEdit(QStringLiteral("Enter Name for Template"), this);
+    renameField = new QLineEdit(tr("Enter Name for Template"), this);
     renameField->setObjectName(QStringLiteral("txtRename"));
-    renameField->setToolTip(QStringLiteral("New name will appear in Template List Menu."));
-    renameField->setAccessibleName(QStringLiteral("Enter Name for Template"));
+    renameField->setToolTip(tr("New name will appear in Template List Menu."));
+    renameField->setAccessibleName(tr("Enter Name for Template"));
     renameField->setEnabled(false);
     renameField->installEventFilter(this);
 
-    enterButton = new QPushButton(QStringLiteral("Enter"), this);
+    enterButton = new QPushButton(tr("Enter"), this);
     enterButton->setObjectName(QStringLiteral("cmdEnter"));
     enterButton->setEnabled(false);
     enterButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton = new QPushButton(tr("Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *layout = new QGridLayout(this);

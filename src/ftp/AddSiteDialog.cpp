@@ -6,6 +6,7 @@
 #include "core/ftp/SiteList.h"
 #include "ftp/WindowPlacement.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -14,7 +15,10 @@
 #include <QPushButton>
 
 namespace {
-const QString kReminder = QStringLiteral("REMINDER");
+QString reminderTitle()
+{
+    return QCoreApplication::translate("AddSiteDialog", "REMINDER");
+}
 }
 
 AddSiteDialog::AddSiteDialog(Workspace &workspace)
@@ -22,7 +26,7 @@ AddSiteDialog::AddSiteDialog(Workspace &workspace)
     , m_workspace(workspace)
 {
     setObjectName(QStringLiteral("frmCrypt"));
-    setWindowTitle(QStringLiteral(" ADD An Upload Site"));
+    setWindowTitle(tr(" ADD An Upload Site"));
     setModal(false);
 
     auto *grid = new QGridLayout(this);
@@ -45,9 +49,9 @@ AddSiteDialog::AddSiteDialog(Workspace &workspace)
     passwordField = edit("txtPassWord");
     passwordField->setEchoMode(QLineEdit::Password);
     passwordField->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
-    savePasswordBox = new QCheckBox(QStringLiteral("Save Password"), this);
+    savePasswordBox = new QCheckBox(tr("Save Password"), this);
     savePasswordBox->setObjectName(QStringLiteral("chkPass"));
-    enterButton = new QPushButton(QStringLiteral("ENTER"), this);
+    enterButton = new QPushButton(tr("ENTER"), this);
     enterButton->setObjectName(QStringLiteral("cmdSetVal"));
     enterButton->setAutoDefault(false);
     enterButton->setDefault(true);
@@ -117,8 +121,8 @@ void AddSiteDialog::checkUrl()
     if (text != addressField->text())
         addressField->setText(text);
     if (!SiteList::looksLikeHost(text)) {
-        m_workspace.prompter().message(QStringLiteral("FTP URL NEEDED"),
-                           QStringLiteral("You must enter a valid FTP URL, for example: \r\nftp.example.com"),
+        m_workspace.prompter().message(tr("FTP URL NEEDED"),
+                           tr("You must enter a valid FTP URL, for example: \r\nftp.example.com"),
                            MsgButtons::Ok, MsgIcon::Information);
         addressField->clear();
         addressField->setFocus();
@@ -128,18 +132,18 @@ void AddSiteDialog::checkUrl()
 void AddSiteDialog::checkAddress()
 {
     if (addressField->text().isEmpty()) {
-        m_workspace.prompter().message(kReminder, QStringLiteral("You need to enter an FTP URL."));
+        m_workspace.prompter().message(reminderTitle(), tr("You need to enter an FTP URL."));
         return;
     }
     if (userField->text().isEmpty()) {
-        m_workspace.prompter().message(kReminder, QStringLiteral("You need to enter a USER NAME."));
+        m_workspace.prompter().message(reminderTitle(), tr("You need to enter a USER NAME."));
         return;
     }
     m_key = scrambleKey();
     m_password = passwordField->text();
     m_save = savePasswordBox->checkState() != Qt::Unchecked;
     if (m_password.isEmpty() && m_save) {
-        m_workspace.prompter().message(kReminder, QStringLiteral("You need to enter a PASSWORD to save it."));
+        m_workspace.prompter().message(reminderTitle(), tr("You need to enter a PASSWORD to save it."));
         return;
     }
     const QString url = addressField->text();
@@ -147,8 +151,8 @@ void AddSiteDialog::checkAddress()
     m_password.fill(QChar(0));
     m_password.clear();
     if (result == SiteList::StoreResult::Duplicate) {
-        m_workspace.prompter().message(QStringLiteral("REDUNDANT LOCATION"),
-                           QStringLiteral("There is already an entry for ") + url + QLatin1Char('.'), MsgButtons::Ok,
+        m_workspace.prompter().message(tr("REDUNDANT LOCATION"),
+                           tr("There is already an entry for ") + url + QLatin1Char('.'), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return;
     }

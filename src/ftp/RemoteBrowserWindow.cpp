@@ -8,6 +8,7 @@
 #include "ftp/WindowPlacement.h"
 #include "ftp/ConnectionStatusWindow.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -28,9 +29,18 @@
 
 namespace {
 
-const QString kNotConnected = QStringLiteral("NOT CONNECTED");
-const QString kEnterPassword = QStringLiteral("ENTER PASSWORD HERE");
-const QString kNoteTitle = QStringLiteral("Pelmora Note:");
+QString notConnectedText()
+{
+    return QCoreApplication::translate("RemoteBrowserWindow", "NOT CONNECTED");
+}
+QString enterPasswordText()
+{
+    return QCoreApplication::translate("RemoteBrowserWindow", "ENTER PASSWORD HERE");
+}
+QString noteTitle()
+{
+    return QCoreApplication::translate("RemoteBrowserWindow", "Pelmora Note:");
+}
 
 // The busy pointer for as long as it lives, restored on every way out.
 class BusyPointer
@@ -104,9 +114,9 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
 {
     setObjectName(QStringLiteral("frmUpload"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Pelmora FTP -  -  -   -    -  "));
+    setWindowTitle(tr("Pelmora FTP -  -  -   -    -  "));
 
-    pathField = new QLineEdit(kNotConnected, this);
+    pathField = new QLineEdit(notConnectedText(), this);
     pathField->setObjectName(QStringLiteral("txtCurDir"));
     pathField->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
     fileList = new RemoteFileList(this);
@@ -127,7 +137,7 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     passwordButton->setEnabled(false);
     upButton->setEnabled(false);
 
-    transferGroup = new QGroupBox(QStringLiteral("Transfer Mode"), this);
+    transferGroup = new QGroupBox(tr("Transfer Mode"), this);
     transferGroup->setObjectName(QStringLiteral("lbl1"));
     transferTypes = new QButtonGroup(this);
     transferTypes->setObjectName(QStringLiteral("upType"));
@@ -164,7 +174,7 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     }
     folderMenu = new QMenu(this);
     folderMenu->setObjectName(QStringLiteral("mnuDir"));
-    deleteFolderAction = folderMenu->addAction(QStringLiteral("Delete Directory"));
+    deleteFolderAction = folderMenu->addAction(tr("Delete Directory"));
     deleteFolderAction->setObjectName(QStringLiteral("mnuDirDelete"));
 
     connect(passwordButton, &QPushButton::clicked, this, &RemoteBrowserWindow::enterPassword);
@@ -208,7 +218,7 @@ void RemoteBrowserWindow::setPathText(const QString &text)
 // While a password is awaited, what is typed shows as "*"; the prompt itself stays readable.
 void RemoteBrowserWindow::updatePasswordEcho()
 {
-    const bool mask = m_waitingForPassword && pathField->text() != kEnterPassword;
+    const bool mask = m_waitingForPassword && pathField->text() != enterPasswordText();
     pathField->setEchoMode(mask ? QLineEdit::Password : QLineEdit::Normal);
 }
 
@@ -223,8 +233,8 @@ void RemoteBrowserWindow::load(int site)
         if (m_siteUrl.isEmpty()) {
             if (m_status)
                 m_status->shut();
-            m_workspace.prompter().message(QStringLiteral("NO SITES LISTED"),
-                               QStringLiteral("Must enter NEW FTP info before you can upload files."));
+            m_workspace.prompter().message(tr("NO SITES LISTED"),
+                               tr("Must enter NEW FTP info before you can upload files."));
             return;
         }
         m_siteUser = s.user;
@@ -260,19 +270,19 @@ void RemoteBrowserWindow::load(int site)
     } catch (...) {
         if (m_status)
             m_status->shut();
-        m_workspace.prompter().message(QStringLiteral("NO SITE LOADED"),
-                           QStringLiteral("Preset FTP settings not retrieved.\r\nMay need to set them from ADD A SITE menu."));
+        m_workspace.prompter().message(tr("NO SITE LOADED"),
+                           tr("Preset FTP settings not retrieved.\r\nMay need to set them from ADD A SITE menu."));
     }
 }
 
 void RemoteBrowserWindow::connectSite()
 {
     BusyPointer busy;
-    const QString notConnectedTitle = kNotConnected;
+    const QString notConnectedTitle = notConnectedText();
     if (!FtpClient::autodial()) {
         busy.release();
         m_workspace.prompter().message(notConnectedTitle,
-                           QStringLiteral("Could not connect to the internet through AutoDial.\r\n"
+                           tr("Could not connect to the internet through AutoDial.\r\n"
                                           "Connect to Internet before attempting to use FTP."),
                            MsgButtons::Ok, MsgIcon::Information);
         if (m_status)
@@ -284,7 +294,7 @@ void RemoteBrowserWindow::connectSite()
         if (m_status)
             m_status->shut();
         busy.release();
-        m_workspace.prompter().message(notConnectedTitle, QStringLiteral("Cannot obtain internet handle..."), MsgButtons::Ok,
+        m_workspace.prompter().message(notConnectedTitle, tr("Cannot obtain internet handle..."), MsgButtons::Ok,
                            MsgIcon::Information);
         closeBrowser();
         return;
@@ -295,7 +305,7 @@ void RemoteBrowserWindow::connectSite()
             m_status->shut();
         m_client.close();
         busy.release();
-        m_workspace.prompter().message(notConnectedTitle, QStringLiteral("Cannot connect to FTP site..."), MsgButtons::Ok,
+        m_workspace.prompter().message(notConnectedTitle, tr("Cannot connect to FTP site..."), MsgButtons::Ok,
                            MsgIcon::Information);
         dropConnection();
         return;
@@ -311,7 +321,7 @@ void RemoteBrowserWindow::askPassword()
     passwordButton->setEnabled(true);
     makeFolderButton->setEnabled(false);
     m_waitingForPassword = true;
-    setPathText(kEnterPassword);
+    setPathText(enterPasswordText());
     // The window must take the keyboard, or the password would be typed into the page.
     activateWindow();
     pathField->setFocus();
@@ -321,8 +331,8 @@ void RemoteBrowserWindow::askPassword()
 void RemoteBrowserWindow::enterPassword()
 {
     const QString typed = pathField->text();
-    if (typed.isEmpty() || typed == kEnterPassword) {
-        m_workspace.prompter().message(QStringLiteral("NO PASSWORD GIVEN"), QStringLiteral("Must enter PASSWORD to use FTP."));
+    if (typed.isEmpty() || typed == enterPasswordText()) {
+        m_workspace.prompter().message(tr("NO PASSWORD GIVEN"), tr("Must enter PASSWORD to use FTP."));
         pathField->setFocus();
         return;
     }
@@ -402,7 +412,7 @@ void RemoteBrowserWindow::openEntry()
         m_client.setCurrentDirectory(text);
         listRemote();
     } catch (...) {
-        m_workspace.prompter().message(kNoteTitle, QStringLiteral("Cannot access Directory!"), MsgButtons::Ok,
+        m_workspace.prompter().message(noteTitle(), tr("Cannot access Directory!"), MsgButtons::Ok,
                            MsgIcon::Exclamation);
     }
 }
@@ -426,7 +436,7 @@ void RemoteBrowserWindow::goUp()
             connectSite();
         }
     } catch (...) {
-        m_workspace.prompter().message(kNoteTitle, QStringLiteral("Cannot find it!"), MsgButtons::Ok, MsgIcon::Exclamation);
+        m_workspace.prompter().message(noteTitle(), tr("Cannot find it!"), MsgButtons::Ok, MsgIcon::Exclamation);
     }
 }
 

@@ -13,12 +13,12 @@ SiteChooserDialog::SiteChooserDialog(QWidget *parent)
     siteLabel = new QLabel(this);
     siteLabel->setObjectName(QStringLiteral("lblSite"));
     siteLabel->setAlignment(Qt::AlignCenter);
-    uploadButton = new QPushButton(QStringLiteral("Connect"), this);
+    uploadButton = new QPushButton(tr("Connect"), this);
     uploadButton->setObjectName(QStringLiteral("cmdUpload"));
     uploadButton->setDefault(true);
-    deleteButton = new QPushButton(QStringLiteral("Delete"), this);
+    deleteButton = new QPushButton(tr("Delete"), this);
     deleteButton->setObjectName(QStringLiteral("cmdDelete"));
-    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton = new QPushButton(tr("Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *buttons = new QHBoxLayout;
@@ -35,6 +35,6 @@ void SiteChooserDialog::retUpOpt(const QString &url, int position)
     setWindowTitle(url);
     // The label keeps the text's own line break; a label shows a bare LF as the new line.
     m_siteText = QStringLiteral("Connect to this site or\r\nDelete entry from FTP list.");
-    siteLabel->setText(QString(m_siteText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    siteLabel->setText(QString(m_siteText).replace(tr("\r\n"), tr("\n")));
     m_position = position;
 }

@@ -34,7 +34,7 @@ UploadCommands::UploadCommands(Workspace &workspace, SiteCommands &sites, QObjec
     , m_workspace(workspace)
     , m_sites(sites)
 {
-    connect(Actions::create(this, QStringLiteral("mnuUploadFile"), QStringLiteral("Upload File"), {},
+    connect(Actions::create(this, QStringLiteral("mnuUploadFile"), tr("Upload File"), {},
                             Actions::themeIcon("network-server")),
             &QAction::triggered, this, &UploadCommands::uploadFile);
     const QList<QAction *> siteSlots = m_sites.siteActions();
@@ -113,14 +113,14 @@ void UploadCommands::deleteChosen()
     QString typed;
     if (!stored.isEmpty()) {
         InputRequest request;
-        request.title = QStringLiteral("Pelmora");
-        request.prompt = QStringLiteral("Enter Site Password To Delete ") + m_chooser->siteText();
+        request.title = tr("Pelmora");
+        request.prompt = tr("Enter Site Password To Delete ") + m_chooser->siteText();
         request.password = true; // a password is never shown while it is typed
         typed = scramblePassword(m_workspace.prompter().input(request).value_or(QString()), scrambleKey());
     }
     if (typed != stored) {
         if (!typed.isEmpty()) {
-            m_workspace.prompter().message(QStringLiteral("INCORRECT PASSWORD"), QStringLiteral("Check password and try again."),
+            m_workspace.prompter().message(tr("INCORRECT PASSWORD"), tr("Check password and try again."),
                                MsgButtons::Ok, MsgIcon::Exclamation);
             return;
         }

@@ -18,7 +18,7 @@ AboutDialog::AboutDialog(QWidget *parent)
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     const QString title = QStringLiteral("Pelmora");
-    setWindowTitle(QStringLiteral("About ") + title);
+    setWindowTitle(tr("About ") + title);
 
     auto *grid = new QGridLayout(this);
     titleLabel = new QLabel(title);
@@ -29,10 +29,10 @@ AboutDialog::AboutDialog(QWidget *parent)
     titleLabel->setFont(big);
 
     const QVersionNumber v = QVersionNumber::fromString(QStringLiteral(PELMORA_VERSION));
-    versionLabel = new QLabel(QStringLiteral("Version %1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion()));
+    versionLabel = new QLabel(tr("Version %1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion()));
     versionLabel->setObjectName(QStringLiteral("lblVersion"));
 
-    descriptionLabel = new QLabel(QStringLiteral(
+    descriptionLabel = new QLabel(tr(
         "A small, fast HTML editor for web authors, with tags, scripts, colours, spelling, printing and FTP "
         "publishing built in.\nAll of it is one small program: nothing else to install."));
     descriptionLabel->setObjectName(QStringLiteral("lblDescription"));
@@ -57,13 +57,13 @@ AboutDialog::AboutDialog(QWidget *parent)
         linkLabels[i]->installEventFilter(this);
     }
 
-    disclaimerLabel = new QLabel(QStringLiteral(
+    disclaimerLabel = new QLabel(tr(
         "Pelmora is provided free of charge, as it is, without warranty of any kind. Its makers accept no "
         "liability for any loss or damage that comes from its use."));
     disclaimerLabel->setObjectName(QStringLiteral("lblDisclaimer"));
     disclaimerLabel->setWordWrap(true);
 
-    okButton = new QPushButton(QStringLiteral("OK"));
+    okButton = new QPushButton(tr("OK"));
     okButton->setObjectName(QStringLiteral("cmdOK"));
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &QDialog::close);

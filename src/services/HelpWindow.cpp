@@ -32,13 +32,13 @@ HelpWindow::HelpWindow(Workspace &workspace)
 {
     setObjectName(QStringLiteral("frmHelp"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral(" Pelmora Help File"));
+    setWindowTitle(tr(" Pelmora Help File"));
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     menuBar = new QMenuBar(this);
     outer->setMenuBar(menuBar);
-    featuresMenu = menuBar->addMenu(QStringLiteral("Features"));
+    featuresMenu = menuBar->addMenu(tr("Features"));
     featuresMenu->setObjectName(QStringLiteral("mnuFeatures"));
     QAction **items[] = {&dragTopic, &ftpTopic, &lineTopic,    &updateTopic, &previewTopic,
                          &settingsTopic,  &spellTopic, &spyTopic,   &currentTopic,    &recentTopic,
@@ -54,7 +54,7 @@ HelpWindow::HelpWindow(Workspace &workspace)
     }
     featuresSeparator = featuresMenu->addSeparator();
     featuresSeparator->setObjectName(QStringLiteral("mnuHelpSep1"));
-    closeHelpAction = featuresMenu->addAction(QStringLiteral("Close Help"));
+    closeHelpAction = featuresMenu->addAction(tr("Close Help"));
     closeHelpAction->setObjectName(QStringLiteral("mnuFeatClose"));
     connect(closeHelpAction, &QAction::triggered, this, &QWidget::close);
 
@@ -69,7 +69,7 @@ HelpWindow::HelpWindow(Workspace &workspace)
     buttonStrip = new ToolStrip(buttons, ToolStrip::mainSeparators(), m_client);
     connect(buttonStrip, &ToolStrip::buttonReleased, this, &HelpWindow::showButtonTopic);
 
-    captionLabel = new QLabel(QStringLiteral("Click Above for a description of each button.  "), m_client);
+    captionLabel = new QLabel(tr("Click Above for a description of each button.  "), m_client);
     captionLabel->setObjectName(QStringLiteral("Label1"));
     captionLabel->setAlignment(Qt::AlignCenter);
     QFont big = captionLabel->font();
@@ -104,7 +104,7 @@ HelpWindow::HelpWindow(Workspace &workspace)
     scroll->setWidget(wordsLabel);
     frameLayout->addWidget(scroll);
 
-    closeButton = new QPushButton(QStringLiteral("Close"), m_client);
+    closeButton = new QPushButton(tr("Close"), m_client);
     closeButton->setObjectName(QStringLiteral("cmdClose"));
     closeButton->setDefault(true);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
@@ -124,7 +124,7 @@ void HelpWindow::showTopic(const QString &heading, const QString &words)
 
 void HelpWindow::showButtonTopic(int index)
 {
-    captionLabel->setText(QStringLiteral("Pelmora"));
+    captionLabel->setText(tr("Pelmora"));
     showTopic(HelpTopics::buttonHeading(), HelpTopics::buttonText(index));
 }
 

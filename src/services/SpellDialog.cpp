@@ -30,20 +30,20 @@ SpellDialog::SpellDialog(SpellSession &session, QWidget *parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("SpellDialog"));
-    setWindowTitle(QStringLiteral("Spelling"));
+    setWindowTitle(tr("Spelling"));
 
     auto *grid = new QGridLayout(this);
-    auto *notFound = new QLabel(QStringLiteral("Not in &Dictionary:"));
+    auto *notFound = new QLabel(tr("Not in &Dictionary:"));
     sentenceField = new QTextEdit;
     sentenceField->setObjectName(QStringLiteral("txtSentence"));
     sentenceField->setReadOnly(true);
     sentenceField->setMaximumHeight(90);
     notFound->setBuddy(sentenceField);
-    auto *changeLabel = new QLabel(QStringLiteral("C&hange To:"));
+    auto *changeLabel = new QLabel(tr("C&hange To:"));
     changeToField = new QLineEdit;
     changeToField->setObjectName(QStringLiteral("txtChangeTo"));
     changeLabel->setBuddy(changeToField);
-    auto *suggestLabel = new QLabel(QStringLiteral("&Suggestions:"));
+    auto *suggestLabel = new QLabel(tr("&Suggestions:"));
     suggestionList = new QListWidget;
     suggestionList->setObjectName(QStringLiteral("lstSuggestions"));
     suggestLabel->setBuddy(suggestionList);

@@ -54,7 +54,8 @@ bool PageFiles::write(Prompter &prompter, PageWindow *page, const QString &path,
     }
     if (!ok) {
         qCWarning(lcFiles) << "writing" << path << "failed:" << reason;
-        prompter.failure(QStringLiteral("Pelmora"), QStringLiteral("Error Processing the File."), reason);
+        prompter.failure(QCoreApplication::translate("PageFiles", "Pelmora"),
+                          QCoreApplication::translate("PageFiles", "Error Processing the File."), reason);
     }
     return ok;
 }

@@ -26,7 +26,7 @@ PageWindow::PageWindow(Workspace &workspace)
 
     m_editor = new PageEditor(this);
     m_editor->widget()->setObjectName(QStringLiteral("txtPad"));
-    m_editor->widget()->setAccessibleName(QStringLiteral("Page text"));
+    m_editor->widget()->setAccessibleName(tr("Page text"));
     setWidget(m_editor->widget());
     resize(560, 380);
     // The frame's Close takes the platform's close keys, which on many desktops are Ctrl+W
@@ -194,7 +194,7 @@ void PageWindow::runCloseRequest()
         const QString text = windowTitle().toUpper()
             + QStringLiteral(" has changed since last saved...(or has not yet been saved.)\n\n"
                              "                     Would you like to save that file now?\n\n");
-        const MsgAnswer a = m_workspace.prompter().message(QStringLiteral("Pelmora"), text, MsgButtons::YesNo, MsgIcon::Question);
+        const MsgAnswer a = m_workspace.prompter().message(tr("Pelmora"), text, MsgButtons::YesNo, MsgIcon::Question);
         if (a == MsgAnswer::Yes) {
             m_workspace.activatePage(this);
             move(0, 0);

@@ -18,7 +18,7 @@ MsgAnswer QtPrompter::message(const QString &title, const QString &text, MsgButt
                               bool topmost, const QString &detail)
 {
     QMessageBox box(owner());
-    box.setWindowTitle(title.isEmpty() ? QStringLiteral("Pelmora") : title);
+    box.setWindowTitle(title.isEmpty() ? QCoreApplication::translate("QtPrompter", "Pelmora") : title);
     // Texts carry names from outside (files, FTP servers): never read them as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
