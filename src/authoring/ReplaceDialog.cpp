@@ -122,11 +122,8 @@ bool ReplaceDialog::setPageText(PageWindow *page, const QString &text)
 {
     PageEditor *pad = page->editor();
     bool touched = false;
-    const QMetaObject::Connection watch = connect(pad, &QsciScintilla::textChanged, pad, [&touched] { touched = true; });
-    pad->beginUndoAction();
-    pad->selectAll(true);
-    pad->setSelText(text);
-    pad->endUndoAction();
+    const QMetaObject::Connection watch = connect(pad, &PageEditor::changed, pad, [&touched] { touched = true; });
+    pad->replaceWholeText(text);
     disconnect(watch);
     // The engine reports a failure (memory, a locked text) by leaving the edit undone or
     // half done; only a half-done edit is taken back, never an earlier one.
@@ -182,7 +179,7 @@ FindEngine::ReplaceResult ReplaceDialog::buildReplacement(PageWindow *page, cons
         PageLock lock(pad, m_busy);
         bool changedMeanwhile = false;
         const QMetaObject::Connection watch =
-            connect(pad, &QsciScintilla::textChanged, this, [&changedMeanwhile] { changedMeanwhile = true; });
+            connect(pad, &PageEditor::changed, this, [&changedMeanwhile] { changedMeanwhile = true; });
         const FindEngine::KeepGoing keepGoing = [this, &guard] {
             QCoreApplication::processEvents();
             return !m_stop && !guard.isNull();

@@ -25,9 +25,9 @@ PageWindow::PageWindow(Workspace &workspace)
     setObjectName(QStringLiteral("frmChild"));
 
     m_editor = new PageEditor(this);
-    m_editor->setObjectName(QStringLiteral("txtPad"));
-    m_editor->setAccessibleName(tr("Page text"));
-    setWidget(m_editor);
+    m_editor->widget()->setObjectName(QStringLiteral("txtPad"));
+    m_editor->widget()->setAccessibleName(tr("Page text"));
+    setWidget(m_editor->widget());
     resize(560, 380);
     // The frame's Close takes the platform's close keys, which on many desktops are Ctrl+W
     // alone; Ctrl+W belongs to Word Wrap here, so a page closes with Ctrl+F4 everywhere.
