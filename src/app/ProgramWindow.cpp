@@ -99,6 +99,8 @@ void ProgramWindow::buildMenus()
     separator(options, "mnuOptsSep2");
     submenu("mnuOptTabs", tr("Tab Length"), m_optionCommands->tabLengthActions());
     place(options, {"mnuOptWW", "mnuOptFont"});
+    separator(options, "mnuOptsSep3");
+    options->addActions(m_optionCommands->displayActions());
 
     place(menu(QStringLiteral("mnuHelp")), {"mnuHelpCont", "mnuHelpAbout", "mnuHelpOnline"});
 

@@ -79,6 +79,8 @@ PageWindow *FileCommands::newDocument()
     const QString name = QStringLiteral("Untitled") + QString::number(n) + ext;
     page->setWindowTitle(name);
     page->setFilePath(m_workspace.tempPath() + name);
+    // A new page is an HTML page, whatever its default type.
+    page->editor()->setLanguage(PageLanguage::Html);
     page->editor()->setText(skeleton());
     page->editor()->clearUndo();
     page->show();

@@ -36,6 +36,35 @@ OptionCommands::OptionCommands(Workspace &workspace, QObject *parent)
     connect(m_wordWrap, &QAction::triggered, this, &OptionCommands::toggleWordWrap);
     connect(Actions::create(this, QStringLiteral("mnuOptFont"), tr("Fonts")), &QAction::triggered, this,
             &OptionCommands::showFonts);
+
+    const struct {
+        const char *name;
+        const char *caption;
+    } aids[displayAidCount] = {
+        {"mnuOptColors", QT_TR_NOOP("Syntax Colors")},
+        {"mnuOptLineNumbers", QT_TR_NOOP("Line Numbers")},
+        {"mnuOptCurrentLine", QT_TR_NOOP("Highlight Current Line")},
+        {"mnuOptBrackets", QT_TR_NOOP("Match Brackets")},
+        {"mnuOptTagPairs", QT_TR_NOOP("Match Tags")},
+        {"mnuOptFolding", QT_TR_NOOP("Folding")},
+    };
+    const DisplayOptions stored = DisplayOptions::load(m_workspace.settings());
+    for (int i = 0; i < displayAidCount; ++i) {
+        QAction *a = Actions::create(this, QString::fromLatin1(aids[i].name), tr(aids[i].caption));
+        a->setCheckable(true);
+        a->setChecked(stored.on[i]);
+        connect(a, &QAction::toggled, this, [this, i](bool on) { setDisplayAid(DisplayAid(i), on); });
+        m_display.append(a);
+    }
+}
+
+void OptionCommands::setDisplayAid(DisplayAid aid, bool on)
+{
+    ::setDisplayAid(m_workspace.settings(), aid, on);
+    if (m_display.at(int(aid))->isChecked() != on)
+        m_display.at(int(aid))->setChecked(on);
+    for (PageWindow *page : m_workspace.pages())
+        page->applyDisplayOptions();
 }
 
 QString OptionCommands::fileTypeValue(int entry)

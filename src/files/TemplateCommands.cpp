@@ -95,6 +95,9 @@ PageWindow *TemplateCommands::openTemplate(int slot)
     page->setWindowTitle(t.id);
     // A path in the temp folder: Save asks for a name and the page stays out of the recent files.
     page->setFilePath(m_workspace.tempPath() + t.id);
+    // Templates are pages of the web, whatever their file's name says.
+    if (page->editor()->language() == PageLanguage::Plain)
+        page->editor()->setLanguage(PageLanguage::Html);
     page->show();
     page->editor()->setFocus();
     page->setModified(false);

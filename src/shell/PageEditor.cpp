@@ -1,6 +1,7 @@
 #include "shell/PageEditor.h"
 
 #include "core/files/DocumentFile.h"
+#include "shell/PageEditorAids.h"
 #include "shell/PageEditorView.h"
 
 namespace {
@@ -15,6 +16,9 @@ PageEditor::PageEditor(QWidget *parent)
     connect(m_view, &PageEditorView::keyDown, this, &PageEditor::keyDown);
     connect(m_view, &PageEditorView::mouseUp, this, &PageEditor::mouseUp);
     connect(m_view, &PageEditorView::dropped, this, &PageEditor::dropped);
+    connect(m_view, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) { emit caretMoved(line); });
+    m_font = m_view->font();
+    m_aids = new PageEditorAids(*m_view);
 }
 
 PageEditor::~PageEditor()
@@ -89,6 +93,7 @@ void PageEditor::setUtf8Text(const QByteArray &utf8)
     m_view->SendScintilla(Sci::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
     m_view->SendScintilla(Sci::SCI_GOTOPOS, 0UL);
     m_view->setReadOnly(readOnly);
+    m_aids->textReplaced();
     // Setting the text counts as a change, also an empty one.
     emit m_view->textChanged();
 }
@@ -229,13 +234,14 @@ bool PageEditor::wordWrap() const
 
 QFont PageEditor::font() const
 {
-    return m_view->font();
+    return m_font;
 }
 
 void PageEditor::setFont(const QFont &font)
 {
-    // The engine's own setFont: the text's styles take the font, not only the widget.
-    m_view->setFont(font);
+    m_font = font;
+    // Every style of the text takes the font, not only the widget.
+    m_aids->setFont(font);
 }
 
 int PageEditor::textPointSize() const
@@ -337,4 +343,117 @@ QString PageEditor::getLine(int line) const
     if (s.endsWith(QLatin1Char('\n')))
         s.chop(1);
     return s;
+}
+
+PageLanguage PageEditor::language() const
+{
+    return m_aids->language();
+}
+
+void PageEditor::setLanguage(PageLanguage language)
+{
+    m_aids->setLanguage(language);
+}
+
+DisplayOptions PageEditor::displayOptions() const
+{
+    return m_aids->options();
+}
+
+void PageEditor::setDisplayOptions(const DisplayOptions &options)
+{
+    m_aids->setOptions(options);
+}
+
+void PageEditor::wrapSelection(const QString &open, const QString &close)
+{
+    const QString before = normalizeLineBreaks(open);
+    const QString after = normalizeLineBreaks(close);
+    const int start = selStart();
+    const QString selected = selText();
+    m_view->beginUndoAction();
+    setSelText(before + selected + after);
+    setSelStart(selected.isEmpty() ? start + int(before.size()) : start + int((before + selected + after).size()));
+    m_view->endUndoAction();
+}
+
+void PageEditor::goTo(int line, int column)
+{
+    line = qBound(0, line, lineCount() - 1);
+    const int start = lineIndex(line);
+    setSelStart(start + qBound(0, column, lineLength(start)));
+    m_view->ensureLineVisible(line);
+    m_view->SendScintilla(Sci::SCI_SCROLLCARET);
+}
+
+void PageEditor::setMarkedLines(const QList<int> &lines)
+{
+    m_aids->setMarkedLines(lines);
+}
+
+QList<int> PageEditor::markedLines() const
+{
+    QList<int> lines;
+    const unsigned long mask = 1UL << PageEditorAids::problemMarker;
+    for (long line = m_view->SendScintilla(Sci::SCI_MARKERNEXT, 0L, mask); line >= 0;
+         line = m_view->SendScintilla(Sci::SCI_MARKERNEXT, line + 1, mask))
+        lines.append(int(line));
+    return lines;
+}
+
+QPair<int, int> PageEditor::highlightedTagPair() const
+{
+    if (m_aids->tagPairOpenStart() == m_aids->tagPairCloseStart())
+        return {-1, -1};
+    return {toCharPos(int(m_aids->tagPairOpenStart())), toCharPos(int(m_aids->tagPairCloseStart()))};
+}
+
+bool PageEditor::completionListShown() const
+{
+    return m_view->SendScintilla(Sci::SCI_AUTOCACTIVE) != 0;
+}
+
+bool PageEditor::isFoldPoint(int line) const
+{
+    return m_view->SendScintilla(Sci::SCI_GETFOLDLEVEL, line) & Sci::SC_FOLDLEVELHEADERFLAG;
+}
+
+QColor PageEditor::colorAt(int pos) const
+{
+    const long style = m_view->SendScintilla(Sci::SCI_GETSTYLEAT, toBytePos(pos));
+    const long rgb = m_view->SendScintilla(Sci::SCI_STYLEGETFORE, style);
+    return QColor(int(rgb & 0xff), int((rgb >> 8) & 0xff), int((rgb >> 16) & 0xff));
+}
+
+QColor PageEditor::paperColor() const
+{
+    const long rgb = m_view->SendScintilla(Sci::SCI_STYLEGETBACK, 0UL);
+    return QColor(int(rgb & 0xff), int((rgb >> 8) & 0xff), int((rgb >> 16) & 0xff));
+}
+
+void PageEditor::styleAll()
+{
+    m_view->SendScintilla(Sci::SCI_COLOURISE, 0L, -1L);
+}
+
+bool PageEditor::fullyStyled() const
+{
+    return m_view->SendScintilla(Sci::SCI_GETENDSTYLED) >= m_view->SendScintilla(Sci::SCI_GETLENGTH);
+}
+
+int PageEditor::lineNumberMarginWidth() const
+{
+    return m_view->marginWidth(0);
+}
+
+bool PageEditor::currentLineShown() const
+{
+    return m_view->SendScintilla(Sci::SCI_GETCARETLINEVISIBLE) != 0;
+}
+
+QString PageEditor::drawnFamily() const
+{
+    char face[256] = {};
+    m_view->SendScintilla(Sci::SCI_STYLEGETFONT, 0UL, face);
+    return QString::fromUtf8(face);
 }

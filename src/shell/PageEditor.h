@@ -1,12 +1,18 @@
 #pragma once
 
+#include "core/authoring/PageLanguage.h"
+#include "core/files/DisplayOptions.h"
+
+#include <QColor>
 #include <QFont>
+#include <QPair>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 
+class PageEditorAids;
 class PageEditorView;
 class QWidget;
 
@@ -66,6 +72,8 @@ public:
     // Whether the text is shown wrapped at the window's edge now.
     bool wordWrap() const;
 
+    // The font as chosen; every style draws in it, or in a fixed-width face when the chosen
+    // one is not installed.
     QFont font() const;
     void setFont(const QFont &font);
     // The point size the text is drawn at (setFont sets it).
@@ -95,6 +103,43 @@ public:
 
     static QString normalizeLineBreaks(const QString &text);
 
+    // How the page is coloured and helped; Plain until the page's type is set.
+    PageLanguage language() const;
+    void setLanguage(PageLanguage language);
+    DisplayOptions displayOptions() const;
+    void setDisplayOptions(const DisplayOptions &options);
+
+    // The selection, or the caret when nothing is selected, between open and close, as
+    // one step Undo takes back. With a selection the caret ends after close, without one
+    // between the two.
+    void wrapSelection(const QString &open, const QString &close);
+
+    // The caret at a line and column (both 0-based, the column in characters), scrolled into view.
+    void goTo(int line, int column);
+    // Lines (0-based) marked in the margin; an empty list clears the marks.
+    void setMarkedLines(const QList<int> &lines);
+    QList<int> markedLines() const;
+
+    // Character offsets of the tag pair highlighted around the caret: the start of the
+    // start tag and of the end tag, or (-1, -1).
+    QPair<int, int> highlightedTagPair() const;
+    // True while a completion list is shown.
+    bool completionListShown() const;
+    // The engine's fold level of a line says it starts a foldable part.
+    bool isFoldPoint(int line) const;
+    // The colour a character is drawn in.
+    QColor colorAt(int pos) const;
+    QColor paperColor() const;
+    // Styles the whole text now (the engine otherwise styles only what is shown, and the
+    // rest while idle).
+    void styleAll();
+    // True once every line has been styled.
+    bool fullyStyled() const;
+    int lineNumberMarginWidth() const;
+    bool currentLineShown() const;
+    // The font face the text is drawn in.
+    QString drawnFamily() const;
+
 signals:
     // After every change of the text.
     void changed();
@@ -103,6 +148,8 @@ signals:
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &globalPos);
     // Anything dropped on the text is handed to the program, never inserted by the control.
     void dropped(const QMimeData *data);
+    // The caret moved to another place (a key, a click, Find, a command); line is 0-based.
+    void caretMoved(int line);
 
 private:
     // Conversions between character offsets and the engine's byte positions.
@@ -110,5 +157,7 @@ private:
     int toCharPos(int bytePos) const;
 
     QPointer<PageEditorView> m_view;
+    PageEditorAids *m_aids = nullptr;
+    QFont m_font;
     int m_rightMargin = 1000000;
 };

@@ -16,6 +16,8 @@ bool PageFiles::load(PageWindow &page, const QString &path, QString *error)
     BusyCursor busy;
     PageEditor *control = page.editor();
     control->setText(QString());
+    // Coloured from the start: a lexer set after the text would style all of it at once.
+    control->setLanguage(languageForPath(path));
     QByteArray text;
     DocumentFormat format;
     QString reason;

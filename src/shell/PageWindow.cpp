@@ -4,6 +4,7 @@
 #include "core/common/Prompter.h"
 #include "shell/PageEditor.h"
 #include "shell/Workspace.h"
+#include "core/files/DisplayOptions.h"
 #include "core/files/EditorSettings.h"
 
 #include <QApplication>
@@ -40,7 +41,22 @@ PageWindow::PageWindow(Workspace &workspace)
     connect(m_editor, &PageEditor::mouseUp, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers, const QPoint &p) { onMouseUp(b, p); });
     connect(m_editor, &PageEditor::dropped, this, &PageWindow::onDropped);
+    connect(m_editor, &PageEditor::caretMoved, this, [this](int line) {
+        if (m_workspace.activePage() == this)
+            m_workspace.showLineNumber(line + 1);
+    });
     applySettings();
+}
+
+void PageWindow::setFilePath(const QString &path)
+{
+    m_filePath = path;
+    m_editor->setLanguage(languageForPath(path));
+}
+
+void PageWindow::applyDisplayOptions()
+{
+    m_editor->setDisplayOptions(DisplayOptions::load(m_workspace.settings()));
 }
 
 PageWindow::~PageWindow()
@@ -61,6 +77,7 @@ void PageWindow::applySettings()
     m_editor->setFont(f);
     const QString tabs = reg.value(QStringLiteral("Tabs"), QStringLiteral("Length"), QString());
     m_tabText = tabs.isEmpty() ? QStringLiteral("    ") : tabs;
+    applyDisplayOptions();
 }
 
 bool PageWindow::modified() const

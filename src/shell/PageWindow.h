@@ -22,7 +22,8 @@ public:
     PageEditor *editor() const { return m_editor; }
 
     QString filePath() const { return m_filePath; }
-    void setFilePath(const QString &path) { m_filePath = path; }
+    // The page is coloured by the path's file type.
+    void setFilePath(const QString &path);
 
     bool modified() const;
     void setModified(bool on);
@@ -45,6 +46,9 @@ public:
     void paste();
     void clear();
     void revertToSaved();
+
+    // The display aids from the option store (the Options menu changed them).
+    void applyDisplayOptions();
 
 signals:
     // Emitted as the window goes away (the final close).

@@ -132,8 +132,11 @@ private slots:
             upload << QStringLiteral("mnuUploadSites_%1").arg(i);
         upload << "mnuUploadSep2" << "mnuUploadSite";
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuUpload"))), upload);
-        QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOpt"))), (QStringList{"mnuOptDefOpen", "mnuOptDefSave", "mnuOptsSep1", "mnuOptsTemp",
+        // The menu's own entries first, then the page display aids after a separator.
+        QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOpt"))).mid(0, 8), (QStringList{"mnuOptDefOpen", "mnuOptDefSave", "mnuOptsSep1", "mnuOptsTemp",
                                                       "mnuOptsSep2", "mnuOptTabs", "mnuOptWW", "mnuOptFont"}));
+        QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOpt"))).mid(8), (QStringList{"mnuOptsSep3", "mnuOptColors", "mnuOptLineNumbers",
+                                                      "mnuOptCurrentLine", "mnuOptBrackets", "mnuOptTagPairs", "mnuOptFolding"}));
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOptsTemp"))).mid(0, 3), (QStringList{"mnuOptsTempAdd", "mnuOptsTempOrg", "mnuOptsTempSep"}));
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOptsTemp"))).size(), 12);
         QStringList defaults;

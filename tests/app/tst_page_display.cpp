@@ -1,0 +1,256 @@
+#include "app/ProgramWindow.h"
+#include "authoring/FindReplaceCommands.h"
+#include "core/files/DisplayOptions.h"
+#include "core/files/EditorSettings.h"
+#include "files/FileCommands.h"
+#include "shell/PageEditor.h"
+#include "shell/PageFiles.h"
+#include "shell/PageWindow.h"
+#include "shell/Workspace.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFiles.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenu>
+#include <QtTest>
+
+#include <memory>
+
+// The page as shown: colouring by type with the engine's lexers, the display aids of the
+// Options menu, the status line following the caret, and the typing help.
+class PageDisplayTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramWindow> main;
+
+    PageWindow *openFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = testRootFolder() + QLatin1Char('/') + name;
+        if (!writeFileBytes(path, bytes))
+            return nullptr;
+        PageWindow *page = main->workspace().addPage();
+        if (!PageFiles::load(*page, path))
+            return nullptr;
+        page->setFilePath(path);
+        page->show();
+        page->setModified(false);
+        if (!QTest::qWaitForWindowExposed(main.get()))
+            return nullptr;
+        page->editor()->viewport()->repaint();
+        return page;
+    }
+    PageWindow *newPage(const QString &text)
+    {
+        PageWindow *page = main->fileCommands()->newDocument();
+        page->editor()->setText(text);
+        page->setModified(false);
+        page->editor()->viewport()->repaint();
+        return page;
+    }
+    static void typeText(PageEditor *pad, const QString &text)
+    {
+        for (const QChar c : text) {
+            if (c == QLatin1Char('\n'))
+                QTest::keyClick(pad->widget(), Qt::Key_Return);
+            else
+                QTest::keyClicks(pad->widget(), QString(c));
+        }
+    }
+
+private slots:
+    void init()
+    {
+        scriptedPrompter().clear();
+        EditorSettings().remove(QStringLiteral("Display"), QString());
+        EditorSettings().remove(QStringLiteral("font preferences"), QString());
+        main = std::make_unique<ProgramWindow>(testServices());
+        main->workspace().setTempPath(testRootFolder() + QStringLiteral("/temp/"));
+        main->resize(900, 700);
+        main->show();
+    }
+    void cleanup() { main.reset(); }
+
+    void colouredByType_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("markup"); // a character drawn in a colour of its own
+        QTest::addColumn<int>("plain");  // a character in the text's colour
+        QTest::addColumn<bool>("coloured");
+        QTest::newRow("html") << "a.htm" << QByteArray("<p class=\"x\">words</p>") << 1 << 15 << true;
+        QTest::newRow("php") << "a.php" << QByteArray("<p>hi</p>") << 1 << 4 << true;
+        QTest::newRow("script in html") << "a.html" << QByteArray("<p>t</p><script>var n = 1;</script>") << 16 << 4
+                                        << true;
+        QTest::newRow("css") << "a.css" << QByteArray("h1 { color: red; }") << 5 << 2 << true;
+        QTest::newRow("javascript") << "a.js" << QByteArray("var x = \"text\"; x") << 0 << 16 << true;
+        QTest::newRow("txt") << "a.txt" << QByteArray("<p>words</p>") << 1 << 4 << false;
+        QTest::newRow("unknown") << "a.dat" << QByteArray("<p>words</p>") << 1 << 4 << false;
+    }
+    void colouredByType()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, text);
+        QFETCH(int, markup);
+        QFETCH(int, plain);
+        QFETCH(bool, coloured);
+        PageWindow *page = openFile(name, text);
+        QVERIFY(page);
+        PageEditor *pad = page->editor();
+        pad->styleAll();
+        QCOMPARE(pad->colorAt(markup) != pad->colorAt(plain), coloured);
+        // The page itself is untouched by its colours.
+        QCOMPARE(pad->utf8Text(), text);
+        QVERIFY(!page->modified());
+    }
+
+    void newPagesAreHtmlAndColoursFollowTheOption()
+    {
+        PageWindow *page = newPage(QStringLiteral("<p>words</p>"));
+        PageEditor *pad = page->editor();
+        QCOMPARE(pad->language(), PageLanguage::Html);
+        pad->styleAll();
+        QVERIFY(pad->colorAt(1) != pad->colorAt(4));
+        QAction *colors = main->action(QStringLiteral("mnuOptColors"));
+        QVERIFY(colors && colors->isCheckable() && colors->isChecked());
+        colors->trigger();
+        QCOMPARE(EditorSettings().value(QStringLiteral("Display"), QStringLiteral("Colors"), QString()),
+                 QStringLiteral("0"));
+        pad->styleAll();
+        QCOMPARE(pad->colorAt(1), pad->colorAt(4));
+        QCOMPARE(pad->text(), QStringLiteral("<p>words</p>"));
+        // Stored: a new window starts with the item clear and pages uncoloured.
+        main = std::make_unique<ProgramWindow>(testServices());
+        main->workspace().setTempPath(testRootFolder() + QStringLiteral("/temp/"));
+        QVERIFY(!main->action(QStringLiteral("mnuOptColors"))->isChecked());
+        PageEditor *again = newPage(QStringLiteral("<p>words</p>"))->editor();
+        again->styleAll();
+        QCOMPARE(again->colorAt(1), again->colorAt(4));
+    }
+
+    void readableOnLightAndDark_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void readableOnLightAndDark()
+    {
+        QFETCH(bool, dark);
+        PageWindow *page = newPage(QStringLiteral("<p class=\"x\">words<!-- note --></p>"));
+        PageEditor *pad = page->editor();
+        QPalette pal = pad->widget()->palette();
+        pal.setColor(QPalette::Base, dark ? QColor(30, 30, 30) : QColor(255, 255, 255));
+        pal.setColor(QPalette::Text, dark ? QColor(230, 230, 230) : QColor(0, 0, 0));
+        pad->widget()->setPalette(pal);
+        pad->styleAll();
+        QCOMPARE(pad->paperColor(), pal.color(QPalette::Base));
+        const double paper = pal.color(QPalette::Base).lightnessF();
+        for (int pos : {1, 3, 9, 14, 22}) {
+            const double ink = pad->colorAt(pos).lightnessF();
+            QVERIFY2(qAbs(ink - paper) > 0.3, qPrintable(QStringLiteral("position %1").arg(pos)));
+        }
+    }
+
+    void fontForEveryStyleWithFixedFallback()
+    {
+        EditorSettings().setValue(QStringLiteral("font preferences"), QStringLiteral("font_Face"),
+                                  QStringLiteral("No Such Face 7"));
+        EditorSettings().setValue(QStringLiteral("font preferences"), QStringLiteral("font_Size"),
+                                  QStringLiteral("15"));
+        PageEditor *pad = newPage(QStringLiteral("<p>x</p>"))->editor();
+        // The choice is kept; the text is drawn in the desktop's fixed-width face at its size.
+        QCOMPARE(pad->font().family(), QStringLiteral("No Such Face 7"));
+        QCOMPARE(pad->drawnFamily(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        QCOMPARE(pad->textPointSize(), 15);
+    }
+
+    void lineNumbersSizedToTheLineCount()
+    {
+        PageEditor *pad = newPage(QStringLiteral("a\nb\nc"))->editor();
+        const int few = pad->lineNumberMarginWidth();
+        QVERIFY(few > 0);
+        pad->setText(QString(200000, QLatin1Char('\n')));
+        QVERIFY(pad->lineNumberMarginWidth() > few);
+        main->action(QStringLiteral("mnuOptLineNumbers"))->trigger();
+        QCOMPARE(pad->lineNumberMarginWidth(), 0);
+        main->action(QStringLiteral("mnuOptLineNumbers"))->trigger();
+        QVERIFY(pad->lineNumberMarginWidth() > few);
+    }
+
+    void displayAidsEachAnOption()
+    {
+        PageWindow *page = newPage(QStringLiteral("<div>\n<p>x</p>\n</div>"));
+        PageEditor *pad = page->editor();
+        QVERIFY(pad->currentLineShown());
+        pad->styleAll();
+        QVERIFY(pad->isFoldPoint(0));
+        main->action(QStringLiteral("mnuOptCurrentLine"))->trigger();
+        QVERIFY(!pad->currentLineShown());
+        QVERIFY(!pad->displayOptions()[DisplayAid::CurrentLine]);
+        main->action(QStringLiteral("mnuOptFolding"))->trigger();
+        QVERIFY(!pad->displayOptions()[DisplayAid::Folding]);
+        const DisplayOptions stored = DisplayOptions::load(EditorSettings());
+        QVERIFY(!stored[DisplayAid::CurrentLine] && !stored[DisplayAid::Folding] && stored[DisplayAid::Brackets]);
+        // A page opened later takes the stored state.
+        QVERIFY(!newPage(QString())->editor()->currentLineShown());
+        QStringList captions;
+        for (QAction *a : main->menu(QStringLiteral("mnuOpt"))->actions())
+            if (a->isCheckable() && a->objectName() != QLatin1String("mnuOptWW"))
+                captions << a->text();
+        QCOMPARE(captions, (QStringList{"Syntax Colors", "Line Numbers", "Highlight Current Line", "Match Brackets",
+                                        "Match Tags", "Folding"}));
+    }
+
+    void statusLineFollowsTheCaret()
+    {
+        PageWindow *page = newPage(QStringLiteral("one\ntwo\nthree\nfour"));
+        PageEditor *pad = page->editor();
+        QLabel *label = main->lineLabel();
+        pad->setFocus();
+        QTest::keyClick(pad->widget(), Qt::Key_Down);
+        QTRY_COMPARE(label->text(), QStringLiteral("Current Line No: 2"));
+        QTest::keyClick(pad->widget(), Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE(label->text(), QStringLiteral("Current Line No: 4"));
+        pad->find(QStringLiteral("three"));
+        QTRY_COMPARE(label->text(), QStringLiteral("Current Line No: 3"));
+        QCOMPARE(pad->text(), QStringLiteral("one\ntwo\nthree\nfour"));
+    }
+
+    void tagPairAroundTheCaret()
+    {
+        PageWindow *page = newPage(QStringLiteral("<div>\n  <p>x</p>\n</div>"));
+        PageEditor *pad = page->editor();
+        pad->setSelStart(2);
+        QTRY_COMPARE(pad->highlightedTagPair(), qMakePair(0, 17));
+        pad->setSelStart(10);
+        QTRY_COMPARE(pad->highlightedTagPair(), qMakePair(8, 12));
+        pad->setSelStart(7); // the blanks between
+        QTRY_COMPARE(pad->highlightedTagPair(), qMakePair(-1, -1));
+        pad->setSelStart(2);
+        QTRY_COMPARE(pad->highlightedTagPair(), qMakePair(0, 17));
+        main->action(QStringLiteral("mnuOptTagPairs"))->trigger();
+        QCOMPARE(pad->highlightedTagPair(), qMakePair(-1, -1));
+    }
+
+    // A large page shows before it is styled: the rest is styled while the program is idle.
+    void largePageStyledWhileIdle()
+    {
+        QByteArray big;
+        for (int i = 0; i < 60000; ++i)
+            big += "<p class=\"c\">line " + QByteArray::number(i) + "</p>\r\n";
+        PageWindow *page = openFile(QStringLiteral("big.htm"), big);
+        QVERIFY(page);
+        PageEditor *pad = page->editor();
+        QVERIFY(!pad->fullyStyled());
+        QVERIFY(pad->colorAt(1) != pad->colorAt(14));
+        QTRY_VERIFY_WITH_TIMEOUT(pad->fullyStyled(), 20000);
+        QCOMPARE(pad->utf8Text().size(), big.size() - 60000); // CR LF shown as one break
+    }
+};
+
+PELMORA_TEST_MAIN(PageDisplayTest)
+#include "tst_page_display.moc"
