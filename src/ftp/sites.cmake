@@ -1,6 +1,7 @@
 # Sources of this family: logic in pelmora_core, windows in pelmora_ui.
 target_sources(pelmora_core PRIVATE
   FtpClient.cpp FtpClient.h
+  HostTrust.cpp HostTrust.h
   FtpListing.cpp FtpListing.h
   Scrambler.cpp Scrambler.h
   SiteList.cpp SiteList.h
