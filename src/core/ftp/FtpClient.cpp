@@ -1,0 +1,1045 @@
+#include "core/ftp/FtpClient.h"
+
+#include "core/ftp/FtpListing.h"
+#include "core/ftp/HostTrust.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringList>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <cstdio>
+#include <sys/stat.h>
+
+#include <curl/curl.h>
+#include <mutex>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+namespace {
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A path segment or a whole path may go into a URL or a command only without line
+// breaks or NUL: those would end the command and start another.
+bool safeForCommand(const QString &s)
+{
+    for (const QChar c : s) {
+        if (c.unicode() == 0 || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return false;
+    }
+    return true;
+}
+
+// "/a/b/../c/" -> "/a/c"; relative paths are taken from base. "" when it climbs above the root.
+QString resolvePath(const QString &base, const QString &path)
+{
+    const QString joined = path.startsWith(QLatin1Char('/')) ? path : base + QLatin1Char('/') + path;
+    QStringList parts;
+    for (const QString &seg : joined.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (seg == QLatin1String("."))
+            continue;
+        if (seg == QLatin1String("..")) {
+            if (parts.isEmpty())
+                return QString();
+            parts.removeLast();
+            continue;
+        }
+        parts.append(seg);
+    }
+    return QLatin1Char('/') + parts.join(QLatin1Char('/'));
+}
+
+// A path for an SFTP quote command: quoted, with the quote and the backslash escaped.
+QByteArray sftpQuoted(const QByteArray &path)
+{
+    QByteArray out = "\"";
+    for (const char c : path) {
+        if (c == '"' || c == '\\' || c == '\'')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+// A private key file that needs a passphrase (OpenSSH's own format or PEM).
+bool keyFileIsEncrypted(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = f.read(64 * 1024);
+    static const QByteArray begin = "-----BEGIN OPENSSH PRIVATE KEY-----";
+    const qsizetype at = text.indexOf(begin);
+    if (at < 0)
+        return text.contains("ENCRYPTED");
+    const qsizetype end = text.indexOf("-----END", at + begin.size());
+    const QByteArray blob = QByteArray::fromBase64(text.mid(at + begin.size(), end < 0 ? -1 : end - at - begin.size()));
+    static const QByteArray magic("openssh-key-v1\0", 15);
+    if (!blob.startsWith(magic) || blob.size() < magic.size() + 4)
+        return false;
+    const auto *u = reinterpret_cast<const uchar *>(blob.constData()) + magic.size();
+    const quint32 n = (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
+    return blob.mid(magic.size() + 4, n) != "none";
+}
+
+int sslIndex()
+{
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+} // namespace
+
+namespace {
+
+// A temporary file beside the target that replaces it by a rename once complete. Unlike
+// QSaveFile it does not force the data to disk first: a download is as fast as the
+// network, and the usual Linux file systems order a replacing rename after its data.
+class LocalReplacement
+{
+public:
+    explicit LocalReplacement(const QString &target)
+        : m_target(QFileInfo(target).isSymLink() ? QFileInfo(target).symLinkTarget() : target)
+        , m_temp(QFileInfo(m_target).absolutePath() + QStringLiteral("/.") + QFileInfo(m_target).fileName()
+                 + QStringLiteral(".XXXXXX"))
+    {
+    }
+    ~LocalReplacement()
+    {
+        if (!m_committed)
+            m_temp.remove();
+    }
+
+    bool open()
+    {
+        if (!m_temp.open())
+            return false;
+        const QFileInfo old(m_target);
+        if (old.exists()) {
+            m_temp.setPermissions(old.permissions());
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            m_temp.setPermissions(QFileDevice::Permissions(
+                fromMode(0666 & ~mask)));
+        }
+        return true;
+    }
+    QFile *file() { return &m_temp; }
+    QString errorString() const { return m_temp.errorString(); }
+
+    bool commit()
+    {
+        if (!m_temp.flush())
+            return false;
+        m_temp.close();
+        if (::rename(QFile::encodeName(m_temp.fileName()).constData(), QFile::encodeName(m_target).constData()) != 0)
+            return false;
+        m_committed = true;
+        m_temp.setAutoRemove(false);
+        return true;
+    }
+
+private:
+    static QFileDevice::Permissions fromMode(mode_t m)
+    {
+        QFileDevice::Permissions p;
+        if (m & 0400) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+        if (m & 0200) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+        if (m & 0040) p |= QFileDevice::ReadGroup;
+        if (m & 0020) p |= QFileDevice::WriteGroup;
+        if (m & 0004) p |= QFileDevice::ReadOther;
+        if (m & 0002) p |= QFileDevice::WriteOther;
+        return p;
+    }
+
+    QString m_target;
+    QTemporaryFile m_temp;
+    bool m_committed = false;
+};
+
+} // namespace
+
+struct FtpClient::Private
+{
+    CURL *curl = nullptr;
+    QString host;
+    int port = 21;
+    QByteArray user;
+    QByteArray password;
+    QString home;
+    QString cwd;
+    bool connected = false;
+    bool passive = true;
+    RemoteProtocol protocol = RemoteProtocol::Ftp;
+    int portSetting = 0;
+    QString startFolder;
+    HostTrust *trust = nullptr;
+    PromptingHostTrust promptingTrust;
+    // The SFTP login that worked, used again whenever the library reconnects.
+    long sshAuth = 0;
+    QByteArray keyFile;
+    QByteArray publicKeyFile;
+    QByteArray keyPassphrase;
+    // What the last handshake showed of the server.
+    QByteArray hostKey;
+    bool hostKeyRefused = false;
+    KnownHosts::Result hostKeyCheck;
+    QString certFingerprint;
+    QString pinnedCertificate;
+    bool certRefused = false;
+    bool tlsChainBad = false;
+    // The size a 150 reply announced; -1 when none.
+    qint64 announced150 = -1;
+    bool busy = false;
+    bool noMlsd = false;
+    // The server's names are not UTF-8 (a single-byte code page): they were read one
+    // character per byte and go back the same way.
+    bool singleByteNames = false;
+    int connectTimeout = 20;
+    int responseTimeout = 30;
+    int stallTimeout = 30;
+    FtpProgress *progress = nullptr;
+    bool cancelled = false;
+    QString error;
+
+    // Per call.
+    QByteArray body;
+    QFile *sink = nullptr;
+    QFile *source = nullptr;
+    char errbuf[CURL_ERROR_SIZE] = {};
+
+    ~Private()
+    {
+        if (curl)
+            curl_easy_cleanup(curl);
+        keyPassphrase.fill('\0');
+    }
+
+    bool sftp() const { return protocol == RemoteProtocol::Sftp; }
+    HostTrust &hostTrust() { return trust ? *trust : promptingTrust; }
+
+    static size_t onHeader(char *data, size_t size, size_t n, void *self)
+    {
+        // Server replies of the control connection; "150 ... (1234 bytes)" announces a size.
+        const QByteArray line = QByteArray(data, qsizetype(size * n)).trimmed();
+        if (line.startsWith("150")) {
+            static const QRegularExpression re(QStringLiteral("\\((\\d+) bytes\\)"));
+            const auto m = re.match(QString::fromLatin1(line));
+            bool ok = false;
+            const qint64 v = m.hasMatch() ? m.captured(1).toLongLong(&ok) : -1;
+            if (ok)
+                static_cast<Private *>(self)->announced150 = v;
+        }
+        return size * n;
+    }
+
+    static int onHostKey(void *self, int, const char *key, size_t len)
+    {
+        auto *p = static_cast<Private *>(self);
+        p->hostKey = QByteArray(key, qsizetype(len));
+        p->hostKeyCheck = KnownHosts(userKnownHostsFile(), ownKnownHostsFile()).check(p->host, p->port, p->hostKey);
+        p->hostKeyRefused = p->hostKeyCheck.match != KnownHosts::Match::Known;
+        return p->hostKeyRefused ? CURLKHMATCH_MISMATCH : CURLKHMATCH_OK;
+    }
+
+    // The peer's certificate passes when the system's authorities vouch for it and it
+    // names this host, or when it is the very certificate the user trusted for this site.
+    // Decided during the handshake, before the login is sent.
+    static int onVerify(int preverified, X509_STORE_CTX *store)
+    {
+        auto *ssl = static_cast<SSL *>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+        auto *p = ssl ? static_cast<Private *>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), sslIndex())) : nullptr;
+        if (!p)
+            return preverified;
+        if (!preverified)
+            p->tlsChainBad = true;
+        if (X509_STORE_CTX_get_error_depth(store) > 0)
+            return 1; // decided at the server's own certificate
+        X509 *leaf = X509_STORE_CTX_get0_cert(store);
+        if (!leaf)
+            return 0;
+        const int len = i2d_X509(leaf, nullptr);
+        QByteArray der(qMax(0, len), Qt::Uninitialized);
+        auto *out = reinterpret_cast<unsigned char *>(der.data());
+        if (len <= 0 || i2d_X509(leaf, &out) != len)
+            return 0;
+        const QByteArray h = p->host.toUtf8();
+        const bool named = X509_check_host(leaf, h.constData(), size_t(h.size()), 0, nullptr) == 1
+                           || X509_check_ip_asc(leaf, h.constData(), 0) == 1;
+        const QString fp = sha256Fingerprint(der);
+        if ((!p->tlsChainBad && named) || (!p->pinnedCertificate.isEmpty() && fp == p->pinnedCertificate)) {
+            X509_STORE_CTX_set_error(store, X509_V_OK);
+            return 1;
+        }
+        p->certFingerprint = fp;
+        p->certRefused = true;
+        return 0;
+    }
+
+    static CURLcode onSslContext(CURL *, void *ctx, void *self)
+    {
+        auto *sslCtx = static_cast<SSL_CTX *>(ctx);
+        auto *p = static_cast<Private *>(self);
+        p->tlsChainBad = false;
+        SSL_CTX_set_ex_data(sslCtx, sslIndex(), self);
+        SSL_CTX_set_verify(sslCtx, SSL_VERIFY_PEER, &Private::onVerify);
+        return CURLE_OK;
+    }
+
+    static size_t writeToBody(char *data, size_t size, size_t n, void *self)
+    {
+        static_cast<Private *>(self)->body.append(data, qsizetype(size * n));
+        return size * n;
+    }
+    static size_t writeToSink(char *data, size_t size, size_t n, void *self)
+    {
+        auto *p = static_cast<Private *>(self);
+        return p->sink->write(data, qint64(size * n)) == qint64(size * n) ? size * n : 0;
+    }
+    static size_t readFromSource(char *data, size_t size, size_t n, void *self)
+    {
+        auto *p = static_cast<Private *>(self);
+        const qint64 got = p->source->read(data, qint64(size * n));
+        return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
+    }
+    static int onProgress(void *self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
+                          curl_off_t ulNow)
+    {
+        auto *p = static_cast<Private *>(self);
+        if (!p->progress)
+            return 0;
+        const bool up = ulTotal > 0 || ulNow > 0;
+        const qint64 total = up ? ulTotal : dlTotal;
+        const qint64 done = up ? ulNow : dlNow;
+        if (!p->progress->progress(done, total > 0 ? total : -1)) {
+            p->cancelled = true;
+            return 1;
+        }
+        return 0;
+    }
+
+    // A name or path as the server's bytes: the way its listings were read.
+    QByteArray encode(const QString &text) const
+    {
+        if (singleByteNames) {
+            bool fits = true;
+            for (const QChar c : text)
+                fits = fits && c.unicode() <= 0xff;
+            if (fits)
+                return text.toLatin1();
+        }
+        return text.toUtf8();
+    }
+    void noteNames(const QByteArray &raw)
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8.decode(raw); // the decoder runs when its result converts
+        if (utf8.hasError())
+            singleByteNames = true;
+    }
+
+    QByteArray baseUrl() const
+    {
+        const QString h = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+        // Explicit TLS starts as plain FTP on the FTP port ("ftps://" would be implicit TLS).
+        return (sftp() ? "sftp://" : "ftp://") + h.toUtf8() + ':' + QByteArray::number(port) + '/';
+    }
+
+    // The URL of an absolute path; for FTP a leading "%2F" makes libcurl treat it from the
+    // root rather than from the login directory (SFTP paths are from the root anyway).
+    // asDir adds the final "/".
+    QByteArray urlFor(const QString &absPath, bool asDir) const
+    {
+        QByteArray url = sftp() ? baseUrl() : baseUrl() + "%2F";
+        const QStringList segs = absPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i < segs.size(); ++i) {
+            if (i)
+                url += '/';
+            url += encode(segs[i]).toPercentEncoding();
+        }
+        if (asDir && !segs.isEmpty())
+            url += '/';
+        return url;
+    }
+
+    // Resets the handle to this session's common options; the connection stays cached.
+    void prepare(const QByteArray &url)
+    {
+        curl_easy_reset(curl);
+        errbuf[0] = 0;
+        cancelled = false;
+        body.clear();
+        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp,ftps,sftp");
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+        curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+        curl_easy_setopt(curl, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+        if (passive)
+            curl_easy_setopt(curl, CURLOPT_FTPPORT, nullptr);
+        else
+            curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(connectTimeout));
+        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(responseTimeout));
+        curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, long(responseTimeout) * 1000L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(stallTimeout));
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Private::writeToBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Private::onHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+        announced150 = -1;
+        hostKeyRefused = false;
+        certRefused = false;
+        if (protocol == RemoteProtocol::FtpTls) {
+            curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+            curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+            // The host name is checked with the certificate in onVerify.
+            curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+            curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Private::onSslContext);
+            curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
+        } else if (sftp()) {
+            curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYFUNCTION, &Private::onHostKey);
+            curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYDATA, this);
+            curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, sshAuth ? sshAuth : long(CURLSSH_AUTH_PASSWORD));
+            if (sshAuth == CURLSSH_AUTH_PUBLICKEY) {
+                curl_easy_setopt(curl, CURLOPT_SSH_PRIVATE_KEYFILE, keyFile.constData());
+                curl_easy_setopt(curl, CURLOPT_SSH_PUBLIC_KEYFILE, publicKeyFile.constData());
+                if (!keyPassphrase.isEmpty())
+                    curl_easy_setopt(curl, CURLOPT_KEYPASSWD, keyPassphrase.constData());
+            }
+        }
+    }
+
+    bool perform()
+    {
+        busy = true;
+        const CURLcode rc = curl_easy_perform(curl);
+        busy = false;
+        if (progress)
+            progress->finished();
+        if (rc == CURLE_OK) {
+            error.clear();
+            return true;
+        }
+        if (cancelled)
+            error = QStringLiteral("Cancelled.");
+        else if (rc == CURLE_USE_SSL_FAILED)
+            error = QStringLiteral("The server does not offer TLS (it refused AUTH TLS); the connection was not made.");
+        else
+            error = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+        lastCode = rc;
+        return false;
+    }
+    CURLcode lastCode = CURLE_OK;
+
+    // Commands sent on the control connection before a transfer-less request to the
+    // root: none of them depends on the connection's own current directory.
+    bool quote(const QList<QByteArray> &commands)
+    {
+        prepare(baseUrl());
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        curl_slist *list = nullptr;
+        for (const QByteArray &c : commands)
+            list = curl_slist_append(list, c.constData());
+        curl_easy_setopt(curl, CURLOPT_QUOTE, list);
+        const bool ok = perform();
+        curl_easy_setopt(curl, CURLOPT_QUOTE, nullptr);
+        curl_slist_free_all(list);
+        return ok;
+    }
+
+    // One command on one path, in the protocol's own words.
+    QByteArray command(const char *ftpVerb, const char *sftpVerb, const QString &path) const
+    {
+        return sftp() ? QByteArray(sftpVerb) + ' ' + sftpQuoted(encode(path)) : QByteArray(ftpVerb) + ' ' + encode(path);
+    }
+
+    bool logIn();
+    bool loginAttempt();
+    bool settleHostTrust();
+
+    // Absolute path for a name or path given by a caller, or "" when it cannot be used.
+    QString absolute(const QString &path) const
+    {
+        if (path.isEmpty() || !safeForCommand(path))
+            return QString();
+        return resolvePath(cwd, path);
+    }
+
+    // Absolute path of an entry a command acts on (never the root), or "" with the error set.
+    QString entryPath(const QString &name, const char *kind)
+    {
+        const QString p = absolute(name);
+        if (p.isEmpty() || p == QLatin1String("/")) {
+            error = QStringLiteral("Invalid %1 name.").arg(QLatin1String(kind));
+            return QString();
+        }
+        return p;
+    }
+
+    bool usable()
+    {
+        if (!connected) {
+            error = QStringLiteral("Not connected.");
+            return false;
+        }
+        if (busy) {
+            error = QStringLiteral("Another request is still running.");
+            return false;
+        }
+        return true;
+    }
+};
+
+// One login request that transfers nothing; the login directory comes with it. A server
+// not seen before is asked about, and the login tried once more when it is trusted.
+bool FtpClient::Private::loginAttempt()
+{
+    for (int round = 0; round < 2; ++round) {
+        prepare(baseUrl());
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        if (perform())
+            return true;
+        if ((!hostKeyRefused && !certRefused) || round > 0 || !settleHostTrust())
+            return false;
+    }
+    return false;
+}
+
+bool FtpClient::Private::settleHostTrust()
+{
+    const bool key = hostKeyRefused;
+    const QString what = key ? QStringLiteral("host key") : QStringLiteral("certificate");
+    const QString offered = key ? sha256Fingerprint(hostKey) : certFingerprint;
+    const QString known = key ? hostKeyCheck.knownFingerprint : pinnedCertificate;
+    if (!known.isEmpty() || (key && hostKeyCheck.match == KnownHosts::Match::Revoked)) {
+        QString warning = QStringLiteral("WARNING: The %1 of %2 has changed.\nKnown fingerprint: %3\n"
+                                         "Offered fingerprint: %4\n")
+                              .arg(what, host, known.isEmpty() ? QStringLiteral("(revoked)") : known, offered);
+        warning += QStringLiteral("Someone may be listening in on the connection, or the server's %1 was replaced. "
+                                  "The connection was refused.")
+                       .arg(what);
+        if (key)
+            warning += QStringLiteral(" If the change is expected, remove the old key from ") + hostKeyCheck.file
+                       + QLatin1Char('.');
+        hostTrust().refusedChangedHost(warning);
+        error = QStringLiteral("The %1 of %2 has changed (known %3, offered %4); the connection was refused.")
+                    .arg(what, host, known, offered);
+        return false;
+    }
+    const QString question = key ? QStringLiteral("The host key of %1 is not known.\nFingerprint: %2\nDo you trust this host?")
+                                 : QStringLiteral("The certificate of %1 is not trusted.\nFingerprint: %2\nDo you trust this host?");
+    if (!hostTrust().trustNewHost(question.arg(host, offered))) {
+        error = QStringLiteral("The %1 of %2 was not trusted (%3).").arg(what, host, offered);
+        return false;
+    }
+    QString why;
+    const bool kept = key ? KnownHosts(userKnownHostsFile(), ownKnownHostsFile()).remember(host, port, hostKey, &why)
+                          : TrustedCertificates(trustedCertificatesFile()).remember(host, port, offered, &why);
+    if (!kept) {
+        error = QStringLiteral("The trusted %1 could not be remembered: ").arg(what) + why;
+        return false;
+    }
+    if (!key)
+        pinnedCertificate = offered;
+    return true;
+}
+
+bool FtpClient::Private::logIn()
+{
+    sshAuth = 0;
+    pinnedCertificate = protocol == RemoteProtocol::FtpTls
+                            ? TrustedCertificates(trustedCertificatesFile()).fingerprint(host, port)
+                            : QString();
+    if (!sftp())
+        return loginAttempt();
+
+    // The SSH agent when one runs, then the user's key files, then the password.
+    struct Method
+    {
+        long auth;
+        QString key;
+    };
+    QList<Method> methods;
+    if (!qEnvironmentVariableIsEmpty("SSH_AUTH_SOCK"))
+        methods.append({long(CURLSSH_AUTH_AGENT), QString()});
+    for (const char *name : {"id_ed25519", "id_ecdsa", "id_rsa"}) {
+        const QString file = QDir::homePath() + QStringLiteral("/.ssh/") + QLatin1String(name);
+        if (QFileInfo(file).isFile())
+            methods.append({long(CURLSSH_AUTH_PUBLICKEY), file});
+    }
+    if (!password.isEmpty())
+        methods.append({long(CURLSSH_AUTH_PASSWORD), QString()});
+    if (methods.isEmpty()) {
+        error = QStringLiteral("There is no SSH agent, key file or password to log in with.");
+        return false;
+    }
+    for (const Method &m : methods) {
+        sshAuth = m.auth;
+        keyFile.clear();
+        publicKeyFile.clear();
+        keyPassphrase.fill('\0');
+        keyPassphrase.clear();
+        if (m.auth == long(CURLSSH_AUTH_PUBLICKEY)) {
+            keyFile = QFile::encodeName(m.key);
+            // "" lets the library derive the public key from the private one.
+            const QString pub = m.key + QStringLiteral(".pub");
+            publicKeyFile = QFileInfo(pub).isFile() ? QFile::encodeName(pub) : QByteArray("");
+            if (keyFileIsEncrypted(m.key)) {
+                const std::optional<QString> pass = hostTrust().keyPassphrase(m.key);
+                if (!pass || pass->isEmpty())
+                    continue;
+                keyPassphrase = pass->toUtf8();
+            }
+        }
+        if (loginAttempt())
+            return true;
+        if (lastCode != CURLE_LOGIN_DENIED)
+            break;
+    }
+    sshAuth = 0;
+    keyPassphrase.fill('\0');
+    keyPassphrase.clear();
+    return false;
+}
+
+FtpClient::FtpClient()
+    : d(std::make_unique<Private>())
+{
+    initCurlOnce();
+}
+
+FtpClient::~FtpClient() = default;
+
+bool FtpClient::autodial()
+{
+    return true;
+}
+
+bool FtpClient::open()
+{
+    if (!d->curl)
+        d->curl = curl_easy_init();
+    if (!d->curl) {
+        d->error = QStringLiteral("The FTP library could not start.");
+        return false;
+    }
+    return true;
+}
+
+bool FtpClient::connect(const QString &server, const QString &user, const QString &password)
+{
+    if (d->busy) {
+        d->error = QStringLiteral("Another request is still running.");
+        return false;
+    }
+    close();
+    if (!open())
+        return false;
+    QString host = server.trimmed();
+    // A scheme in front chooses the protocol; "ftp://" keeps the site's own.
+    if (host.startsWith(QLatin1String("sftp://"), Qt::CaseInsensitive))
+        d->protocol = RemoteProtocol::Sftp;
+    else if (host.startsWith(QLatin1String("ftps://"), Qt::CaseInsensitive))
+        d->protocol = RemoteProtocol::FtpTls;
+    if (const qsizetype scheme = host.indexOf(QLatin1String("://")); scheme >= 0)
+        host = host.mid(scheme + 3);
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    int port = d->portSetting > 0 ? d->portSetting : defaultPort(d->protocol);
+    // host, host:port, or [v6]:port
+    if (host.startsWith(QLatin1Char('['))) {
+        const qsizetype end = host.indexOf(QLatin1Char(']'));
+        if (end < 0) {
+            d->error = QStringLiteral("Invalid server name.");
+            return false;
+        }
+        const QString rest = host.mid(end + 1);
+        host = host.mid(1, end - 1);
+        if (!rest.isEmpty()) {
+            bool ok = false;
+            port = rest.startsWith(QLatin1Char(':')) ? rest.mid(1).toInt(&ok) : 0;
+            if (!ok)
+                port = 0;
+        }
+    } else if (const qsizetype colon = host.lastIndexOf(QLatin1Char(':')); colon >= 0) {
+        bool ok = false;
+        port = host.mid(colon + 1).toInt(&ok);
+        if (!ok)
+            port = 0;
+        host.truncate(colon);
+    }
+    static const auto validHost = [](const QString &h) {
+        if (h.isEmpty() || h.size() > 253)
+            return false;
+        for (const QChar c : h) {
+            if (!(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-')
+                  || c == QLatin1Char('_') || c == QLatin1Char(':')))
+                return false;
+        }
+        return true;
+    };
+    if (!validHost(host) || port <= 0 || port > 65535) {
+        d->error = QStringLiteral("Invalid server name.");
+        return false;
+    }
+    // USER and PASS are commands too: a line break would start another one.
+    if (!safeForCommand(user) || !safeForCommand(password)) {
+        d->error = QStringLiteral("The user name or password holds a line break.");
+        return false;
+    }
+    d->host = host;
+    d->port = port;
+    d->user = user.toUtf8();
+    d->password = password.toUtf8();
+    d->noMlsd = d->sftp();
+    d->singleByteNames = false;
+
+    if (!d->logIn()) {
+        close();
+        return false;
+    }
+    char *entry = nullptr;
+    curl_easy_getinfo(d->curl, CURLINFO_FTP_ENTRY_PATH, &entry);
+    if (entry)
+        d->noteNames(QByteArray(entry));
+    const QString entryPath = entry ? FtpListing::decodeName(QByteArray(entry)) : QString();
+    d->home = entryPath.startsWith(QLatin1Char('/')) ? resolvePath(QString(), entryPath) : QStringLiteral("/");
+    d->cwd = d->home;
+    d->connected = true;
+    if (!d->startFolder.isEmpty()) {
+        const QString start = d->absolute(d->startFolder.startsWith(QLatin1Char('/'))
+                                              ? d->startFolder
+                                              : d->home + QLatin1Char('/') + d->startFolder);
+        if (start.isEmpty() || !setCurrentDirectory(start)) {
+            const QString reason = d->error;
+            close();
+            d->error = QStringLiteral("The start folder ") + d->startFolder + QStringLiteral(" cannot be opened: ")
+                       + reason;
+            return false;
+        }
+    }
+    return true;
+}
+
+void FtpClient::close()
+{
+    if (d->busy)
+        return;
+    if (d->curl) {
+        // Dropping the handle closes the cached control connection too.
+        curl_easy_cleanup(d->curl);
+        d->curl = nullptr;
+    }
+    d->connected = false;
+    d->password.fill('\0');
+    d->password.clear();
+    d->keyPassphrase.fill('\0');
+    d->keyPassphrase.clear();
+    d->sshAuth = 0;
+    d->cwd.clear();
+    d->home.clear();
+}
+
+bool FtpClient::isConnected() const
+{
+    return d->connected;
+}
+
+QString FtpClient::currentDirectory()
+{
+    return d->connected ? d->cwd : QString();
+}
+
+QString FtpClient::loginDirectory() const
+{
+    return d->connected ? d->home : QString();
+}
+
+bool FtpClient::setCurrentDirectory(const QString &path)
+{
+    if (!d->usable())
+        return false;
+    const QString target = d->absolute(path);
+    if (target.isEmpty()) {
+        d->error = QStringLiteral("Invalid directory name.");
+        return false;
+    }
+    // The server decides whether the directory exists: its CWD, or over SFTP (which has
+    // no current directory) reading the directory's names.
+    d->prepare(d->urlFor(target, true));
+    curl_easy_setopt(d->curl, d->sftp() ? CURLOPT_DIRLISTONLY : CURLOPT_NOBODY, 1L);
+    if (!d->perform())
+        return false;
+    d->cwd = target;
+    return true;
+}
+
+std::optional<QList<FtpFindData>> FtpClient::find(const QString &pattern)
+{
+    if (!d->usable())
+        return std::nullopt;
+    QString dir = d->cwd;
+    QString only;
+    if (!pattern.isEmpty() && pattern != QLatin1String("*")) {
+        const QString abs = d->absolute(pattern);
+        if (abs.isEmpty() || abs == QLatin1String("/")) {
+            d->error = QStringLiteral("Invalid path.");
+            return std::nullopt;
+        }
+        const qsizetype slash = abs.lastIndexOf(QLatin1Char('/'));
+        dir = slash == 0 ? QStringLiteral("/") : abs.left(slash);
+        only = abs.mid(slash + 1);
+    }
+    auto list = listDirectory(dir);
+    if (!list || only.isEmpty())
+        return list;
+    // A last part with "*" or "?" is a pattern; otherwise it names one entry.
+    const bool wildcard = only.contains(QLatin1Char('*')) || only.contains(QLatin1Char('?'));
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(only));
+    QList<FtpFindData> matching;
+    for (const FtpFindData &e : *list) {
+        if (wildcard ? re.match(e.name).hasMatch() : e.name == only)
+            matching.append(e);
+    }
+    return matching;
+}
+
+std::optional<QList<FtpFindData>> FtpClient::listDirectory(const QString &path)
+{
+    if (!d->usable())
+        return std::nullopt;
+    const QString dir = d->absolute(path);
+    if (dir.isEmpty()) {
+        d->error = QStringLiteral("Invalid path.");
+        return std::nullopt;
+    }
+    if (!d->noMlsd) {
+        d->prepare(d->urlFor(dir, true));
+        curl_easy_setopt(d->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
+        if (d->perform()) {
+            d->noteNames(d->body);
+            return FtpListing::parseListing(d->body, true);
+        }
+        // A server without MLSD answers the command with 500/502; anything that is not
+        // about the command itself is a real failure.
+        long code = 0;
+        curl_easy_getinfo(d->curl, CURLINFO_RESPONSE_CODE, &code);
+        if (d->cancelled || (code != 500 && code != 501 && code != 502 && code != 504))
+            return std::nullopt;
+        d->noMlsd = true;
+    }
+    d->prepare(d->urlFor(dir, true));
+    if (!d->perform())
+        return std::nullopt;
+    d->noteNames(d->body);
+    return FtpListing::parseListing(d->body, false);
+}
+
+bool FtpClient::createDirectory(const QString &name)
+{
+    if (!d->usable())
+        return false;
+    const QString p = d->entryPath(name, "directory");
+    if (p.isEmpty())
+        return false;
+    return d->quote({d->command("MKD", "mkdir", p)});
+}
+
+bool FtpClient::removeDirectory(const QString &path)
+{
+    if (!d->usable())
+        return false;
+    const QString p = d->entryPath(path, "directory");
+    if (p.isEmpty())
+        return false;
+    return d->quote({d->command("RMD", "rmdir", p)});
+}
+
+bool FtpClient::deleteFile(const QString &name)
+{
+    if (!d->usable())
+        return false;
+    const QString p = d->entryPath(name, "file");
+    if (p.isEmpty())
+        return false;
+    return d->quote({d->command("DELE", "rm", p)});
+}
+
+bool FtpClient::renameFile(const QString &oldPath, const QString &newName)
+{
+    if (!d->usable())
+        return false;
+    const QString from = d->entryPath(oldPath, "file");
+    const QString to = from.isEmpty() ? QString() : d->entryPath(newName, "file");
+    if (to.isEmpty())
+        return false;
+    if (d->sftp())
+        return d->quote({"rename " + sftpQuoted(d->encode(from)) + ' ' + sftpQuoted(d->encode(to))});
+    return d->quote({"RNFR " + d->encode(from), "RNTO " + d->encode(to)});
+}
+
+bool FtpClient::getFile(const QString &remote, const QString &local, TransferType type, qint64 announcedSize)
+{
+    if (!d->usable())
+        return false;
+    const QString p = d->entryPath(remote, "file");
+    if (p.isEmpty())
+        return false;
+    const bool ascii = type == TransferType::Ascii && !d->sftp();
+    qint64 announced = announcedSize;
+    if (ascii) {
+        // In text mode the library neither asks for the size nor reads it from the 150
+        // reply; the server's SIZE (in binary type, where it means the stored bytes) is asked
+        // here. A server without SIZE leaves the other sizes.
+        d->prepare(d->urlFor(p, false));
+        curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);
+        if (d->perform()) {
+            curl_off_t size = -1;
+            curl_easy_getinfo(d->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+            announced = qMax(announced, qint64(size));
+        }
+    }
+    // Written beside the target and renamed into place only when the transfer is whole,
+    // so a broken download leaves the old local file as it was.
+    LocalReplacement out(local);
+    if (!out.open()) {
+        d->error = out.errorString();
+        return false;
+    }
+    d->prepare(d->urlFor(p, false));
+    if (ascii)
+        curl_easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, 1L);
+    d->sink = out.file();
+    curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Private::writeToSink);
+    const bool ok = d->perform();
+    d->sink = nullptr;
+    if (!ok)
+        return false;
+    // Bytes as they came over the wire, before any line-end conversion: a server's text
+    // mode only ever adds CRs to what it stores, so fewer bytes than it announced means
+    // the transfer was cut, whatever the final reply said.
+    curl_off_t arrived = 0;
+    curl_off_t length = -1;
+    curl_easy_getinfo(d->curl, CURLINFO_SIZE_DOWNLOAD_T, &arrived);
+    curl_easy_getinfo(d->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    announced = qMax(announced, qMax(qint64(length), d->announced150));
+    if (announced >= 0 && qint64(arrived) < announced) {
+        d->error = QStringLiteral("The download ended early: %1 of %2 bytes arrived.").arg(arrived).arg(announced);
+        return false;
+    }
+    if (!out.commit()) {
+        d->error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool FtpClient::putFile(const QString &local, const QString &remote, TransferType type)
+{
+    if (!d->usable())
+        return false;
+    const QString p = d->entryPath(remote, "file");
+    if (p.isEmpty())
+        return false;
+    QFile in(local);
+    if (!in.open(QIODevice::ReadOnly)) {
+        d->error = in.errorString();
+        return false;
+    }
+    d->prepare(d->urlFor(p, false));
+    curl_easy_setopt(d->curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(d->curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(in.size()));
+    // SFTP has no text mode: the file goes as it is.
+    if (type == TransferType::Ascii && !d->sftp())
+        curl_easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, 1L);
+    d->source = &in;
+    curl_easy_setopt(d->curl, CURLOPT_READFUNCTION, &Private::readFromSource);
+    curl_easy_setopt(d->curl, CURLOPT_READDATA, d.get());
+    const bool ok = d->perform();
+    d->source = nullptr;
+    return ok;
+}
+
+void FtpClient::setProgress(FtpProgress *progress)
+{
+    d->progress = progress;
+}
+
+FtpProgress *FtpClient::progressReporter() const
+{
+    return d->progress;
+}
+
+void FtpClient::setPassive(bool passive)
+{
+    d->passive = passive;
+}
+
+void FtpClient::setProtocol(RemoteProtocol protocol)
+{
+    d->protocol = protocol;
+}
+
+RemoteProtocol FtpClient::protocol() const
+{
+    return d->protocol;
+}
+
+void FtpClient::setPort(int port)
+{
+    d->portSetting = port > 0 && port <= 65535 ? port : 0;
+}
+
+void FtpClient::setStartFolder(const QString &folder)
+{
+    d->startFolder = folder.trimmed();
+}
+
+void FtpClient::setHostTrust(HostTrust *trust)
+{
+    d->trust = trust;
+}
+
+int FtpClient::defaultPort(RemoteProtocol protocol)
+{
+    return protocol == RemoteProtocol::Sftp ? 22 : 21;
+}
+
+void FtpClient::setTimeouts(int connectSeconds, int responseSeconds, int stallSeconds)
+{
+    d->connectTimeout = qMax(1, connectSeconds);
+    d->responseTimeout = qMax(1, responseSeconds);
+    d->stallTimeout = qMax(1, stallSeconds);
+}
+
+bool FtpClient::isBusy() const
+{
+    return d->busy;
+}
+
+QString FtpClient::lastError() const
+{
+    return d->error;
+}
+
+QString FtpClient::joinPath(const QString &dir, const QString &name)
+{
+    return resolvePath(dir.isEmpty() ? QStringLiteral("/") : dir, name);
+}
