@@ -95,7 +95,7 @@ def main():
             "Subsystem sftp internal-sftp",
             "MaxStartups 100",
             "MaxSessions 100",
-            "LogLevel ERROR",
+            "LogLevel FATAL",  # the readiness probe below would be logged as an error
             "",
         ]))
 

@@ -198,7 +198,7 @@ struct FtpClient::Private
     QString pinnedCertificate;
     bool certRefused = false;
     bool tlsChainBad = false;
-    // The size a 150 reply announced; -1 when none.
+    // The size a 150 (or 125) reply announced; -1 when none.
     qint64 announced150 = -1;
     bool busy = false;
     bool noMlsd = false;
@@ -230,9 +230,9 @@ struct FtpClient::Private
 
     static size_t onHeader(char *data, size_t size, size_t n, void *self)
     {
-        // Server replies of the control connection; "150 ... (1234 bytes)" announces a size.
+        // Server replies of the control connection; "150 ... (1234 bytes)" (or 125) announces a size.
         const QByteArray line = QByteArray(data, qsizetype(size * n)).trimmed();
-        if (line.startsWith("150")) {
+        if (line.startsWith("150") || line.startsWith("125")) {
             static const QRegularExpression re(QStringLiteral("\\((\\d+) bytes\\)"));
             const auto m = re.match(QString::fromLatin1(line));
             bool ok = false;
