@@ -228,7 +228,11 @@ void RemoteBrowserWindow::load()
             return;
         }
         m_siteUser = s.user;
-        if (s.storedPassword.isEmpty()) {
+        m_details = s.details;
+        m_sitePassword = SiteList::hasStoredPassword(m_site) ? SiteList::storedPasswordOf(m_site, m_key) : QString();
+        // An SFTP site may need no password at all (the SSH agent or a key file).
+        const bool keyLogin = m_sitePassword.isEmpty() && m_details.protocol == RemoteProtocol::Sftp && logInByKey();
+        if (m_sitePassword.isEmpty() && !keyLogin) {
             m_needPassword = true;
             if (m_status)
                 move(m_status->pos());
@@ -240,8 +244,8 @@ void RemoteBrowserWindow::load()
             askPassword();
             return;
         }
-        m_sitePassword = scramblePassword(s.storedPassword, m_key);
-        connectSite();
+        if (!keyLogin)
+            connectSite();
         if (m_closed)
             return;
         m_homeDir = m_currentDir;
@@ -263,6 +267,34 @@ void RemoteBrowserWindow::load()
         prompter().message(QStringLiteral("NO SITE LOADED"),
                            QStringLiteral("Preset FTP settings not retrieved.\r\nMay need to set them from ADD A SITE menu."));
     }
+}
+
+void RemoteBrowserWindow::configureClient()
+{
+    m_client.setProtocol(m_details.protocol);
+    m_client.setPort(m_details.port);
+    m_client.setPassive(m_details.passive);
+    m_client.setStartFolder(m_details.startFolder);
+}
+
+bool RemoteBrowserWindow::logInByKey()
+{
+    BusyPointer busy;
+    if (!m_client.open())
+        return false;
+    m_progress.setLabel(QStringLiteral("Connecting to ") + m_siteUrl);
+    configureClient();
+    if (!m_client.connect(m_siteUrl, m_siteUser, QString())) {
+        // Not a failure yet: the password comes next.
+        qWarning("Logging in to %s without a password failed: %s", qPrintable(m_siteUrl),
+                 qPrintable(m_client.lastError()));
+        m_client.close();
+        return false;
+    }
+    listRemote();
+    cmdMakeDir->setEnabled(true);
+    cmdUp->setEnabled(true);
+    return true;
 }
 
 void RemoteBrowserWindow::connectSite()
@@ -290,7 +322,9 @@ void RemoteBrowserWindow::connectSite()
         return;
     }
     m_progress.setLabel(QStringLiteral("Connecting to ") + m_siteUrl);
+    configureClient();
     if (!m_client.connect(m_siteUrl, m_siteUser, m_sitePassword)) {
+        qWarning("Connecting to %s failed: %s", qPrintable(m_siteUrl), qPrintable(m_client.lastError()));
         if (m_status)
             m_status->shut();
         m_client.close();
