@@ -2,20 +2,26 @@
 
 #include "core/common/Prompter.h"
 #include "shell/MainWindow.h"
+#include "core/files/AppSettings.h"
+#include "core/ftp/PasswordStore.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
 #include "ftp/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace {
 const QString kReminder = QStringLiteral("REMINDER");
-}
+const QString kNotesSection = QStringLiteral("FTP Notes");
+const QString kHiddenPasswordNote = QStringLiteral("hiddenPassword");
+} // namespace
 
 AddSiteDialog::AddSiteDialog(MainWindow &main)
     : QDialog(&main)
@@ -52,6 +58,25 @@ AddSiteDialog::AddSiteDialog(MainWindow &main)
     cmdSetVal->setAutoDefault(false);
     cmdSetVal->setDefault(true);
 
+    lblProtocol = label("lblProtocol", QStringLiteral("Protocol"));
+    cboProtocol = new QComboBox(this);
+    cboProtocol->setObjectName(QStringLiteral("cboProtocol"));
+    for (const RemoteProtocol p : {RemoteProtocol::Ftp, RemoteProtocol::FtpTls, RemoteProtocol::Sftp})
+        cboProtocol->addItem(SiteList::protocolName(p), int(p));
+    lblPort = label("lblPort", QStringLiteral("Port"));
+    txtPort = edit("txtPort");
+    txtPort->setValidator(new QIntValidator(1, 65535, txtPort));
+    lblMode = label("lblMode", QStringLiteral("Mode"));
+    cboMode = new QComboBox(this);
+    cboMode->setObjectName(QStringLiteral("cboMode"));
+    cboMode->addItems({QStringLiteral("Passive"), QStringLiteral("Active")});
+    lblFolder = label("lblFolder", QStringLiteral("Start Folder"));
+    txtFolder = edit("txtFolder");
+    lblPassNote = label("lblPassNote", QStringLiteral("No desktop keyring is running: a saved password is only hidden "
+                                                      "in the settings file, not encrypted."));
+    lblPassNote->setWordWrap(true);
+    lblPassNote->setVisible(false);
+
     lblURL->setBuddy(txtURL);
     lblName->setBuddy(txtName);
     lblPassWord->setBuddy(txtPassWord);
@@ -62,11 +87,31 @@ AddSiteDialog::AddSiteDialog(MainWindow &main)
     grid->addWidget(lblPassWord, 2, 0);
     grid->addWidget(txtPassWord, 2, 1);
     grid->addWidget(chkPass, 3, 1);
-    grid->addWidget(cmdSetVal, 4, 1, Qt::AlignRight);
+    grid->addWidget(lblPassNote, 4, 1);
+    grid->addWidget(lblProtocol, 5, 0);
+    grid->addWidget(cboProtocol, 5, 1);
+    grid->addWidget(lblPort, 6, 0);
+    grid->addWidget(txtPort, 6, 1);
+    grid->addWidget(lblMode, 7, 0);
+    grid->addWidget(cboMode, 7, 1);
+    grid->addWidget(lblFolder, 8, 0);
+    grid->addWidget(txtFolder, 8, 1);
+    grid->addWidget(cmdSetVal, 9, 1, Qt::AlignRight);
+    lblProtocol->setBuddy(cboProtocol);
+    lblPort->setBuddy(txtPort);
+    lblMode->setBuddy(cboMode);
+    lblFolder->setBuddy(txtFolder);
     setTabOrder(txtURL, txtName);
     setTabOrder(txtName, txtPassWord);
     setTabOrder(txtPassWord, chkPass);
-    setTabOrder(chkPass, cmdSetVal);
+    setTabOrder(chkPass, cboProtocol);
+    setTabOrder(cboProtocol, txtPort);
+    setTabOrder(txtPort, cboMode);
+    setTabOrder(cboMode, txtFolder);
+    setTabOrder(txtFolder, cmdSetVal);
+    connect(chkPass, &QCheckBox::toggled, this, &AddSiteDialog::onSaveToggled);
+    connect(cboProtocol, &QComboBox::currentIndexChanged, this, &AddSiteDialog::onProtocolChanged);
+    onProtocolChanged();
 
     connect(cmdSetVal, &QPushButton::clicked, this, &AddSiteDialog::checkAddress);
     connect(qApp, &QApplication::focusChanged, this, &AddSiteDialog::onFocusChanged);
@@ -89,6 +134,11 @@ void AddSiteDialog::open()
     txtName->clear();
     txtPassWord->clear();
     chkPass->setChecked(false);
+    cboProtocol->setCurrentIndex(0);
+    txtPort->clear();
+    cboMode->setCurrentIndex(0);
+    txtFolder->clear();
+    lblPassNote->setVisible(false);
     setKeptOnTop(*this, true);
     adjustSize();
     show();
@@ -111,8 +161,28 @@ void AddSiteDialog::onFocusChanged(QWidget *old, QWidget *now)
         checkUrl();
 }
 
+void AddSiteDialog::onSaveToggled(bool on)
+{
+    if (!on || AppSettings::value(kNotesSection, kHiddenPasswordNote) == QLatin1String("1")
+        || PasswordStore::keyringAvailable())
+        return;
+    lblPassNote->setVisible(true);
+    AppSettings::setValue(kNotesSection, kHiddenPasswordNote, QStringLiteral("1"));
+}
+
+void AddSiteDialog::onProtocolChanged()
+{
+    const auto protocol = RemoteProtocol(cboProtocol->currentData().toInt());
+    txtPort->setPlaceholderText(QString::number(FtpClient::defaultPort(protocol)));
+    // SFTP has a single connection: there is no passive or active mode.
+    cboMode->setEnabled(protocol != RemoteProtocol::Sftp);
+}
+
 void AddSiteDialog::checkUrl()
 {
+    // "sftp://" or "ftps://" typed in front chooses the protocol.
+    if (const auto scheme = SiteList::protocolOfScheme(txtURL->text()))
+        cboProtocol->setCurrentIndex(cboProtocol->findData(int(*scheme)));
     const QString text = SiteList::stripScheme(txtURL->text());
     if (text != txtURL->text())
         txtURL->setText(text);
@@ -143,7 +213,12 @@ void AddSiteDialog::checkAddress()
         return;
     }
     const QString url = txtURL->text();
-    const auto result = SiteList::storeNewSite(url, txtName->text(), m_password, m_save, m_key);
+    SiteList::SiteDetails details;
+    details.protocol = RemoteProtocol(cboProtocol->currentData().toInt());
+    details.port = txtPort->text().toInt();
+    details.passive = cboMode->currentIndex() == 0;
+    details.startFolder = txtFolder->text().trimmed();
+    const auto result = SiteList::storeNewSite(url, txtName->text(), m_password, m_save, m_key, details);
     m_password.fill(QChar(0));
     m_password.clear();
     if (result == SiteList::StoreResult::Duplicate) {

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,6 +29,19 @@ public:
     QLineEdit *txtPassWord = nullptr;
     QCheckBox *chkPass = nullptr;
     QPushButton *cmdSetVal = nullptr;
+    // How the site is reached: "FTP", "FTP over TLS" or "SFTP"; the port ("" for the
+    // protocol's own); "Passive" or "Active"; the folder to start in ("" for the login one).
+    QLabel *lblProtocol = nullptr;
+    QComboBox *cboProtocol = nullptr;
+    QLabel *lblPort = nullptr;
+    QLineEdit *txtPort = nullptr;
+    QLabel *lblMode = nullptr;
+    QComboBox *cboMode = nullptr;
+    QLabel *lblFolder = nullptr;
+    QLineEdit *txtFolder = nullptr;
+    // Says, the first time a password is to be saved without a keyring, that it is
+    // only hidden.
+    QLabel *lblPassNote = nullptr;
 
     // The check made when the focus leaves the URL box for one of the other fields.
     void checkUrl();
@@ -44,6 +58,8 @@ protected:
 
 private:
     void onFocusChanged(QWidget *old, QWidget *now);
+    void onSaveToggled(bool on);
+    void onProtocolChanged();
     void closing();
 
     MainWindow &m_main;
