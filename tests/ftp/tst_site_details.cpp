@@ -1,4 +1,6 @@
 #include "SiteTestSupport.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "SshServerFixture.h"
 #include "core/files/AppSettings.h"
 #include "core/ftp/HostTrust.h"
@@ -26,7 +28,7 @@ class TestSiteDetails : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<ProgramWindow> main;
 
     static void clearDetails()
     {
@@ -88,7 +90,7 @@ private slots:
 
     void dialogShowsTheDetailsAndStoresThem()
     {
-        main->mnuUploadSite->trigger();
+        main->action(QStringLiteral("mnuUploadSite"))->trigger();
         AddSiteDialog *d = main->siteCommands()->addSiteDialog();
         QVERIFY(QTest::qWaitForWindowActive(d));
         QCOMPARE(d->cboProtocol->currentText(), QStringLiteral("FTP"));
@@ -119,7 +121,7 @@ private slots:
         QCOMPARE(s.details.startFolder, QStringLiteral("public_html"));
         QCOMPARE(scramblePassword(s.storedPassword, scrambleKey()), QStringLiteral("pw"));
 
-        main->mnuUploadSite->trigger();
+        main->action(QStringLiteral("mnuUploadSite"))->trigger();
         QVERIFY(QTest::qWaitForWindowActive(d));
         QCOMPARE(d->cboProtocol->currentText(), QStringLiteral("FTP"));
         d->chkPass->setChecked(true);
@@ -144,8 +146,7 @@ private slots:
         storeNewSite(server.hostPort(), server.user(), QString(), false, scrambleKey(),
                      SiteDetails{RemoteProtocol::Sftp, 0, true, server.home()});
         scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
-        siteIndex = 0;
-        RemoteBrowserWindow *b = main->siteCommands()->openBrowser();
+        RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
         QVERIFY(b);
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         QVERIFY(scriptedPrompter().calls[0].text.startsWith(QStringLiteral("The host key of 127.0.0.1 is not known.")));

@@ -7,8 +7,6 @@
 #include <QMap>
 #include <functional>
 
-int siteIndex = 0;
-
 namespace SiteList {
 
 bool isEmpty()
