@@ -424,6 +424,55 @@ private slots:
         QVERIFY(again.find().has_value());
     }
 
+    // A certificate from an authority the client trusts passes without a question when it
+    // names the server; one for another name is treated like an unknown one.
+    void tlsAuthoritySignedCertificate_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("names 127.0.0.1") << "IP:127.0.0.1" << false;
+        QTest::newRow("names another host") << "DNS:www.example.com" << true;
+    }
+    void tlsAuthoritySignedCertificate()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, asked);
+        QTemporaryDir dir;
+        const QString ca = dir.filePath(QStringLiteral("ca.pem"));
+        const QString caKey = dir.filePath(QStringLiteral("ca.key"));
+        const QString key = dir.filePath(QStringLiteral("server.key"));
+        const QString csr = dir.filePath(QStringLiteral("server.csr"));
+        const QString cert = dir.filePath(QStringLiteral("server.pem"));
+        const QString ext = dir.filePath(QStringLiteral("ext.cnf"));
+        QVERIFY(writeAll(ext, "subjectAltName=" + name.toUtf8() + "\n"));
+        QVERIFY(run(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                                               "/CN=Test Authority", "-keyout", caKey, "-out", ca}));
+        QVERIFY(run(QStringLiteral("openssl"), {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=server", "-keyout",
+                                               key, "-out", csr}));
+        QVERIFY(run(QStringLiteral("openssl"), {"x509", "-req", "-in", csr, "-CA", ca, "-CAkey", caKey,
+                                               "-CAcreateserial", "-days", "2", "-extfile", ext, "-out", cert}));
+        const QString authorities = dir.filePath(QStringLiteral("authorities"));
+        QVERIFY(QDir().mkpath(authorities));
+        QVERIFY(QFile::copy(ca, authorities + QStringLiteral("/ca.pem")));
+        QVERIFY(run(QStringLiteral("openssl"), {"rehash", authorities}));
+
+        FtpServerFixture::Options o;
+        o.tlsCert = cert;
+        o.tlsKey = key;
+        FtpServerFixture server(o);
+        QVERIFY(server.start());
+        ScriptedTrust trust;
+        trust.answer = false;
+        FtpClient c;
+        c.setProtocol(RemoteProtocol::FtpTls);
+        c.setAuthorityFolder(authorities);
+        c.setHostTrust(&trust);
+        QCOMPARE(c.connect(server.hostPort(), server.user(), server.password()), !asked);
+        QCOMPARE(trust.questions.size(), asked ? 1 : 0);
+        if (!asked)
+            QVERIFY(c.find().has_value());
+    }
+
     void tlsChangedCertificateIsRefusedWithBothFingerprints()
     {
         QString fingerprint;

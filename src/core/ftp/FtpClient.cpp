@@ -183,6 +183,8 @@ struct FtpClient::Private
     RemoteProtocol protocol = RemoteProtocol::Ftp;
     int portSetting = 0;
     QString startFolder;
+    QString authorityFolder = QStringLiteral("/etc/ssl/certs");
+    QByteArray authorityFolderPath = "/etc/ssl/certs";
     HostTrust *trust = nullptr;
     PromptingHostTrust promptingTrust;
     // The SFTP login that worked, used again whenever the library reconnects.
@@ -397,6 +399,9 @@ struct FtpClient::Private
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(stallTimeout));
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        // Larger reads and writes than the library's 16 KiB: fewer calls per megabyte over TLS and SSH.
+        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024L);
+        curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Private::writeToBody);
@@ -409,6 +414,12 @@ struct FtpClient::Private
         if (protocol == RemoteProtocol::FtpTls) {
             curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
             curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+            // The system's authorities from the hashed folder, looked up as needed, rather
+            // than the whole bundle parsed at every connection.
+            if (QFileInfo(authorityFolder).isDir()) {
+                curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+                curl_easy_setopt(curl, CURLOPT_CAPATH, authorityFolderPath.constData());
+            }
             // The host name is checked with the certificate in onVerify.
             curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
             curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Private::onSslContext);
@@ -727,7 +738,7 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
         const QString start = d->absolute(d->startFolder.startsWith(QLatin1Char('/'))
                                               ? d->startFolder
                                               : d->home + QLatin1Char('/') + d->startFolder);
-        if (start.isEmpty() || !setCurrentDirectory(start)) {
+        if (start.isEmpty() || (start != d->cwd && !setCurrentDirectory(start))) {
             const QString reason = d->error;
             close();
             d->error = QStringLiteral("The start folder ") + d->startFolder + QStringLiteral(" cannot be opened: ")
@@ -1010,6 +1021,12 @@ void FtpClient::setPort(int port)
 void FtpClient::setStartFolder(const QString &folder)
 {
     d->startFolder = folder.trimmed();
+}
+
+void FtpClient::setAuthorityFolder(const QString &folder)
+{
+    d->authorityFolder = folder;
+    d->authorityFolderPath = QFile::encodeName(folder);
 }
 
 void FtpClient::setHostTrust(HostTrust *trust)

@@ -114,6 +114,9 @@ public:
     // default) means the prompting one for the program's own stores. Not owned.
     void setHostTrust(HostTrust *trust);
     static int defaultPort(RemoteProtocol protocol);
+    // The authorities FTP over TLS trusts: a folder of certificates named by their hash
+    // (the system's, /etc/ssl/certs, by default).
+    void setAuthorityFolder(const QString &folder);
     // Seconds: connecting, waiting for a server reply, a transfer without progress.
     // Defaults 20, 30, 30.
     void setTimeouts(int connectSeconds, int responseSeconds, int stallSeconds);
