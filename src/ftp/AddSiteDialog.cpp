@@ -167,6 +167,9 @@ void AddSiteDialog::onSaveToggled(bool on)
         || PasswordStore::keyringAvailable())
         return;
     lblPassNote->setVisible(true);
+    // Room for the note's lines, still at the main window's top-right corner.
+    adjustSize();
+    placeAtTopRightOf(*this, m_workspace.window());
     AppSettings::setValue(kNotesSection, kHiddenPasswordNote, QStringLiteral("1"));
 }
 
