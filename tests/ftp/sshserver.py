@@ -8,7 +8,7 @@ port and serves one user:
     made visible to sshd alone through private copies of /etc/passwd and /etc/shadow
     bind-mounted in a mount namespace of its own (with a private /run for sshd's
     privilege separation folder), so nothing of the machine changes;
-  - otherwise the user running it, by key only (sshd cannot check passwords unprivileged).
+  - otherwise (or where no mount namespace can be made) the user running it, by key only.
 Once sshd is started, --port-file gets "PORT USER PASSWORD-LOGIN(0/1)". Ends on SIGTERM
 (stopping sshd), or by itself when the process named by --parent-pid is gone.
 """
@@ -61,7 +61,9 @@ def main():
     if args.new_host_key or not os.path.exists(host_key):
         keygen(host_key)
 
-    root = os.geteuid() == 0
+    # As root, but only where a private mount namespace can be had.
+    root = os.geteuid() == 0 and subprocess.run(
+        ["unshare", "--mount", "true"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
     password = os.environ.get("SFTP_TEST_PASSWORD", "secret")
     if root:
         user = "sftptest"
