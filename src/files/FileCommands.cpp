@@ -12,6 +12,7 @@
 #include "core/files/DocumentFile.h"
 #include "files/RecentFilesMenu.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -22,12 +23,18 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Pelmora");
-const QString kNoteTitle = QStringLiteral("Pelmora Note:");
-
-QString storedDefault(const char *key)
+QString programTitle()
 {
-    return EditorSettings().value(QStringLiteral("Files"), QString::fromLatin1(key), QString());
+    return QCoreApplication::translate("FileCommands", "Pelmora");
+}
+QString noteTitle()
+{
+    return QCoreApplication::translate("FileCommands", "Pelmora Note:");
+}
+
+QString storedDefault(const EditorSettings &settings, const char *key)
+{
+    return settings.value(QStringLiteral("Files"), QString::fromLatin1(key), QString());
 }
 
 } // namespace
@@ -41,17 +48,17 @@ FileCommands::FileCommands(Workspace &workspace, RecentFilesMenu &recentFiles, Q
     const auto add = [this](const char *name, const QString &caption, Qt::Key key, const char *icon) {
         return Actions::create(this, QString::fromLatin1(name), caption, key, themeIcon(icon));
     };
-    connect(add("mnuFileNew", QStringLiteral("New"), Qt::Key_F2, "document-new"), &QAction::triggered, this,
+    connect(add("mnuFileNew", tr("New"), Qt::Key_F2, "document-new"), &QAction::triggered, this,
             [this] { newDocument(); });
-    connect(add("mnuFileOpen", QStringLiteral("Open"), Qt::Key_F3, "document-open"), &QAction::triggered, this,
+    connect(add("mnuFileOpen", tr("Open"), Qt::Key_F3, "document-open"), &QAction::triggered, this,
             [this] { showFileDialog(true); });
-    connect(add("mnuFileClose", QStringLiteral("Close"), Qt::Key_F6, "window-close"), &QAction::triggered, this,
+    connect(add("mnuFileClose", tr("Close"), Qt::Key_F6, "window-close"), &QAction::triggered, this,
             &FileCommands::closeActive);
-    connect(add("mnuFileSave", QStringLiteral("Save"), Qt::Key_F7, "document-save"), &QAction::triggered, this,
+    connect(add("mnuFileSave", tr("Save"), Qt::Key_F7, "document-save"), &QAction::triggered, this,
             &FileCommands::saveCurrentDocument);
-    connect(add("mnuFileSaveAs", QStringLiteral("Save As"), Qt::Key_F8, "document-save-as"), &QAction::triggered,
+    connect(add("mnuFileSaveAs", tr("Save As"), Qt::Key_F8, "document-save-as"), &QAction::triggered,
             this, [this] { showFileDialog(false); });
-    connect(add("mnuFileExit", QStringLiteral("Exit"), Qt::Key_F5, "application-exit"), &QAction::triggered, this,
+    connect(add("mnuFileExit", tr("Exit"), Qt::Key_F5, "application-exit"), &QAction::triggered, this,
             [this] { m_workspace.window().close(); });
     connect(&m_workspace, &Workspace::saveAsRequested, this, [this](PageWindow *page) { showFileDialog(false, page); });
 }
@@ -70,7 +77,7 @@ PageWindow *FileCommands::pageFor(PageWindow *page) const
 
 PageWindow *FileCommands::newDocument()
 {
-    const QString ext = storedDefault("default_Open");
+    const QString ext = storedDefault(m_workspace.settings(), "default_Open");
     const int n = m_workspace.nextUntitledNumber();
     auto *page = m_workspace.addPage();
     const QString name = QStringLiteral("Untitled") + QString::number(n) + ext;
@@ -95,19 +102,15 @@ void FileCommands::showFileDialog(bool forOpen, PageWindow *page)
 
 void FileCommands::openFromDialog()
 {
-    try {
-        FileDialogRequest request;
-        request.title = QStringLiteral("Open File...");
-        request.filters = FileDialogRules::documentFilter();
-        request.firstFilter = defaultOpenFilter();
-        request.folder = dialogStartFolder();
-        const std::optional<QString> chosen = prompter().chooseFile(request);
-        if (!chosen)
-            return;
-        openPath(cutAtNull(*chosen).trimmed());
-    } catch (const std::exception &) {
-        prompter().message(kNoteTitle, QStringLiteral("Error Processing the File."));
-    }
+    FileDialogRequest request;
+    request.title = tr("Open File...");
+    request.filters = FileDialogRules::documentFilter();
+    request.firstFilter = defaultOpenFilter();
+    request.folder = dialogStartFolder();
+    const std::optional<QString> chosen = m_workspace.prompter().chooseFile(request);
+    if (!chosen)
+        return;
+    openPath(cutAtNull(*chosen).trimmed());
 }
 
 void FileCommands::saveAsFromDialog(PageWindow *page)
@@ -115,70 +118,62 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
     if (!page)
         return;
     QPointer<PageWindow> guard(page);
-    try {
-        FileDialogRequest request;
-        request.forSave = true;
-        request.title = QStringLiteral("Save File As...");
-        request.filters = FileDialogRules::documentFilter();
-        request.firstFilter = defaultSaveFilter();
-        request.defaultSuffix = FileDialogRules::saveSuffix(request.firstFilter);
-        request.fileName = page->windowTitle();
-        request.folder = FileDialogRules::startFolder(page->filePath(), page->windowTitle(), m_workspace.tempPath());
-        request.confirmOverwrite = true;
-        const std::optional<QString> chosen = prompter().chooseFile(request);
-        if (!chosen || !guard)
-            return;
-        const QString name = cutAtNull(*chosen).trimmed();
-        if (!FileDialogRules::mayReplaceTrimmed(prompter(), *chosen, name, request.title) || !guard)
-            return;
-        // The page takes the new path at once; it keeps it when anything below fails.
-        page->setFilePath(name);
-        if (name.isEmpty()) {
-            prompter().message(kTitle, QStringLiteral("You must enter a filename for a valid file to save."));
-            return;
-        }
-        if (saveTo(page, name) && guard)
-            page->setWindowTitle(fileNameOf(name));
-    } catch (const std::exception &) {
-        prompter().message(kNoteTitle, QStringLiteral("Error Processing the File."));
+    FileDialogRequest request;
+    request.forSave = true;
+    request.title = tr("Save File As...");
+    request.filters = FileDialogRules::documentFilter();
+    request.firstFilter = defaultSaveFilter();
+    request.defaultSuffix = FileDialogRules::saveSuffix(request.firstFilter);
+    request.fileName = page->windowTitle();
+    request.folder = FileDialogRules::startFolder(page->filePath(), page->windowTitle(), m_workspace.tempPath());
+    request.confirmOverwrite = true;
+    const std::optional<QString> chosen = m_workspace.prompter().chooseFile(request);
+    if (!chosen || !guard)
+        return;
+    const QString name = cutAtNull(*chosen).trimmed();
+    if (!FileDialogRules::mayReplaceTrimmed(m_workspace.prompter(), *chosen, name, request.title) || !guard)
+        return;
+    // The page takes the new path at once; it keeps it when anything below fails.
+    page->setFilePath(name);
+    if (name.isEmpty()) {
+        m_workspace.prompter().message(programTitle(), tr("You must enter a filename for a valid file to save."));
+        return;
     }
+    if (saveTo(page, name) && guard)
+        page->setWindowTitle(fileNameOf(name));
 }
 
 bool FileCommands::saveTo(PageWindow *page, const QString &path)
 {
-    if (!PageFiles::write(page, path, true)) {
-        prompter().message(kTitle, QStringLiteral("Could not write to the specified file at this time."),
+    if (!PageFiles::write(m_workspace.prompter(), page, path, true)) {
+        m_workspace.prompter().message(programTitle(), tr("Could not write to the specified file at this time."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }
-    m_workspace.showStatus(QStringLiteral("Saved :  ") + path);
+    m_workspace.showStatus(tr("Saved :  ") + path);
     m_recentFiles.addRecentFile(path);
     return true;
 }
 
 void FileCommands::saveCurrentDocument()
 {
-    try {
-        PageWindow *page = m_workspace.activePage();
-        if (!page) {
-            prompter().message(kTitle, QStringLiteral("Error Getting the file saved."));
-            return;
-        }
-        const QString path = page->filePath();
-        const int caret = page->editor()->selStart();
-        // A page that never had a file of its own asks for a name, even when a file
-        // has since appeared at its temporary path.
-        if (page->neverSaved() || !fileExists(path)) {
-            showFileDialog(false, page);
-            return;
-        }
-        QPointer<PageWindow> guard(page);
-        if (saveTo(page, path) && guard) {
-            page->editor()->setFocus();
-            page->editor()->setSelStart(caret);
-        }
-    } catch (const std::exception &) {
-        prompter().message(kTitle, QStringLiteral("Error Getting the file saved."));
+    PageWindow *page = m_workspace.activePage();
+    if (!page) {
+        m_workspace.prompter().message(programTitle(), tr("Error Getting the file saved."));
+        return;
+    }
+    const QString path = page->filePath();
+    const int caret = page->editor()->selStart();
+    // A page that never had a file of its own asks for a name, even when a file
+    // has since appeared at its temporary path.
+    if (page->neverSaved() || !fileExists(path)) {
+        showFileDialog(false, page);
+        return;
+    }
+    QPointer<PageWindow> guard(page);
+    if (saveTo(page, path) && guard) {
+        page->editor()->setFocus();
+        page->editor()->setSelStart(caret);
     }
 }
 
@@ -190,37 +185,33 @@ void FileCommands::closeActive()
 
 PageWindow *FileCommands::openPath(const QString &path)
 {
-    try {
-        if (!fileExists(path)) {
-            prompter().message(kTitle, QStringLiteral("That file has been moved or deleted."), MsgButtons::Ok,
-                               MsgIcon::Exclamation);
-            return nullptr;
-        }
-        if (m_workspace.isFileOpen(path)) {
-            prompter().message(kTitle, QStringLiteral("That file is already open."), MsgButtons::Ok,
-                               MsgIcon::Exclamation);
-            return nullptr;
-        }
-        auto *page = m_workspace.addPage();
-        if (!PageFiles::load(*page, path)) {
-            // The window stays, empty and without a path.
-            page->show();
-            page->setModified(false);
-            prompter().message(kNoteTitle, QStringLiteral("Error While Processing the File."));
-            return page;
-        }
-        m_workspace.showLineNumber(1);
-        page->setWindowTitle(fileNameOf(path));
-        page->setFilePath(path);
-        page->show();
-        page->editor()->setFocus();
-        page->setModified(false);
-        m_recentFiles.addRecentFile(path);
-        return page;
-    } catch (const std::exception &) {
-        prompter().message(kNoteTitle, QStringLiteral("Error Processing the File."));
+    if (!fileExists(path)) {
+        m_workspace.prompter().message(programTitle(), tr("That file has been moved or deleted."), MsgButtons::Ok,
+                           MsgIcon::Exclamation);
         return nullptr;
     }
+    if (m_workspace.isFileOpen(path)) {
+        m_workspace.prompter().message(programTitle(), tr("That file is already open."), MsgButtons::Ok,
+                           MsgIcon::Exclamation);
+        return nullptr;
+    }
+    auto *page = m_workspace.addPage();
+    QString reason;
+    if (!PageFiles::load(*page, path, &reason)) {
+        // The window stays, empty and without a path.
+        page->show();
+        page->setModified(false);
+        m_workspace.prompter().failure(noteTitle(), tr("Error While Processing the File."), reason);
+        return page;
+    }
+    m_workspace.showLineNumber(1);
+    page->setWindowTitle(fileNameOf(path));
+    page->setFilePath(path);
+    page->show();
+    page->editor()->setFocus();
+    page->setModified(false);
+    m_recentFiles.addRecentFile(path);
+    return page;
 }
 
 QString FileCommands::dialogStartFolder() const
@@ -233,12 +224,12 @@ QString FileCommands::dialogStartFolder() const
 
 int FileCommands::defaultOpenFilter() const
 {
-    return FileDialogRules::openFilterIndex(storedDefault("default_Open"));
+    return FileDialogRules::openFilterIndex(storedDefault(m_workspace.settings(), "default_Open"));
 }
 
 int FileCommands::defaultSaveFilter() const
 {
-    return FileDialogRules::saveFilterIndex(storedDefault("default_Save"));
+    return FileDialogRules::saveFilterIndex(storedDefault(m_workspace.settings(), "default_Save"));
 }
 
 void FileCommands::setFileReadOnly(const QString &path, bool on)

@@ -8,6 +8,7 @@
 #include "core/ftp/SiteList.h"
 #include "ftp/WindowPlacement.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +19,10 @@
 #include <QPushButton>
 
 namespace {
-const QString kReminder = QStringLiteral("REMINDER");
+QString reminderTitle()
+{
+    return QCoreApplication::translate("AddSiteDialog", "REMINDER");
+}
 const QString kNotesSection = QStringLiteral("FTP Notes");
 const QString kHiddenPasswordNote = QStringLiteral("hiddenPassword");
 } // namespace
@@ -28,7 +32,7 @@ AddSiteDialog::AddSiteDialog(Workspace &workspace)
     , m_workspace(workspace)
 {
     setObjectName(QStringLiteral("frmCrypt"));
-    setWindowTitle(QStringLiteral(" ADD An Upload Site"));
+    setWindowTitle(tr(" ADD An Upload Site"));
     setModal(false);
 
     auto *grid = new QGridLayout(this);
@@ -43,77 +47,77 @@ AddSiteDialog::AddSiteDialog(Workspace &workspace)
         e->setMinimumWidth(220);
         return e;
     };
-    lblURL = label("lblURL", QStringLiteral("FTP URL"));
-    lblName = label("lblName", QStringLiteral("Name"));
-    lblPassWord = label("lblPassWord", QStringLiteral("Password"));
-    txtURL = edit("txtURL");
-    txtName = edit("txtName");
-    txtPassWord = edit("txtPassWord");
-    txtPassWord->setEchoMode(QLineEdit::Password);
-    txtPassWord->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
-    chkPass = new QCheckBox(QStringLiteral("Save Password"), this);
-    chkPass->setObjectName(QStringLiteral("chkPass"));
-    cmdSetVal = new QPushButton(QStringLiteral("ENTER"), this);
-    cmdSetVal->setObjectName(QStringLiteral("cmdSetVal"));
-    cmdSetVal->setAutoDefault(false);
-    cmdSetVal->setDefault(true);
+    addressLabel = label("lblURL", QStringLiteral("FTP URL"));
+    userLabel = label("lblName", QStringLiteral("Name"));
+    passwordLabel = label("lblPassWord", QStringLiteral("Password"));
+    addressField = edit("txtURL");
+    userField = edit("txtName");
+    passwordField = edit("txtPassWord");
+    passwordField->setEchoMode(QLineEdit::Password);
+    passwordField->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
+    savePasswordBox = new QCheckBox(tr("Save Password"), this);
+    savePasswordBox->setObjectName(QStringLiteral("chkPass"));
+    enterButton = new QPushButton(tr("ENTER"), this);
+    enterButton->setObjectName(QStringLiteral("cmdSetVal"));
+    enterButton->setAutoDefault(false);
+    enterButton->setDefault(true);
 
-    lblProtocol = label("lblProtocol", QStringLiteral("Protocol"));
-    cboProtocol = new QComboBox(this);
-    cboProtocol->setObjectName(QStringLiteral("cboProtocol"));
+    protocolLabel = label("protocolLabel", tr("Protocol"));
+    protocolBox = new QComboBox(this);
+    protocolBox->setObjectName(QStringLiteral("protocolBox"));
     for (const RemoteProtocol p : {RemoteProtocol::Ftp, RemoteProtocol::FtpTls, RemoteProtocol::Sftp})
-        cboProtocol->addItem(SiteList::protocolName(p), int(p));
-    lblPort = label("lblPort", QStringLiteral("Port"));
-    txtPort = edit("txtPort");
-    txtPort->setValidator(new QIntValidator(1, 65535, txtPort));
-    lblMode = label("lblMode", QStringLiteral("Mode"));
-    cboMode = new QComboBox(this);
-    cboMode->setObjectName(QStringLiteral("cboMode"));
-    cboMode->addItems({QStringLiteral("Passive"), QStringLiteral("Active")});
-    lblFolder = label("lblFolder", QStringLiteral("Start Folder"));
-    txtFolder = edit("txtFolder");
-    lblPassNote = label("lblPassNote", QStringLiteral("No desktop keyring is running: a saved password is only hidden "
-                                                      "in the settings file, not encrypted."));
-    lblPassNote->setWordWrap(true);
-    lblPassNote->setVisible(false);
+        protocolBox->addItem(SiteList::protocolName(p), int(p));
+    portLabel = label("portLabel", tr("Port"));
+    portField = edit("portField");
+    portField->setValidator(new QIntValidator(1, 65535, portField));
+    modeLabel = label("modeLabel", tr("Mode"));
+    modeBox = new QComboBox(this);
+    modeBox->setObjectName(QStringLiteral("modeBox"));
+    modeBox->addItems({tr("Passive"), tr("Active")});
+    folderLabel = label("folderLabel", tr("Start Folder"));
+    folderField = edit("folderField");
+    passwordNote = label("passwordNote", tr("No desktop keyring is running: a saved password is only hidden "
+                                            "in the settings file, not encrypted."));
+    passwordNote->setWordWrap(true);
+    passwordNote->setVisible(false);
 
-    lblURL->setBuddy(txtURL);
-    lblName->setBuddy(txtName);
-    lblPassWord->setBuddy(txtPassWord);
-    grid->addWidget(lblURL, 0, 0);
-    grid->addWidget(txtURL, 0, 1);
-    grid->addWidget(lblName, 1, 0);
-    grid->addWidget(txtName, 1, 1);
-    grid->addWidget(lblPassWord, 2, 0);
-    grid->addWidget(txtPassWord, 2, 1);
-    grid->addWidget(chkPass, 3, 1);
-    grid->addWidget(lblPassNote, 4, 1);
-    grid->addWidget(lblProtocol, 5, 0);
-    grid->addWidget(cboProtocol, 5, 1);
-    grid->addWidget(lblPort, 6, 0);
-    grid->addWidget(txtPort, 6, 1);
-    grid->addWidget(lblMode, 7, 0);
-    grid->addWidget(cboMode, 7, 1);
-    grid->addWidget(lblFolder, 8, 0);
-    grid->addWidget(txtFolder, 8, 1);
-    grid->addWidget(cmdSetVal, 9, 1, Qt::AlignRight);
-    lblProtocol->setBuddy(cboProtocol);
-    lblPort->setBuddy(txtPort);
-    lblMode->setBuddy(cboMode);
-    lblFolder->setBuddy(txtFolder);
-    setTabOrder(txtURL, txtName);
-    setTabOrder(txtName, txtPassWord);
-    setTabOrder(txtPassWord, chkPass);
-    setTabOrder(chkPass, cboProtocol);
-    setTabOrder(cboProtocol, txtPort);
-    setTabOrder(txtPort, cboMode);
-    setTabOrder(cboMode, txtFolder);
-    setTabOrder(txtFolder, cmdSetVal);
-    connect(chkPass, &QCheckBox::toggled, this, &AddSiteDialog::onSaveToggled);
-    connect(cboProtocol, &QComboBox::currentIndexChanged, this, &AddSiteDialog::onProtocolChanged);
+    addressLabel->setBuddy(addressField);
+    userLabel->setBuddy(userField);
+    passwordLabel->setBuddy(passwordField);
+    grid->addWidget(addressLabel, 0, 0);
+    grid->addWidget(addressField, 0, 1);
+    grid->addWidget(userLabel, 1, 0);
+    grid->addWidget(userField, 1, 1);
+    grid->addWidget(passwordLabel, 2, 0);
+    grid->addWidget(passwordField, 2, 1);
+    grid->addWidget(savePasswordBox, 3, 1);
+    grid->addWidget(passwordNote, 4, 1);
+    grid->addWidget(protocolLabel, 5, 0);
+    grid->addWidget(protocolBox, 5, 1);
+    grid->addWidget(portLabel, 6, 0);
+    grid->addWidget(portField, 6, 1);
+    grid->addWidget(modeLabel, 7, 0);
+    grid->addWidget(modeBox, 7, 1);
+    grid->addWidget(folderLabel, 8, 0);
+    grid->addWidget(folderField, 8, 1);
+    grid->addWidget(enterButton, 9, 1, Qt::AlignRight);
+    protocolLabel->setBuddy(protocolBox);
+    portLabel->setBuddy(portField);
+    modeLabel->setBuddy(modeBox);
+    folderLabel->setBuddy(folderField);
+    setTabOrder(addressField, userField);
+    setTabOrder(userField, passwordField);
+    setTabOrder(passwordField, savePasswordBox);
+    setTabOrder(savePasswordBox, protocolBox);
+    setTabOrder(protocolBox, portField);
+    setTabOrder(portField, modeBox);
+    setTabOrder(modeBox, folderField);
+    setTabOrder(folderField, enterButton);
+    connect(savePasswordBox, &QCheckBox::toggled, this, &AddSiteDialog::onSaveToggled);
+    connect(protocolBox, &QComboBox::currentIndexChanged, this, &AddSiteDialog::onProtocolChanged);
     onProtocolChanged();
 
-    connect(cmdSetVal, &QPushButton::clicked, this, &AddSiteDialog::checkAddress);
+    connect(enterButton, &QPushButton::clicked, this, &AddSiteDialog::checkAddress);
     connect(qApp, &QApplication::focusChanged, this, &AddSiteDialog::onFocusChanged);
 }
 
@@ -130,34 +134,34 @@ void AddSiteDialog::open()
         activateWindow();
         return;
     }
-    txtURL->clear();
-    txtName->clear();
-    txtPassWord->clear();
-    chkPass->setChecked(false);
-    cboProtocol->setCurrentIndex(0);
-    txtPort->clear();
-    cboMode->setCurrentIndex(0);
-    txtFolder->clear();
-    lblPassNote->setVisible(false);
+    addressField->clear();
+    userField->clear();
+    passwordField->clear();
+    savePasswordBox->setChecked(false);
+    protocolBox->setCurrentIndex(0);
+    portField->clear();
+    modeBox->setCurrentIndex(0);
+    folderField->clear();
+    passwordNote->setVisible(false);
     setKeptOnTop(*this, true);
     adjustSize();
     show();
     placeAtTopRightOf(*this, m_workspace.window());
     raise();
     activateWindow();
-    txtURL->setFocus();
+    addressField->setFocus();
 }
 
 bool AddSiteDialog::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
-        txtURL->setFocus();
+        addressField->setFocus();
     return QDialog::event(e);
 }
 
 void AddSiteDialog::onFocusChanged(QWidget *old, QWidget *now)
 {
-    if (old == txtURL && (now == txtName || now == txtPassWord || now == cmdSetVal))
+    if (old == addressField && (now == userField || now == passwordField || now == enterButton))
         checkUrl();
 }
 
@@ -166,7 +170,7 @@ void AddSiteDialog::onSaveToggled(bool on)
     if (!on || AppSettings::value(kNotesSection, kHiddenPasswordNote) == QLatin1String("1")
         || PasswordStore::keyringAvailable())
         return;
-    lblPassNote->setVisible(true);
+    passwordNote->setVisible(true);
     // Room for the note's lines, still at the main window's top-right corner.
     adjustSize();
     placeAtTopRightOf(*this, m_workspace.window());
@@ -175,58 +179,58 @@ void AddSiteDialog::onSaveToggled(bool on)
 
 void AddSiteDialog::onProtocolChanged()
 {
-    const auto protocol = RemoteProtocol(cboProtocol->currentData().toInt());
-    txtPort->setPlaceholderText(QString::number(FtpClient::defaultPort(protocol)));
+    const auto protocol = RemoteProtocol(protocolBox->currentData().toInt());
+    portField->setPlaceholderText(QString::number(FtpClient::defaultPort(protocol)));
     // SFTP has a single connection: there is no passive or active mode.
-    cboMode->setEnabled(protocol != RemoteProtocol::Sftp);
+    modeBox->setEnabled(protocol != RemoteProtocol::Sftp);
 }
 
 void AddSiteDialog::checkUrl()
 {
     // "sftp://" or "ftps://" typed in front chooses the protocol.
-    if (const auto scheme = SiteList::protocolOfScheme(txtURL->text()))
-        cboProtocol->setCurrentIndex(cboProtocol->findData(int(*scheme)));
-    const QString text = SiteList::stripScheme(txtURL->text());
-    if (text != txtURL->text())
-        txtURL->setText(text);
+    if (const auto scheme = SiteList::protocolOfScheme(addressField->text()))
+        protocolBox->setCurrentIndex(protocolBox->findData(int(*scheme)));
+    const QString text = SiteList::stripScheme(addressField->text());
+    if (text != addressField->text())
+        addressField->setText(text);
     if (!SiteList::looksLikeHost(text)) {
-        prompter().message(QStringLiteral("FTP URL NEEDED"),
-                           QStringLiteral("You must enter a valid FTP URL, for example: \r\nftp.example.com"),
+        m_workspace.prompter().message(tr("FTP URL NEEDED"),
+                           tr("You must enter a valid FTP URL, for example: \r\nftp.example.com"),
                            MsgButtons::Ok, MsgIcon::Information);
-        txtURL->clear();
-        txtURL->setFocus();
+        addressField->clear();
+        addressField->setFocus();
     }
 }
 
 void AddSiteDialog::checkAddress()
 {
-    if (txtURL->text().isEmpty()) {
-        prompter().message(kReminder, QStringLiteral("You need to enter an FTP URL."));
+    if (addressField->text().isEmpty()) {
+        m_workspace.prompter().message(reminderTitle(), tr("You need to enter an FTP URL."));
         return;
     }
-    if (txtName->text().isEmpty()) {
-        prompter().message(kReminder, QStringLiteral("You need to enter a USER NAME."));
+    if (userField->text().isEmpty()) {
+        m_workspace.prompter().message(reminderTitle(), tr("You need to enter a USER NAME."));
         return;
     }
     m_key = scrambleKey();
-    m_password = txtPassWord->text();
-    m_save = chkPass->checkState() != Qt::Unchecked;
+    m_password = passwordField->text();
+    m_save = savePasswordBox->checkState() != Qt::Unchecked;
     if (m_password.isEmpty() && m_save) {
-        prompter().message(kReminder, QStringLiteral("You need to enter a PASSWORD to save it."));
+        m_workspace.prompter().message(reminderTitle(), tr("You need to enter a PASSWORD to save it."));
         return;
     }
-    const QString url = txtURL->text();
+    const QString url = addressField->text();
     SiteList::SiteDetails details;
-    details.protocol = RemoteProtocol(cboProtocol->currentData().toInt());
-    details.port = txtPort->text().toInt();
-    details.passive = cboMode->currentIndex() == 0;
-    details.startFolder = txtFolder->text().trimmed();
-    const auto result = SiteList::storeNewSite(url, txtName->text(), m_password, m_save, m_key, details);
+    details.protocol = RemoteProtocol(protocolBox->currentData().toInt());
+    details.port = portField->text().toInt();
+    details.passive = modeBox->currentIndex() == 0;
+    details.startFolder = folderField->text().trimmed();
+    const auto result = SiteList::storeNewSite(url, userField->text(), m_password, m_save, m_key, details);
     m_password.fill(QChar(0));
     m_password.clear();
     if (result == SiteList::StoreResult::Duplicate) {
-        prompter().message(QStringLiteral("REDUNDANT LOCATION"),
-                           QStringLiteral("There is already an entry for ") + url + QLatin1Char('.'), MsgButtons::Ok,
+        m_workspace.prompter().message(tr("REDUNDANT LOCATION"),
+                           tr("There is already an entry for ") + url + QLatin1Char('.'), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return;
     }
@@ -246,6 +250,6 @@ void AddSiteDialog::closing()
     hide();
     setKeptOnTop(*this, false);
     // A typed password is not kept in a hidden window.
-    txtPassWord->clear();
+    passwordField->clear();
     focusActivePage(m_workspace);
 }

@@ -21,27 +21,27 @@ public:
     // Opens the dialog empty (not modal, above the other windows), or brings it forward.
     void open();
 
-    QLabel *lblURL = nullptr;
-    QLabel *lblName = nullptr;
-    QLabel *lblPassWord = nullptr;
-    QLineEdit *txtURL = nullptr;
-    QLineEdit *txtName = nullptr;
-    QLineEdit *txtPassWord = nullptr;
-    QCheckBox *chkPass = nullptr;
-    QPushButton *cmdSetVal = nullptr;
+    QLabel *addressLabel = nullptr;
+    QLabel *userLabel = nullptr;
+    QLabel *passwordLabel = nullptr;
+    QLineEdit *addressField = nullptr;
+    QLineEdit *userField = nullptr;
+    QLineEdit *passwordField = nullptr;
+    QCheckBox *savePasswordBox = nullptr;
+    QPushButton *enterButton = nullptr;
     // How the site is reached: "FTP", "FTP over TLS" or "SFTP"; the port ("" for the
     // protocol's own); "Passive" or "Active"; the folder to start in ("" for the login one).
-    QLabel *lblProtocol = nullptr;
-    QComboBox *cboProtocol = nullptr;
-    QLabel *lblPort = nullptr;
-    QLineEdit *txtPort = nullptr;
-    QLabel *lblMode = nullptr;
-    QComboBox *cboMode = nullptr;
-    QLabel *lblFolder = nullptr;
-    QLineEdit *txtFolder = nullptr;
+    QLabel *protocolLabel = nullptr;
+    QComboBox *protocolBox = nullptr;
+    QLabel *portLabel = nullptr;
+    QLineEdit *portField = nullptr;
+    QLabel *modeLabel = nullptr;
+    QComboBox *modeBox = nullptr;
+    QLabel *folderLabel = nullptr;
+    QLineEdit *folderField = nullptr;
     // Says, the first time a password is to be saved without a keyring, that it is
     // only hidden.
-    QLabel *lblPassNote = nullptr;
+    QLabel *passwordNote = nullptr;
 
     // The check made when the focus leaves the URL box for one of the other fields.
     void checkUrl();

@@ -15,7 +15,7 @@ SiteCommands::SiteCommands(Workspace &workspace, QObject *parent)
 {
     for (int i = 0; i < SiteList::menuSlots; ++i)
         m_siteSlots.append(Actions::slot(this, QStringLiteral("mnuUploadSites_%1").arg(i)));
-    connect(Actions::create(this, QStringLiteral("mnuUploadSite"), QStringLiteral("Add A Site")), &QAction::triggered,
+    connect(Actions::create(this, QStringLiteral("mnuUploadSite"), tr("Add A Site")), &QAction::triggered,
             this, &SiteCommands::showAddSite);
 }
 

@@ -26,7 +26,7 @@ PageWindow::PageWindow(Workspace &workspace)
 
     m_editor = new PageEditor(this);
     m_editor->setObjectName(QStringLiteral("txtPad"));
-    m_editor->setAccessibleName(QStringLiteral("Page text"));
+    m_editor->setAccessibleName(tr("Page text"));
     setWidget(m_editor);
     resize(560, 380);
     // The frame's Close takes the platform's close keys, which on many desktops are Ctrl+W
@@ -50,7 +50,7 @@ PageWindow::~PageWindow()
 
 void PageWindow::applySettings()
 {
-    EditorSettings reg;
+    const EditorSettings &reg = m_workspace.settings();
     QFont f = m_editor->font();
     const QString face = reg.value(QStringLiteral("font preferences"), QStringLiteral("font_Face"), QString());
     if (!face.isEmpty())
@@ -178,22 +178,14 @@ void PageWindow::onDropped(const QMimeData *data)
 void PageWindow::closeEvent(QCloseEvent *event)
 {
     QPointer<PageWindow> self(this);
-    try {
-        runCloseRequest();
-    } catch (const std::exception &e) {
-        prompter().message(QStringLiteral("Pelmora"), errorReport(QStringLiteral("ShutDown Error: "), e));
-    }
+    runCloseRequest();
     // A page can never refuse to close.
     event->accept();
     if (!self)
         return;
     QMdiSubWindow::closeEvent(event);
     // The final close: the Find and Replace dialogs go with any page.
-    try {
-        emit m_workspace.pageCloseCompleted(this);
-    } catch (const std::exception &e) {
-        prompter().message(QStringLiteral("Pelmora"), errorReport(QStringLiteral("ShutDown Error: "), e));
-    }
+    emit m_workspace.pageCloseCompleted(this);
 }
 
 void PageWindow::runCloseRequest()
@@ -202,7 +194,7 @@ void PageWindow::runCloseRequest()
         const QString text = windowTitle().toUpper()
             + QStringLiteral(" has changed since last saved...(or has not yet been saved.)\n\n"
                              "                     Would you like to save that file now?\n\n");
-        const MsgAnswer a = prompter().message(QStringLiteral("Pelmora"), text, MsgButtons::YesNo, MsgIcon::Question);
+        const MsgAnswer a = m_workspace.prompter().message(tr("Pelmora"), text, MsgButtons::YesNo, MsgIcon::Question);
         if (a == MsgAnswer::Yes) {
             m_workspace.activatePage(this);
             move(0, 0);

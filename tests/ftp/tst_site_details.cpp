@@ -93,27 +93,27 @@ private slots:
         main->action(QStringLiteral("mnuUploadSite"))->trigger();
         AddSiteDialog *d = main->siteCommands()->addSiteDialog();
         QVERIFY(QTest::qWaitForWindowActive(d));
-        QCOMPARE(d->cboProtocol->currentText(), QStringLiteral("FTP"));
-        QCOMPARE(d->txtPort->text(), QString());
-        QCOMPARE(d->txtPort->placeholderText(), QStringLiteral("21"));
-        QCOMPARE(d->cboMode->currentText(), QStringLiteral("Passive"));
-        QCOMPARE(d->txtFolder->text(), QString());
-        QVERIFY(!d->lblPassNote->isVisible());
+        QCOMPARE(d->protocolBox->currentText(), QStringLiteral("FTP"));
+        QCOMPARE(d->portField->text(), QString());
+        QCOMPARE(d->portField->placeholderText(), QStringLiteral("21"));
+        QCOMPARE(d->modeBox->currentText(), QStringLiteral("Passive"));
+        QCOMPARE(d->folderField->text(), QString());
+        QVERIFY(!d->passwordNote->isVisible());
 
         // A scheme typed in front chooses the protocol and goes, like "ftp://" does.
-        d->txtURL->setText(QStringLiteral("sftp://host.example.com:2222"));
+        d->addressField->setText(QStringLiteral("sftp://host.example.com:2222"));
         d->checkUrl();
-        QCOMPARE(d->txtURL->text(), QStringLiteral("host.example.com:2222"));
-        QCOMPARE(d->cboProtocol->currentText(), QStringLiteral("SFTP"));
-        QCOMPARE(d->txtPort->placeholderText(), QStringLiteral("22"));
-        d->txtName->setText(QStringLiteral("me"));
-        d->txtFolder->setText(QStringLiteral("public_html"));
+        QCOMPARE(d->addressField->text(), QStringLiteral("host.example.com:2222"));
+        QCOMPARE(d->protocolBox->currentText(), QStringLiteral("SFTP"));
+        QCOMPARE(d->portField->placeholderText(), QStringLiteral("22"));
+        d->userField->setText(QStringLiteral("me"));
+        d->folderField->setText(QStringLiteral("public_html"));
 
         // Without a keyring, saving a password says once that it is only hidden.
-        d->txtPassWord->setText(QStringLiteral("pw"));
-        d->chkPass->setChecked(true);
-        QVERIFY(d->lblPassNote->isVisible());
-        d->cmdSetVal->click();
+        d->passwordField->setText(QStringLiteral("pw"));
+        d->savePasswordBox->setChecked(true);
+        QVERIFY(d->passwordNote->isVisible());
+        d->enterButton->click();
         QVERIFY(scriptedPrompter().calls.isEmpty());
         const UploadSite s = site(0);
         QCOMPARE(s.url, QStringLiteral("host.example.com:2222"));
@@ -123,9 +123,9 @@ private slots:
 
         main->action(QStringLiteral("mnuUploadSite"))->trigger();
         QVERIFY(QTest::qWaitForWindowActive(d));
-        QCOMPARE(d->cboProtocol->currentText(), QStringLiteral("FTP"));
-        d->chkPass->setChecked(true);
-        QVERIFY(!d->lblPassNote->isVisible());
+        QCOMPARE(d->protocolBox->currentText(), QStringLiteral("FTP"));
+        d->savePasswordBox->setChecked(true);
+        QVERIFY(!d->passwordNote->isVisible());
         d->close();
     }
 
@@ -153,8 +153,8 @@ private slots:
         QCOMPARE(scriptedPrompter().calls[0].buttons, MsgButtons::YesNo);
         QVERIFY(!b->notConnected());
         QCOMPARE(b->currentDir(), server.home());
-        QCOMPARE(b->lstRemoteFiles->count(), 1);
-        QCOMPARE(b->lstRemoteFiles->item(0)->text(), QStringLiteral("index.html"));
+        QCOMPARE(b->fileList->count(), 1);
+        QCOMPARE(b->fileList->item(0)->text(), QStringLiteral("index.html"));
         b->closeBrowser();
         QFile::remove(key);
     }

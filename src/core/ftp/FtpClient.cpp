@@ -186,7 +186,7 @@ struct FtpClient::Private
     QString authorityFolder = QStringLiteral("/etc/ssl/certs");
     QByteArray authorityFolderPath = "/etc/ssl/certs";
     HostTrust *trust = nullptr;
-    PromptingHostTrust promptingTrust;
+    RefusingHostTrust noOneToAsk;
     // The SFTP login that worked, used again whenever the library reconnects.
     long sshAuth = 0;
     QByteArray keyFile;
@@ -228,7 +228,7 @@ struct FtpClient::Private
     }
 
     bool sftp() const { return protocol == RemoteProtocol::Sftp; }
-    HostTrust &hostTrust() { return trust ? *trust : promptingTrust; }
+    HostTrust &hostTrust() { return trust ? *trust : noOneToAsk; }
 
     static size_t onHeader(char *data, size_t size, size_t n, void *self)
     {

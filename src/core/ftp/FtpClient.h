@@ -111,7 +111,7 @@ public:
     // the login; "" for none. A start folder that cannot be opened fails the connect.
     void setStartFolder(const QString &folder);
     // Decides about servers not seen before and asks for key passphrases. Null (the
-    // default) means the prompting one for the program's own stores. Not owned.
+    // default): no server that is not on file yet is trusted. Not owned.
     void setHostTrust(HostTrust *trust);
     static int defaultPort(RemoteProtocol protocol);
     // The authorities FTP over TLS trusts: a folder of certificates named by their hash

@@ -14,12 +14,12 @@
 
 bool PromptingHostTrust::trustNewHost(const QString &question)
 {
-    return prompter().message(QString(), question, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
+    return m_prompter.message(QString(), question, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
 }
 
 void PromptingHostTrust::refusedChangedHost(const QString &warning)
 {
-    prompter().message(QString(), warning, MsgButtons::Ok, MsgIcon::Critical);
+    m_prompter.message(QString(), warning, MsgButtons::Ok, MsgIcon::Critical);
 }
 
 std::optional<QString> PromptingHostTrust::keyPassphrase(const QString &keyFile)
@@ -27,7 +27,7 @@ std::optional<QString> PromptingHostTrust::keyPassphrase(const QString &keyFile)
     InputRequest r;
     r.prompt = QStringLiteral("Passphrase for the key ") + keyFile + QLatin1Char(':');
     r.password = true;
-    return prompter().input(r);
+    return m_prompter.input(r);
 }
 
 QString sha256Fingerprint(const QByteArray &data)

@@ -19,13 +19,28 @@ public:
     virtual std::optional<QString> keyPassphrase(const QString &keyFile) = 0;
 };
 
+class Prompter;
+
 // The program's own: asks through the prompter.
 class PromptingHostTrust : public HostTrust
 {
 public:
+    explicit PromptingHostTrust(Prompter &prompter) : m_prompter(prompter) {}
     bool trustNewHost(const QString &question) override;
     void refusedChangedHost(const QString &warning) override;
     std::optional<QString> keyPassphrase(const QString &keyFile) override;
+
+private:
+    Prompter &m_prompter;
+};
+
+// For a client with no one to ask: trusts nothing new, has no passphrase.
+class RefusingHostTrust : public HostTrust
+{
+public:
+    bool trustNewHost(const QString &) override { return false; }
+    void refusedChangedHost(const QString &) override {}
+    std::optional<QString> keyPassphrase(const QString &) override { return std::nullopt; }
 };
 
 // "SHA256:" + unpadded base64 of the SHA-256 of data (a key blob or a DER certificate),
