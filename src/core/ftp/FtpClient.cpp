@@ -3,6 +3,7 @@
 #include "core/ftp/FtpListing.h"
 #include "core/ftp/HostTrust.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -540,22 +541,27 @@ bool FtpClient::Private::settleHostTrust()
     const QString offered = key ? sha256Fingerprint(hostKey) : certFingerprint;
     const QString known = key ? hostKeyCheck.knownFingerprint : pinnedCertificate;
     if (!known.isEmpty() || (key && hostKeyCheck.match == KnownHosts::Match::Revoked)) {
-        QString warning = QStringLiteral("WARNING: The %1 of %2 has changed.\nKnown fingerprint: %3\n"
-                                         "Offered fingerprint: %4\n")
-                              .arg(what, host, known.isEmpty() ? QStringLiteral("(revoked)") : known, offered);
-        warning += QStringLiteral("Someone may be listening in on the connection, or the server's %1 was replaced. "
-                                  "The connection was refused.")
-                       .arg(what);
+        const QString shownWhat = key ? QCoreApplication::translate("FtpClient", "host key")
+                                      : QCoreApplication::translate("FtpClient", "certificate");
+        QString warning = QCoreApplication::translate("FtpClient", "WARNING: The %1 of %2 has changed.\nKnown fingerprint: %3\n"
+                                                                   "Offered fingerprint: %4\n")
+                              .arg(shownWhat, host,
+                                   known.isEmpty() ? QCoreApplication::translate("FtpClient", "(revoked)") : known, offered);
+        warning += QCoreApplication::translate("FtpClient", "Someone may be listening in on the connection, or the "
+                                                            "server's %1 was replaced. The connection was refused.")
+                       .arg(shownWhat);
         if (key)
-            warning += QStringLiteral(" If the change is expected, remove the old key from ") + hostKeyCheck.file
-                       + QLatin1Char('.');
+            warning += QCoreApplication::translate("FtpClient", " If the change is expected, remove the old key from %1.")
+                           .arg(hostKeyCheck.file);
         hostTrust().refusedChangedHost(warning);
         error = QStringLiteral("The %1 of %2 has changed (known %3, offered %4); the connection was refused.")
                     .arg(what, host, known, offered);
         return false;
     }
-    const QString question = key ? QStringLiteral("The host key of %1 is not known.\nFingerprint: %2\nDo you trust this host?")
-                                 : QStringLiteral("The certificate of %1 is not trusted.\nFingerprint: %2\nDo you trust this host?");
+    const QString question =
+        key ? QCoreApplication::translate("FtpClient", "The host key of %1 is not known.\nFingerprint: %2\nDo you trust this host?")
+            : QCoreApplication::translate("FtpClient",
+                                          "The certificate of %1 is not trusted.\nFingerprint: %2\nDo you trust this host?");
     if (!hostTrust().trustNewHost(question.arg(host, offered))) {
         error = QStringLiteral("The %1 of %2 was not trusted (%3).").arg(what, host, offered);
         return false;

@@ -2,6 +2,7 @@
 
 #include "core/common/Prompter.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ void PromptingHostTrust::refusedChangedHost(const QString &warning)
 std::optional<QString> PromptingHostTrust::keyPassphrase(const QString &keyFile)
 {
     InputRequest r;
-    r.prompt = QStringLiteral("Passphrase for the key ") + keyFile + QLatin1Char(':');
+    r.prompt = QCoreApplication::translate("HostTrust", "Passphrase for the key %1:").arg(keyFile);
     r.password = true;
     return m_prompter.input(r);
 }
