@@ -1,3 +1,4 @@
+#include "core/common/Helpers.h"
 #include "authoring/ReplaceDialog.h"
 
 #include "core/common/Prompter.h"
@@ -75,7 +76,7 @@ bool ReplaceDialog::inputsOk(bool forAll)
     }
     if (replaceWithField->text().isEmpty()) {
         // The two commands word this one differently: Replace All brings it to the front.
-        m_workspace.prompter().message(forAll ? noteTitle() : tr("Pelmora"), tr("Enter text to replace with..."),
+        m_workspace.prompter().message(forAll ? noteTitle() : programTitle(), tr("Enter text to replace with..."),
                            MsgButtons::Ok, MsgIcon::None, forAll);
         return false;
     }
@@ -121,11 +122,8 @@ bool ReplaceDialog::setPageText(PageWindow *page, const QString &text)
 {
     PageEditor *pad = page->editor();
     bool touched = false;
-    const QMetaObject::Connection watch = connect(pad, &QsciScintilla::textChanged, pad, [&touched] { touched = true; });
-    pad->beginUndoAction();
-    pad->selectAll(true);
-    pad->setSelText(text);
-    pad->endUndoAction();
+    const QMetaObject::Connection watch = connect(pad, &PageEditor::changed, pad, [&touched] { touched = true; });
+    pad->replaceWholeText(text);
     disconnect(watch);
     // The engine reports a failure (memory, a locked text) by leaving the edit undone or
     // half done; only a half-done edit is taken back, never an earlier one.
@@ -181,7 +179,7 @@ FindEngine::ReplaceResult ReplaceDialog::buildReplacement(PageWindow *page, cons
         PageLock lock(pad, m_busy);
         bool changedMeanwhile = false;
         const QMetaObject::Connection watch =
-            connect(pad, &QsciScintilla::textChanged, this, [&changedMeanwhile] { changedMeanwhile = true; });
+            connect(pad, &PageEditor::changed, this, [&changedMeanwhile] { changedMeanwhile = true; });
         const FindEngine::KeepGoing keepGoing = [this, &guard] {
             QCoreApplication::processEvents();
             return !m_stop && !guard.isNull();

@@ -239,7 +239,7 @@ void TagCommands::handleDrop(PageWindow &page, const QMimeData *data)
                 files.append(url.toLocalFile());
     }
     if (files.isEmpty()) {
-        m_workspace.prompter().message(tr("Pelmora"), tr("Unknown Object"));
+        m_workspace.prompter().message(programTitle(), tr("Unknown Object"));
         return;
     }
     // One file after another, each with its own messages; stop if the page goes meanwhile.
@@ -284,7 +284,7 @@ void TagCommands::insertImageTag(PageWindow &page, const QString &path)
     clipboard->setText(tag);
     QString fromClipboard = clipboard->text();
     if (fromClipboard != tag) {
-        m_workspace.prompter().message(tr("Pelmora"), tr("File Processing Error"));
+        m_workspace.prompter().message(programTitle(), tr("File Processing Error"));
         // Never put something else into the page than the tag just built.
         fromClipboard = tag;
     }
@@ -293,7 +293,7 @@ void TagCommands::insertImageTag(PageWindow &page, const QString &path)
     if (file.exists())
         m_workspace.showStatus(name + tr("    ") + QString::number(file.size()) + tr(" bytes"));
     else
-        m_workspace.prompter().message(tr("Pelmora"), tr("File Processing Error"));
+        m_workspace.prompter().message(programTitle(), tr("File Processing Error"));
     pad->setFocus();
 }
 

@@ -18,13 +18,6 @@
 #include <QFileInfo>
 #include <QTimer>
 
-namespace {
-QString programTitle()
-{
-    return QCoreApplication::translate("PreviewCommands", "Pelmora");
-}
-} // namespace
-
 PreviewCommands::PreviewCommands(Workspace &workspace, QObject *parent)
     : QObject(parent)
     , m_workspace(workspace)

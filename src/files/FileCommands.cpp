@@ -23,10 +23,6 @@
 
 namespace {
 
-QString programTitle()
-{
-    return QCoreApplication::translate("FileCommands", "Pelmora");
-}
 QString noteTitle()
 {
     return QCoreApplication::translate("FileCommands", "Pelmora Note:");

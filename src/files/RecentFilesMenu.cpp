@@ -14,10 +14,6 @@
 #include <exception>
 
 namespace {
-QString programTitle()
-{
-    return QCoreApplication::translate("RecentFilesMenu", "Pelmora");
-}
 QString noteTitle()
 {
     return QCoreApplication::translate("RecentFilesMenu", "Pelmora Note:");

@@ -1,3 +1,4 @@
+#include "core/common/Helpers.h"
 #include "files/TemplateCommands.h"
 
 #include "core/common/Prompter.h"
@@ -160,7 +161,7 @@ bool TemplateCommands::deleteTemplate(int slot)
         return false;
     // The trash stands in for a deletion the user can undo; the question comes first.
     const MsgAnswer answer = m_workspace.prompter().message(
-        tr("Pelmora"),
+        programTitle(),
         tr("Are you sure you want to move the template file \"") + t.fileName
             + tr("\" to the trash?"),
         MsgButtons::YesNo, MsgIcon::Question);

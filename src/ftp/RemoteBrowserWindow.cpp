@@ -1,5 +1,6 @@
 #include "ftp/RemoteBrowserWindow.h"
 
+#include "core/common/Logging.h"
 #include "core/common/Prompter.h"
 #include "shell/Workspace.h"
 #include "core/ftp/FtpListing.h"
@@ -226,59 +227,52 @@ void RemoteBrowserWindow::updatePasswordEcho()
 
 void RemoteBrowserWindow::load(int site)
 {
-    try {
-        m_currentDir.clear();
-        transferTypeOptions[0]->setChecked(true);
-        m_site = site;
-        const SiteList::UploadSite s = SiteList::site(m_site);
-        m_siteUrl = s.url;
-        if (m_siteUrl.isEmpty()) {
-            if (m_status)
-                m_status->shut();
-            m_workspace.prompter().message(tr("NO SITES LISTED"),
-                               tr("Must enter NEW FTP info before you can upload files."));
-            return;
-        }
-        m_siteUser = s.user;
-        m_details = s.details;
-        m_sitePassword = SiteList::hasStoredPassword(m_site) ? SiteList::storedPasswordOf(m_site, m_key) : QString();
-        // An SFTP site may need no password at all (the SSH agent or a key file).
-        const bool keyLogin = m_sitePassword.isEmpty() && m_details.protocol == RemoteProtocol::Sftp && logInByKey();
-        if (m_sitePassword.isEmpty() && !keyLogin) {
-            m_needPassword = true;
-            if (m_status)
-                move(m_status->pos());
-            if (m_status)
-                m_status->shut();
-            show();
-            uploadButton->setEnabled(false);
-            letWindowsPaint();
-            askPassword();
-            return;
-        }
-        if (!keyLogin)
-            connectSite();
-        if (m_closed)
-            return;
-        m_homeDir = m_currentDir;
-        if (notConnected()) {
-            dropConnection();
-            return;
-        }
+    m_currentDir.clear();
+    transferTypeOptions[0]->setChecked(true);
+    m_site = site;
+    const SiteList::UploadSite s = SiteList::site(m_site);
+    m_siteUrl = s.url;
+    if (m_siteUrl.isEmpty()) {
         if (m_status)
             m_status->shut();
-        letWindowsPaint();
-        setKeptOnTop(*this, true);
-        placeAtTopRightOf(*this, m_workspace.window());
-        upButton->setEnabled(false);
-        letWindowsPaint();
-        emit loggedIn(m_site);
-    } catch (...) {
-        if (m_status)
-            m_status->shut();
-        m_workspace.prompter().message(tr("NO SITE LOADED"),
-                           tr("Preset FTP settings not retrieved.\r\nMay need to set them from ADD A SITE menu."));
+        m_workspace.prompter().message(tr("NO SITES LISTED"),
+                           tr("Must enter NEW FTP info before you can upload files."));
+        return;
     }
+    m_siteUser = s.user;
+    m_details = s.details;
+    m_sitePassword = SiteList::hasStoredPassword(m_site) ? SiteList::storedPasswordOf(m_site, m_key) : QString();
+    // An SFTP site may need no password at all (the SSH agent or a key file).
+    const bool keyLogin = m_sitePassword.isEmpty() && m_details.protocol == RemoteProtocol::Sftp && logInByKey();
+    if (m_sitePassword.isEmpty() && !keyLogin) {
+        m_needPassword = true;
+        if (m_status)
+            move(m_status->pos());
+        if (m_status)
+            m_status->shut();
+        show();
+        uploadButton->setEnabled(false);
+        letWindowsPaint();
+        askPassword();
+        return;
+    }
+    if (!keyLogin)
+        connectSite();
+    if (m_closed)
+        return;
+    m_homeDir = m_currentDir;
+    if (notConnected()) {
+        dropConnection();
+        return;
+    }
+    if (m_status)
+        m_status->shut();
+    letWindowsPaint();
+    setKeptOnTop(*this, true);
+    placeAtTopRightOf(*this, m_workspace.window());
+    upButton->setEnabled(false);
+    letWindowsPaint();
+    emit loggedIn(m_site);
 }
 
 void RemoteBrowserWindow::configureClient()
@@ -341,8 +335,10 @@ void RemoteBrowserWindow::connectSite()
             m_status->shut();
         m_client.close();
         busy.release();
+        const QString reason = m_client.lastError();
+        qCWarning(lcFtp) << "connecting to" << m_siteUrl << "failed:" << reason;
         m_workspace.prompter().message(notConnectedTitle, tr("Cannot connect to FTP site..."), MsgButtons::Ok,
-                           MsgIcon::Information);
+                                       MsgIcon::Information, false, reason);
         dropConnection();
         return;
     }
@@ -393,41 +389,37 @@ void RemoteBrowserWindow::listRemote()
     letWindowsPaint();
     fileList->clear();
     letWindowsPaint();
-    try {
-        m_currentDir = readCurrentDir();
-        m_progress.setLabel(QStringLiteral("Listing Files..."));
-        const auto found = m_client.find(QStringLiteral("*"));
-        if (!found) {
-            setPathText(m_currentDir);
-            return;
-        }
-        struct Entry
-        {
-            QString name;
-            bool knownFile;
-        };
-        QList<Entry> entries;
-        for (const FtpFindData &e : *found) {
-            // A name that could not stand for one entry here is never shown or used.
-            if (!FtpListing::isSafeName(e.name))
-                continue;
-            entries.append({e.attributes == 16 ? e.name + QLatin1Char('/') : e.name, e.knownFile});
-        }
-        QStringList lines;
-        for (const Entry &e : entries) {
-            QString name = e.name;
-            if (!name.endsWith(QLatin1Char('/')) && !e.knownFile && isRemoteDir(name))
-                name += QLatin1Char('/');
-            lines.append(name);
-        }
-        fileList->addItems(lines);
-        if (m_homeDir != m_currentDir)
-            upButton->setEnabled(true);
-        busy.release();
+    m_currentDir = readCurrentDir();
+    m_progress.setLabel(QStringLiteral("Listing Files..."));
+    const auto found = m_client.find(QStringLiteral("*"));
+    if (!found) {
         setPathText(m_currentDir);
-    } catch (...) {
-        setPathText(m_currentDir);
+        return;
     }
+    struct Entry
+    {
+        QString name;
+        bool knownFile;
+    };
+    QList<Entry> entries;
+    for (const FtpFindData &e : *found) {
+        // A name that could not stand for one entry here is never shown or used.
+        if (!FtpListing::isSafeName(e.name))
+            continue;
+        entries.append({e.attributes == 16 ? e.name + QLatin1Char('/') : e.name, e.knownFile});
+    }
+    QStringList lines;
+    for (const Entry &e : entries) {
+        QString name = e.name;
+        if (!name.endsWith(QLatin1Char('/')) && !e.knownFile && isRemoteDir(name))
+            name += QLatin1Char('/');
+        lines.append(name);
+    }
+    fileList->addItems(lines);
+    if (m_homeDir != m_currentDir)
+        upButton->setEnabled(true);
+    busy.release();
+    setPathText(m_currentDir);
 }
 
 bool RemoteBrowserWindow::isRemoteDir(const QString &name)
@@ -443,36 +435,33 @@ void RemoteBrowserWindow::openEntry()
     const QString text = selectedEntry();
     if (text.isEmpty() || text.contains(QLatin1Char('.')))
         return;
-    try {
-        setPathText(QStringLiteral("PROCESSING REQUEST..."));
-        m_client.setCurrentDirectory(text);
-        listRemote();
-    } catch (...) {
-        m_workspace.prompter().message(noteTitle(), tr("Cannot access Directory!"), MsgButtons::Ok,
-                           MsgIcon::Exclamation);
-    }
+    setPathText(QStringLiteral("PROCESSING REQUEST..."));
+    // The list is read again whatever the change gave; a refused change shows the same folder.
+    if (!m_client.setCurrentDirectory(text))
+        qCWarning(lcFtp) << "changing to" << text << "failed:" << m_client.lastError();
+    listRemote();
 }
 
 void RemoteBrowserWindow::goUp()
 {
     if (m_homeDir == m_currentDir)
         return;
-    try {
-        upButton->setEnabled(false);
-        const qsizetype restLength = m_currentDir.size() - m_homeDir.size();
-        if (restLength < 0)
-            throw std::out_of_range("current directory above the login directory");
-        const QString rest = m_currentDir.right(restLength);
-        if (rest.contains(QLatin1Char('/'))) {
-            const QString last = rest.mid(rest.lastIndexOf(QLatin1Char('/')) + 1);
-            const QString parent = m_currentDir.left(m_currentDir.size() - (last.size() + 1));
-            if (m_client.setCurrentDirectory(parent))
-                listRemote();
-        } else {
-            connectSite();
-        }
-    } catch (...) {
+    upButton->setEnabled(false);
+    const qsizetype restLength = m_currentDir.size() - m_homeDir.size();
+    if (restLength < 0) {
+        // The server put us above the login folder: there is no way up from here.
+        qCWarning(lcFtp) << "current folder" << m_currentDir << "lies above the login folder" << m_homeDir;
         m_workspace.prompter().message(noteTitle(), tr("Cannot find it!"), MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    const QString rest = m_currentDir.right(restLength);
+    if (rest.contains(QLatin1Char('/'))) {
+        const QString last = rest.mid(rest.lastIndexOf(QLatin1Char('/')) + 1);
+        const QString parent = m_currentDir.left(m_currentDir.size() - (last.size() + 1));
+        if (m_client.setCurrentDirectory(parent))
+            listRemote();
+    } else {
+        connectSite();
     }
 }
 

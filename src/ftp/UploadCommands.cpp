@@ -1,3 +1,4 @@
+#include "core/common/Helpers.h"
 #include "ftp/UploadCommands.h"
 
 #include "core/common/Prompter.h"
@@ -112,7 +113,7 @@ void UploadCommands::deleteChosen()
     // The stored password may be scrambled in the settings or kept in the keyring.
     if (SiteList::hasStoredPassword(p)) {
         InputRequest request;
-        request.title = tr("Pelmora");
+        request.title = programTitle();
         request.prompt = tr("Enter Site Password To Delete ") + m_chooser->siteText();
         request.password = true; // a password is never shown while it is typed
         const QString typed = m_workspace.prompter().input(request).value_or(QString());

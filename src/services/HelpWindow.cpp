@@ -1,3 +1,4 @@
+#include "core/common/Helpers.h"
 #include "services/HelpWindow.h"
 
 #include "shell/ToolStrip.h"
@@ -124,7 +125,7 @@ void HelpWindow::showTopic(const QString &heading, const QString &words)
 
 void HelpWindow::showButtonTopic(int index)
 {
-    captionLabel->setText(tr("Pelmora"));
+    captionLabel->setText(programTitle());
     showTopic(HelpTopics::buttonHeading(), HelpTopics::buttonText(index));
 }
 

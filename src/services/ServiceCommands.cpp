@@ -1,5 +1,6 @@
 #include "services/ServiceCommands.h"
 
+#include "core/common/Helpers.h"
 #include "core/common/Prompter.h"
 #include "shell/Shell.h"
 #include "shell/PageEditor.h"
@@ -21,15 +22,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
-
-namespace {
-
-QString programTitle()
-{
-    return QCoreApplication::translate("ServiceCommands", "Pelmora");
-}
-
-} // namespace
 
 ServiceCommands::ServiceCommands(Workspace &workspace, QObject *parent)
     : QObject(parent)

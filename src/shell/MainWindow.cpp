@@ -28,8 +28,8 @@ MainWindow::MainWindow(const Services &services)
 {
     registerIcons();
     setObjectName(QStringLiteral("frmNotePad"));
-    setWindowTitle(tr("Pelmora"));
-    setAccessibleName(tr("Pelmora"));
+    setWindowTitle(programTitle());
+    setAccessibleName(programTitle());
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -114,7 +114,7 @@ void MainWindow::setToolAction(int index, QAction *action)
 void MainWindow::runToolButton(int index)
 {
     if (index < 0 || index >= m_toolActions.size() || !m_toolActions.at(index)) {
-        m_workspace->prompter().message(tr("Pelmora"), tr("Tool selection error."), MsgButtons::Ok,
+        m_workspace->prompter().message(programTitle(), tr("Tool selection error."), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return;
     }
@@ -142,7 +142,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         if (w == this || !w->isVisible())
             continue;
         if (!w->close())
-            m_workspace->prompter().message(tr("Pelmora"),
+            m_workspace->prompter().message(programTitle(),
                                errorReport(prefix, 0, tr("The window \"%1\" did not close.").arg(w->windowTitle())));
     }
     event->accept();

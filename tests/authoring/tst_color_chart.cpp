@@ -81,7 +81,7 @@ private slots:
         QVERIFY(page->modified());
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("\"#FF0000\""));
         QTRY_VERIFY(!main->tagCommands()->colorChart());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(pad));
+        QTRY_COMPARE(QApplication::focusWidget(), pad->widget());
     }
 
     void keyboardPicksTheFocusedCell()
@@ -144,7 +144,7 @@ private slots:
         QTRY_VERIFY(!main->tagCommands()->colorChart());
 
         pad->setFocus();
-        QTest::keyClick(pad, Qt::Key_D, Qt::ControlModifier);
+        QTest::keyClick(pad->widget(), Qt::Key_D, Qt::ControlModifier);
         QVERIFY(main->tagCommands()->colorChart());
         QTRY_VERIFY(main->tagCommands()->colorChart()->isVisible());
         QVERIFY(!pad->text().contains(QLatin1Char('d')));

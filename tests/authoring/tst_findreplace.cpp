@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(d->resultLabel->text(), label);
         QVERIFY(!d->findButton->isEnabled());
         QCOMPARE(d->findNextButton->isEnabled(), nextOn);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pad()));
+        QTRY_COMPARE(QApplication::focusWidget(), f.pad()->widget());
         for (int pos : nexts) {
             click(d->findNextButton);
             QCOMPARE(f.pad()->selStart(), pos);
@@ -386,7 +386,7 @@ private slots:
                                  : f.main->findReplace()->findDialog()->findField;
         f.main->activateWindow();
         f.pad()->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pad()));
+        QTRY_COMPARE(QApplication::focusWidget(), f.pad()->widget());
         d->activateWindow();
         QTRY_COMPARE(QApplication::focusWidget(), field);
     }
@@ -399,7 +399,7 @@ private slots:
         ReplaceDialog *d = f.openReplace();
         f.main->activateWindow();
         f.pad()->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pad()));
+        QTRY_COMPARE(QApplication::focusWidget(), f.pad()->widget());
         QTest::mousePress(d->replaceWithField, Qt::LeftButton, {}, QPoint(5, 5));
         d->activateWindow();
         QTRY_VERIFY(d->isActiveWindow());
@@ -437,7 +437,7 @@ private slots:
         QTRY_VERIFY(find.isNull() && rep.isNull());
         QVERIFY(!f.main->findReplace()->findDialog());
         QVERIFY(!f.main->findReplace()->replaceDialog());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(staying->editor()));
+        QTRY_COMPARE(QApplication::focusWidget(), staying->editor()->widget());
     }
 
     void closingReleasesDialogAndFocusesPage_data()
@@ -463,7 +463,7 @@ private slots:
         QVERIFY(!d->isVisible());
         QVERIFY(!(d->windowFlags() & Qt::WindowStaysOnTopHint));
         QTRY_VERIFY(d.isNull());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pad()));
+        QTRY_COMPARE(QApplication::focusWidget(), f.pad()->widget());
         // Nothing is kept between openings.
         if (replace)
             QVERIFY(f.openReplace()->replaceField->text().isEmpty());
@@ -619,7 +619,7 @@ private slots:
         QVERIFY(f.page->modified());
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QTRY_VERIFY(d.isNull());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pad()));
+        QTRY_COMPARE(QApplication::focusWidget(), f.pad()->widget());
         QVERIFY(!f.pad()->isReadOnly());
         // One edit: a single Undo brings the old text back.
         f.pad()->undo();
@@ -696,7 +696,7 @@ private slots:
             ++busyTicks;
             if (action == QLatin1String("edit")) {
                 f.pad()->setSelText(QStringLiteral("Z"));
-                QTest::keyClick(f.pad(), Qt::Key_Z);
+                QTest::keyClick(f.pad()->widget(), Qt::Key_Z);
             } else if (action == QLatin1String("closeDialog")) {
                 d->close();
             } else if (busyTicks == 1) {

@@ -339,8 +339,8 @@ private slots:
         switch (how) {
         case 0: main->tagCommands()->popupTags(main->mapToGlobal(QPoint(40, 40))); break;
         case 1: QTest::mouseClick(pad->viewport(), Qt::RightButton, {}, QPoint(10, 10)); break;
-        case 2: QTest::keyClick(pad, Qt::Key_T, Qt::ControlModifier); break;
-        case 3: QTest::keyClick(pad, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier); break;
+        case 2: QTest::keyClick(pad->widget(), Qt::Key_T, Qt::ControlModifier); break;
+        case 3: QTest::keyClick(pad->widget(), Qt::Key_T, Qt::ControlModifier | Qt::AltModifier); break;
         }
         QTRY_VERIFY(main->menu(QStringLiteral("mnuTags"))->isVisible());
         QVERIFY(main->menu(QStringLiteral("mnuTags"))->isWindow());

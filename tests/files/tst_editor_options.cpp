@@ -39,7 +39,7 @@ class EditorOptionsTest : public QObject
     // Two installed faces, so a test can tell a change from the default.
     static QString face(int i) { return QFontDatabase::families().value(i); }
     // The size the engine draws the text with.
-    static int engineSize(PageEditor *pad) { return int(pad->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, 0)); }
+    static int engineSize(PageEditor *pad) { return pad->textPointSize(); }
 
     PageWindow *newPage() { return m_main->fileCommands()->newDocument(); }
 
@@ -158,7 +158,7 @@ private slots:
 
         page->editor()->setText(QString());
         page->editor()->setFocus();
-        QTest::keyClick(page->editor(), Qt::Key_Tab);
+        QTest::keyClick(page->editor()->widget(), Qt::Key_Tab);
         QCOMPARE(page->editor()->text(), blanks);
         // A page opened later starts with it.
         QCOMPARE(newPage()->tabText(), blanks);
@@ -175,7 +175,7 @@ private slots:
     {
         PageWindow *page = newPage();
         page->editor()->setText(QString());
-        QTest::keyClick(page->editor(), Qt::Key_Tab);
+        QTest::keyClick(page->editor()->widget(), Qt::Key_Tab);
         QCOMPARE(page->editor()->text(), QStringLiteral("    "));
     }
 
@@ -189,12 +189,12 @@ private slots:
 
         m_main->action(QStringLiteral("mnuOptWW"))->trigger();
         QCOMPARE(pad->rightMargin(), 1);
-        QCOMPARE(pad->wrapMode(), QsciScintilla::WrapWord);
+        QVERIFY(pad->wordWrap());
         QVERIFY(m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
 
         m_main->action(QStringLiteral("mnuOptWW"))->trigger();
         QCOMPARE(pad->rightMargin(), 1000000);
-        QCOMPARE(pad->wrapMode(), QsciScintilla::WrapNone);
+        QVERIFY(!pad->wordWrap());
         QVERIFY(!m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
         QCOMPARE(pad->text(), text);
 
@@ -202,7 +202,7 @@ private slots:
         m_main->show();
         QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
         pad->setFocus();
-        QTest::keyClick(pad, Qt::Key_W, Qt::ControlModifier);
+        QTest::keyClick(pad->widget(), Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(pad->rightMargin(), 1);
         QVERIFY(m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
         QCOMPARE(pad->text(), text);

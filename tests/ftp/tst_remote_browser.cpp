@@ -216,7 +216,7 @@ private slots:
         PageWindow *page = main->fileCommands()->newDocument();
         QVERIFY(page);
         main->activateWindow();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->editor()));
+        QTRY_COMPARE(QApplication::focusWidget(), page->editor()->widget());
         RemoteBrowserWindow *b = open();
         QVERIFY(b);
         QVERIFY(b->isVisible());
@@ -487,7 +487,7 @@ private slots:
         b->closeConnectionButton->click();
         QVERIFY(!main->siteCommands()->browser());
         QTRY_VERIFY(!b);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->editor()));
+        QTRY_COMPARE(QApplication::focusWidget(), page->editor()->widget());
         // A new browser opens a new session.
         QVERIFY(open());
     }

@@ -151,7 +151,7 @@ private slots:
         d->enterButton->click();
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(!d->isVisible());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->editor()));
+        QTRY_COMPARE(QApplication::focusWidget(), page->editor()->widget());
         QCOMPARE(site(0).url, QStringLiteral("ftp.first.com"));
         QCOMPARE(scramblePassword(site(0).storedPassword, scrambleKey()), QStringLiteral("secret"));
         QVERIFY(marker().isEmpty());

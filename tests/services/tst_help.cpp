@@ -255,7 +255,7 @@ private slots:
         main.serviceCommands()->showHelp();
         main.mdiArea()->setFocusPolicy(Qt::StrongFocus);
         main.mdiArea()->setFocus();
-        QVERIFY(main.focusWidget() != page->editor());
+        QVERIFY(main.focusWidget() != page->editor()->widget());
         HelpWindow *help = main.serviceCommands()->helpWindow();
         const QList<QAction *> items = help->featuresMenu->actions();
         QVERIFY(items.at(14)->isSeparator());
@@ -265,7 +265,7 @@ private slots:
         help->closeHelpAction->trigger();
         QTRY_VERIFY(!main.serviceCommands()->helpWindow());
         QVERIFY(!(main.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)));
-        QCOMPARE(main.focusWidget(), static_cast<QWidget *>(page->editor()));
+        QCOMPARE(main.focusWidget(), page->editor()->widget());
     }
 
     void pointerOffTheStripFlattensIt()

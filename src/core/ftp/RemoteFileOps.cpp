@@ -1,6 +1,7 @@
 #include "core/ftp/RemoteFileOps.h"
 
 #include "core/common/Helpers.h"
+#include "core/common/Logging.h"
 #include "core/common/Prompter.h"
 #include "core/ftp/FtpClient.h"
 #include "core/ftp/RemotePath.h"
@@ -12,12 +13,22 @@
 
 namespace {
 
-const QString kProgramTitle = QStringLiteral("Pelmora");
+
 const QString kCrLf = QStringLiteral("\r\n");
 
-void say(Prompter &prompter, const QString &title, const QString &text, MsgIcon icon = MsgIcon::None)
+// Texts shown to the user, in the source language.
+QString tr(const char *text)
 {
-    prompter.message(title, text, MsgButtons::Ok, icon);
+    return QCoreApplication::translate("RemoteFileOps", text);
+}
+
+// reason: why a failure happened (the server's answer), offered as detail text.
+void say(Prompter &prompter, const QString &title, const QString &text, MsgIcon icon = MsgIcon::None,
+         const QString &reason = QString())
+{
+    if (!reason.isEmpty())
+        qCWarning(lcFtp) << title << text << reason;
+    prompter.message(title, text, MsgButtons::Ok, icon, false, reason);
 }
 
 bool confirm(Prompter &prompter, const QString &title, const QString &text)
@@ -69,6 +80,12 @@ RemoteFileOps::RemoteFileOps(RemoteFolderView &browser, Prompter &prompter)
 {
 }
 
+QString RemoteFileOps::failureReason() const
+{
+    const FtpClient *client = m_browser.connection();
+    return client ? client->lastError() : tr("There is no connection.");
+}
+
 QString RemoteFileOps::fullPath(const QString &entry) const
 {
     return remotePath(m_browser.currentDir(), entry);
@@ -96,7 +113,7 @@ bool RemoteFileOps::lookup(const QString &entry, FtpFindData *record)
             }
         }
     }
-    say(m_prompter, kProgramTitle, QCoreApplication::translate("RemoteFileOps", "Could not retrieve requested information."));
+    say(m_prompter, programTitle(), tr("Could not retrieve requested information."), MsgIcon::None, failureReason());
     return false;
 }
 
@@ -107,8 +124,8 @@ void RemoteFileOps::checkFileSize(const QString &entry)
         return;
     // The listing's low 32 bits, read as a signed number.
     const qint32 size = static_cast<qint32>(record.sizeLow);
-    say(m_prompter, QCoreApplication::translate("RemoteFileOps", "SIZE of ") + entry + QCoreApplication::translate("RemoteFileOps", " is:"),
-        QCoreApplication::translate("RemoteFileOps", "Approximately ") + QString::number(size) + QCoreApplication::translate("RemoteFileOps", " Bytes"));
+    say(m_prompter, tr("SIZE of ") + entry + tr(" is:"),
+        tr("Approximately ") + QString::number(size) + tr(" Bytes"));
 }
 
 void RemoteFileOps::download(const QString &entry)
@@ -132,11 +149,11 @@ void RemoteFileOps::download(const QString &entry)
         ok = client && client->getFile(fullPath(entry), local, type, record.size);
     }
     if (ok)
-        say(m_prompter, QCoreApplication::translate("RemoteFileOps", "TASK COMPLETE"), QCoreApplication::translate("RemoteFileOps", "Download of ") + entry + QCoreApplication::translate("RemoteFileOps", " is complete."),
+        say(m_prompter, tr("TASK COMPLETE"), tr("Download of ") + entry + tr(" is complete."),
             MsgIcon::Information);
     else
-        say(m_prompter, QCoreApplication::translate("RemoteFileOps", "TASK FAILED"), QCoreApplication::translate("RemoteFileOps", "Download of ") + entry + QCoreApplication::translate("RemoteFileOps", " failed."),
-            MsgIcon::Exclamation);
+        say(m_prompter, tr("TASK FAILED"), tr("Download of ") + entry + tr(" failed."),
+            MsgIcon::Exclamation, failureReason());
     m_browser.setPathText(m_browser.currentDir());
 }
 
@@ -145,16 +162,16 @@ void RemoteFileOps::renameFile(const QString &entry)
     FtpFindData record;
     if (!lookup(entry, &record))
         return;
-    const QString name = ask(m_prompter, QCoreApplication::translate("RemoteFileOps", "FILENAME CHANGE"), QCoreApplication::translate("RemoteFileOps", "Enter new file name below"));
+    const QString name = ask(m_prompter, tr("FILENAME CHANGE"), tr("Enter new file name below"));
     if (name.isEmpty())
         return;
     FtpClient *client = m_browser.connection();
     if (!client || !client->renameFile(fullPath(entry), resolve(name))) {
-        say(m_prompter, QCoreApplication::translate("RemoteFileOps", "NET GLITCH"), QCoreApplication::translate("RemoteFileOps", "Unable to rename file..."), MsgIcon::Exclamation);
+        say(m_prompter, tr("NET GLITCH"), tr("Unable to rename file..."), MsgIcon::Exclamation, failureReason());
         return;
     }
     m_browser.listRemote();
-    say(m_prompter, QCoreApplication::translate("RemoteFileOps", "CONFIRMATION"), QCoreApplication::translate("RemoteFileOps", "File has been Renamed"));
+    say(m_prompter, tr("CONFIRMATION"), tr("File has been Renamed"));
 }
 
 void RemoteFileOps::deleteFile(const QString &entry)
@@ -162,124 +179,103 @@ void RemoteFileOps::deleteFile(const QString &entry)
     FtpFindData record;
     if (!lookup(entry, &record))
         return;
-    if (!confirm(m_prompter, QCoreApplication::translate("RemoteFileOps", "DELETION CONFIRMATION"),
-                 QCoreApplication::translate("RemoteFileOps", "Are you sure you want to delete ") + entry + QCoreApplication::translate("RemoteFileOps", " ?")))
+    if (!confirm(m_prompter, tr("DELETION CONFIRMATION"),
+                 tr("Are you sure you want to delete ") + entry + QStringLiteral(" ?")))
         return;
     FtpClient *client = m_browser.connection();
     const bool ok = client && client->deleteFile(fullPath(entry));
     if (!ok)
-        say(m_prompter, QCoreApplication::translate("RemoteFileOps", "FAILED TO DELETE"), QCoreApplication::translate("RemoteFileOps", "Could not delete file"), MsgIcon::Exclamation);
+        say(m_prompter, tr("FAILED TO DELETE"), tr("Could not delete file"), MsgIcon::Exclamation, failureReason());
     m_browser.listRemote();
     if (ok)
-        say(m_prompter, QCoreApplication::translate("RemoteFileOps", "DELETION CONFIRMATION"),
-            QCoreApplication::translate("RemoteFileOps", "The File [ ") + entry + QCoreApplication::translate("RemoteFileOps", " ] was Deleted."));
+        say(m_prompter, tr("DELETION CONFIRMATION"),
+            tr("The File [ ") + entry + tr(" ] was Deleted."));
 }
 
 void RemoteFileOps::deleteDirectory(const QString &entry)
 {
     const QString path = fullPath(entry);
-    auto difficulty = [&] {
-        say(m_prompter, QCoreApplication::translate("RemoteFileOps", "DELETE DIFFICULTY"), QCoreApplication::translate("RemoteFileOps", "There was a problem deleting ") + path + QCoreApplication::translate("RemoteFileOps", "."),
-            MsgIcon::Exclamation);
-    };
-    if (!confirm(m_prompter, QCoreApplication::translate("RemoteFileOps", "DELETION CONFIRMATION"),
-                 QCoreApplication::translate("RemoteFileOps", "Are you sure you want to delete the folder") + kCrLf + kCrLf + path + QCoreApplication::translate("RemoteFileOps", " ?")))
+    if (!confirm(m_prompter, tr("DELETION CONFIRMATION"),
+                 tr("Are you sure you want to delete the folder") + kCrLf + kCrLf + path + QStringLiteral(" ?")))
         return;
     bool ok = false;
-    try {
-        m_browser.setPathText(QStringLiteral("PROCESSING REQUEST..."));
-        FtpClient *client = m_browser.connection();
-        ok = client && client->removeDirectory(path);
-    } catch (const std::exception &) {
-        difficulty();
-    }
+    m_browser.setPathText(QStringLiteral("PROCESSING REQUEST..."));
+    FtpClient *client = m_browser.connection();
+    ok = client && client->removeDirectory(path);
     if (ok) {
-        try {
-            m_browser.listRemote();
-        } catch (const std::exception &) {
-            difficulty();
-        }
-        say(m_prompter, QCoreApplication::translate("RemoteFileOps", "DELETION CONFIRMATION"),
-            QCoreApplication::translate("RemoteFileOps", "The Directory:") + kCrLf + kCrLf + QCoreApplication::translate("RemoteFileOps", "[ ") + path + QCoreApplication::translate("RemoteFileOps", " ]") + kCrLf
-                + kCrLf + QCoreApplication::translate("RemoteFileOps", "was successfully Deleted."));
+        m_browser.listRemote();
+        say(m_prompter, tr("DELETION CONFIRMATION"),
+            tr("The Directory:") + kCrLf + kCrLf + QStringLiteral("[ ") + path + QStringLiteral(" ]") + kCrLf
+                + kCrLf + tr("was successfully Deleted."));
         return;
     }
-    say(m_prompter, QCoreApplication::translate("RemoteFileOps", "FAILED TO DELETE"),
-        QCoreApplication::translate("RemoteFileOps", "Could not delete file") + kCrLf + kCrLf
-            + QCoreApplication::translate("RemoteFileOps", "A directory must be not contain any files in order to delete...") + kCrLf
-            + QCoreApplication::translate("RemoteFileOps", "Are you sure this folder is empty?"),
-        MsgIcon::Exclamation);
+    say(m_prompter, tr("FAILED TO DELETE"),
+        tr("Could not delete file") + kCrLf + kCrLf
+            + tr("A directory must be not contain any files in order to delete...") + kCrLf
+            + tr("Are you sure this folder is empty?"),
+        MsgIcon::Exclamation, failureReason());
     m_browser.setPathText(m_browser.currentDir());
 }
 
 void RemoteFileOps::createDirectory()
 {
-    const QString name = ask(m_prompter, QCoreApplication::translate("RemoteFileOps", "NEW FOLDER"), QCoreApplication::translate("RemoteFileOps", "Enter a name for the New Directory"));
+    const QString name = ask(m_prompter, tr("NEW FOLDER"), tr("Enter a name for the New Directory"));
     if (name.isEmpty())
         return;
     FtpClient *client = m_browser.connection();
     if (!client || !client->createDirectory(resolve(name))) {
-        say(m_prompter, QCoreApplication::translate("RemoteFileOps", "DIRECTORY NOT MADE"), QCoreApplication::translate("RemoteFileOps", "Could not create the Directory."), MsgIcon::Exclamation);
+        say(m_prompter, tr("DIRECTORY NOT MADE"), tr("Could not create the Directory."), MsgIcon::Exclamation, failureReason());
         return;
     }
     m_browser.listRemote();
-    say(m_prompter, QCoreApplication::translate("RemoteFileOps", "CONFIRMATION"), QCoreApplication::translate("RemoteFileOps", "New Directory [ ") + name + QCoreApplication::translate("RemoteFileOps", " ] successfully created."));
+    say(m_prompter, tr("CONFIRMATION"), tr("New Directory [ ") + name + tr(" ] successfully created."));
 }
 
 void RemoteFileOps::uploadCurrentDocument(bool docsOpen, const QString &path)
 {
     if (!docsOpen) {
-        say(m_prompter, QCoreApplication::translate("RemoteFileOps", "NO FILE OPEN"), QCoreApplication::translate("RemoteFileOps", "No file is currently open."), MsgIcon::Information);
+        say(m_prompter, tr("NO FILE OPEN"), tr("No file is currently open."), MsgIcon::Information);
         return;
     }
     if (!fileExists(path)) {
-        say(m_prompter, QCoreApplication::translate("RemoteFileOps", "PRECAUTION"), QCoreApplication::translate("RemoteFileOps", "The Current page SHOULD BE SAVED before uploading."));
+        say(m_prompter, tr("PRECAUTION"), tr("The Current page SHOULD BE SAVED before uploading."));
         return;
     }
-    try {
-        const QString remote = remotePath(m_browser.currentDir(), fileNameOf(path));
-        SafeStoreResult result;
-        {
-            BusyPointer busy(m_browser);
-            m_browser.setPathText(QStringLiteral("Uploading....."));
-            m_browser.letPaint();
-            // The saved file goes up, always as text, whatever the Transfer Mode says.
-            if (FtpClient *client = m_browser.connection())
-                result = storeFileSafely(*client, path, remote, TransferType::Ascii);
-        }
+    const QString remote = remotePath(m_browser.currentDir(), fileNameOf(path));
+    SafeStoreResult result;
+    {
+        BusyPointer busy(m_browser);
+        m_browser.setPathText(QStringLiteral("Uploading....."));
         m_browser.letPaint();
-        if (result.stored) {
-            m_browser.listRemote();
-            say(m_prompter, kProgramTitle, QCoreApplication::translate("RemoteFileOps", "Upload Complete"));
-            return;
-        }
-        m_browser.setPathText(m_browser.currentDir());
-        QString text = QStringLiteral("Unable to upload the current file.");
-        if (!result.leftOnServer.isEmpty())
-            text += leftOnServerNote(result.leftOnServer);
-        say(m_prompter, QCoreApplication::translate("RemoteFileOps", "UPLOAD FAILURE"), text, MsgIcon::Exclamation);
-    } catch (const std::exception &) {
-        say(m_prompter, QCoreApplication::translate("RemoteFileOps", "ERROR"), QCoreApplication::translate("RemoteFileOps", "Error uploading"), MsgIcon::Exclamation);
+        // The saved file goes up, always as text, whatever the Transfer Mode says.
+        if (FtpClient *client = m_browser.connection())
+            result = storeFileSafely(*client, path, remote, TransferType::Ascii);
     }
+    m_browser.letPaint();
+    if (result.stored) {
+        m_browser.listRemote();
+        say(m_prompter, programTitle(), tr("Upload Complete"));
+        return;
+    }
+    m_browser.setPathText(m_browser.currentDir());
+    QString text = QStringLiteral("Unable to upload the current file.");
+    if (!result.leftOnServer.isEmpty())
+        text += leftOnServerNote(result.leftOnServer);
+    say(m_prompter, tr("UPLOAD FAILURE"), text, MsgIcon::Exclamation, failureReason());
 }
 
 bool RemoteFileOps::uploadOneFile(const QString &path)
 {
     bool stored = false;
     m_lastLeftOnServer.clear();
-    try {
-        BusyPointer busy(m_browser);
-        m_browser.letPaint();
-        const QString remote = remotePath(m_browser.currentDir(), fileNameOf(path));
-        const TransferType type = transferTypeFor(path, m_browser.transferMode());
-        if (FtpClient *client = m_browser.connection()) {
-            const SafeStoreResult result = storeFileSafely(*client, path, remote, type);
-            stored = result.stored;
-            m_lastLeftOnServer = result.leftOnServer;
-        }
-    } catch (const std::exception &) {
-        say(m_prompter, QCoreApplication::translate("RemoteFileOps", "UPLOAD DIFFICULTY"), QCoreApplication::translate("RemoteFileOps", "There was a problem uploading ") + path + QCoreApplication::translate("RemoteFileOps", "."),
-            MsgIcon::Exclamation);
+    BusyPointer busy(m_browser);
+    m_browser.letPaint();
+    const QString remote = remotePath(m_browser.currentDir(), fileNameOf(path));
+    const TransferType type = transferTypeFor(path, m_browser.transferMode());
+    if (FtpClient *client = m_browser.connection()) {
+        const SafeStoreResult result = storeFileSafely(*client, path, remote, type);
+        stored = result.stored;
+        m_lastLeftOnServer = result.leftOnServer;
     }
     return stored;
 }
@@ -287,30 +283,26 @@ bool RemoteFileOps::uploadOneFile(const QString &path)
 void RemoteFileOps::uploadDropped(const std::optional<QStringList> &paths)
 {
     if (!paths || paths->isEmpty()) {
-        say(m_prompter, QCoreApplication::translate("RemoteFileOps", "Pelmora Note:"), QCoreApplication::translate("RemoteFileOps", "Unknown Object"), MsgIcon::Information);
+        say(m_prompter, tr("Pelmora Note:"), tr("Unknown Object"), MsgIcon::Information);
         return;
     }
-    try {
-        m_browser.setPathText(QStringLiteral("Uploading....."));
-        m_browser.letPaint();
-        m_browser.setPathText(QStringLiteral("PROCESSING REQUEST..."));
-        bool all = true;
-        for (const QString &path : *paths) {
-            if (uploadOneFile(path))
-                continue;
-            all = false;
-            QString text = QStringLiteral("Upload of ") + path + QStringLiteral(" failed.");
-            if (!m_lastLeftOnServer.isEmpty())
-                text += leftOnServerNote(m_lastLeftOnServer);
-            say(m_prompter, QCoreApplication::translate("RemoteFileOps", "UPLOAD FAILURE"), text, MsgIcon::Exclamation);
-        }
-        m_browser.listRemote();
-        if (!all)
-            return;
-        say(m_prompter, kProgramTitle, paths->size() == 1
-                               ? QCoreApplication::translate("RemoteFileOps", "Upload of ") + paths->first() + QCoreApplication::translate("RemoteFileOps", " Complete")
-                               : QCoreApplication::translate("RemoteFileOps", "Uploading Completed."));
-    } catch (const std::exception &) {
-        say(m_prompter, QCoreApplication::translate("RemoteFileOps", "Pelmora Note:"), QCoreApplication::translate("RemoteFileOps", "Could not upload files."), MsgIcon::Exclamation);
+    m_browser.setPathText(QStringLiteral("Uploading....."));
+    m_browser.letPaint();
+    m_browser.setPathText(QStringLiteral("PROCESSING REQUEST..."));
+    bool all = true;
+    for (const QString &path : *paths) {
+        if (uploadOneFile(path))
+            continue;
+        all = false;
+        QString text = QStringLiteral("Upload of ") + path + QStringLiteral(" failed.");
+        if (!m_lastLeftOnServer.isEmpty())
+            text += leftOnServerNote(m_lastLeftOnServer);
+        say(m_prompter, tr("UPLOAD FAILURE"), text, MsgIcon::Exclamation, failureReason());
     }
+    m_browser.listRemote();
+    if (!all)
+        return;
+    say(m_prompter, programTitle(), paths->size() == 1
+                           ? tr("Upload of ") + paths->first() + tr(" Complete")
+                           : tr("Uploading Completed."));
 }
