@@ -198,6 +198,10 @@ StoreResult storeNewSite(const QString &url, const QString &user, const QString 
         }
     }
 
+    // The last site drops out of a full list; a password it kept in the keyring goes with it.
+    const UploadSite dropped = site(capacity - 1);
+    if (dropped.passwordInKeyring)
+        PasswordStore::remove(PasswordStore::accountOf(dropped.url, dropped.user));
     const QString stored = storePassword(url, user, password, save, key, &inKeyring);
     AppSettings::setValue(sitesSection, zero, url);
     AppSettings::setValue(namesSection, zero, user);
