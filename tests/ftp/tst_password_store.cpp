@@ -3,7 +3,15 @@
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
 #include "core/ftp/SiteRemoval.h"
+#include "app/ProgramWindow.h"
+#include "ftp/SiteChooserDialog.h"
+#include "ftp/SiteCommands.h"
+#include "ftp/UploadCommands.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
+
+#include <QAction>
+#include <QPushButton>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -111,6 +119,35 @@ private slots:
         removeStoredSite(1);
         QCOMPARE(SiteList::site(0).url, QStringLiteral("ftp.nopass.com"));
         QVERIFY(!PasswordStore::read(PasswordStore::accountOf(QStringLiteral("ftp.kept.com"), QStringLiteral("me"))));
+    }
+
+    // The site chooser's Delete asks for the password kept in the keyring.
+    void chooserDeleteChecksAKeyringPassword()
+    {
+        QVERIFY(PasswordStore::keyringAvailable() || startKeyring());
+        SiteList::storeNewSite(QStringLiteral("ftp.first.com"), QStringLiteral("me"), QStringLiteral("right one"), true,
+                               scrambleKey());
+        SiteList::storeNewSite(QStringLiteral("ftp.second.com"), QStringLiteral("you"), QString(), false, scrambleKey());
+        QVERIFY(SiteList::site(1).passwordInKeyring);
+        scriptedPrompter().clear();
+        ProgramWindow main(testServices());
+        main.show();
+        main.siteCommands()->loadSiteMenu();
+
+        scriptedPrompter().inputAnswers << QStringLiteral("wrong one");
+        main.siteCommands()->siteActions()[1]->trigger();
+        main.uploadCommands()->chooser()->deleteButton->click();
+        QCOMPARE(scriptedPrompter().messages().value(0).first, QStringLiteral("INCORRECT PASSWORD"));
+        QCOMPARE(SiteList::site(1).url, QStringLiteral("ftp.first.com"));
+
+        scriptedPrompter().clear();
+        scriptedPrompter().inputAnswers << QStringLiteral("right one");
+        main.uploadCommands()->chooser()->deleteButton->click();
+        QVERIFY(scriptedPrompter().messages().isEmpty());
+        QTRY_VERIFY(!main.uploadCommands()->chooser());
+        QCOMPARE(SiteList::site(0).url, QStringLiteral("ftp.second.com"));
+        QVERIFY(SiteList::site(1).url.isEmpty());
+        QVERIFY(!PasswordStore::read(PasswordStore::accountOf(QStringLiteral("ftp.first.com"), QStringLiteral("me"))));
     }
 
     void scrambledPasswordMovesIntoTheKeyringOnFirstUse()
