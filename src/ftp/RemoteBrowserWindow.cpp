@@ -292,8 +292,7 @@ bool RemoteBrowserWindow::logInByKey()
     configureClient();
     if (!m_client.connect(m_siteUrl, m_siteUser, QString())) {
         // Not a failure yet: the password comes next.
-        qWarning("Logging in to %s without a password failed: %s", qPrintable(m_siteUrl),
-                 qPrintable(m_client.lastError()));
+        qCWarning(lcFtp) << "logging in to" << m_siteUrl << "without a password failed:" << m_client.lastError();
         m_client.close();
         return false;
     }
@@ -330,7 +329,6 @@ void RemoteBrowserWindow::connectSite()
     m_progress.setLabel(QStringLiteral("Connecting to ") + m_siteUrl);
     configureClient();
     if (!m_client.connect(m_siteUrl, m_siteUser, m_sitePassword)) {
-        qWarning("Connecting to %s failed: %s", qPrintable(m_siteUrl), qPrintable(m_client.lastError()));
         if (m_status)
             m_status->shut();
         m_client.close();
