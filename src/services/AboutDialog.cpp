@@ -1,6 +1,6 @@
 #include "services/AboutDialog.h"
 
-#include "shell/Shell.h"
+#include "shell/DesktopOpen.h"
 #include "core/services/HelpLinks.h"
 
 #include <QGridLayout>
@@ -84,7 +84,7 @@ AboutDialog::AboutDialog(QWidget *parent)
 
 void AboutDialog::openLink(int index)
 {
-    runShell(HelpLinks::linkAddress(linkLabels[index]->text()));
+    openWithDesktop(HelpLinks::linkAddress(linkLabels[index]->text()));
 }
 
 bool AboutDialog::eventFilter(QObject *watched, QEvent *event)

@@ -2,7 +2,7 @@
 
 #include "core/common/Helpers.h"
 #include "core/common/Prompter.h"
-#include "shell/Shell.h"
+#include "shell/DesktopOpen.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "shell/Actions.h"
@@ -157,7 +157,7 @@ void ServiceCommands::showAbout()
 
 void ServiceCommands::openOnlineHelp()
 {
-    runShell(HelpLinks::onlineHelp());
+    openWithDesktop(HelpLinks::onlineHelp());
 }
 
 HelpWindow *ServiceCommands::helpWindow() const
