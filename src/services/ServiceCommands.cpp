@@ -151,13 +151,13 @@ void ServiceCommands::showHelp()
 void ServiceCommands::showAbout()
 {
     if (!m_about)
-        m_about = new AboutDialog(&m_workspace.window());
+        m_about = new AboutDialog(m_workspace.settings(), &m_workspace.window());
     bringBack(m_about);
 }
 
 void ServiceCommands::openOnlineHelp()
 {
-    openWithDesktop(HelpLinks::onlineHelp());
+    openWithDesktop(HelpLinks::onlineHelp(m_workspace.settings()));
 }
 
 HelpWindow *ServiceCommands::helpWindow() const
