@@ -10,6 +10,7 @@
 #include "core/authoring/ImageInfo.h"
 #include "authoring/ColorChartDialog.h"
 #include "core/authoring/ScriptSnippets.h"
+#include "core/authoring/TypingHelp.h"
 
 #include <QCoreApplication>
 #include <QAction>
@@ -165,7 +166,13 @@ void TagCommands::insertText(const QString &text)
 {
     if (text.isEmpty())
         return;
-    if (PageWindow *page = m_workspace.activePage())
+    PageWindow *page = m_workspace.activePage();
+    if (!page)
+        return;
+    // A pair of tags goes around the selection (or around the caret) instead of replacing it.
+    if (const auto pair = TypingHelp::splitTagPair(text))
+        page->editor()->wrapSelection(pair->open, pair->close);
+    else
         page->editor()->setSelText(text);
 }
 

@@ -17,9 +17,10 @@ class QAction;
 class QMenu;
 class QMimeData;
 
-// The Tags and Scripts menus, image drops and the colour chart. Every insertion
-// replaces the active page's selection (or goes in at the caret) and leaves the caret
-// after the text; the page notices it as it notices typing.
+// The Tags and Scripts menus, image drops and the colour chart. An insertion replaces the
+// active page's selection (or goes in at the caret) and leaves the caret after the text;
+// an entry that is a pair of tags wraps the selection instead, or puts the caret between
+// the pair when nothing is selected. The page notices it as it notices typing.
 class TagCommands : public QObject
 {
     Q_OBJECT

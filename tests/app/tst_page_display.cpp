@@ -236,6 +236,79 @@ private slots:
         QCOMPARE(pad->highlightedTagPair(), qMakePair(-1, -1));
     }
 
+    void autoIndentKeepsThePreviousIndentation()
+    {
+        PageEditor *pad = newPage(QString())->editor();
+        pad->setFocus();
+        typeText(pad, QStringLiteral("<ul>\n    <li>a\nb"));
+        QCOMPARE(pad->text(), QStringLiteral("<ul>\n    <li>a\n    b"));
+        pad->undo();
+        pad->undo();
+        QVERIFY(!pad->text().contains(QLatin1Char('b')));
+    }
+
+    void slashClosesTheNearestOpenElement_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("html") << "a.htm" << "<div><P>text<br>" << "<div><P>text<br></P>";
+        QTest::newRow("nothing open") << "a.htm" << "<p>x</p>" << "<p>x</p></";
+        QTest::newRow("txt page") << "a.txt" << "<p>x" << "<p>x</";
+        QTest::newRow("css page") << "a.css" << "<p>x" << "<p>x</";
+    }
+    void slashClosesTheNearestOpenElement()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        PageWindow *page = openFile(name, before.toUtf8());
+        QVERIFY(page);
+        PageEditor *pad = page->editor();
+        pad->setFocus();
+        pad->setSelStart(pad->textLength());
+        typeText(pad, QStringLiteral("</"));
+        QCOMPARE(pad->text(), after);
+        QCOMPARE(pad->selStart(), pad->textLength());
+    }
+
+    void completionListAfterTwoCharacters()
+    {
+        PageEditor *pad = newPage(QString())->editor();
+        pad->setFocus();
+        typeText(pad, QStringLiteral("<s"));
+        QVERIFY(!pad->completionListShown());
+        typeText(pad, QStringLiteral("e"));
+        QVERIFY(pad->completionListShown());
+        typeText(pad, QStringLiteral("c"));
+        QVERIFY(pad->completionListShown());
+        // Enter takes the list's entry while it is open.
+        QTest::keyClick(pad->widget(), Qt::Key_Return);
+        QVERIFY(!pad->completionListShown());
+        QCOMPARE(pad->text(), QStringLiteral("<section"));
+        typeText(pad, QStringLiteral(" cl"));
+        QVERIFY(pad->completionListShown());
+        QTest::keyClick(pad->widget(), Qt::Key_Escape);
+        QVERIFY(!pad->completionListShown());
+        // With no list, Enter is a new line.
+        QTest::keyClick(pad->widget(), Qt::Key_Return);
+        QCOMPARE(pad->text(), QStringLiteral("<section cl\n"));
+    }
+
+    void cssPropertiesInStyleSheets()
+    {
+        PageWindow *page = openFile(QStringLiteral("s.css"), QByteArray("h1 {\n"));
+        QVERIFY(page);
+        PageEditor *pad = page->editor();
+        pad->setFocus();
+        pad->setSelStart(pad->textLength());
+        typeText(pad, QStringLiteral("backg"));
+        QVERIFY(pad->completionListShown());
+        QTest::keyClick(pad->widget(), Qt::Key_Escape);
+        typeText(pad, QStringLiteral(": re"));
+        QVERIFY(!pad->completionListShown());
+    }
+
     // A large page shows before it is styled: the rest is styled while the program is idle.
     void largePageStyledWhileIdle()
     {

@@ -8,6 +8,7 @@
 #include "core/authoring/TagCatalogue.h"
 #include "authoring/TagCommands.h"
 #include "core/authoring/ScriptSnippets.h"
+#include "core/authoring/TypingHelp.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -175,7 +176,9 @@ private slots:
             prepare(QStringLiteral("[]"), 1);
             a->trigger();
             QCOMPARE(pad->text(), QStringLiteral("[") + lf(expected) + QStringLiteral("]"));
-            QCOMPARE(pad->selStart(), 1 + int(lf(expected).size()));
+            // A pair of tags leaves the caret between the two; any other entry after itself.
+            const auto pair = TypingHelp::splitTagPair(expected);
+            QCOMPARE(pad->selStart(), 1 + int(lf(pair ? pair->open : expected).size()));
             QCOMPARE(page->modified(), !expected.isEmpty());
         };
         for (TagList list : allLists) {
@@ -204,10 +207,20 @@ private slots:
         QTest::addColumn<int>("selLength");
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("caret");
-        QTest::newRow("bold replaces the selected word")
-            << "mnuTagsModList_0" << "one word two" << 4 << 4 << "one <b></b> two" << 11;
-        QTest::newRow("html at the caret, caret after the closing tag")
-            << "mnuTagsBasicList_0" << "" << 0 << 0 << "<HTML>\n\n</HTML>" << 15;
+        QTest::newRow("bold wraps the selected word, caret after the closing tag")
+            << "mnuTagsModList_0" << "one word two" << 4 << 4 << "one <b>word</b> two" << 15;
+        QTest::newRow("bold at the caret, caret between the pair")
+            << "mnuTagsModList_0" << "one  two" << 4 << 0 << "one <b></b> two" << 7;
+        QTest::newRow("html at the caret, caret on the line between")
+            << "mnuTagsBasicList_0" << "" << 0 << 0 << "<HTML>\n\n</HTML>" << 7;
+        QTest::newRow("html around a selection")
+            << "mnuTagsBasicList_0" << "<p>x</p>" << 0 << 8 << "<HTML>\n<p>x</p>\n</HTML>" << 23;
+        QTest::newRow("nested table around a selection")
+            << "mnutagsTableList_0" << "a b c" << 2 << 1 << "a <TABLE><TR><TD>\nb\n</TD></TR>\n</TABLE> c" << 39;
+        QTest::newRow("anchor wraps") << "mnuTagsHref" << "see here" << 4 << 4 << "see <A HREF=\"\">here</A>" << 23;
+        QTest::newRow("rule replaces the selection") << "mnuTagsRuleList_0" << "one word two" << 4 << 4
+                                                     << "one <HR> two" << 8;
+        QTest::newRow("entity replaces the selection") << "mnuTagsSpecialChar_1" << "a-b" << 1 << 1 << "a&nbsp;b" << 7;
         QTest::newRow("javascript: five lines, caret after the script")
             << "mnuScriptTags_0" << "x" << 1 << 0 << "x<SCRIPT LANGUAGE=\"JavaScript\">\n<!--//\n\n//-->\n</SCRIPT>" << 55;
         QTest::newRow("applet changes nothing, selection kept")
@@ -232,6 +245,11 @@ private slots:
         const bool changed = after != before;
         QCOMPARE(pad->selLength(), changed ? 0 : selLength);
         QCOMPARE(page->modified(), changed);
+        // One step: Undo gives back the text as it was.
+        if (changed) {
+            pad->undo();
+            QCOMPARE(pad->text(), before);
+        }
     }
 
     void dropMenusLineCounts_data()
@@ -301,7 +319,11 @@ private slots:
             QCOMPARE(pad->selText(), QStringLiteral("word"));
             QVERIFY(!page->modified());
         } else {
-            QCOMPARE(pad->text(), QStringLiteral("a ") + inserted + QStringLiteral(" b"));
+            // The tag pair goes around the selected word.
+            const auto pair = TypingHelp::splitTagPair(inserted);
+            QVERIFY(pair);
+            QCOMPARE(pad->text(), QStringLiteral("a ") + pair->open + QStringLiteral("word") + pair->close
+                                      + QStringLiteral(" b"));
             QVERIFY(page->modified());
         }
     }
