@@ -95,7 +95,7 @@ void ProgramWindow::buildMenus()
     submenu("mnuOptDefOpen", tr("Default File Open"), m_optionCommands->defaultOpenActions());
     submenu("mnuOptDefSave", tr("Default File Save"), m_optionCommands->defaultSaveActions());
     separator(options, "mnuOptsSep1");
-    submenu("mnuOptsTemp", tr("Templates"), m_templateCommands->menuActions());
+    submenu("mnuOptsTemp", tr("Templates"), m_templateCommands->menuActions() + m_templateCommands->builtInActions());
     separator(options, "mnuOptsSep2");
     submenu("mnuOptTabs", tr("Tab Length"), m_optionCommands->tabLengthActions());
     place(options, {"mnuOptWW", "mnuOptFont"});

@@ -140,6 +140,8 @@ void TagCommands::buildTagsMenu()
     addListMenu(tr("Special Characters"), "mnuTagsSpecial", TagList::SpecialChar);
     separator();
     dateAction = addSingle(tr("Date"), "mnuTagsDate", &TagCommands::insertDate);
+    namedSeparator(tags, QStringLiteral("mnuTagsSepHtml5"));
+    addListMenu(tr("HTML5"), "mnuTagsHtml5", TagList::Html5);
 }
 
 void TagCommands::buildScriptsMenu()

@@ -9,6 +9,7 @@
 #include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
 #include "core/files/DocumentFile.h"
+#include "core/authoring/TagCatalogue.h"
 #include "files/AddTemplateDialog.h"
 #include "files/OrganizeTemplatesDialog.h"
 
@@ -45,6 +46,28 @@ TemplateCommands::TemplateCommands(Workspace &workspace, QObject *parent)
         m_entries.append(Actions::slot(this, QStringLiteral("mnuOptsTempList_%1").arg(i)));
         connect(m_entries.last(), &QAction::triggered, this, [this, i] { openTemplate(i); });
     }
+    m_builtInSeparator = Actions::separator(this, QStringLiteral("mnuOptsTempBuiltInSep"));
+    m_html5Page = Actions::create(this, QStringLiteral("mnuOptsTempHtml5"), tr("HTML5 Page"));
+    connect(m_html5Page, &QAction::triggered, this, &TemplateCommands::openHtml5Page);
+}
+
+PageWindow *TemplateCommands::openHtml5Page()
+{
+    const QString id = tr("HTML5 Page");
+    auto *page = m_workspace.addPage();
+    // Coloured before the text goes in, as every HTML page.
+    page->editor()->setLanguage(PageLanguage::Html);
+    page->editor()->setText(TagCatalogue::html5Page());
+    page->editor()->clearUndo();
+    m_workspace.showLineNumber(1);
+    page->setWindowTitle(id);
+    // A path in the temp folder, as every template's: Save asks for a name.
+    page->setFilePath(m_workspace.tempPath() + id);
+    page->editor()->setLanguage(PageLanguage::Html);
+    page->show();
+    page->editor()->setFocus();
+    page->setModified(false);
+    return page;
 }
 
 QList<QAction *> TemplateCommands::menuActions() const

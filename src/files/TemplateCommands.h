@@ -22,6 +22,8 @@ public:
 
     // The Templates menu: Add, Organize, a separator and the template entries.
     QList<QAction *> menuActions() const;
+    // Placed after them: a separator and the built-in "HTML5 Page".
+    QList<QAction *> builtInActions() const { return {m_builtInSeparator, m_html5Page}; }
     // Where the template slots are stored.
     const EditorSettings &settings() const;
 
@@ -30,6 +32,8 @@ public:
 
     // A new untitled page holding the template of slot; nullptr when it could not be opened.
     PageWindow *openTemplate(int slot);
+    // A new untitled page holding the built-in HTML5 page.
+    PageWindow *openHtml5Page();
 
     // The modal dialogs of the submenu.
     void showAdd();
@@ -50,4 +54,6 @@ private:
     QAction *m_organize = nullptr;
     QAction *m_separator = nullptr;
     QList<QAction *> m_entries;
+    QAction *m_builtInSeparator = nullptr;
+    QAction *m_html5Page = nullptr;
 };

@@ -138,7 +138,10 @@ private slots:
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOpt"))).mid(8), (QStringList{"mnuOptsSep3", "mnuOptColors", "mnuOptLineNumbers",
                                                       "mnuOptCurrentLine", "mnuOptBrackets", "mnuOptTagPairs", "mnuOptFolding"}));
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOptsTemp"))).mid(0, 3), (QStringList{"mnuOptsTempAdd", "mnuOptsTempOrg", "mnuOptsTempSep"}));
-        QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOptsTemp"))).size(), 12);
+        // The slots, then the built-in template after a separator.
+        QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOptsTemp"))).size(), 14);
+        QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOptsTemp"))).mid(12),
+                 (QStringList{"mnuOptsTempBuiltInSep", "mnuOptsTempHtml5"}));
         QStringList defaults;
         for (QAction *a : main->optionCommands()->defaultOpenActions())
             defaults << a->text();

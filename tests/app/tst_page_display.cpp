@@ -3,6 +3,8 @@
 #include "core/files/DisplayOptions.h"
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
+#include "files/TemplateCommands.h"
+#include "core/authoring/TagCatalogue.h"
 #include "shell/PageEditor.h"
 #include "shell/PageFiles.h"
 #include "shell/PageWindow.h"
@@ -307,6 +309,50 @@ private slots:
         QTest::keyClick(pad->widget(), Qt::Key_Escape);
         typeText(pad, QStringLiteral(": re"));
         QVERIFY(!pad->completionListShown());
+    }
+
+    void html5SubmenuAfterTheTagsEntries()
+    {
+        QMenu *html5 = main->findChild<QMenu *>(QStringLiteral("mnuTagsHtml5"));
+        QVERIFY(html5);
+        QCOMPARE(main->menu(QStringLiteral("mnuTags"))->actions().last(), html5->menuAction());
+        QStringList captions;
+        for (QAction *a : html5->actions())
+            captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(captions, (QStringList{"Document", "-", "Heading 1", "Heading 2", "Heading 3", "Heading 4", "Heading 5",
+                                        "Heading 6", "Paragraph", "-", "Header", "Nav", "Main", "Section", "Article",
+                                        "Aside", "Footer", "-", "Figure", "Picture", "Video", "Audio", "-",
+                                        "Stylesheet Link"}));
+        PageEditor *pad = newPage(QStringLiteral("Title"))->editor();
+        pad->select(0, 5);
+        main->action(QStringLiteral("mnuTagsHtml5List_2"))->trigger();
+        QCOMPARE(pad->text(), QStringLiteral("<h1>Title</h1>"));
+        pad->setSelStart(0);
+        main->action(QStringLiteral("mnuTagsHtml5List_13"))->trigger();
+        QCOMPARE(pad->text(), QStringLiteral("<section>\n\n</section><h1>Title</h1>"));
+        QCOMPARE(pad->selStart(), 10);
+        pad->setText(QString());
+        main->action(QStringLiteral("mnuTagsHtml5List_0"))->trigger();
+        const QString doc = pad->text();
+        QVERIFY(doc.startsWith(QLatin1String("<!DOCTYPE html>\n<html lang=\"en\">")));
+        QVERIFY(doc.contains(QLatin1String("<meta charset=\"utf-8\">")));
+        QVERIFY(doc.contains(QLatin1String("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">")));
+    }
+
+    void html5PageTemplate()
+    {
+        QAction *item = main->action(QStringLiteral("mnuOptsTempHtml5"));
+        QVERIFY(item);
+        QCOMPARE(item->text(), QStringLiteral("HTML5 Page"));
+        QVERIFY(main->menu(QStringLiteral("mnuOptsTemp"))->actions().contains(item));
+        item->trigger();
+        PageWindow *page = main->workspace().activePage();
+        QVERIFY(page);
+        QCOMPARE(page->windowTitle(), QStringLiteral("HTML5 Page"));
+        QCOMPARE(page->editor()->text(), PageEditor::normalizeLineBreaks(TagCatalogue::html5Page()));
+        QCOMPARE(page->editor()->language(), PageLanguage::Html);
+        QVERIFY(!page->modified());
+        QVERIFY(page->neverSaved());
     }
 
     // A large page shows before it is styled: the rest is styled while the program is idle.

@@ -123,10 +123,11 @@ private slots:
 
     void tagsMenuInOrderWithoutShortcuts()
     {
+        // The menu's own entries, then today's HTML after a separator.
         QCOMPARE(captions(main->menu(QStringLiteral("mnuTags"))),
                  (QStringList{"Basic", "Body Includes", "Text Modifiers", "Font Tags", "-", "Image", "Anchor", "Rule",
                               "Alignment", "-", "Table", "-", "FrameSet", "Frame", "-", "Form", "Input", "-", "List",
-                              "Ordered List", "Definition List", "-", "Special Characters", "-", "Date"}));
+                              "Ordered List", "Definition List", "-", "Special Characters", "-", "Date", "-", "HTML5"}));
         TagCommands *tc = main->tagCommands();
         QCOMPARE(tc->imageAction->objectName(), QStringLiteral("mnuTagsImg"));
         QCOMPARE(tc->anchorAction->objectName(), QStringLiteral("mnuTagsHref"));

@@ -27,6 +27,18 @@ QString listOf(const QString &open, const QString &close)
     return open + NL + repeat(QStringLiteral("   <LI>") + NL, 5) + close;
 }
 
+QString block(const char *name)
+{
+    const QString n = QString::fromLatin1(name);
+    return QLatin1Char('<') + n + QLatin1Char('>') + NL + NL + QStringLiteral("</") + n + QLatin1Char('>');
+}
+
+QString inline_(const char *name)
+{
+    const QString n = QString::fromLatin1(name);
+    return QLatin1Char('<') + n + QStringLiteral("></") + n + QLatin1Char('>');
+}
+
 QList<TagItem> build(TagList list)
 {
     switch (list) {
@@ -155,6 +167,37 @@ QList<TagItem> build(TagList list)
             // The registered sign, as the menu has always inserted.
             {QStringLiteral("trademark"), QStringLiteral("&reg;")},
         };
+    case TagList::Html5:
+        return {
+            {QStringLiteral("Document"), html5Page()},
+            {QString(), QString()},
+            {QStringLiteral("Heading 1"), inline_("h1")},
+            {QStringLiteral("Heading 2"), inline_("h2")},
+            {QStringLiteral("Heading 3"), inline_("h3")},
+            {QStringLiteral("Heading 4"), inline_("h4")},
+            {QStringLiteral("Heading 5"), inline_("h5")},
+            {QStringLiteral("Heading 6"), inline_("h6")},
+            {QStringLiteral("Paragraph"), inline_("p")},
+            {QString(), QString()},
+            {QStringLiteral("Header"), block("header")},
+            {QStringLiteral("Nav"), block("nav")},
+            {QStringLiteral("Main"), block("main")},
+            {QStringLiteral("Section"), block("section")},
+            {QStringLiteral("Article"), block("article")},
+            {QStringLiteral("Aside"), block("aside")},
+            {QStringLiteral("Footer"), block("footer")},
+            {QString(), QString()},
+            {QStringLiteral("Figure"),
+             QStringLiteral("<figure>") + NL + QStringLiteral("  <img src=\"\" alt=\"\">") + NL
+                 + QStringLiteral("  <figcaption></figcaption>") + NL + QStringLiteral("</figure>")},
+            {QStringLiteral("Picture"),
+             QStringLiteral("<picture>") + NL + QStringLiteral("  <source srcset=\"\" type=\"image/webp\">") + NL
+                 + QStringLiteral("  <img src=\"\" alt=\"\">") + NL + QStringLiteral("</picture>")},
+            {QStringLiteral("Video"), QStringLiteral("<video src=\"\" controls></video>")},
+            {QStringLiteral("Audio"), QStringLiteral("<audio src=\"\" controls></audio>")},
+            {QString(), QString()},
+            {QStringLiteral("Stylesheet Link"), QStringLiteral("<link rel=\"stylesheet\" href=\"\">")},
+        };
     }
     return {};
 }
@@ -183,6 +226,7 @@ QString listName(TagList list)
     case TagList::Ls: return QStringLiteral("mnuTagsLsList");
     case TagList::Ol: return QStringLiteral("mnuTagsOlList");
     case TagList::SpecialChar: return QStringLiteral("mnuTagsSpecialChar");
+    case TagList::Html5: return QStringLiteral("mnuTagsHtml5List");
     }
     return QString();
 }
@@ -223,6 +267,15 @@ QString definitionListTag()
 {
     return QStringLiteral("<DL>  <!-- List an item after <DT>, subitem after <DD> -->") + NL + QStringLiteral("    <DT>")
         + NL + QStringLiteral("        <DD>") + NL + QStringLiteral("</DL>");
+}
+
+QString html5Page()
+{
+    return QStringLiteral("<!DOCTYPE html>") + NL + QStringLiteral("<html lang=\"en\">") + NL + QStringLiteral("<head>")
+        + NL + QStringLiteral("<meta charset=\"utf-8\">") + NL
+        + QStringLiteral("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">") + NL
+        + QStringLiteral("<title></title>") + NL + QStringLiteral("</head>") + NL + QStringLiteral("<body>") + NL + NL
+        + QStringLiteral("</body>") + NL + QStringLiteral("</html>") + NL;
 }
 
 QString dateText(const QDateTime &when, const QLocale &locale)

@@ -27,6 +27,7 @@ enum class TagList {
     Ls,
     Ol,
     SpecialChar,
+    Html5, // today's elements, in the "HTML5" submenu after the others
 };
 
 // One entry of an array. An empty caption marks a separator, which inserts nothing.
@@ -58,6 +59,10 @@ QString fontSizeTag(const QString &answer);
 QString imageTag();
 QString anchorTag();
 QString definitionListTag();
+
+// The "HTML5 Page" template and the HTML5 menu's document outline: doctype, lang, charset
+// and viewport.
+QString html5Page();
 
 // The Date entry: "MMMM dd, yyyy" with the month name of the given locale.
 QString dateText(const QDateTime &when, const QLocale &locale);
