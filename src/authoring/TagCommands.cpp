@@ -257,8 +257,8 @@ void TagCommands::insertImageTag(frmChild &page, const QString &path)
     clsImageInfo info;
     info.setFilename(path);
     const qint32 type = info.FileType();
-    const float height = info.Height();
-    const float width = info.Width();
+    const quint32 height = info.Height();
+    const quint32 width = info.Width();
     const QFileInfo file(path);
     const QString name = fileNameOf(path);
 
@@ -277,7 +277,7 @@ void TagCommands::insertImageTag(frmChild &page, const QString &path)
     }
 
     const QString tag = QStringLiteral("<img src=\"images/") + name + QStringLiteral("\" width=\"")
-        + QString::number(qint64(width)) + QStringLiteral("\" height=\"") + QString::number(qint64(height))
+        + QString::number(width) + QStringLiteral("\" height=\"") + QString::number(height)
         + QStringLiteral("\" border=\"0\">");
     // The tag goes in through the clipboard and stays there afterwards.
     QClipboard *clipboard = QApplication::clipboard();

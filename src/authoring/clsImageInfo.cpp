@@ -129,18 +129,22 @@ clsImageInfo::Size clsImageInfo::readSize() const
         if (file.size() >= 24 && b.mid(4, 4) == "IHDR") {
             s.width = be32(b, 8);
             s.height = be32(b, 12);
+            // The format allows at most 2^31-1 either way; anything larger is a broken file.
+            constexpr quint32 kPngMax = 0x7FFFFFFFu;
+            if (s.width > kPngMax || s.height > kPngMax)
+                s = {};
         }
     }
     file.close();
     return s;
 }
 
-float clsImageInfo::Height() const
+quint32 clsImageInfo::Height() const
 {
-    return float(readSize().height);
+    return readSize().height;
 }
 
-float clsImageInfo::Width() const
+quint32 clsImageInfo::Width() const
 {
-    return float(readSize().width);
+    return readSize().width;
 }

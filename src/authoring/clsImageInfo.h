@@ -29,9 +29,10 @@ public:
 
     // Sizes by the type stored by the last FileType read; 0 when that is NotDetermined or
     // Unknown, or when the size cannot be found in the file (a JPEG without a frame header,
-    // a PNG without its header chunk). A Bitmap gives 0: bitmaps are refused anyway.
-    float Height() const;
-    float Width() const;
+    // a PNG without its header chunk, or one whose width or height is over 2^31-1, which
+    // its format forbids). A Bitmap gives 0: bitmaps are refused anyway.
+    quint32 Height() const;
+    quint32 Width() const;
 
 private:
     struct Size

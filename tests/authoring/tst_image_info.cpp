@@ -5,6 +5,20 @@
 #include <QImage>
 #include <QtTest>
 
+namespace {
+
+// A PNG signature and header chunk with the given size; nothing after it.
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    QByteArray b = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452");
+    for (const quint32 v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            b.append(char((v >> shift) & 0xFF));
+    return b + QByteArray::fromHex("0806000000") + QByteArray(4, '\0');
+}
+
+} // namespace
+
 class ImageInfoTest : public QObject
 {
     Q_OBJECT
@@ -73,8 +87,34 @@ private slots:
         clsImageInfo info;
         info.setFilename(writeFixture(QStringLiteral("picture.bin"), content));
         QCOMPARE(info.FileType(), type);
-        QCOMPARE(info.Width(), float(width));
-        QCOMPARE(info.Height(), float(height));
+        QCOMPARE(info.Width(), quint32(width));
+        QCOMPARE(info.Height(), quint32(height));
+    }
+
+    void pngSizeIsAnUnsigned32BitNumber_data()
+    {
+        QTest::addColumn<quint32>("headerWidth");
+        QTest::addColumn<quint32>("headerHeight");
+        QTest::addColumn<quint32>("width");
+        QTest::addColumn<quint32>("height");
+        // Sizes past what a float holds exactly, and past what the format allows.
+        QTest::newRow("2^24+1 wide") << 16777217u << 3u << 16777217u << 3u;
+        QTest::newRow("2^31-1 both") << 0x7FFFFFFFu << 0x7FFFFFFFu << 0x7FFFFFFFu << 0x7FFFFFFFu;
+        QTest::newRow("2^31 wide refused") << 0x80000000u << 3u << 0u << 0u;
+        QTest::newRow("2^32-1 wide refused") << 0xFFFFFFFFu << 3u << 0u << 0u;
+        QTest::newRow("2^31 high refused") << 3u << 0x80000000u << 0u << 0u;
+    }
+    void pngSizeIsAnUnsigned32BitNumber()
+    {
+        QFETCH(quint32, headerWidth);
+        QFETCH(quint32, headerHeight);
+        QFETCH(quint32, width);
+        QFETCH(quint32, height);
+        clsImageInfo info;
+        info.setFilename(writeFixture(QStringLiteral("big.png"), pngHeader(headerWidth, headerHeight)));
+        QCOMPARE(info.FileType(), int(clsImageInfo::Png));
+        QCOMPARE(info.Width(), width);
+        QCOMPARE(info.Height(), height);
     }
 
     void sizesFollowTheLastTypeRead()
@@ -82,15 +122,15 @@ private slots:
         clsImageInfo info;
         info.setFilename(writeFixture(QStringLiteral("logo.gif"), gif(640, 480)));
         // Before the type is read the size is not looked for.
-        QCOMPARE(info.Width(), 0.0f);
+        QCOMPARE(info.Width(), 0u);
         QCOMPARE(info.FileType(), int(clsImageInfo::Gif));
-        QCOMPARE(info.Width(), 640.0f);
+        QCOMPARE(info.Width(), 640u);
         info.setFilename(info.Filename());
-        QCOMPARE(info.Height(), 0.0f);
+        QCOMPARE(info.Height(), 0u);
 
         info.setFilename(testRootFolder() + QStringLiteral("/missing.gif"));
         QCOMPARE(info.FileType(), int(clsImageInfo::Unknown));
-        QCOMPARE(info.Height(), 0.0f);
+        QCOMPARE(info.Height(), 0u);
     }
 };
 
