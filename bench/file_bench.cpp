@@ -2,10 +2,10 @@
 // FileCommands::openPath (read, decode, into the text control, shown and painted),
 // Save of the unchanged page and Save after one edit. Prints one line per step.
 // usage: QT_QPA_PLATFORM=offscreen pelmora_file_bench FILE [RUNS]
-#include "app/Prompter.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "core/common/Prompter.h"
+#include "shell/TxtPad.h"
+#include "shell/frmChild.h"
+#include "shell/frmNotePad.h"
 #include "files/FileCommands.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // Find count and Replace All over a generated 10 MB page, beside sed and plain loops.
 // Run by hand (see bench/README.md); prints the median of several runs in milliseconds.
-#include "app/Prompter.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "authoring/FindEngine.h"
+#include "core/common/Prompter.h"
+#include "shell/TxtPad.h"
+#include "shell/frmChild.h"
+#include "shell/frmNotePad.h"
+#include "core/authoring/FindEngine.h"
 #include "authoring/FindReplaceCommands.h"
 #include "authoring/frmFind.h"
 #include "authoring/frmReplace.h"

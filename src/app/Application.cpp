@@ -1,9 +1,9 @@
 #include "app/Application.h"
 
-#include "app/QtPrompter.h"
-#include "app/SingleInstance.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/QtPrompter.h"
+#include "shell/SingleInstance.h"
+#include "shell/frmChild.h"
+#include "shell/frmNotePad.h"
 #include "files/FileCommands.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "authoring/DocumentDialog.h"
 
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/TxtPad.h"
+#include "shell/frmChild.h"
+#include "shell/frmNotePad.h"
 
 #include <QApplication>
 #include <QCloseEvent>

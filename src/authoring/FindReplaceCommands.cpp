@@ -1,7 +1,7 @@
 #include "authoring/FindReplaceCommands.h"
 
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/frmChild.h"
+#include "shell/frmNotePad.h"
 #include "authoring/frmFind.h"
 #include "authoring/frmReplace.h"
 

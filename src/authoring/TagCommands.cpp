@@ -1,14 +1,14 @@
 #include "authoring/TagCommands.h"
 
-#include "app/Helpers.h"
-#include "app/Prompter.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "authoring/Clock.h"
-#include "authoring/clsImageInfo.h"
+#include "core/common/Helpers.h"
+#include "core/common/Prompter.h"
+#include "shell/TxtPad.h"
+#include "shell/frmChild.h"
+#include "shell/frmNotePad.h"
+#include "core/common/Clock.h"
+#include "core/authoring/clsImageInfo.h"
 #include "authoring/frmColors.h"
-#include "authoring/modScripts.h"
+#include "core/authoring/modScripts.h"
 
 #include <QAction>
 #include <QApplication>

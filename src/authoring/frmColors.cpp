@@ -1,9 +1,9 @@
 #include "authoring/frmColors.h"
 
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "authoring/WebColors.h"
+#include "shell/TxtPad.h"
+#include "shell/frmChild.h"
+#include "shell/frmNotePad.h"
+#include "core/authoring/WebColors.h"
 
 #include <QAbstractButton>
 #include <QApplication>

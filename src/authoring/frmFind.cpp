@@ -1,10 +1,10 @@
 #include "authoring/frmFind.h"
 
-#include "app/Prompter.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "authoring/FindEngine.h"
+#include "core/common/Prompter.h"
+#include "shell/TxtPad.h"
+#include "shell/frmChild.h"
+#include "shell/frmNotePad.h"
+#include "core/authoring/FindEngine.h"
 
 #include <QLabel>
 #include <QLineEdit>

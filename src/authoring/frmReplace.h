@@ -1,7 +1,7 @@
 #pragma once
 
 #include "authoring/DocumentDialog.h"
-#include "authoring/FindEngine.h"
+#include "core/authoring/FindEngine.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,13 +1,13 @@
 #include "files/FileCommands.h"
 
-#include "app/Helpers.h"
-#include "app/Prompter.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/CRegSettings.h"
-#include "files/DocumentDialogs.h"
-#include "files/DocumentFile.h"
+#include "core/common/Helpers.h"
+#include "core/common/Prompter.h"
+#include "shell/TxtPad.h"
+#include "shell/frmChild.h"
+#include "shell/frmNotePad.h"
+#include "core/files/CRegSettings.h"
+#include "core/files/DocumentDialogs.h"
+#include "core/files/DocumentFile.h"
 #include "files/RecentFilesMenu.h"
 
 #include <QAction>

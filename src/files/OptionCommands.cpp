@@ -1,9 +1,9 @@
 #include "files/OptionCommands.h"
 
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/CRegSettings.h"
+#include "shell/TxtPad.h"
+#include "shell/frmChild.h"
+#include "shell/frmNotePad.h"
+#include "core/files/CRegSettings.h"
 #include "files/frmTxtFonts.h"
 
 #include <QAction>

@@ -1,12 +1,12 @@
 #include "files/RecentFilesMenu.h"
 
-#include "app/Helpers.h"
-#include "app/Prompter.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "core/common/Helpers.h"
+#include "core/common/Prompter.h"
+#include "shell/TxtPad.h"
+#include "shell/frmChild.h"
+#include "shell/frmNotePad.h"
 #include "files/FileCommands.h"
-#include "files/RecentFiles.h"
+#include "core/files/RecentFiles.h"
 
 #include <QAction>
 #include <exception>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/Templates.h"
+#include "core/files/Templates.h"
 
 #include <QObject>
 #include <QString>

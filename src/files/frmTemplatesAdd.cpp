@@ -1,6 +1,6 @@
 #include "files/frmTemplatesAdd.h"
 
-#include "app/frmChild.h"
+#include "shell/frmChild.h"
 #include "files/TemplateCommands.h"
 
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "files/frmTemplatesOrg.h"
 
 #include "files/TemplateCommands.h"
-#include "files/Templates.h"
+#include "core/files/Templates.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "files/frmTxtFonts.h"
 
-#include "app/Helpers.h"
+#include "core/common/Helpers.h"
 
-#include "app/TxtPad.h"
-#include "files/CRegSettings.h"
+#include "shell/TxtPad.h"
+#include "core/files/CRegSettings.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 #include "ftp/RemoteFileCommands.h"
 
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/frmChild.h"
+#include "shell/frmNotePad.h"
 #include "files/FileCommands.h"
 #include "ftp/WindowPlacement.h"
 #include "ftp/frmUpload.h"

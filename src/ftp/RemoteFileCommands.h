@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ftp/RemoteFileOps.h"
+#include "core/ftp/RemoteFileOps.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "ftp/SiteCommands.h"
 
-#include "app/frmNotePad.h"
-#include "ftp/SiteList.h"
+#include "shell/frmNotePad.h"
+#include "core/ftp/SiteList.h"
 #include "ftp/frmConnect.h"
 #include "ftp/frmCrypt.h"
 #include "ftp/frmUpload.h"

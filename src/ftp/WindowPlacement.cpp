@@ -1,8 +1,8 @@
 #include "ftp/WindowPlacement.h"
 
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/TxtPad.h"
+#include "shell/frmChild.h"
+#include "shell/frmNotePad.h"
 
 #include <QCoreApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "ftp/frmConnect.h"
 
-#include "app/frmNotePad.h"
+#include "shell/frmNotePad.h"
 #include "ftp/WindowPlacement.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "ftp/frmCrypt.h"
 
-#include "app/Prompter.h"
-#include "app/frmNotePad.h"
-#include "ftp/Scrambler.h"
-#include "ftp/SiteList.h"
+#include "core/common/Prompter.h"
+#include "shell/frmNotePad.h"
+#include "core/ftp/Scrambler.h"
+#include "core/ftp/SiteList.h"
 #include "ftp/WindowPlacement.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "ftp/frmUpload.h"
 
-#include "app/Prompter.h"
-#include "app/frmNotePad.h"
-#include "ftp/FtpListing.h"
-#include "ftp/Scrambler.h"
-#include "ftp/SiteList.h"
+#include "core/common/Prompter.h"
+#include "shell/frmNotePad.h"
+#include "core/ftp/FtpListing.h"
+#include "core/ftp/Scrambler.h"
+#include "core/ftp/SiteList.h"
 #include "ftp/WindowPlacement.h"
 #include "ftp/frmConnect.h"
 

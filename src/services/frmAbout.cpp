@@ -1,7 +1,7 @@
 #include "services/frmAbout.h"
 
-#include "app/Shell.h"
-#include "services/HelpLinks.h"
+#include "shell/Shell.h"
+#include "core/services/HelpLinks.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

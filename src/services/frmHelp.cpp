@@ -1,10 +1,10 @@
 #include "services/frmHelp.h"
 
-#include "app/ToolStrip.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "services/HelpTopics.h"
+#include "shell/ToolStrip.h"
+#include "shell/TxtPad.h"
+#include "shell/frmChild.h"
+#include "shell/frmNotePad.h"
+#include "core/services/HelpTopics.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/TxtPad.h"
+#include "shell/frmChild.h"
+#include "shell/frmNotePad.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"

@@ -1,5 +1,5 @@
 #include "ImageFixtures.h"
-#include "authoring/clsImageInfo.h"
+#include "core/authoring/clsImageInfo.h"
 #include "support/TestMain.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "CatalogueTables.h"
 #include "SpecNotation.h"
-#include "authoring/TagCatalogue.h"
-#include "authoring/WebColors.h"
-#include "authoring/modScripts.h"
+#include "core/authoring/TagCatalogue.h"
+#include "core/authoring/WebColors.h"
+#include "core/authoring/modScripts.h"
 #include "support/TestMain.h"
 
 #include <QDateTime>

@@ -1,5 +1,5 @@
-#include "files/DocumentDialogs.h"
-#include "files/DocumentFile.h"
+#include "core/files/DocumentDialogs.h"
+#include "core/files/DocumentFile.h"
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 

@@ -1,5 +1,5 @@
-#include "files/AppSettings.h"
-#include "files/RecentFiles.h"
+#include "core/files/AppSettings.h"
+#include "core/files/RecentFiles.h"
 #include "support/TestMain.h"
 
 #include <QDir>

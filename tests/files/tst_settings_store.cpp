@@ -1,6 +1,6 @@
-#include "files/AppSettings.h"
-#include "files/CRegSettings.h"
-#include "files/SettingsStore.h"
+#include "core/files/AppSettings.h"
+#include "core/files/CRegSettings.h"
+#include "core/files/SettingsStore.h"
 #include "support/TestMain.h"
 
 #include <QFileInfo>

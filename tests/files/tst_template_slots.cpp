@@ -1,6 +1,6 @@
-#include "files/CRegSettings.h"
-#include "files/SettingsStore.h"
-#include "files/Templates.h"
+#include "core/files/CRegSettings.h"
+#include "core/files/SettingsStore.h"
+#include "core/files/Templates.h"
 #include "support/TestMain.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/frmNotePad.h"
-#include "files/AppSettings.h"
-#include "ftp/SiteList.h"
+#include "shell/frmNotePad.h"
+#include "core/files/AppSettings.h"
+#include "core/ftp/SiteList.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "FtpServerFixture.h"
-#include "ftp/FtpClient.h"
-#include "ftp/RemoteFileOps.h"
+#include "core/ftp/FtpClient.h"
+#include "core/ftp/RemoteFileOps.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 

@@ -1,6 +1,6 @@
-#include "files/AppSettings.h"
-#include "ftp/Scrambler.h"
-#include "ftp/SiteList.h"
+#include "core/files/AppSettings.h"
+#include "core/ftp/Scrambler.h"
+#include "core/ftp/SiteList.h"
 #include "support/TestMain.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "files/AppSettings.h"
-#include "ftp/SiteRemoval.h"
-#include "ftp/TransferType.h"
-#include "ftp/RemotePath.h"
+#include "core/files/AppSettings.h"
+#include "core/ftp/SiteRemoval.h"
+#include "core/ftp/TransferType.h"
+#include "core/ftp/RemotePath.h"
 #include "support/TestMain.h"
 
 #include <QtTest>

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/files/DocumentFile.h"
+
+#include <QMdiSubWindow>
+
+class TxtPad;
+class frmNotePad;
+class QMimeData;
+
+// One open page: the text control, the page's full path (its Tag), caption,
+// modified flag and the Tab text, with the editing operations the main window
+// calls by name.
+class frmChild : public QMdiSubWindow
+{
+    Q_OBJECT
+
+public:
+    explicit frmChild(frmNotePad &main);
+    ~frmChild() override;
+
+    TxtPad *txtPad() const { return m_txtPad; }
+
+    QString tag() const { return m_tag; }
+    void setTag(const QString &path) { m_tag = path; }
+
+    bool modified() const;
+    void setModified(bool on);
+
+    // How the page's file is encoded and broken into lines; written back the same way.
+    DocumentFormat format() const { return m_format; }
+    void setFormat(const DocumentFormat &format) { m_format = format; }
+    // The file this page was last read from or saved to ("" for a new or template page).
+    QString savedPath() const { return m_savedPath; }
+    void setSavedPath(const QString &path) { m_savedPath = path; }
+    // True while the page's path is not a file it came from or was saved to: Save asks for a name.
+    bool neverSaved() const { return m_savedPath.isEmpty() || m_savedPath != m_tag; }
+
+    QString tabText() const { return m_tabText; }
+    void setTab(const QString &text) { m_tabText = text; }
+
+    void kidUndo();
+    void kidCut();
+    void kidCopy();
+    void kidPaste();
+    void kidDelete();
+    void toReset();
+
+signals:
+    // Emitted as the window goes away (the final close).
+    void pageClosed(frmChild *page);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void applySettings();
+    void onKeyDown(QKeyEvent *event, bool *consumed);
+    void onMouseUp(Qt::MouseButton button, const QPoint &globalPos);
+    void onDropped(const QMimeData *data);
+    void runCloseRequest();
+
+    frmNotePad &m_main;
+    TxtPad *m_txtPad = nullptr;
+    QString m_tag;
+    QString m_savedPath;
+    DocumentFormat m_format;
+    QString m_tabText = QStringLiteral("    ");
+};
