@@ -251,6 +251,89 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
+    // A rename into place would fail or change what the file is: it is written where it is.
+    void savesThatWouldChangeTheFileWriteInPlace_data()
+    {
+        QTest::addColumn<QString>("folderOwner");
+        QTest::addColumn<QString>("fileOwner");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("hardLink");
+        QTest::newRow("folder the user cannot write") << "root:root" << "nobody:nogroup" << 0644 << false;
+        QTest::newRow("group-writable file of another user") << "nobody:nogroup" << "root:nogroup" << 0664 << false;
+        QTest::newRow("file with a second hard link") << "nobody:nogroup" << "nobody:nogroup" << 0640 << true;
+    }
+    void savesThatWouldChangeTheFileWriteInPlace()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to run the writer as another user");
+        QFETCH(QString, folderOwner);
+        QFETCH(QString, fileOwner);
+        QFETCH(int, mode);
+        QFETCH(bool, hardLink);
+        QTemporaryDir dir(QStringLiteral("/tmp/pelmora-inplace-XXXXXX"));
+        QVERIFY(dir.isValid());
+        const QString helper = dir.filePath(QStringLiteral("writer"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/document_write_helper"), helper));
+        QVERIFY(::chmod(QFile::encodeName(helper).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        const QString folder = dir.filePath(QStringLiteral("site"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString page = folder + QStringLiteral("/page.htm");
+        const QString link = folder + QStringLiteral("/link.htm");
+        QVERIFY(writeFileBytes(page, "old text that is longer"));
+        if (hardLink)
+            QVERIFY(::link(QFile::encodeName(page).constData(), QFile::encodeName(link).constData()) == 0);
+        QVERIFY(::chmod(QFile::encodeName(page).constData(), mode_t(mode)) == 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("chown"), {fileOwner, page}), 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("chown"), {folderOwner, folder}), 0);
+        struct stat before = {};
+        QVERIFY(::stat(QFile::encodeName(page).constData(), &before) == 0);
+
+        QProcess writer;
+        writer.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                                 QStringLiteral("--clear-groups"), helper, page, QStringLiteral("new")});
+        QVERIFY(writer.waitForFinished(30000));
+        QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
+
+        struct stat after = {};
+        QVERIFY(::stat(QFile::encodeName(page).constData(), &after) == 0);
+        QCOMPARE(readFileBytes(page), QByteArray("new"));
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(after.st_mode & 07777, mode_t(mode));
+        QCOMPARE(after.st_nlink, before.st_nlink);
+        if (hardLink)
+            QCOMPARE(readFileBytes(link), QByteArray("new"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), hardLink ? 2 : 1);
+    }
+
+    // The user's own file in the user's own folder still goes through the rename.
+    void ownFileInOwnFolderIsReplacedWhole()
+    {
+        QTemporaryDir dir;
+        const QString page = dir.filePath(QStringLiteral("page.htm"));
+        QVERIFY(writeFileBytes(page, "old"));
+        struct stat before = {};
+        QVERIFY(::stat(QFile::encodeName(page).constData(), &before) == 0);
+        QVERIFY(DocumentFile::write(page, "new"));
+        struct stat after = {};
+        QVERIFY(::stat(QFile::encodeName(page).constData(), &after) == 0);
+        QVERIFY(after.st_ino != before.st_ino);
+        QCOMPARE(readFileBytes(page), QByteArray("new"));
+    }
+
+    void pipeIsNotWritten()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("pipe.htm"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0);
+        QString error;
+        QVERIFY(!DocumentFile::write(fifo, "x", &error));
+        QVERIFY(error.contains(QStringLiteral("not a regular file")));
+        QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+    }
+
     void readOnlySwitchRemovesAndRestoresWriteBits()
     {
         QTemporaryDir dir;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -394,6 +395,63 @@ QString resolveTarget(const QString &path)
     return target;
 }
 
+namespace {
+
+QString errnoText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Writes bytes over the file itself: its inode, owner, group, mode and other links stay.
+// The room is reserved first, so a full disk fails before a byte of the old text is gone.
+bool writeInPlace(const QByteArray &native, const QByteArray &bytes, QString *error)
+{
+    const int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        setError(error, errnoText(errno));
+        return false;
+    }
+    const auto fail = [fd, error](int code) {
+        ::close(fd);
+        setError(error, errnoText(code));
+        return false;
+    };
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return fail(errno);
+    if (!S_ISREG(st.st_mode))
+        return fail(EINVAL);
+    const off_t size = off_t(bytes.size());
+    if (size > st.st_size) {
+        const int rc = ::posix_fallocate(fd, 0, size);
+        if (rc != 0 && rc != EOPNOTSUPP && rc != EINVAL) {
+            // Whatever was reserved before the failure goes again.
+            [[maybe_unused]] const int ignored = ::ftruncate(fd, st.st_size);
+            return fail(rc);
+        }
+    }
+    const char *p = bytes.constData();
+    off_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, p + done, size_t(size - done), done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        done += n;
+    }
+    if (::ftruncate(fd, size) != 0 || ::fsync(fd) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        setError(error, errnoText(errno));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool write(const QString &path, const QByteArray &bytes, QString *error)
 {
     const QString target = resolveTarget(path);
@@ -404,10 +462,22 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
         setError(error, QStringLiteral("%1 is a folder").arg(target));
         return false;
     }
+    // A pipe or a device would block or take the text somewhere else.
+    if (exists && !S_ISREG(st.st_mode)) {
+        setError(error, QStringLiteral("%1 is not a regular file").arg(target));
+        return false;
+    }
     // The rename would replace a file we may not write: refuse as writing it would.
     if (exists && ::access(native.constData(), W_OK) != 0) {
-        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
+        setError(error, errnoText(errno));
         return false;
+    }
+    // Renaming a new file into place would detach the other links, give a shared file to
+    // the saver, and cannot work in a folder the saver may not write: those are written in place.
+    if (exists) {
+        const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+        if (st.st_nlink > 1 || st.st_uid != ::geteuid() || ::access(folder.constData(), W_OK | X_OK) != 0)
+            return writeInPlace(native, bytes, error);
     }
     QSaveFile f(target);
     f.setDirectWriteFallback(false);
@@ -417,8 +487,11 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     }
     if (exists) {
         ::fchmod(f.handle(), st.st_mode & 07777);
-        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
-            [[maybe_unused]] const int ignored = ::fchown(f.handle(), st.st_uid, st.st_gid);
+        if (st.st_gid != ::getegid() && ::fchown(f.handle(), st.st_uid, st.st_gid) != 0) {
+            // The new file could not take the file's group: keep the file itself instead.
+            f.cancelWriting();
+            return writeInPlace(native, bytes, error);
+        }
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);

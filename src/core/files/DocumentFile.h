@@ -55,8 +55,11 @@ bool read(const QString &path, QString *text, DocumentFormat *format, QString *e
 
 // Writes bytes to path atomically: a temporary file in the target's folder is renamed
 // over the target only when complete, so a failed save leaves the old file as it was.
-// A symbolic link is followed and stays a link; the target keeps its permissions (and,
-// when we may, its owner). A target we may not write is not replaced.
+// A symbolic link is followed and stays a link; the target keeps its permissions. Where a
+// rename would change what the file is (it has other hard links, another owner, a group
+// the new file cannot take) or the folder takes no new file, the file is written in place
+// and synced, keeping owner, group, mode and links. A target we may not write, and
+// anything but a regular file, is not written.
 bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // The file the bytes of path really go to: symbolic links followed.
