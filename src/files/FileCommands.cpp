@@ -149,7 +149,10 @@ void FileCommands::saveAsFromDialog(frmChild *page)
 
 bool FileCommands::saveTo(frmChild *page, const QString &path)
 {
-    if (!writeDocument(path, true, page)) {
+    const WriteResult result = writePage(path, true, page);
+    if (result == WriteResult::Declined)
+        return false;
+    if (result != WriteResult::Written) {
         prompter().message(kTitle, QStringLiteral("Could not write to the specified file at this time."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
@@ -188,6 +191,8 @@ void FileCommands::saveCurrentDocument()
             return;
         }
         QPointer<frmChild> guard(page);
+        if (!mayOverwriteChanged(page, path) || !guard)
+            return;
         if (saveTo(page, path) && guard) {
             page->txtPad()->setFocus();
             page->txtPad()->setSelStart(caret);
@@ -252,19 +257,46 @@ bool FileCommands::loadFileInto(const QString &path, TxtPad *control)
     if (frmChild *page = pageOf(control)) {
         page->setFormat(format);
         page->setSavedPath(path);
+        page->setFileIdentity(DocumentFile::identityOf(path));
     }
     return true;
 }
 
 bool FileCommands::writeDocument(const QString &path, bool markSaved, frmChild *page)
 {
+    return writePage(path, markSaved, page) == WriteResult::Written;
+}
+
+FileCommands::WriteResult FileCommands::writePage(const QString &path, bool markSaved, frmChild *page)
+{
     page = pageFor(page);
     if (!page) {
         prompter().message(kTitle, QStringLiteral("Error Processing the File."));
-        return false;
+        return WriteResult::Failed;
     }
     QPointer<frmChild> guard(page);
+    const QByteArray text = page->txtPad()->utf8Text();
+    const DocumentFormat format = page->format();
+    // A page read as Windows-1252 keeps it: an HTML page writes what the code page lacks as
+    // character references; any other page is turned into UTF-8 only when the user agrees,
+    // since that changes the meaning of every byte already in the file.
+    DocumentFile::Unencodable unencodable = DocumentFile::Unencodable::Utf8;
+    if (!DocumentFile::fitsEncoding(text, format)) {
+        if (DocumentFile::isHtmlName(path)) {
+            unencodable = DocumentFile::Unencodable::CharacterReferences;
+        } else if (markSaved) {
+            const MsgAnswer a = prompter().message(
+                kTitle,
+                fileNameOf(path)
+                    + QStringLiteral(" holds characters that Windows-1252 cannot store.\n"
+                                     "Do you want to save it as UTF-8?"),
+                MsgButtons::YesNo, MsgIcon::Question);
+            if (a != MsgAnswer::Yes || !guard)
+                return WriteResult::Declined;
+        }
+    }
     bool ok = false;
+    QString error;
     {
         BusyPointer busy;
         // Lets the pointer show; user input waits until the file is written.
@@ -272,21 +304,38 @@ bool FileCommands::writeDocument(const QString &path, bool markSaved, frmChild *
         if (guard) {
             try {
                 DocumentFormat written;
-                const QByteArray bytes = DocumentFile::encodeUtf8(page->txtPad()->utf8Text(), page->format(), &written);
-                ok = DocumentFile::write(path, bytes);
+                const QByteArray bytes = DocumentFile::encodeUtf8(text, format, &written, unencodable);
+                ok = DocumentFile::write(path, bytes, &error);
                 if (ok && markSaved) {
                     page->setFormat(written);
                     page->setSavedPath(path);
+                    page->setFileIdentity(DocumentFile::identityOf(path));
                     page->setModified(false);
                 }
-            } catch (const std::exception &) {
+            } catch (const std::exception &e) {
+                error = QString::fromLocal8Bit(e.what());
                 ok = false;
             }
         }
     }
-    if (!ok)
+    if (!ok) {
+        qWarning("Writing %s failed: %s", qPrintable(path), qPrintable(error));
         prompter().message(kTitle, QStringLiteral("Error Processing the File."));
-    return ok;
+    }
+    return ok ? WriteResult::Written : WriteResult::Failed;
+}
+
+bool FileCommands::mayOverwriteChanged(frmChild *page, const QString &path)
+{
+    const FileIdentity known = page->fileIdentity();
+    if (!known.exists || page->savedPath() != path || DocumentFile::identityOf(path) == known)
+        return true;
+    return prompter().message(kTitle,
+                              fileNameOf(path)
+                                  + QStringLiteral(" has been changed by another program.\n"
+                                                   "Do you want to overwrite it?"),
+                              MsgButtons::YesNo, MsgIcon::Exclamation)
+        == MsgAnswer::Yes;
 }
 
 QString FileCommands::chooseDownloadTarget(const QString &fileName)

@@ -41,6 +41,10 @@ public:
     static QString skeleton();
 
 private:
+    enum class WriteResult { Written, Failed, Declined };
+    WriteResult writePage(const QString &path, bool markSaved, frmChild *page);
+    // Asks before a save would replace a file another program changed since the page had it.
+    static bool mayOverwriteChanged(frmChild *page, const QString &path);
     frmChild *pageFor(frmChild *page) const;
     void openFromDialog();
     void saveAsFromDialog(frmChild *page);

@@ -33,6 +33,9 @@ public:
     // The file this page was last read from or saved to ("" for a new or template page).
     QString savedPath() const { return m_savedPath; }
     void setSavedPath(const QString &path) { m_savedPath = path; }
+    // The file as it was when this page last read or wrote it.
+    FileIdentity fileIdentity() const { return m_identity; }
+    void setFileIdentity(const FileIdentity &identity) { m_identity = identity; }
     // True while the page's path is not a file it came from or was saved to: Save asks for a name.
     bool neverSaved() const { return m_savedPath.isEmpty() || m_savedPath != m_tag; }
 
@@ -65,5 +68,6 @@ private:
     QString m_tag;
     QString m_savedPath;
     DocumentFormat m_format;
+    FileIdentity m_identity;
     QString m_tabText = QStringLiteral("    ");
 };

@@ -132,6 +132,50 @@ private slots:
         QCOMPARE(DocumentFile::encode(text + QString::fromUtf8("€"), f), QByteArray("caf\xE9\r\n\x80\r\n"));
     }
 
+    // A CR LF or a lone CR that reached the page's text some other way than reading a file
+    // is one line break of the file's kind, never CR plus a break.
+    void breaksInTheTextAreWrittenAsOneBreak_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("crlf page, crlf text") << QByteArray("x\r\n") << QByteArray("a\r\nb\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("crlf page, lone cr") << QByteArray("x\r\n") << QByteArray("a\rb") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("lf page, crlf and cr") << QByteArray("x\n") << QByteArray("a\r\nb\rc\n") << QByteArray("a\nb\nc\n");
+        QTest::newRow("cr page, crlf") << QByteArray("x\r") << QByteArray("a\r\n\r\nb") << QByteArray("a\r\rb\r");
+        QTest::newRow("cr lf split over a cr cr") << QByteArray("x\n") << QByteArray("a\r\r\nb\n") << QByteArray("a\n\nb\n");
+        QTest::newRow("cp1252 page") << QByteArray("\xE9\r\n") << QByteArray("\xC3\xA9\r\n\xC3\xA9") << QByteArray("\xE9\r\n\xE9\r\n");
+    }
+    void breaksInTheTextAreWrittenAsOneBreak()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, written);
+        DocumentFormat f;
+        DocumentFile::decodeUtf8(file, &f);
+        QCOMPARE(DocumentFile::encodeUtf8(text, f), written);
+    }
+
+    // A page read as Windows-1252 stays so: what it lacks is written as a reference when asked,
+    // and the UTF-8 bytes a stray byte made it read as single characters are not encoded twice.
+    void cp1252PageWritesWhatItLacksAsReferences()
+    {
+        DocumentFormat f;
+        const QByteArray text = DocumentFile::decodeUtf8("caf\xC3\xA9 \x81\r\n", &f);
+        QCOMPARE(int(f.encoding), int(TextEncoding::Windows1252));
+        const QByteArray edited = text + "\xF0\x9F\x98\x80 \xE6\xBC\xA2 \xE2\x82\xAC";
+        QVERIFY(!DocumentFile::fitsEncoding(edited, f));
+        QVERIFY(DocumentFile::fitsEncoding(text + "\xE2\x82\xAC", f));
+        DocumentFormat after;
+        QCOMPARE(DocumentFile::encodeUtf8(edited, f, &after, DocumentFile::Unencodable::CharacterReferences),
+                 QByteArray("caf\xC3\xA9 \x81\r\n&#x1F600; &#x6F22; \x80\r\n"));
+        QCOMPARE(int(after.encoding), int(TextEncoding::Windows1252));
+        QVERIFY(DocumentFile::isHtmlName(QStringLiteral("/web/Index.HTML")));
+        QVERIFY(DocumentFile::isHtmlName(QStringLiteral("a.htm")));
+        QVERIFY(!DocumentFile::isHtmlName(QStringLiteral("notes.txt")));
+        QVERIFY(!DocumentFile::isHtmlName(QStringLiteral("htm")));
+    }
+
     void saveKeepsModeAndNewFilesFollowUmask()
     {
         QTemporaryDir dir;

@@ -17,6 +17,8 @@
 #include <memory>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(MsgAnswer)
+
 namespace {
 
 using Msg = QPair<QString, QString>;
@@ -180,6 +182,108 @@ private slots:
         QCOMPARE(readFileBytes(file), edited);
         QVERIFY(!page->modified());
         QCOMPARE(sp().messages(), QList<Msg>());
+    }
+
+    // A stray byte made the file Windows-1252; a character it lacks must not turn the
+    // UTF-8 already in it into double-encoded text behind the user's back.
+    void cp1252PageGainingForeignCharacterKeepsItsEncoding_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<MsgAnswer>>("answers");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<bool>("modified");
+        const QByteArray old("caf\xC3\xA9 \x81\r\n");
+        QTest::newRow("html page: references") << "page.htm" << QList<MsgAnswer>{}
+                                               << QByteArray("caf\xC3\xA9 \x81&#x1F600;\r\n") << false;
+        QTest::newRow("text page, No: nothing written") << "notes.txt" << QList<MsgAnswer>{MsgAnswer::No} << old << true;
+        QTest::newRow("text page, Yes: UTF-8") << "notes.txt" << QList<MsgAnswer>{MsgAnswer::Yes}
+                                               << QByteArray("caf\xC3\x83\xC2\xA9 \xC2\x81\xF0\x9F\x98\x80\r\n") << false;
+    }
+    void cp1252PageGainingForeignCharacterKeepsItsEncoding()
+    {
+        QFETCH(QString, name);
+        QFETCH(QList<MsgAnswer>, answers);
+        QFETCH(QByteArray, written);
+        QFETCH(bool, modified);
+        const QString file = dir->filePath(name);
+        QVERIFY(writeFileBytes(file, QByteArray("caf\xC3\xA9 \x81\r\n")));
+        frmChild *page = openThroughDialog(file);
+        QVERIFY(page);
+        page->txtPad()->setSelStart(page->txtPad()->textLength() - 1);
+        page->txtPad()->setSelText(QString::fromUtf8("\xF0\x9F\x98\x80"));
+        sp().messageAnswers = answers;
+        files().saveCurrentDocument();
+        QCOMPARE(readFileBytes(file), written);
+        QCOMPARE(page->modified(), modified);
+        if (answers.isEmpty()) {
+            QCOMPARE(sp().messages(), QList<Msg>());
+        } else {
+            QCOMPARE(sp().messages(),
+                     (QList<Msg>{{QStringLiteral("Pelmora"),
+                                  name + QStringLiteral(" holds characters that Windows-1252 cannot store.\n"
+                                                        "Do you want to save it as UTF-8?")}}));
+            QCOMPARE(sp().calls.last().buttons, MsgButtons::YesNo);
+        }
+    }
+
+    // Save asks before it replaces what another program wrote since the page read the file.
+    void saveAsksBeforeOverwritingAnotherProgramsChange_data()
+    {
+        QTest::addColumn<QByteArray>("theirs");
+        QTest::addColumn<bool>("replaceFile");
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::newRow("rewritten, No") << QByteArray("theirs\r\n") << false << MsgAnswer::No;
+        QTest::newRow("same size, No") << QByteArray("mine\r\n") << false << MsgAnswer::No;
+        QTest::newRow("replaced by rename, No") << QByteArray("mine\r\n") << true << MsgAnswer::No;
+        QTest::newRow("rewritten, Yes") << QByteArray("theirs\r\n") << false << MsgAnswer::Yes;
+    }
+    void saveAsksBeforeOverwritingAnotherProgramsChange()
+    {
+        QFETCH(QByteArray, theirs);
+        QFETCH(bool, replaceFile);
+        QFETCH(MsgAnswer, answer);
+        const QString file = path("page.htm");
+        QVERIFY(writeFileBytes(file, "mine\r\n"));
+        frmChild *page = openThroughDialog(file);
+        QVERIFY(page);
+        // Another program's save, a moment later (the clock's step may be coarse).
+        QTest::qWait(20);
+        if (replaceFile) {
+            QVERIFY(writeFileBytes(file + QStringLiteral(".new"), theirs));
+            QVERIFY(::rename(QFile::encodeName(file + QStringLiteral(".new")).constData(),
+                             QFile::encodeName(file).constData()) == 0);
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.write(theirs);
+            f.resize(theirs.size());
+            f.close();
+            // A same-size rewrite within the clock's step still shows in the time.
+            const QDateTime later = QDateTime::currentDateTime().addSecs(5);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(later, QFileDevice::FileModificationTime));
+            f.close();
+        }
+        page->txtPad()->setSelStart(0);
+        page->txtPad()->setSelText(QStringLiteral("!"));
+        sp().messageAnswers = {answer};
+        files().saveCurrentDocument();
+        QCOMPARE(sp().messages(), (QList<Msg>{{QStringLiteral("Pelmora"),
+                                               QStringLiteral("page.htm has been changed by another program.\n"
+                                                              "Do you want to overwrite it?")}}));
+        QCOMPARE(sp().calls.last().buttons, MsgButtons::YesNo);
+        if (answer == MsgAnswer::No) {
+            QCOMPARE(readFileBytes(file), theirs);
+            QVERIFY(page->modified());
+        } else {
+            QCOMPARE(readFileBytes(file), QByteArray("!mine\r\n"));
+            QVERIFY(!page->modified());
+            // Saved: the next Save has nothing to ask.
+            page->txtPad()->setSelText(QStringLiteral("?"));
+            sp().clear();
+            files().saveCurrentDocument();
+            QCOMPARE(sp().messages(), QList<Msg>());
+        }
     }
 
     void openDialogAndItsRefusals()

@@ -110,8 +110,9 @@ QByteArray cp1252ToUtf8(const QByteArray &bytes)
     return out;
 }
 
-// Valid UTF-8 to Windows-1252; false when a character has no byte there.
-bool utf8ToCp1252(const QByteArray &utf8, QByteArray *out)
+// Valid UTF-8 to Windows-1252. A character with no byte there is written as a numeric
+// character reference when refs is true, else the conversion stops with false.
+bool utf8ToCp1252(const QByteArray &utf8, QByteArray *out, bool refs = false)
 {
     out->resize(utf8.size());
     char *dst = out->data();
@@ -134,13 +135,46 @@ bool utf8ToCp1252(const QByteArray &utf8, QByteArray *out)
         for (int k = 1; k < len; ++k)
             c = (c << 6) | (p[i + k] & 0x3F);
         const int byte = cp1252Byte(c);
-        if (byte < 0)
+        if (byte >= 0) {
+            dst[o++] = char(byte);
+        } else if (refs) {
+            // A reference is longer than the sequence it stands for: make room for it and the rest.
+            const QByteArray ref = "&#x" + QByteArray::number(quint32(c), 16).toUpper() + ';';
+            out->resize(o + ref.size() + (n - i - len));
+            dst = out->data();
+            std::memcpy(dst + o, ref.constData(), size_t(ref.size()));
+            o += ref.size();
+        } else {
             return false;
-        dst[o++] = char(byte);
+        }
         i += len;
     }
     out->truncate(o);
     return true;
+}
+
+// CR LF and a lone CR in the text (put there by something other than reading a file)
+// become "\n", so each is written as one line break of the file's kind.
+QByteArray foldBreaks(const QByteArray &text)
+{
+    if (!text.contains('\r'))
+        return text;
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *dst = out.data();
+    const char *src = text.constData();
+    const qsizetype n = text.size();
+    qsizetype o = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (src[i] == '\r') {
+            dst[o++] = '\n';
+            if (i + 1 < n && src[i + 1] == '\n')
+                ++i;
+        } else {
+            dst[o++] = src[i];
+        }
+    }
+    out.truncate(o);
+    return out;
 }
 
 QByteArrayView breakBytes(char letter)
@@ -296,8 +330,16 @@ QString decode(const QByteArray &bytes, DocumentFormat *format)
     return textOf(decodeUtf8(bytes, format));
 }
 
-QByteArray encodeUtf8(const QByteArray &utf8Text, const DocumentFormat &format, DocumentFormat *written)
+bool fitsEncoding(const QByteArray &utf8Text, const DocumentFormat &format)
 {
+    QByteArray single;
+    return format.encoding != TextEncoding::Windows1252 || utf8ToCp1252(utf8Text, &single);
+}
+
+QByteArray encodeUtf8(const QByteArray &pageText, const DocumentFormat &format, DocumentFormat *written,
+                      Unencodable unencodable)
+{
+    const QByteArray utf8Text = foldBreaks(pageText);
     const bool keepMixed = !format.mixedBreaks.isEmpty() && format.mixedBreaks.size() == countByte(utf8Text, '\n')
                            && qHash(utf8Text) == format.mixedTextHash;
     DocumentFormat out = format;
@@ -308,7 +350,7 @@ QByteArray encodeUtf8(const QByteArray &utf8Text, const DocumentFormat &format, 
     QByteArray bytes;
     if (format.encoding == TextEncoding::Windows1252) {
         QByteArray single;
-        if (utf8ToCp1252(utf8Text, &single)) {
+        if (utf8ToCp1252(utf8Text, &single, unencodable == Unencodable::CharacterReferences)) {
             bytes = expandBreaks(single, format, keepMixed);
         } else {
             out.encoding = TextEncoding::Utf8;
@@ -379,6 +421,27 @@ bool read(const QString &path, QString *text, DocumentFormat *format, QString *e
         return false;
     *text = textOf(utf8);
     return true;
+}
+
+FileIdentity identityOf(const QString &path)
+{
+    FileIdentity id;
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return id;
+    id.exists = true;
+    id.size = qint64(st.st_size);
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    return id;
+}
+
+bool isHtmlName(const QString &path)
+{
+    static const QStringList kHtml = {QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("shtml"),
+                                      QStringLiteral("xhtml")};
+    return kHtml.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
 }
 
 QString resolveTarget(const QString &path)
