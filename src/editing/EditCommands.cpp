@@ -1,8 +1,8 @@
 #include "editing/EditCommands.h"
 
-#include "shell/TxtPad.h"
-#include "shell/frmChild.h"
-#include "shell/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,20 +11,20 @@
 #include <QMenu>
 #include <QPointer>
 
-EditCommands::EditCommands(frmNotePad &main)
+EditCommands::EditCommands(MainWindow &main)
     : QObject(&main)
     , m_main(main)
 {
-    const auto onPage = [this](void (frmChild::*op)()) {
+    const auto onPage = [this](void (PageWindow::*op)()) {
         return [this, op] {
-            if (frmChild *page = m_main.activeChild())
+            if (PageWindow *page = m_main.activePage())
                 (page->*op)();
         };
     };
-    connect(m_main.mnuEditCut, &QAction::triggered, this, onPage(&frmChild::kidCut));
-    connect(m_main.mnuEditCopy, &QAction::triggered, this, onPage(&frmChild::kidCopy));
-    connect(m_main.mnuEditPaste, &QAction::triggered, this, onPage(&frmChild::kidPaste));
-    connect(m_main.mnuEditUndo, &QAction::triggered, this, onPage(&frmChild::kidUndo));
+    connect(m_main.mnuEditCut, &QAction::triggered, this, onPage(&PageWindow::cut));
+    connect(m_main.mnuEditCopy, &QAction::triggered, this, onPage(&PageWindow::copy));
+    connect(m_main.mnuEditPaste, &QAction::triggered, this, onPage(&PageWindow::paste));
+    connect(m_main.mnuEditUndo, &QAction::triggered, this, onPage(&PageWindow::undo));
     connect(m_main.mnuEditAll, &QAction::triggered, this, &EditCommands::selectAll);
     connect(m_main.mnuEditClear, &QAction::triggered, this, &EditCommands::clearAll);
     connect(m_main.mnuEdit, &QMenu::aboutToShow, this, &EditCommands::refreshEditMenu);
@@ -35,8 +35,8 @@ EditCommands::EditCommands(frmNotePad &main)
 
 void EditCommands::selectAll()
 {
-    if (frmChild *page = m_main.activeChild()) {
-        TxtPad *pad = page->txtPad();
+    if (PageWindow *page = m_main.activePage()) {
+        PageEditor *pad = page->editor();
         pad->select(0, pad->textLength());
         pad->setFocus();
     }
@@ -44,25 +44,25 @@ void EditCommands::selectAll()
 
 void EditCommands::clearAll()
 {
-    frmChild *page = m_main.activeChild();
+    PageWindow *page = m_main.activePage();
     if (!page)
         return;
     selectAll();
     // Nothing to delete on an empty page: leave it (and its modified flag) alone.
-    if (page->txtPad()->selLength() > 0)
-        page->kidDelete();
+    if (page->editor()->selLength() > 0)
+        page->clear();
     else
-        page->txtPad()->setFocus();
+        page->editor()->setFocus();
 }
 
 void EditCommands::refreshEditMenu()
 {
     if (!m_main.docsOpen)
         return;
-    frmChild *page = m_main.activeChild();
+    PageWindow *page = m_main.activePage();
     if (!page)
         return;
-    const TxtPad *pad = page->txtPad();
+    const PageEditor *pad = page->editor();
     const bool selected = pad->selLength() != 0;
     const bool hasText = pad->textLength() != 0;
     m_main.mnuEditUndo->setEnabled(pad->canUndo());
@@ -75,7 +75,7 @@ void EditCommands::refreshEditMenu()
 
 void EditCommands::setWindowState(int index)
 {
-    frmChild *page = m_main.docsOpen ? m_main.activeChild() : nullptr;
+    PageWindow *page = m_main.docsOpen ? m_main.activePage() : nullptr;
     if (index == Minimized && page)
         page->showNormal();
     switch (index) {
@@ -94,13 +94,13 @@ void EditCommands::fillCurrentMenu()
 {
     QMenu *menu = m_main.mnuCurrent;
     menu->clear();
-    const frmChild *active = m_main.activeChild();
-    for (frmChild *page : m_main.documents()) {
+    const PageWindow *active = m_main.activePage();
+    for (PageWindow *page : m_main.pages()) {
         QString caption = page->windowTitle();
         QAction *entry = menu->addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
         entry->setCheckable(true);
         entry->setChecked(page == active);
-        QPointer<frmChild> target(page);
+        QPointer<PageWindow> target(page);
         connect(entry, &QAction::triggered, this, [this, target] {
             if (!target)
                 return;
@@ -108,7 +108,7 @@ void EditCommands::fillCurrentMenu()
             if (target->isMinimized())
                 target->showNormal();
             m_main.mdiArea()->setActiveSubWindow(target);
-            target->txtPad()->setFocus();
+            target->editor()->setFocus();
         });
     }
 }

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class frmNotePad;
+class MainWindow;
 
 // The Edit, Window and Current menus: editing commands on the active page, the
 // window states of the main window and the active page, and the list of open pages.
@@ -11,7 +11,7 @@ class EditCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit EditCommands(frmNotePad &main);
+    explicit EditCommands(MainWindow &main);
 
     enum WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 
@@ -24,5 +24,5 @@ public:
     void fillCurrentMenu();
 
 private:
-    frmNotePad &m_main;
+    MainWindow &m_main;
 };

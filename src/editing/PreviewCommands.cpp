@@ -3,9 +3,9 @@
 #include "core/common/BrowserLauncher.h"
 #include "core/common/Helpers.h"
 #include "core/common/Prompter.h"
-#include "shell/TxtPad.h"
-#include "shell/frmChild.h"
-#include "shell/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "files/FileCommands.h"
 
 #include <QApplication>
@@ -25,7 +25,7 @@ struct BusyPointer
 };
 } // namespace
 
-PreviewCommands::PreviewCommands(frmNotePad &main)
+PreviewCommands::PreviewCommands(MainWindow &main)
     : QObject(&main)
     , m_main(main)
     , m_launcher(std::make_unique<DesktopBrowserLauncher>())
@@ -74,10 +74,10 @@ void PreviewCommands::removeCopy(const QString &path)
 
 void PreviewCommands::preview()
 {
-    frmChild *page = m_main.activeChild();
+    PageWindow *page = m_main.activePage();
     if (!page)
         return;
-    const QString own = page->tag();
+    const QString own = page->filePath();
     // A page without a file of its own (a new or template page, even when something else has
     // put a file at its path) is shown through a copy as well: no file is written at its path.
     const bool changed = page->modified() || page->neverSaved() || !fileExists(own);
@@ -138,10 +138,10 @@ void PreviewCommands::preview()
     timer->start(m_removeDelay);
 }
 
-void PreviewCommands::toReset(frmChild &page)
+void PreviewCommands::revertToSaved(PageWindow &page)
 {
     // A file at a new page's temp path is not the page's own: there is nothing to go back to.
-    if (page.neverSaved() || !fileExists(page.tag())) {
+    if (page.neverSaved() || !fileExists(page.filePath())) {
         prompter().message(kPelmora, QStringLiteral("File was not previously saved, or was moved.\n\n"
                                                     "      Reset is therefore aborted."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
@@ -152,12 +152,12 @@ void PreviewCommands::toReset(frmChild &page)
                                                     "No need to Reset"));
         return;
     }
-    TxtPad *pad = page.txtPad();
+    PageEditor *pad = page.editor();
     const QString discarded = pad->text();
     pad->select(0, pad->textLength());
     QApplication::clipboard()->setText(discarded);
     pad->setText(QString());
-    if (!m_main.fileCommands()->loadFileInto(page.tag(), pad)) {
+    if (!m_main.fileCommands()->loadFileInto(page.filePath(), pad)) {
         // The edits stay in the page (and on the clipboard); it is still changed.
         pad->setText(discarded);
         page.setModified(true);
@@ -166,7 +166,7 @@ void PreviewCommands::toReset(frmChild &page)
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
-    m_main.showLineNo(1);
+    m_main.showLineNumber(1);
     pad->clearUndo();
     m_main.mnuEditUndo->setEnabled(false);
     page.setModified(false);

@@ -5,8 +5,8 @@
 #include <QString>
 #include <memory>
 
-class frmNotePad;
-class frmChild;
+class MainWindow;
+class PageWindow;
 class BrowserLauncher;
 class QTimer;
 
@@ -16,14 +16,14 @@ class PreviewCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit PreviewCommands(frmNotePad &main);
+    explicit PreviewCommands(MainWindow &main);
     // Copies still waiting for their removal go now.
     ~PreviewCommands() override;
 
     // Shows the active page in the browser: a changed page through a "$$" copy beside its file.
     void preview();
     // Throws the page's edits away (onto the clipboard) and reloads its file.
-    void toReset(frmChild &page);
+    void revertToSaved(PageWindow &page);
 
     // The file preview shows for page: "" when the page's path does not end in its caption.
     // changed: whether a "$$" copy is needed.
@@ -41,7 +41,7 @@ private:
     void initFailed();
     void removeCopy(const QString &path);
 
-    frmNotePad &m_main;
+    MainWindow &m_main;
     std::unique_ptr<BrowserLauncher> m_launcher;
     int m_removeDelay = 3000;
     QHash<QString, QTimer *> m_pending;

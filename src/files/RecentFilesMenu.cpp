@@ -2,9 +2,9 @@
 
 #include "core/common/Helpers.h"
 #include "core/common/Prompter.h"
-#include "shell/TxtPad.h"
-#include "shell/frmChild.h"
-#include "shell/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "files/FileCommands.h"
 #include "core/files/RecentFiles.h"
 
@@ -23,7 +23,7 @@ QString captionFor(const QString &path)
 }
 } // namespace
 
-RecentFilesMenu::RecentFilesMenu(frmNotePad &main)
+RecentFilesMenu::RecentFilesMenu(MainWindow &main)
     : QObject(&main)
     , m_main(main)
 {
@@ -121,19 +121,19 @@ void RecentFilesMenu::openPath(const QString &path)
                            MsgIcon::Exclamation);
         return;
     }
-    auto *page = new frmChild(m_main);
-    if (!m_main.fileCommands()->loadFileInto(path, page->txtPad())) {
+    auto *page = new PageWindow(m_main);
+    if (!m_main.fileCommands()->loadFileInto(path, page->editor())) {
         // A click that fails changes nothing: the empty window goes again without a question.
         page->setModified(false);
         page->close();
         prompter().message(kNote, QStringLiteral("Unable to open File"));
         return;
     }
-    m_main.showLineNo(1);
-    page->setTag(path);
+    m_main.showLineNumber(1);
+    page->setFilePath(path);
     page->setWindowTitle(fileNameOf(path));
     page->show();
-    page->txtPad()->setFocus();
+    page->editor()->setFocus();
     page->setModified(false);
     addRecentFile(path);
 }

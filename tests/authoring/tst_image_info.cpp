@@ -1,5 +1,5 @@
 #include "ImageFixtures.h"
-#include "core/authoring/clsImageInfo.h"
+#include "core/authoring/ImageInfo.h"
 #include "support/TestMain.h"
 
 #include <QImage>
@@ -84,11 +84,11 @@ private slots:
         QFETCH(int, type);
         QFETCH(int, width);
         QFETCH(int, height);
-        clsImageInfo info;
-        info.setFilename(writeFixture(QStringLiteral("picture.bin"), content));
-        QCOMPARE(info.FileType(), type);
-        QCOMPARE(info.Width(), quint32(width));
-        QCOMPARE(info.Height(), quint32(height));
+        ImageInfo info;
+        info.setFileName(writeFixture(QStringLiteral("picture.bin"), content));
+        QCOMPARE(info.type(), type);
+        QCOMPARE(info.width(), quint32(width));
+        QCOMPARE(info.height(), quint32(height));
     }
 
     void pngSizeIsAnUnsigned32BitNumber_data()
@@ -110,27 +110,27 @@ private slots:
         QFETCH(quint32, headerHeight);
         QFETCH(quint32, width);
         QFETCH(quint32, height);
-        clsImageInfo info;
-        info.setFilename(writeFixture(QStringLiteral("big.png"), pngHeader(headerWidth, headerHeight)));
-        QCOMPARE(info.FileType(), int(clsImageInfo::Png));
-        QCOMPARE(info.Width(), width);
-        QCOMPARE(info.Height(), height);
+        ImageInfo info;
+        info.setFileName(writeFixture(QStringLiteral("big.png"), pngHeader(headerWidth, headerHeight)));
+        QCOMPARE(info.type(), int(ImageInfo::Png));
+        QCOMPARE(info.width(), width);
+        QCOMPARE(info.height(), height);
     }
 
     void sizesFollowTheLastTypeRead()
     {
-        clsImageInfo info;
-        info.setFilename(writeFixture(QStringLiteral("logo.gif"), gif(640, 480)));
+        ImageInfo info;
+        info.setFileName(writeFixture(QStringLiteral("logo.gif"), gif(640, 480)));
         // Before the type is read the size is not looked for.
-        QCOMPARE(info.Width(), 0u);
-        QCOMPARE(info.FileType(), int(clsImageInfo::Gif));
-        QCOMPARE(info.Width(), 640u);
-        info.setFilename(info.Filename());
-        QCOMPARE(info.Height(), 0u);
+        QCOMPARE(info.width(), 0u);
+        QCOMPARE(info.type(), int(ImageInfo::Gif));
+        QCOMPARE(info.width(), 640u);
+        info.setFileName(info.fileName());
+        QCOMPARE(info.height(), 0u);
 
-        info.setFilename(testRootFolder() + QStringLiteral("/missing.gif"));
-        QCOMPARE(info.FileType(), int(clsImageInfo::Unknown));
-        QCOMPARE(info.Height(), 0u);
+        info.setFileName(testRootFolder() + QStringLiteral("/missing.gif"));
+        QCOMPARE(info.type(), int(ImageInfo::Unknown));
+        QCOMPARE(info.height(), 0u);
     }
 };
 

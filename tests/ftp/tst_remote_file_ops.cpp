@@ -14,7 +14,7 @@ namespace {
 
 // The browser window's part, over a real connection: the commands see the same
 // current directory, path box and list reads the window gives them.
-class TestBrowser : public RemoteBrowser
+class TestBrowser : public RemoteFolderView
 {
 public:
     FtpClient client;

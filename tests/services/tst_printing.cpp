@@ -1,8 +1,8 @@
 #include "RecordingPrinter.h"
 
-#include "shell/TxtPad.h"
-#include "shell/frmChild.h"
-#include "shell/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "files/FileCommands.h"
 #include "core/services/PrintJob.h"
 #include "services/QtPrintDevice.h"
@@ -196,7 +196,7 @@ private slots:
     void printerErrorIsShownOnce()
     {
         QFETCH(bool, noPrinter);
-        frmNotePad main;
+        MainWindow main;
         main.serviceCommands()->setPrinterFactory([noPrinter]() -> std::unique_ptr<PrintDevice> {
             if (noPrinter)
                 return nullptr;
@@ -231,11 +231,11 @@ private slots:
     {
         QFETCH(bool, fromMenu);
         QFETCH(QString, text);
-        frmNotePad main;
-        frmChild *page = main.fileCommands()->newDocument();
+        MainWindow main;
+        PageWindow *page = main.fileCommands()->newDocument();
         QVERIFY(page);
-        page->setTag(QStringLiteral("/w/p.htm"));
-        page->txtPad()->setText(text);
+        page->setFilePath(QStringLiteral("/w/p.htm"));
+        page->editor()->setText(text);
         int jobs = 0;
         std::shared_ptr<QList<Op>> ops;
         main.serviceCommands()->setPrinterFactory([&]() -> std::unique_ptr<PrintDevice> {
@@ -277,7 +277,7 @@ private slots:
     void tabIndentedPagePrintsEveryLineReadBackFromPdf()
     {
         const QString pdf = testRootFolder() + QStringLiteral("/tabs.pdf");
-        frmNotePad main;
+        MainWindow main;
         main.serviceCommands()->setPrinterFactory([pdf] { return std::unique_ptr<PrintDevice>(QtPrintDevice::openPdf(pdf)); });
         const QString page = QStringLiteral("<HTML>\n\t<BODY>\n\t\t<P>TABONE text</P>\n\t\t\t<P>TABTWO</P>\n"
                                             "x\t<B>TABTHREE</B>\n\t</BODY>\n</HTML>");
@@ -304,7 +304,7 @@ private slots:
     void realJobWritesPagesReadBackFromPdf()
     {
         const QString pdf = testRootFolder() + QStringLiteral("/job.pdf");
-        frmNotePad main;
+        MainWindow main;
         main.serviceCommands()->setPrinterFactory([pdf] { return std::unique_ptr<PrintDevice>(QtPrintDevice::openPdf(pdf)); });
         QStringList lines;
         for (int i = 1; i <= 150; ++i)

@@ -10,17 +10,17 @@ QString sectionPath(const QString &section)
 }
 } // namespace
 
-QString getAppSetting(const QString &section, const QString &key)
+QString AppSettings::value(const QString &section, const QString &key)
 {
     return QString::fromUtf8(SettingsStore::read(SettingsStore::Tree::Application, sectionPath(section), key));
 }
 
-void saveAppSetting(const QString &section, const QString &key, const QString &value)
+void AppSettings::setValue(const QString &section, const QString &key, const QString &value)
 {
     SettingsStore::write(SettingsStore::Tree::Application, sectionPath(section), key, value.toUtf8());
 }
 
-AppSettingPairs getAllAppSettings(const QString &section)
+AppSettingPairs AppSettings::values(const QString &section)
 {
     AppSettingPairs pairs;
     const auto raw = SettingsStore::readSection(SettingsStore::Tree::Application, sectionPath(section));
@@ -30,12 +30,12 @@ AppSettingPairs getAllAppSettings(const QString &section)
     return pairs;
 }
 
-void deleteAppSetting(const QString &section)
+void AppSettings::remove(const QString &section)
 {
     SettingsStore::removeSection(SettingsStore::Tree::Application, sectionPath(section));
 }
 
-void deleteAppSetting(const QString &section, const QString &key)
+void AppSettings::remove(const QString &section, const QString &key)
 {
     SettingsStore::remove(SettingsStore::Tree::Application, sectionPath(section), key);
 }

@@ -10,11 +10,15 @@
 
 using AppSettingPairs = QList<QPair<QString, QString>>;
 
+namespace AppSettings {
+
 // "" when the section or key does not exist.
-QString getAppSetting(const QString &section, const QString &key);
-void saveAppSetting(const QString &section, const QString &key, const QString &value);
+QString value(const QString &section, const QString &key);
+void setValue(const QString &section, const QString &key, const QString &value);
 // The section's pairs in the order their keys were first written; empty when none.
-AppSettingPairs getAllAppSettings(const QString &section);
+AppSettingPairs values(const QString &section);
 // Deletes the whole section.
-void deleteAppSetting(const QString &section);
-void deleteAppSetting(const QString &section, const QString &key);
+void remove(const QString &section);
+void remove(const QString &section, const QString &key);
+
+} // namespace AppSettings

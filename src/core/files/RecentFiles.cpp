@@ -18,18 +18,18 @@ RecentFiles::RecentFiles(const QString &tempFolder)
 
 bool RecentFiles::isFirstRun()
 {
-    return getAppSetting(kCountSection, kCountKey).isEmpty();
+    return AppSettings::value(kCountSection, kCountKey).isEmpty();
 }
 
 void RecentFiles::markFirstRunDone()
 {
-    saveAppSetting(kCountSection, kCountKey, QStringLiteral("0"));
+    AppSettings::setValue(kCountSection, kCountKey, QStringLiteral("0"));
 }
 
 int RecentFiles::count()
 {
     bool ok = false;
-    const int n = getAppSetting(kCountSection, kCountKey).trimmed().toInt(&ok);
+    const int n = AppSettings::value(kCountSection, kCountKey).trimmed().toInt(&ok);
     if (!ok || n < 0)
         return 0;
     return qMin(n, RECENT_MAX);
@@ -41,7 +41,7 @@ QStringList RecentFiles::entries()
     QStringList out;
     if (n == 0)
         return out;
-    const AppSettingPairs pairs = getAllAppSettings(kFilesSection);
+    const AppSettingPairs pairs = AppSettings::values(kFilesSection);
     for (int i = 1; i <= n; ++i) {
         QString value;
         for (const auto &p : pairs) {
@@ -67,9 +67,9 @@ bool RecentFiles::isInsideFolder(const QString &path, const QString &folder)
 
 void RecentFiles::store(const QStringList &paths)
 {
-    saveAppSetting(kCountSection, kCountKey, QString::number(paths.size()));
+    AppSettings::setValue(kCountSection, kCountKey, QString::number(paths.size()));
     for (int i = 0; i < paths.size(); ++i)
-        saveAppSetting(kFilesSection, QString::number(i + 1), paths.at(i));
+        AppSettings::setValue(kFilesSection, QString::number(i + 1), paths.at(i));
 }
 
 void RecentFiles::prune()
@@ -81,7 +81,7 @@ void RecentFiles::prune()
     if (keep.isEmpty())
         return;
     // Rewritten from scratch so the keys stand in position order again.
-    deleteAppSetting(kFilesSection);
+    AppSettings::remove(kFilesSection);
     store(keep);
 }
 

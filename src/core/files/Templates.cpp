@@ -1,6 +1,6 @@
 #include "core/files/Templates.h"
 
-#include "core/files/CRegSettings.h"
+#include "core/files/EditorSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,13 +22,13 @@ bool isTemplateFile(const QString &fileName)
 void storeSlots(const TemplateSlots &wanted)
 {
     const TemplateSlots now = Templates::readSlots();
-    CRegSettings reg;
+    EditorSettings reg;
     for (int i = 0; i < TEMPLATE_SLOTS; ++i) {
         const QString key = QString::number(i);
         if (now[i].fileName != wanted[i].fileName)
-            reg.SaveRegSetting(kNames, key, wanted[i].fileName);
+            reg.setValue(kNames, key, wanted[i].fileName);
         if (now[i].id != wanted[i].id)
-            reg.SaveRegSetting(kIds, key, wanted[i].id);
+            reg.setValue(kIds, key, wanted[i].id);
     }
 }
 
@@ -65,17 +65,17 @@ QString filePath(const QString &fileName)
 
 TemplateSlot readSlot(int slot)
 {
-    CRegSettings reg;
+    EditorSettings reg;
     const QString key = QString::number(slot);
-    return {reg.GetRegSetting(kNames, key, QString()), reg.GetRegSetting(kIds, key, QString())};
+    return {reg.value(kNames, key, QString()), reg.value(kIds, key, QString())};
 }
 
 void writeSlot(int slot, const TemplateSlot &t)
 {
-    CRegSettings reg;
+    EditorSettings reg;
     const QString key = QString::number(slot);
-    reg.SaveRegSetting(kNames, key, t.fileName);
-    reg.SaveRegSetting(kIds, key, t.id);
+    reg.setValue(kNames, key, t.fileName);
+    reg.setValue(kIds, key, t.id);
 }
 
 TemplateSlots readSlots()

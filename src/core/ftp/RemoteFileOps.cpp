@@ -35,7 +35,7 @@ QString ask(const QString &title, const QString &prompt)
 class BusyPointer
 {
 public:
-    explicit BusyPointer(RemoteBrowser &browser) : m_browser(browser) { m_browser.setBusy(true); }
+    explicit BusyPointer(RemoteFolderView &browser) : m_browser(browser) { m_browser.setBusy(true); }
     ~BusyPointer() { release(); }
     void release()
     {
@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    RemoteBrowser &m_browser;
+    RemoteFolderView &m_browser;
     bool m_on = true;
 };
 
@@ -61,7 +61,7 @@ QString downloadSeedName(const QString &entry)
     return fileNameOf(entry);
 }
 
-RemoteFileOps::RemoteFileOps(RemoteBrowser &browser)
+RemoteFileOps::RemoteFileOps(RemoteFolderView &browser)
     : m_browser(browser)
 {
 }

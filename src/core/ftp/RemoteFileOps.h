@@ -8,10 +8,10 @@
 
 
 // What the remote file commands need of the FTP browser window.
-class RemoteBrowser
+class RemoteFolderView
 {
 public:
-    virtual ~RemoteBrowser() = default;
+    virtual ~RemoteFolderView() = default;
     // The open connection; null when there is none.
     virtual FtpClient *connection() = 0;
     virtual QString currentDir() const = 0;
@@ -33,7 +33,7 @@ public:
 class RemoteFileOps
 {
 public:
-    explicit RemoteFileOps(RemoteBrowser &browser);
+    explicit RemoteFileOps(RemoteFolderView &browser);
 
     // File pop-up, on a listed entry (a name in the current directory).
     void checkFileSize(const QString &entry);
@@ -58,7 +58,7 @@ private:
     QString fullPath(const QString &entry) const;
     QString resolve(const QString &name) const;
 
-    RemoteBrowser &m_browser;
+    RemoteFolderView &m_browser;
     QString m_lastLeftOnServer;
 };
 

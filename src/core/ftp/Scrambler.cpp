@@ -1,6 +1,6 @@
 #include "core/ftp/Scrambler.h"
 
-#include "core/files/CRegSettings.h"
+#include "core/files/EditorSettings.h"
 
 namespace {
 const QString kSection = QStringLiteral("FTP");
@@ -26,10 +26,10 @@ QString scramblePassword(const QString &text, const QString &key)
 
 QString scrambleKey()
 {
-    return CRegSettings().GetRegSetting(kSection, kKeyName, kDefaultKey);
+    return EditorSettings().value(kSection, kKeyName, kDefaultKey);
 }
 
 void setScrambleKey(const QString &key)
 {
-    CRegSettings().SaveRegSetting(kSection, kKeyName, key);
+    EditorSettings().setValue(kSection, kKeyName, key);
 }

@@ -9,23 +9,23 @@ namespace SiteList {
 
 bool isEmpty()
 {
-    return getAppSetting(sitesSection, QStringLiteral("0")).isEmpty();
+    return AppSettings::value(sitesSection, QStringLiteral("0")).isEmpty();
 }
 
 UploadSite site(int position)
 {
     const QString key = QString::number(position);
-    return {getAppSetting(sitesSection, key), getAppSetting(namesSection, key), getAppSetting(passesSection, key)};
+    return {AppSettings::value(sitesSection, key), AppSettings::value(namesSection, key), AppSettings::value(passesSection, key)};
 }
 
 QString marker()
 {
-    return getAppSetting(namesSection, markerKey);
+    return AppSettings::value(namesSection, markerKey);
 }
 
 void setMarker(int position)
 {
-    saveAppSetting(namesSection, markerKey, QString::number(position));
+    AppSettings::setValue(namesSection, markerKey, QString::number(position));
 }
 
 QString stripScheme(const QString &url)
@@ -45,9 +45,9 @@ StoreResult storeNewSite(const QString &url, const QString &user, const QString 
     const QString stored = save ? scramblePassword(password, key) : QString();
     const QString zero = QStringLiteral("0");
     if (isEmpty()) {
-        saveAppSetting(sitesSection, zero, url);
-        saveAppSetting(namesSection, zero, user);
-        saveAppSetting(passesSection, zero, stored);
+        AppSettings::setValue(sitesSection, zero, url);
+        AppSettings::setValue(namesSection, zero, user);
+        AppSettings::setValue(passesSection, zero, stored);
         return StoreResult::Stored;
     }
 
@@ -55,29 +55,29 @@ StoreResult storeNewSite(const QString &url, const QString &user, const QString 
     // read as the site list.
     const QString oldMarker = marker();
     if (!oldMarker.isEmpty())
-        deleteAppSetting(namesSection, markerKey);
-    const AppSettingPairs sites = getAllAppSettings(sitesSection);
-    const AppSettingPairs names = getAllAppSettings(namesSection);
-    const AppSettingPairs passes = getAllAppSettings(passesSection);
+        AppSettings::remove(namesSection, markerKey);
+    const AppSettingPairs sites = AppSettings::values(sitesSection);
+    const AppSettingPairs names = AppSettings::values(namesSection);
+    const AppSettingPairs passes = AppSettings::values(passesSection);
 
     for (const auto &p : sites) {
         if (p.second == url) {
             if (!oldMarker.isEmpty())
-                saveAppSetting(namesSection, markerKey, oldMarker);
+                AppSettings::setValue(namesSection, markerKey, oldMarker);
             return StoreResult::Duplicate;
         }
     }
 
-    saveAppSetting(sitesSection, zero, url);
-    saveAppSetting(namesSection, zero, user);
-    saveAppSetting(passesSection, zero, stored);
+    AppSettings::setValue(sitesSection, zero, url);
+    AppSettings::setValue(namesSection, zero, user);
+    AppSettings::setValue(passesSection, zero, stored);
     const auto shift = [](const QString &section, const AppSettingPairs &pairs, qsizetype j) {
         if (j >= pairs.size())
             return;
         bool ok = false;
         const int k = pairs[j].first.toInt(&ok);
         if (ok)
-            saveAppSetting(section, QString::number(k + 1), pairs[j].second);
+            AppSettings::setValue(section, QString::number(k + 1), pairs[j].second);
     };
     for (qsizetype j = 0; j < sites.size() && j <= menuEntries - 1; ++j) {
         shift(sitesSection, sites, j);
@@ -89,9 +89,9 @@ StoreResult storeNewSite(const QString &url, const QString &user, const QString 
         bool ok = false;
         const int m = oldMarker.toInt(&ok);
         if (!ok)
-            saveAppSetting(namesSection, markerKey, oldMarker);
+            AppSettings::setValue(namesSection, markerKey, oldMarker);
         else if (m + 1 < capacity)
-            saveAppSetting(namesSection, markerKey, QString::number(m + 1));
+            AppSettings::setValue(namesSection, markerKey, QString::number(m + 1));
         // A marker whose site just dropped out of the list names nothing: it goes.
     }
     return StoreResult::Stored;
@@ -107,8 +107,8 @@ std::optional<MenuState> menuState()
         s.captions.append(QString());
         s.visible.append(false);
     }
-    const AppSettingPairs sites = getAllAppSettings(sitesSection);
-    s.captions[0] = getAppSetting(sitesSection, QStringLiteral("0"));
+    const AppSettingPairs sites = AppSettings::values(sitesSection);
+    s.captions[0] = AppSettings::value(sitesSection, QStringLiteral("0"));
     s.visible[0] = true;
     for (qsizetype i = 1; i < sites.size() && i < menuEntries; ++i) {
         if (!sites[i].second.isEmpty()) {

@@ -20,25 +20,25 @@ QString valueAt(const AppSettingPairs &pairs, qsizetype i)
 SiteListAfterRemoval removeStoredSite(int p)
 {
     // The marker lives among the user names; take it out before that section is read as the list.
-    const QString marker = getAppSetting(kNames, kMarker);
+    const QString marker = AppSettings::value(kNames, kMarker);
     if (!marker.isEmpty())
-        deleteAppSetting(kNames, kMarker);
+        AppSettings::remove(kNames, kMarker);
 
-    const AppSettingPairs sites = getAllAppSettings(kSites);
-    const AppSettingPairs names = getAllAppSettings(kNames);
-    const AppSettingPairs passes = getAllAppSettings(kPasses);
+    const AppSettingPairs sites = AppSettings::values(kSites);
+    const AppSettingPairs names = AppSettings::values(kNames);
+    const AppSettingPairs passes = AppSettings::values(kPasses);
     const qsizetype n = sites.size();
 
-    deleteAppSetting(kSites);
-    deleteAppSetting(kNames);
-    deleteAppSetting(kPasses);
+    AppSettings::remove(kSites);
+    AppSettings::remove(kNames);
+    AppSettings::remove(kPasses);
 
     SiteListAfterRemoval result;
     auto writeAt = [&](qsizetype from, qsizetype to) {
         const QString key = QString::number(to);
-        saveAppSetting(kSites, key, valueAt(sites, from));
-        saveAppSetting(kNames, key, valueAt(names, from));
-        saveAppSetting(kPasses, key, valueAt(passes, from));
+        AppSettings::setValue(kSites, key, valueAt(sites, from));
+        AppSettings::setValue(kNames, key, valueAt(names, from));
+        AppSettings::setValue(kPasses, key, valueAt(passes, from));
         result.urls.append(valueAt(sites, from));
     };
     for (qsizetype q = 0; q < p && q < n; ++q)
@@ -50,11 +50,11 @@ SiteListAfterRemoval removeStoredSite(int p)
         bool numeric = false;
         int m = marker.toInt(&numeric);
         if (!numeric) {
-            saveAppSetting(kNames, kMarker, marker); // not ours to judge; keep it as it was
+            AppSettings::setValue(kNames, kMarker, marker); // not ours to judge; keep it as it was
         } else if (m != p) {
             if (m > p)
                 --m;
-            saveAppSetting(kNames, kMarker, QString::number(m));
+            AppSettings::setValue(kNames, kMarker, QString::number(m));
             result.marker = m;
         }
     }

@@ -1,13 +1,13 @@
 #include "core/services/HelpLinks.h"
 
-#include "core/files/CRegSettings.h"
+#include "core/files/EditorSettings.h"
 
 namespace HelpLinks {
 
 namespace {
 QString setting(const char *key, const char *def)
 {
-    return CRegSettings().GetRegSetting(QStringLiteral("Help Links"), QString::fromLatin1(key), QString::fromLatin1(def));
+    return EditorSettings().value(QStringLiteral("Help Links"), QString::fromLatin1(key), QString::fromLatin1(def));
 }
 } // namespace
 
