@@ -19,6 +19,8 @@
 #include <QMimeData>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using TagCatalogue::TagList;
 Q_DECLARE_METATYPE(TagCatalogue::TagList)
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -421,6 +423,19 @@ private slots:
         QVERIFY(!page->modified());
         QCOMPARE(main->statusLabel->text(), QStringLiteral("before"));
         QCOMPARE(QApplication::clipboard()->text(), QString());
+    }
+
+    // Reading a pipe waits for a writer that never comes: anything but a regular file is
+    // an unknown type, at once.
+    void droppedPipeIsAnUnknownType()
+    {
+        const QString fifo = testRootFolder() + QStringLiteral("/pipe.gif");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        prepare(QStringLiteral("abc"), 1, 1);
+        dropFiles({fifo});
+        QCOMPARE(scriptedPrompter().messageTexts(), QStringList{QStringLiteral("Unknown or unrecognized file type...")});
+        QCOMPARE(pad->text(), QStringLiteral("abc"));
+        QFile::remove(fifo);
     }
 
     void refusedFileDoesNotStopTheNext()

@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(readFileBytes(page), QByteArray("new"));
     }
 
-    void pipeIsNotWritten()
+    void pipeIsNeitherWrittenNorRead()
     {
         QTemporaryDir dir;
         const QString fifo = dir.filePath(QStringLiteral("pipe.htm"));
@@ -376,6 +376,11 @@ private slots:
         QVERIFY(!DocumentFile::write(fifo, "x", &error));
         QVERIFY(error.contains(QStringLiteral("not a regular file")));
         QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+        // Nor is it read: an open would wait for a writer.
+        QByteArray text;
+        DocumentFormat f;
+        QVERIFY(!DocumentFile::readUtf8(fifo, &text, &f, &error));
+        QVERIFY(error.contains(QStringLiteral("not a regular file")));
     }
 
     void readOnlySwitchRemovesAndRestoresWriteBits()

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(TransferMode)
 
 namespace {
@@ -502,6 +504,17 @@ private slots:
         QCOMPARE(m_browser->pathTexts.mid(0, 2), (QStringList{"Uploading.....", "PROCESSING REQUEST..."}));
         QCOMPARE(m_browser->listings, 1);
         QVERIFY(m_browser->listed.contains("drop.gif"));
+    }
+
+    void droppedPipeFailsWithoutBlocking()
+    {
+        const QString fifo = m_local + "/pipe.htm", html = m_local + "/after.htm";
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        writeLocal(html, "after\n");
+        m_ops->uploadDropped(QStringList{fifo, html});
+        QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"UPLOAD FAILURE", "Upload of " + fifo + " failed."}}));
+        QCOMPARE(m_server.readFile("after.htm"), QByteArray("after\n"));
+        QVERIFY(!m_browser->listed.contains("pipe.htm"));
     }
 
     void refusedDroppedFileIsReportedAndOthersStillGo()

@@ -1,5 +1,7 @@
 #include "core/authoring/ImageInfo.h"
 
+#include "core/common/RegularFile.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -89,7 +91,7 @@ qint32 ImageInfo::type()
 {
     m_type = NotDetermined;
     QFile file(m_filename);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (RegularFile::openForReading(file)) {
         const QByteArray head = readAt(file, 0, 100);
         if (byteAt(head, 0) == 'B' && byteAt(head, 1) == 'M')
             m_type = Bitmap;
@@ -114,7 +116,7 @@ ImageInfo::Size ImageInfo::readSize() const
     if (m_type != Gif && m_type != Jpeg && m_type != Png)
         return s;
     QFile file(m_filename);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::openForReading(file))
         return s;
     if (m_type == Gif) {
         const QByteArray b = readAt(file, 6, 4);

@@ -1,5 +1,7 @@
 #include "core/files/DocumentFile.h"
 
+#include "core/common/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -379,10 +381,8 @@ bool readUtf8(const QString &path, QByteArray *utf8Text, DocumentFormat *format,
         return false;
     }
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        setError(error, f.errorString());
+    if (!RegularFile::openForReading(f, error))
         return false;
-    }
     try {
         // Sized from the file, not grown in steps: a large page needs no spare room.
         QByteArray bytes;
