@@ -1,4 +1,5 @@
 #include "shell/MainWindow.h"
+#include "shell/PageRecovery.h"
 
 #include "editing/EditCommands.h"
 #include "core/common/Helpers.h"
@@ -152,6 +153,7 @@ MainWindow::MainWindow()
     m_siteCommands = new SiteCommands(*this);
     m_uploadCommands = new UploadCommands(*this);
     m_serviceCommands = new ServiceCommands(*this);
+    m_pageRecovery = new PageRecovery(*this);
 }
 
 MainWindow::~MainWindow()
@@ -378,8 +380,11 @@ void MainWindow::startup(const QString &commandLine)
         move(180 / 15, 160 / 15);
         m_siteCommands->loadSiteMenu();
         m_templateCommands->loadTemplateList();
+        // Whatever another run could not close comes back first, whatever else opens.
+        const bool recovered = m_pageRecovery->restoreLeftPages() > 0;
         if (commandLine.isEmpty() || !fileExists(commandLine)) {
-            m_fileCommands->newDocument();
+            if (!recovered)
+                m_fileCommands->newDocument();
             m_recentFiles->loadRecentFiles();
             return;
         }

@@ -22,6 +22,7 @@ class FindReplaceCommands;
 class SiteCommands;
 class UploadCommands;
 class ServiceCommands;
+class PageRecovery;
 
 // The main window: a frame of menus, the toolbar strip, the page area and the
 // status strip. It edits nothing itself: each command family is a handler object
@@ -104,6 +105,7 @@ public:
     SiteCommands *siteCommands() const { return m_siteCommands; }
     UploadCommands *uploadCommands() const { return m_uploadCommands; }
     ServiceCommands *serviceCommands() const { return m_serviceCommands; }
+    PageRecovery *pageRecovery() const { return m_pageRecovery; }
 
     // Runs the command of toolbar button index (0 to 16).
     void runToolButton(int index);
@@ -134,4 +136,5 @@ private:
     SiteCommands *m_siteCommands = nullptr;
     UploadCommands *m_uploadCommands = nullptr;
     ServiceCommands *m_serviceCommands = nullptr;
+    PageRecovery *m_pageRecovery = nullptr;
 };

@@ -21,9 +21,17 @@ PageEditor::PageEditor(QWidget *parent)
     SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
     connect(this, &QsciScintilla::textChanged, this, [this] {
-        m_dataChanged = true;
+        setDataChanged(true);
         emit changed();
     });
+}
+
+void PageEditor::setDataChanged(bool changed)
+{
+    if (m_dataChanged == changed)
+        return;
+    m_dataChanged = changed;
+    emit dataChangedChanged(changed);
 }
 
 QString PageEditor::normalizeLineBreaks(const QString &text)

@@ -40,7 +40,7 @@ public:
     void setSelText(const QString &text);
 
     bool dataChanged() const { return m_dataChanged; }
-    void setDataChanged(bool changed) { m_dataChanged = changed; }
+    void setDataChanged(bool changed);
 
     // 1 wraps lines at the window's edge, 1,000,000 shows each line unwrapped.
     int rightMargin() const { return m_rightMargin; }
@@ -71,6 +71,8 @@ public:
 signals:
     // After every change of the text.
     void changed();
+    // The modified flag was set or cleared (a save, a reload).
+    void dataChangedChanged(bool changed);
     // A key arrived; a handler sets *consumed to keep it from the control.
     void keyDown(QKeyEvent *event, bool *consumed);
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &globalPos);

@@ -4,6 +4,7 @@
 #include "core/common/Prompter.h"
 #include "shell/PageEditor.h"
 #include "shell/MainWindow.h"
+#include "shell/PageRecovery.h"
 #include "authoring/TagCommands.h"
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
@@ -54,6 +55,8 @@ PageWindow::PageWindow(MainWindow &main)
     }
     applySettings();
     m_main.mdiArea()->addSubWindow(this);
+    if (m_main.pageRecovery())
+        m_main.pageRecovery()->watch(this);
 }
 
 PageWindow::~PageWindow()
