@@ -2,10 +2,11 @@
 // thread (taking the text, queueing it) against the whole write the worker does, and one
 // key press's worth of editing, on a 10 MiB page, offscreen. Prints medians in ms.
 // usage: QT_QPA_PLATFORM=offscreen recovery_bench [MIB] [RUNS]
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
 #include "shell/PageEditor.h"
 #include "shell/PageRecovery.h"
 #include "shell/PageWindow.h"
+#include "shell/Workspace.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,9 +30,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int mib = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 9;
-    MainWindow main;
+    ProgramWindow main;
     main.show();
-    auto *page = new PageWindow(main);
+    PageWindow *page = main.workspace().addPage();
     page->show();
     QByteArray text;
     const QByteArray line = "<p>The quick brown fox jumps over the lazy dog, 0123456789.</p>\n";

@@ -3,7 +3,7 @@
 #include "core/common/Prompter.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "shell/Workspace.h"
 #include "core/authoring/FindEngine.h"
 
 #include <QLabel>
@@ -18,8 +18,8 @@ const QString kEnterPrompt = QStringLiteral("Enter search string above...");
 const QString kNotFound = QStringLiteral("The highlighted text was not found");
 }
 
-FindDialog::FindDialog(MainWindow &main)
-    : DocumentDialog(main, QStringLiteral("Find"))
+FindDialog::FindDialog(Workspace &workspace)
+    : DocumentDialog(workspace, QStringLiteral("Find"))
 {
     setObjectName(QStringLiteral("frmFind"));
     // The text column is as wide as the longest text it shows, in the dialog's own font,
@@ -72,7 +72,7 @@ void FindDialog::place()
     // Its left edge 4600 twips left of the main window's right edge, 1300 twips below its top;
     // a dialog made wider by a large font still ends at that edge, so it stays on a
     // maximised window's screen.
-    const QRect m = m_main.frameGeometry();
+    const QRect m = m_workspace.window().frameGeometry();
     const int right = m.x() + m.width();
     move(qMin(right - 4600 / 15, right - frameGeometry().width()), m.y() + 1300 / 15);
 }

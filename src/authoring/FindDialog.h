@@ -13,7 +13,7 @@ class FindDialog : public DocumentDialog
     Q_OBJECT
 
 public:
-    explicit FindDialog(MainWindow &main);
+    explicit FindDialog(Workspace &workspace);
 
     QLineEdit *txtFind = nullptr;
     QLabel *lblEnter = nullptr;

@@ -3,7 +3,7 @@
 #include "core/common/Prompter.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "shell/Workspace.h"
 #include "core/authoring/FindEngine.h"
 
 #include <QApplication>
@@ -19,8 +19,8 @@ namespace {
 const QString kNote = QStringLiteral("Ferrith Note:");
 }
 
-ReplaceDialog::ReplaceDialog(MainWindow &main)
-    : DocumentDialog(main, QStringLiteral("Replace"))
+ReplaceDialog::ReplaceDialog(Workspace &workspace)
+    : DocumentDialog(workspace, QStringLiteral("Replace"))
 {
     setObjectName(QStringLiteral("frmReplace"));
     Label1 = new QLabel(QStringLiteral("Replace..."), this);
@@ -54,7 +54,7 @@ ReplaceDialog::ReplaceDialog(MainWindow &main)
 void ReplaceDialog::place()
 {
     // Its right edge on the main window's right edge, its top on the main window's top.
-    const QRect m = m_main.frameGeometry();
+    const QRect m = m_workspace.window().frameGeometry();
     move(m.x() + m.width() - frameGeometry().width(), m.y());
 }
 
@@ -99,7 +99,7 @@ void ReplaceDialog::runReplaceNext()
         noMatch();
         return;
     }
-    m_main.statusLabel->setText(QStringLiteral("Last Replace changed 1 occurrence."));
+    m_workspace.showStatus(QStringLiteral("Last Replace changed 1 occurrence."));
     pad->select(int(p), int(find.size()));
     pad->setSelText(with);
     focusPage(page);
@@ -232,10 +232,10 @@ void ReplaceDialog::runReplaceAll()
         finishPendingClose();
         return;
     }
-    m_main.statusLabel->setText(QStringLiteral("Last Replace changed  ") + QString::number(result.count)
+    m_workspace.showStatus(QStringLiteral("Last Replace changed  ") + QString::number(result.count)
                                + QStringLiteral(" occurrences."));
     PageEditor *pad = page->editor();
-    m_main.showLineNumber(pad->getLineFromChar(pad->selStart()) + 1);
+    m_workspace.showLineNumber(pad->getLineFromChar(pad->selStart()) + 1);
     focusPage(page);
     close();
 }

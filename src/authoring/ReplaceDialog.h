@@ -14,7 +14,7 @@ class ReplaceDialog : public DocumentDialog
     Q_OBJECT
 
 public:
-    explicit ReplaceDialog(MainWindow &main);
+    explicit ReplaceDialog(Workspace &workspace);
 
     QLabel *Label1 = nullptr;
     QLineEdit *txtReplace = nullptr;

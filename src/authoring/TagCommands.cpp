@@ -4,7 +4,8 @@
 #include "core/common/Prompter.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "shell/Actions.h"
+#include "shell/Workspace.h"
 #include "core/common/Clock.h"
 #include "core/authoring/ImageInfo.h"
 #include "authoring/ColorChartDialog.h"
@@ -60,13 +61,21 @@ QAction *namedSeparator(QMenu *menu, const QString &name)
 
 } // namespace
 
-TagCommands::TagCommands(MainWindow &main)
-    : QObject(&main)
-    , m_main(main)
+TagCommands::TagCommands(Workspace &workspace, QMenu &tagsMenu, QMenu &scriptsMenu, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
+    , m_tagsMenu(tagsMenu)
+    , m_scriptsMenu(scriptsMenu)
     , m_clock(std::make_unique<SystemClock>())
 {
     buildTagsMenu();
     buildScriptsMenu();
+    connect(Actions::create(this, QStringLiteral("toolColor"), QStringLiteral("Color")), &QAction::triggered, this,
+            &TagCommands::showColors);
+    connect(&m_workspace, &Workspace::tagsMenuRequested, this, &TagCommands::popupTags);
+    connect(&m_workspace, &Workspace::colorChartRequested, this, &TagCommands::showColors);
+    connect(&m_workspace, &Workspace::dropReceived, this,
+            [this](PageWindow *page, const QMimeData *data) { handleDrop(*page, data); });
 }
 
 TagCommands::~TagCommands() = default;
@@ -78,7 +87,7 @@ void TagCommands::setClock(std::unique_ptr<Clock> clock)
 
 QMenu *TagCommands::addListMenu(const QString &caption, const char *menuName, TagList list)
 {
-    QMenu *menu = namedSubMenu(m_main.mnuTags, caption, menuName);
+    QMenu *menu = namedSubMenu(&m_tagsMenu, caption, menuName);
     const QString arrayName = TagCatalogue::listName(list);
     const QList<TagCatalogue::TagItem> items = TagCatalogue::items(list);
     QList<QAction *> actions;
@@ -98,14 +107,14 @@ QMenu *TagCommands::addListMenu(const QString &caption, const char *menuName, Ta
 
 QAction *TagCommands::addSingle(const QString &caption, const char *name, void (TagCommands::*handler)())
 {
-    QAction *a = namedAction(m_main.mnuTags, caption, QString::fromLatin1(name));
+    QAction *a = namedAction(&m_tagsMenu, caption, QString::fromLatin1(name));
     connect(a, &QAction::triggered, this, handler);
     return a;
 }
 
 void TagCommands::buildTagsMenu()
 {
-    QMenu *tags = m_main.mnuTags;
+    QMenu *tags = &m_tagsMenu;
     int sep = 0;
     auto separator = [&] { namedSeparator(tags, QStringLiteral("mnuTagsSep%1").arg(++sep)); };
 
@@ -138,7 +147,7 @@ void TagCommands::buildTagsMenu()
 
 void TagCommands::buildScriptsMenu()
 {
-    QMenu *scriptTags = namedSubMenu(m_main.mnuScripts, QStringLiteral("Script Tags"), "mnuScriptsTags");
+    QMenu *scriptTags = namedSubMenu(&m_scriptsMenu, QStringLiteral("Script Tags"), "mnuScriptsTags");
     const QStringList tagCaptions = {QStringLiteral("JavaScript"), QStringLiteral("VB Script"), QStringLiteral("Style"),
                                      QStringLiteral("Applet"), QStringLiteral("Object"), QStringLiteral("Embed")};
     for (int i = 0; i < tagCaptions.size(); ++i) {
@@ -146,7 +155,7 @@ void TagCommands::buildScriptsMenu()
         connect(a, &QAction::triggered, this, [this, i] { scriptTagsClicked(i); });
         mnuScriptTags.append(a);
     }
-    QMenu *drops = namedSubMenu(m_main.mnuScripts, QStringLiteral("Drop Menus"), "mnuScriptsDrops");
+    QMenu *drops = namedSubMenu(&m_scriptsMenu, QStringLiteral("Drop Menus"), "mnuScriptsDrops");
     const QStringList dropCaptions = {QStringLiteral("w/Redirect"), QStringLiteral("above w/ GO button"),
                                       QStringLiteral("w/ New Window Option"), QStringLiteral("Dynamic Duel-Combo")};
     for (int i = 0; i < dropCaptions.size(); ++i) {
@@ -160,7 +169,7 @@ void TagCommands::insertText(const QString &text)
 {
     if (text.isEmpty())
         return;
-    if (PageWindow *page = m_main.activePage())
+    if (PageWindow *page = m_workspace.activePage())
         page->editor()->setSelText(text);
 }
 
@@ -210,7 +219,7 @@ void TagCommands::scriptDropsClicked(int index)
 
 void TagCommands::popupTags(const QPoint &globalPos)
 {
-    m_main.mnuTags->popup(globalPos);
+    m_tagsMenu.popup(globalPos);
 }
 
 void TagCommands::showColors()
@@ -220,7 +229,7 @@ void TagCommands::showColors()
         m_colors->activateWindow();
         return;
     }
-    m_colors = new ColorChartDialog(m_main);
+    m_colors = new ColorChartDialog(m_workspace);
     m_colors->show();
     m_colors->activateWindow();
 }
@@ -291,7 +300,7 @@ void TagCommands::insertImageTag(PageWindow &page, const QString &path)
     pad->setSelText(fromClipboard);
 
     if (file.exists())
-        m_main.statusLabel->setText(name + QStringLiteral("    ") + QString::number(file.size()) + QStringLiteral(" bytes"));
+        m_workspace.showStatus(name + QStringLiteral("    ") + QString::number(file.size()) + QStringLiteral(" bytes"));
     else
         prompter().message(QStringLiteral("Pelmora"), QStringLiteral("File Processing Error"));
     pad->setFocus();

@@ -10,7 +10,7 @@
 #include <QString>
 #include <memory>
 
-class MainWindow;
+class Workspace;
 class PageWindow;
 class ColorChartDialog;
 class Clock;
@@ -26,7 +26,8 @@ class TagCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit TagCommands(MainWindow &main);
+    // Fills the Tags and Scripts menus it is given.
+    TagCommands(Workspace &workspace, QMenu &tagsMenu, QMenu &scriptsMenu, QObject *parent);
     ~TagCommands() override;
 
     // Shows the Tags menu as a pop-up at the given screen position.
@@ -70,7 +71,9 @@ private:
     void insertDefinitionList() { insertText(TagCatalogue::definitionListTag()); }
     void insertDate();
 
-    MainWindow &m_main;
+    Workspace &m_workspace;
+    QMenu &m_tagsMenu;
+    QMenu &m_scriptsMenu;
     QMap<TagCatalogue::TagList, QList<QAction *>> m_lists;
     std::unique_ptr<Clock> m_clock;
     QPointer<ColorChartDialog> m_colors;

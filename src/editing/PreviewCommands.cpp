@@ -5,9 +5,12 @@
 #include "core/common/Prompter.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
-#include "files/FileCommands.h"
+#include "shell/Actions.h"
+#include "shell/BusyCursor.h"
+#include "shell/PageFiles.h"
+#include "shell/Workspace.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -16,20 +19,35 @@
 
 namespace {
 const QString kPelmora = QStringLiteral("Pelmora");
-
-// Restores the normal pointer however the scope is left.
-struct BusyPointer
-{
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
-PreviewCommands::PreviewCommands(MainWindow &main)
-    : QObject(&main)
-    , m_main(main)
+PreviewCommands::PreviewCommands(Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
     , m_launcher(std::make_unique<DesktopBrowserLauncher>())
 {
+    QAction *reset = Actions::create(this, QStringLiteral("toolReset"), QStringLiteral("Reset"));
+    connect(reset, &QAction::triggered, this, [this] {
+        if (PageWindow *page = m_workspace.activePage())
+            revertToSaved(*page);
+    });
+    QAction *preview = Actions::create(this, QStringLiteral("toolPreview"), QStringLiteral("Preview"));
+    connect(preview, &QAction::triggered, this, &PreviewCommands::previewKeepingCaret);
+    connect(&m_workspace, &Workspace::revertRequested, this, [this](PageWindow *page) { revertToSaved(*page); });
+}
+
+void PreviewCommands::previewKeepingCaret()
+{
+    PageWindow *page = m_workspace.activePage();
+    if (!page || page->editor()->textLength() == 0)
+        return;
+    const int caret = page->editor()->selStart();
+    preview();
+    QCoreApplication::processEvents();
+    if (page == m_workspace.activePage()) {
+        page->editor()->setSelStart(caret);
+        page->editor()->setFocus();
+    }
 }
 
 PreviewCommands::~PreviewCommands()
@@ -74,7 +92,7 @@ void PreviewCommands::removeCopy(const QString &path)
 
 void PreviewCommands::preview()
 {
-    PageWindow *page = m_main.activePage();
+    PageWindow *page = m_workspace.activePage();
     if (!page)
         return;
     const QString own = page->filePath();
@@ -96,7 +114,7 @@ void PreviewCommands::preview()
     }
     if (QTimer *t = m_pending.value(name))
         t->stop();
-    if (!m_main.fileCommands()->writeDocument(name, false, page)) {
+    if (!PageFiles::write(page, name, false)) {
         initFailed();
         // A copy that could not be written shows nothing worth seeing; the page's own
         // file still holds the unchanged page, so that one is shown all the same.
@@ -111,7 +129,7 @@ void PreviewCommands::preview()
     bool launched = false;
     std::optional<BrowserLauncher::Launch> browser;
     {
-        BusyPointer busy;
+        BusyCursor busy;
         browser = m_launcher->findBrowser(name);
         if (browser)
             launched = m_launcher->start(*browser);
@@ -157,7 +175,7 @@ void PreviewCommands::revertToSaved(PageWindow &page)
     pad->select(0, pad->textLength());
     QApplication::clipboard()->setText(discarded);
     pad->setText(QString());
-    if (!m_main.fileCommands()->loadFileInto(page.filePath(), pad)) {
+    if (!PageFiles::load(page, page.filePath())) {
         // The edits stay in the page (and on the clipboard); it is still changed.
         pad->setText(discarded);
         page.setModified(true);
@@ -166,8 +184,8 @@ void PreviewCommands::revertToSaved(PageWindow &page)
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
-    m_main.showLineNumber(1);
+    m_workspace.showLineNumber(1);
     pad->clearUndo();
-    m_main.mnuEditUndo->setEnabled(false);
+    m_workspace.refreshCommandStates();
     page.setModified(false);
 }

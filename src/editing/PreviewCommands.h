@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-class MainWindow;
+class Workspace;
 class PageWindow;
 class BrowserLauncher;
 class QTimer;
@@ -16,12 +16,14 @@ class PreviewCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit PreviewCommands(MainWindow &main);
+    PreviewCommands(Workspace &workspace, QObject *parent);
     // Copies still waiting for their removal go now.
     ~PreviewCommands() override;
 
     // Shows the active page in the browser: a changed page through a "$$" copy beside its file.
     void preview();
+    // The tool strip's Preview: on a page with text, the preview, then the caret back where it was.
+    void previewKeepingCaret();
     // Throws the page's edits away (onto the clipboard) and reloads its file.
     void revertToSaved(PageWindow &page);
 
@@ -41,7 +43,7 @@ private:
     void initFailed();
     void removeCopy(const QString &path);
 
-    MainWindow &m_main;
+    Workspace &m_workspace;
     std::unique_ptr<BrowserLauncher> m_launcher;
     int m_removeDelay = 3000;
     QHash<QString, QTimer *> m_pending;

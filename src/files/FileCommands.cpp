@@ -4,7 +4,9 @@
 #include "core/common/Prompter.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "shell/Actions.h"
+#include "shell/PageFiles.h"
+#include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
 #include "core/files/FileDialogRules.h"
 #include "core/files/DocumentFile.h"
@@ -23,40 +25,35 @@ namespace {
 const QString kTitle = QStringLiteral("Pelmora");
 const QString kNoteTitle = QStringLiteral("Pelmora Note:");
 
-// The busy pointer for as long as the guard lives.
-struct BusyPointer
-{
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer &) = delete;
-    BusyPointer &operator=(const BusyPointer &) = delete;
-};
-
 QString storedDefault(const char *key)
 {
     return EditorSettings().value(QStringLiteral("Files"), QString::fromLatin1(key), QString());
 }
 
-PageWindow *pageOf(PageEditor *control)
-{
-    for (QObject *o = control; o; o = o->parent())
-        if (auto *page = qobject_cast<PageWindow *>(o))
-            return page;
-    return nullptr;
-}
-
 } // namespace
 
-FileCommands::FileCommands(MainWindow &main)
-    : QObject(&main)
-    , m_main(main)
+FileCommands::FileCommands(Workspace &workspace, RecentFilesMenu &recentFiles, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
+    , m_recentFiles(recentFiles)
 {
-    connect(m_main.mnuFileNew, &QAction::triggered, this, [this] { newDocument(); });
-    connect(m_main.mnuFileOpen, &QAction::triggered, this, [this] { showFileDialog(true); });
-    connect(m_main.mnuFileClose, &QAction::triggered, this, &FileCommands::closeActive);
-    connect(m_main.mnuFileSave, &QAction::triggered, this, &FileCommands::saveCurrentDocument);
-    connect(m_main.mnuFileSaveAs, &QAction::triggered, this, [this] { showFileDialog(false); });
-    connect(m_main.mnuFileExit, &QAction::triggered, &m_main, &QWidget::close);
+    using Actions::themeIcon;
+    const auto add = [this](const char *name, const QString &caption, Qt::Key key, const char *icon) {
+        return Actions::create(this, QString::fromLatin1(name), caption, key, themeIcon(icon));
+    };
+    connect(add("mnuFileNew", QStringLiteral("New"), Qt::Key_F2, "document-new"), &QAction::triggered, this,
+            [this] { newDocument(); });
+    connect(add("mnuFileOpen", QStringLiteral("Open"), Qt::Key_F3, "document-open"), &QAction::triggered, this,
+            [this] { showFileDialog(true); });
+    connect(add("mnuFileClose", QStringLiteral("Close"), Qt::Key_F6, "window-close"), &QAction::triggered, this,
+            &FileCommands::closeActive);
+    connect(add("mnuFileSave", QStringLiteral("Save"), Qt::Key_F7, "document-save"), &QAction::triggered, this,
+            &FileCommands::saveCurrentDocument);
+    connect(add("mnuFileSaveAs", QStringLiteral("Save As"), Qt::Key_F8, "document-save-as"), &QAction::triggered,
+            this, [this] { showFileDialog(false); });
+    connect(add("mnuFileExit", QStringLiteral("Exit"), Qt::Key_F5, "application-exit"), &QAction::triggered, this,
+            [this] { m_workspace.window().close(); });
+    connect(&m_workspace, &Workspace::saveAsRequested, this, [this](PageWindow *page) { showFileDialog(false, page); });
 }
 
 QString FileCommands::skeleton()
@@ -68,21 +65,21 @@ QString FileCommands::skeleton()
 
 PageWindow *FileCommands::pageFor(PageWindow *page) const
 {
-    return page ? page : m_main.activePage();
+    return page ? page : m_workspace.activePage();
 }
 
 PageWindow *FileCommands::newDocument()
 {
     const QString ext = storedDefault("default_Open");
-    const int n = ++m_main.untitledCount;
-    auto *page = new PageWindow(m_main);
+    const int n = m_workspace.nextUntitledNumber();
+    auto *page = m_workspace.addPage();
     const QString name = QStringLiteral("Untitled") + QString::number(n) + ext;
     page->setWindowTitle(name);
-    page->setFilePath(m_main.tempPath + name);
+    page->setFilePath(m_workspace.tempPath() + name);
     page->editor()->setText(skeleton());
     page->editor()->clearUndo();
     page->show();
-    m_main.showLineNumber(1);
+    m_workspace.showLineNumber(1);
     page->editor()->setFocus();
     page->setModified(false);
     return page;
@@ -126,13 +123,13 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
         request.firstFilter = defaultSaveFilter();
         request.defaultSuffix = FileDialogRules::saveSuffix(request.firstFilter);
         request.fileName = page->windowTitle();
-        request.folder = FileDialogRules::startFolder(page->filePath(), page->windowTitle(), m_main.tempPath);
+        request.folder = FileDialogRules::startFolder(page->filePath(), page->windowTitle(), m_workspace.tempPath());
         request.confirmOverwrite = true;
         const std::optional<QString> chosen = prompter().chooseFile(request);
         if (!chosen || !guard)
             return;
         const QString name = cutAtNull(*chosen).trimmed();
-        if (!mayReplaceTrimmed(*chosen, name, request.title) || !guard)
+        if (!FileDialogRules::mayReplaceTrimmed(prompter(), *chosen, name, request.title) || !guard)
             return;
         // The page takes the new path at once; it keeps it when anything below fails.
         page->setFilePath(name);
@@ -149,35 +146,23 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
 
 bool FileCommands::saveTo(PageWindow *page, const QString &path)
 {
-    const WriteResult result = writePage(path, true, page);
-    if (result == WriteResult::Declined)
+    const PageFiles::WriteResult result = PageFiles::writeResult(page, path, true);
+    if (result == PageFiles::WriteResult::Declined)
         return false;
-    if (result != WriteResult::Written) {
+    if (result != PageFiles::WriteResult::Written) {
         prompter().message(kTitle, QStringLiteral("Could not write to the specified file at this time."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }
-    m_main.statusLabel->setText(QStringLiteral("Saved :  ") + path);
-    m_main.recentFiles()->addRecentFile(path);
+    m_workspace.showStatus(QStringLiteral("Saved :  ") + path);
+    m_recentFiles.addRecentFile(path);
     return true;
-}
-
-bool FileCommands::mayReplaceTrimmed(const QString &chosen, const QString &name, const QString &title)
-{
-    // The dialog asked about the name as typed; the blanks cut off here can make it
-    // another file, which is not replaced without the same question.
-    const QFileInfo info(name);
-    if (name.isEmpty() || name == cutAtNull(chosen) || !info.exists() || info.isDir())
-        return true;
-    return prompter().message(title, fileNameOf(name) + QStringLiteral(" already exists.\nDo you want to replace it?"),
-                              MsgButtons::YesNo, MsgIcon::Exclamation)
-        == MsgAnswer::Yes;
 }
 
 void FileCommands::saveCurrentDocument()
 {
     try {
-        PageWindow *page = m_main.activePage();
+        PageWindow *page = m_workspace.activePage();
         if (!page) {
             prompter().message(kTitle, QStringLiteral("Error Getting the file saved."));
             return;
@@ -191,7 +176,7 @@ void FileCommands::saveCurrentDocument()
             return;
         }
         QPointer<PageWindow> guard(page);
-        if (!mayOverwriteChanged(page, path) || !guard)
+        if (!PageFiles::mayOverwriteChanged(*page, path) || !guard)
             return;
         if (saveTo(page, path) && guard) {
             page->editor()->setFocus();
@@ -204,7 +189,7 @@ void FileCommands::saveCurrentDocument()
 
 void FileCommands::closeActive()
 {
-    if (PageWindow *page = m_main.activePage())
+    if (PageWindow *page = m_workspace.activePage())
         page->close();
 }
 
@@ -216,26 +201,26 @@ PageWindow *FileCommands::openPath(const QString &path)
                                MsgIcon::Exclamation);
             return nullptr;
         }
-        if (m_main.isFileOpen(path)) {
+        if (m_workspace.isFileOpen(path)) {
             prompter().message(kTitle, QStringLiteral("That file is already open."), MsgButtons::Ok,
                                MsgIcon::Exclamation);
             return nullptr;
         }
-        auto *page = new PageWindow(m_main);
-        if (!loadFileInto(path, page->editor())) {
+        auto *page = m_workspace.addPage();
+        if (!PageFiles::load(*page, path)) {
             // The window stays, empty and without a path.
             page->show();
             page->setModified(false);
             prompter().message(kNoteTitle, QStringLiteral("Error While Processing the File."));
             return page;
         }
-        m_main.showLineNumber(1);
+        m_workspace.showLineNumber(1);
         page->setWindowTitle(fileNameOf(path));
         page->setFilePath(path);
         page->show();
         page->editor()->setFocus();
         page->setModified(false);
-        m_main.recentFiles()->addRecentFile(path);
+        m_recentFiles.addRecentFile(path);
         return page;
     } catch (const std::exception &) {
         prompter().message(kNoteTitle, QStringLiteral("Error Processing the File."));
@@ -243,131 +228,12 @@ PageWindow *FileCommands::openPath(const QString &path)
     }
 }
 
-bool FileCommands::loadFileInto(const QString &path, PageEditor *control)
-{
-    BusyPointer busy;
-    control->setText(QString());
-    QByteArray text;
-    DocumentFormat format;
-    if (!DocumentFile::readUtf8(path, &text, &format))
-        return false;
-    // The whole text in one step: the engine takes it far faster than piece by piece.
-    control->setUtf8Text(text);
-    control->clearUndo();
-    if (PageWindow *page = pageOf(control)) {
-        page->setFormat(format);
-        page->setSavedPath(path);
-        page->setFileIdentity(DocumentFile::identityOf(path));
-    }
-    return true;
-}
-
-bool FileCommands::writeDocument(const QString &path, bool markSaved, PageWindow *page)
-{
-    return writePage(path, markSaved, page) == WriteResult::Written;
-}
-
-FileCommands::WriteResult FileCommands::writePage(const QString &path, bool markSaved, PageWindow *page)
-{
-    page = pageFor(page);
-    if (!page) {
-        prompter().message(kTitle, QStringLiteral("Error Processing the File."));
-        return WriteResult::Failed;
-    }
-    QPointer<PageWindow> guard(page);
-    const QByteArray text = page->editor()->utf8Text();
-    const DocumentFormat format = page->format();
-    // A page read as Windows-1252 keeps it: an HTML page writes what the code page lacks as
-    // character references; any other page is turned into UTF-8 only when the user agrees,
-    // since that changes the meaning of every byte already in the file.
-    DocumentFile::Unencodable unencodable = DocumentFile::Unencodable::Utf8;
-    if (!DocumentFile::fitsEncoding(text, format)) {
-        if (DocumentFile::isHtmlName(path)) {
-            unencodable = DocumentFile::Unencodable::CharacterReferences;
-        } else if (markSaved) {
-            const MsgAnswer a = prompter().message(
-                kTitle,
-                fileNameOf(path)
-                    + QStringLiteral(" holds characters that Windows-1252 cannot store.\n"
-                                     "Do you want to save it as UTF-8?"),
-                MsgButtons::YesNo, MsgIcon::Question);
-            if (a != MsgAnswer::Yes || !guard)
-                return WriteResult::Declined;
-        }
-    }
-    bool ok = false;
-    QString error;
-    {
-        BusyPointer busy;
-        // Lets the pointer show; user input waits until the file is written.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (guard) {
-            try {
-                DocumentFormat written;
-                const QByteArray bytes = DocumentFile::encodeUtf8(text, format, &written, unencodable);
-                ok = DocumentFile::write(path, bytes, &error);
-                if (ok && markSaved) {
-                    page->setFormat(written);
-                    page->setSavedPath(path);
-                    page->setFileIdentity(DocumentFile::identityOf(path));
-                    page->setModified(false);
-                }
-            } catch (const std::exception &e) {
-                error = QString::fromLocal8Bit(e.what());
-                ok = false;
-            }
-        }
-    }
-    if (!ok) {
-        qWarning("Writing %s failed: %s", qPrintable(path), qPrintable(error));
-        prompter().message(kTitle, QStringLiteral("Error Processing the File."));
-    }
-    return ok ? WriteResult::Written : WriteResult::Failed;
-}
-
-bool FileCommands::mayOverwriteChanged(PageWindow *page, const QString &path)
-{
-    const FileIdentity known = page->fileIdentity();
-    if (!known.exists || page->savedPath() != path || DocumentFile::identityOf(path) == known)
-        return true;
-    return prompter().message(kTitle,
-                              fileNameOf(path)
-                                  + QStringLiteral(" has been changed by another program.\n"
-                                                   "Do you want to overwrite it?"),
-                              MsgButtons::YesNo, MsgIcon::Exclamation)
-        == MsgAnswer::Yes;
-}
-
-QString FileCommands::chooseDownloadTarget(const QString &fileName)
-{
-    try {
-        FileDialogRequest request;
-        request.forSave = true;
-        request.title = QStringLiteral("Save File As...");
-        request.filters = FileDialogRules::downloadFilter();
-        request.firstFilter = 2;
-        // A server's name is only offered as a name: never a path of its own.
-        request.fileName = FileDialogRules::safeDownloadName(fileName);
-        request.folder = QStringLiteral("/");
-        request.confirmOverwrite = true;
-        const std::optional<QString> chosen = prompter().chooseFile(request);
-        if (!chosen)
-            return QString();
-        const QString name = cutAtNull(*chosen).trimmed();
-        return mayReplaceTrimmed(*chosen, name, request.title) ? name : QString();
-    } catch (const std::exception &) {
-        prompter().message(QStringLiteral("SAVE ERROR"), QStringLiteral("Error processing save."), MsgButtons::Ok,
-                           MsgIcon::Exclamation);
-        return QString();
-    }
-}
-
 QString FileCommands::dialogStartFolder() const
 {
-    const PageWindow *page = m_main.activePage();
+    const PageWindow *page = m_workspace.activePage();
     if (!page)
         return QStringLiteral("/");
-    return FileDialogRules::startFolder(page->filePath(), page->windowTitle(), m_main.tempPath);
+    return FileDialogRules::startFolder(page->filePath(), page->windowTitle(), m_workspace.tempPath());
 }
 
 int FileCommands::defaultOpenFilter() const

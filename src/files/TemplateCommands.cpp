@@ -3,9 +3,11 @@
 #include "core/common/Prompter.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "shell/Actions.h"
+#include "shell/PageFiles.h"
+#include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
-#include "files/FileCommands.h"
+#include "core/files/DocumentFile.h"
 #include "files/AddTemplateDialog.h"
 #include "files/OrganizeTemplatesDialog.h"
 
@@ -25,27 +27,37 @@ QString menuCaption(const QString &id)
 
 } // namespace
 
-TemplateCommands::TemplateCommands(MainWindow &main)
-    : QObject(&main)
-    , m_main(main)
+TemplateCommands::TemplateCommands(Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
 {
-    connect(m_main.mnuOptsTempAdd, &QAction::triggered, this, &TemplateCommands::showAdd);
-    connect(m_main.mnuOptsTempOrg, &QAction::triggered, this, &TemplateCommands::showOrganize);
-    for (int i = 0; i < TEMPLATE_SLOTS; ++i)
-        connect(m_main.mnuOptsTempList[i], &QAction::triggered, this, [this, i] { openTemplate(i); });
+    m_add = Actions::create(this, QStringLiteral("mnuOptsTempAdd"), QStringLiteral("Add  Current Page"));
+    m_organize = Actions::create(this, QStringLiteral("mnuOptsTempOrg"), QStringLiteral("Organize Templates"));
+    m_separator = Actions::separator(this, QStringLiteral("mnuOptsTempSep"));
+    connect(m_add, &QAction::triggered, this, &TemplateCommands::showAdd);
+    connect(m_organize, &QAction::triggered, this, &TemplateCommands::showOrganize);
+    for (int i = 0; i < TEMPLATE_SLOTS; ++i) {
+        m_entries.append(Actions::slot(this, QStringLiteral("mnuOptsTempList_%1").arg(i)));
+        connect(m_entries.last(), &QAction::triggered, this, [this, i] { openTemplate(i); });
+    }
+}
+
+QList<QAction *> TemplateCommands::menuActions() const
+{
+    return QList<QAction *>{m_add, m_organize, m_separator} + m_entries;
 }
 
 void TemplateCommands::showEntries(const TemplateSlots &list)
 {
     bool any = false;
     for (int i = 0; i < TEMPLATE_SLOTS; ++i) {
-        QAction *entry = m_main.mnuOptsTempList[i];
+        QAction *entry = m_entries[i];
         entry->setText(menuCaption(list[i].id));
         entry->setVisible(!list[i].id.isEmpty());
         any = any || !list[i].id.isEmpty();
     }
-    m_main.mnuOptsTempOrg->setVisible(any);
-    m_main.mnuOptsTempSep->setVisible(any);
+    m_organize->setVisible(any);
+    m_separator->setVisible(any);
 }
 
 void TemplateCommands::loadTemplateList()
@@ -65,18 +77,18 @@ PageWindow *TemplateCommands::openTemplate(int slot)
         return nullptr;
     }
     const QString path = Templates::filePath(t.fileName);
-    auto *page = new PageWindow(m_main);
-    if (path.isEmpty() || !m_main.fileCommands()->loadFileInto(path, page->editor())) {
+    auto *page = m_workspace.addPage();
+    if (path.isEmpty() || !PageFiles::load(*page, path)) {
         // The empty window made for the file holds nothing: it goes again.
         page->setModified(false);
         page->close();
         prompter().message(kNote, QStringLiteral("Unable to open Template"));
         return nullptr;
     }
-    m_main.showLineNumber(1);
+    m_workspace.showLineNumber(1);
     page->setWindowTitle(t.id);
     // A path in the temp folder: Save asks for a name and the page stays out of the recent files.
-    page->setFilePath(m_main.tempPath + t.id);
+    page->setFilePath(m_workspace.tempPath() + t.id);
     page->show();
     page->editor()->setFocus();
     page->setModified(false);
@@ -85,17 +97,17 @@ PageWindow *TemplateCommands::openTemplate(int slot)
 
 void TemplateCommands::showAdd()
 {
-    PageWindow *page = m_main.activePage();
+    PageWindow *page = m_workspace.activePage();
     // Nothing to store without a page.
     if (!page)
         return;
-    AddTemplateDialog dialog(*this, page, &m_main);
+    AddTemplateDialog dialog(*this, page, &m_workspace.window());
     dialog.exec();
 }
 
 void TemplateCommands::showOrganize()
 {
-    OrganizeTemplatesDialog dialog(*this, &m_main);
+    OrganizeTemplatesDialog dialog(*this, &m_workspace.window());
     dialog.exec();
 }
 
@@ -113,13 +125,13 @@ bool TemplateCommands::addTemplate(const QString &fileName, const QString &id, P
     // A folder that cannot be made fails the write below, which reports it.
     Templates::ensureFolder();
     const QString path = Templates::filePath(fileName);
-    if (!m_main.fileCommands()->writeDocument(path, false, page))
+    if (!PageFiles::write(page, path, false))
         return false;
-    FileCommands::setFileReadOnly(path, true);
+    DocumentFile::setFileReadOnly(path, true);
 
     std::array<bool, TEMPLATE_SLOTS> listed{};
     for (int i = 0; i < TEMPLATE_SLOTS; ++i)
-        listed[i] = !m_main.mnuOptsTempList[i]->text().isEmpty();
+        listed[i] = !m_entries[i]->text().isEmpty();
     showEntries(Templates::pushFront(t, listed));
     return true;
 }
@@ -149,9 +161,9 @@ bool TemplateCommands::deleteTemplate(int slot)
         MsgButtons::YesNo, MsgIcon::Question);
     if (answer != MsgAnswer::Yes)
         return false;
-    FileCommands::setFileReadOnly(path, false);
+    DocumentFile::setFileReadOnly(path, false);
     if (!QFile::moveToTrash(path)) {
-        FileCommands::setFileReadOnly(path, true);
+        DocumentFile::setFileReadOnly(path, true);
         prompter().message(kNote, QStringLiteral("The template file \"") + t.fileName
                                       + QStringLiteral("\" could not be moved to the trash."),
                            MsgButtons::Ok, MsgIcon::Exclamation);

@@ -1,7 +1,7 @@
 #include "ftp/AddSiteDialog.h"
 
 #include "core/common/Prompter.h"
-#include "shell/MainWindow.h"
+#include "shell/Workspace.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
 #include "ftp/WindowPlacement.h"
@@ -17,9 +17,9 @@ namespace {
 const QString kReminder = QStringLiteral("REMINDER");
 }
 
-AddSiteDialog::AddSiteDialog(MainWindow &main)
-    : QDialog(&main)
-    , m_main(main)
+AddSiteDialog::AddSiteDialog(Workspace &workspace)
+    : QDialog(&workspace.window())
+    , m_workspace(workspace)
 {
     setObjectName(QStringLiteral("frmCrypt"));
     setWindowTitle(QStringLiteral(" ADD An Upload Site"));
@@ -92,7 +92,7 @@ void AddSiteDialog::open()
     setKeptOnTop(*this, true);
     adjustSize();
     show();
-    placeAtTopRightOf(*this, m_main);
+    placeAtTopRightOf(*this, m_workspace.window());
     raise();
     activateWindow();
     txtURL->setFocus();
@@ -169,5 +169,5 @@ void AddSiteDialog::closing()
     setKeptOnTop(*this, false);
     // A typed password is not kept in a hidden window.
     txtPassWord->clear();
-    focusActivePage(m_main);
+    focusActivePage(m_workspace);
 }

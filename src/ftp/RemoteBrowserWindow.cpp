@@ -1,7 +1,7 @@
 #include "ftp/RemoteBrowserWindow.h"
 
 #include "core/common/Prompter.h"
-#include "shell/MainWindow.h"
+#include "shell/Workspace.h"
 #include "core/ftp/FtpListing.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
@@ -96,9 +96,9 @@ void RemoteFileList::contextMenuEvent(QContextMenuEvent *e)
     e->accept();
 }
 
-RemoteBrowserWindow::RemoteBrowserWindow(MainWindow &main, ConnectionStatusWindow *status)
-    : QWidget(&main, Qt::Window)
-    , m_main(main)
+RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusWindow *status)
+    : QWidget(&workspace.window(), Qt::Window)
+    , m_workspace(workspace)
     , m_status(status)
     , m_progress(this)
 {
@@ -212,12 +212,12 @@ void RemoteBrowserWindow::updatePasswordEcho()
     txtCurDir->setEchoMode(mask ? QLineEdit::Password : QLineEdit::Normal);
 }
 
-void RemoteBrowserWindow::load()
+void RemoteBrowserWindow::load(int site)
 {
     try {
         m_currentDir.clear();
         upTypeOption[0]->setChecked(true);
-        m_site = siteIndex;
+        m_site = site;
         const SiteList::UploadSite s = SiteList::site(m_site);
         m_siteUrl = s.url;
         if (m_siteUrl.isEmpty()) {
@@ -253,7 +253,7 @@ void RemoteBrowserWindow::load()
             m_status->shut();
         letWindowsPaint();
         setKeptOnTop(*this, true);
-        placeAtTopRightOf(*this, m_main);
+        placeAtTopRightOf(*this, m_workspace.window());
         cmdUpDir->setEnabled(false);
         letWindowsPaint();
         emit loggedIn(m_site);
@@ -495,7 +495,7 @@ void RemoteBrowserWindow::closeEvent(QCloseEvent *e)
     m_sitePassword.clear();
     hide();
     setKeptOnTop(*this, false);
-    focusActivePage(m_main);
+    focusActivePage(m_workspace);
     emit browserClosed();
     e->accept();
 }

@@ -16,7 +16,7 @@ class QMimeData;
 class QPushButton;
 class QRadioButton;
 class ConnectionStatusWindow;
-class MainWindow;
+class Workspace;
 
 // The remote file list: one line per entry in the server's order, directories ending
 // with "/". Files dropped on it are announced for the upload commands.
@@ -48,11 +48,11 @@ class RemoteBrowserWindow : public QWidget
 
 public:
     // status is the connection status window, closed once the connection is made.
-    RemoteBrowserWindow(MainWindow &main, ConnectionStatusWindow *status);
+    RemoteBrowserWindow(Workspace &workspace, ConnectionStatusWindow *status);
     ~RemoteBrowserWindow() override;
 
-    // Loading: opens the site at siteIndex (stored or typed password). May close the window.
-    void load();
+    // Loading: opens the site at position site (stored or typed password). May close the window.
+    void load(int site);
     bool notConnected() const;
     bool noInfoNeeded() const;
     // True once the window was closed (it is deleted soon after).
@@ -122,7 +122,7 @@ private:
     void setPathText(const QString &text);
     void updatePasswordEcho();
 
-    MainWindow &m_main;
+    Workspace &m_workspace;
     QPointer<ConnectionStatusWindow> m_status;
     FtpClient m_client;
     FtpProgressDialog m_progress;

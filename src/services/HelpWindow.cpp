@@ -3,7 +3,7 @@
 #include "shell/ToolStrip.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "shell/Workspace.h"
 #include "core/services/HelpTopics.h"
 
 #include <QAbstractButton>
@@ -24,27 +24,11 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
-// The main toolbar's places, so that the strip reads the same.
-const int kButtonLefts[17] = {120, 525, 1155, 1575, 1980, 2640, 3075, 3495, 3915,
-                              4530, 4950, 5550, 5970, 6615, 7050, 7470, 7875};
-const QList<int> kSeparators = {945, 2400, 4320, 5355, 6405};
-const char *const kToolTips[17] = {"New", "Open", "Close", "Save", "Save As", "Cut", "Copy", "Paste",
-                                   "Undo Cut/Paste", "Find", "Replace", "Reset", "Preview", "Spelling",
-                                   "Print", "Color", "Close Help"};
-
-QIcon mainButtonIcon(MainWindow &main, int index)
-{
-    if (ToolStrip *strip = main.toolStrip())
-        if (auto *button = qobject_cast<QAbstractButton *>(strip->button(index)))
-            return button->icon();
-    return {};
-}
-
 } // namespace
 
-HelpWindow::HelpWindow(MainWindow &main)
-    : QWidget(&main, Qt::Window)
-    , m_main(main)
+HelpWindow::HelpWindow(Workspace &workspace)
+    : QWidget(&workspace.window(), Qt::Window)
+    , m_workspace(workspace)
 {
     setObjectName(QStringLiteral("frmHelp"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -79,10 +63,10 @@ HelpWindow::HelpWindow(MainWindow &main)
     m_client->installEventFilter(this);
     outer->addWidget(m_client);
 
-    QList<ToolStrip::Button> buttons;
-    for (int i = 0; i < 17; ++i)
-        buttons.append({kButtonLefts[i], QString::fromLatin1(kToolTips[i]), mainButtonIcon(main, i)});
-    Picture2 = new ToolStrip(buttons, kSeparators, m_client);
+    // The main toolbar as it is, but for its last button, which closes this window.
+    QList<ToolStrip::Button> buttons = ToolStrip::mainButtons();
+    buttons.last().toolTip = QStringLiteral("Close Help");
+    Picture2 = new ToolStrip(buttons, ToolStrip::mainSeparators(), m_client);
     connect(Picture2, &ToolStrip::buttonReleased, this, &HelpWindow::showButtonTopic);
 
     Label1 = new QLabel(QStringLiteral("Click Above for a description of each button.  "), m_client);
@@ -128,7 +112,7 @@ HelpWindow::HelpWindow(MainWindow &main)
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     resize(560, 470);
-    move(main.pos());
+    move(workspace.window().pos());
     showTopic(HelpTopics::introHeading(), HelpTopics::introBody());
 }
 
@@ -188,8 +172,8 @@ bool HelpWindow::eventFilter(QObject *watched, QEvent *event)
 
 void HelpWindow::closeEvent(QCloseEvent *event)
 {
-    if (PageWindow *page = m_main.activePage())
+    if (PageWindow *page = m_workspace.activePage())
         page->editor()->setFocus();
-    m_main.setWindowState(m_main.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    m_workspace.window().setWindowState(m_workspace.window().windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     event->accept();
 }

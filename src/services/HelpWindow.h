@@ -9,7 +9,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class ToolStrip;
-class MainWindow;
+class Workspace;
 
 // The help window: a strip of the toolbar's buttons, each explaining itself when
 // clicked, and a Features menu with a topic for each notable feature.
@@ -18,7 +18,7 @@ class HelpWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit HelpWindow(MainWindow &main);
+    explicit HelpWindow(Workspace &workspace);
 
     ToolStrip *Picture2 = nullptr;
     QLabel *Label1 = nullptr;
@@ -43,6 +43,6 @@ private:
     void showTopic(const QString &heading, const QString &words);
     void placeControls();
 
-    MainWindow &m_main;
+    Workspace &m_workspace;
     QWidget *m_client = nullptr;
 };

@@ -3,9 +3,9 @@
 #include "core/common/Helpers.h"
 #include "core/common/Prompter.h"
 #include "core/files/DocumentFile.h"
-#include "shell/MainWindow.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
+#include "shell/Workspace.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -14,11 +14,12 @@ namespace {
 const char *const kKey = "pelmoraRecoveryKey";
 } // namespace
 
-PageRecovery::PageRecovery(MainWindow &main, const QString &folder)
-    : QObject(&main)
-    , m_main(main)
+PageRecovery::PageRecovery(Workspace &workspace, QObject *parent, const QString &folder)
+    : QObject(parent)
+    , m_workspace(workspace)
     , m_store(folder)
 {
+    connect(&m_workspace, &Workspace::pageAdded, this, &PageRecovery::watch);
     if (!m_store.isReady())
         qWarning("Pages cannot be kept for recovery: %s", qPrintable(m_store.errorString()));
 }
@@ -65,7 +66,7 @@ void PageRecovery::saveNow(PageWindow *page)
 
 void PageRecovery::saveAllNow()
 {
-    for (PageWindow *page : m_main.pages())
+    for (PageWindow *page : m_workspace.pages())
         saveNow(page);
 }
 
@@ -76,10 +77,10 @@ int PageRecovery::restoreLeftPages()
         return 0;
     QStringList names;
     for (const RecoveryStore::Entry &e : entries) {
-        auto *page = new PageWindow(m_main);
+        PageWindow *page = m_workspace.addPage();
         const QString title = e.title.isEmpty() ? fileNameOf(e.path) : e.title;
         page->setWindowTitle(title);
-        page->setFilePath(e.path.isEmpty() ? m_main.tempPath + title : e.path);
+        page->setFilePath(e.path.isEmpty() ? m_workspace.tempPath() + title : e.path);
         // A page whose file is still there saves back to it in the file's own encoding.
         if (!e.path.isEmpty() && QFileInfo(e.path).isFile()) {
             QByteArray ignored;

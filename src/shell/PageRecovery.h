@@ -4,8 +4,8 @@
 
 #include <QObject>
 
-class MainWindow;
 class PageWindow;
+class Workspace;
 
 // Keeps a recovery copy of every modified page a moment after typing stops, drops it when
 // the page is saved or closed, and at start-up brings back the pages a program that ended
@@ -15,7 +15,8 @@ class PageRecovery : public QObject
     Q_OBJECT
 
 public:
-    explicit PageRecovery(MainWindow &main, const QString &folder = RecoveryStore::defaultFolder());
+    // Watches every page the workspace adds from now on.
+    PageRecovery(Workspace &workspace, QObject *parent, const QString &folder = RecoveryStore::defaultFolder());
 
     // How long after the last change a copy is written.
     static constexpr int kDelayMs = 2000;
@@ -32,6 +33,6 @@ public:
 private:
     void saveNow(PageWindow *page);
 
-    MainWindow &m_main;
+    Workspace &m_workspace;
     RecoveryStore m_store;
 };

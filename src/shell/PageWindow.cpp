@@ -3,13 +3,8 @@
 #include "core/common/Helpers.h"
 #include "core/common/Prompter.h"
 #include "shell/PageEditor.h"
-#include "shell/MainWindow.h"
-#include "shell/PageRecovery.h"
-#include "authoring/TagCommands.h"
+#include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
-#include "files/FileCommands.h"
-#include "editing/PreviewCommands.h"
-#include "authoring/FindReplaceCommands.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,14 +17,12 @@
 #include <QPointer>
 #include <QTimer>
 
-PageWindow::PageWindow(MainWindow &main)
+PageWindow::PageWindow(Workspace &workspace)
     : QMdiSubWindow(nullptr)
-    , m_main(main)
+    , m_workspace(workspace)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmChild"));
-    if (m_main.tempPath.isEmpty())
-        m_main.tempPath = tempFolder();
 
     m_editor = new PageEditor(this);
     m_editor->setObjectName(QStringLiteral("txtPad"));
@@ -47,16 +40,7 @@ PageWindow::PageWindow(MainWindow &main)
     connect(m_editor, &PageEditor::mouseUp, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers, const QPoint &p) { onMouseUp(b, p); });
     connect(m_editor, &PageEditor::dropped, this, &PageWindow::onDropped);
-
-    // Load: the first page makes the document commands available.
-    if (!m_main.docsOpen) {
-        m_main.docsOpen = true;
-        m_main.setDocumentActionsEnabled(true);
-    }
     applySettings();
-    m_main.mdiArea()->addSubWindow(this);
-    if (m_main.pageRecovery())
-        m_main.pageRecovery()->watch(this);
 }
 
 PageWindow::~PageWindow()
@@ -130,7 +114,7 @@ void PageWindow::clear()
 
 void PageWindow::revertToSaved()
 {
-    m_main.previewCommands()->revertToSaved(*this);
+    emit m_workspace.revertRequested(this);
 }
 
 void PageWindow::onKeyDown(QKeyEvent *event, bool *consumed)
@@ -165,13 +149,13 @@ void PageWindow::onKeyDown(QKeyEvent *event, bool *consumed)
     case Qt::Key_T:
         if (ctrl) {
             *consumed = true;
-            m_main.tagCommands()->popupTags(QCursor::pos());
+            emit m_workspace.tagsMenuRequested(QCursor::pos());
         }
         return;
     case Qt::Key_D:
         if (ctrl) {
             *consumed = true;
-            m_main.tagCommands()->showColors();
+            emit m_workspace.colorChartRequested();
         }
         return;
     default:
@@ -181,14 +165,14 @@ void PageWindow::onKeyDown(QKeyEvent *event, bool *consumed)
 
 void PageWindow::onMouseUp(Qt::MouseButton button, const QPoint &globalPos)
 {
-    m_main.showLineNumber(m_editor->getLineFromChar(m_editor->selStart()) + 1);
+    m_workspace.showLineNumber(m_editor->getLineFromChar(m_editor->selStart()) + 1);
     if (button == Qt::RightButton)
-        m_main.tagCommands()->popupTags(globalPos);
+        emit m_workspace.tagsMenuRequested(globalPos);
 }
 
 void PageWindow::onDropped(const QMimeData *data)
 {
-    m_main.tagCommands()->handleDrop(*this, data);
+    emit m_workspace.dropReceived(this, data);
 }
 
 void PageWindow::closeEvent(QCloseEvent *event)
@@ -206,7 +190,7 @@ void PageWindow::closeEvent(QCloseEvent *event)
     QMdiSubWindow::closeEvent(event);
     // The final close: the Find and Replace dialogs go with any page.
     try {
-        m_main.findReplace()->closeDialogs();
+        emit m_workspace.pageCloseCompleted(this);
     } catch (const std::exception &e) {
         prompter().message(QStringLiteral("Pelmora"), errorReport(QStringLiteral("ShutDown Error: "), e));
     }
@@ -220,18 +204,15 @@ void PageWindow::runCloseRequest()
                              "                     Would you like to save that file now?\n\n");
         const MsgAnswer a = prompter().message(QStringLiteral("Pelmora"), text, MsgButtons::YesNo, MsgIcon::Question);
         if (a == MsgAnswer::Yes) {
-            m_main.mdiArea()->setActiveSubWindow(this);
+            m_workspace.activatePage(this);
             move(0, 0);
             raise();
             QCoreApplication::processEvents();
             QEventLoop pause;
             QTimer::singleShot(1000, &pause, &QEventLoop::quit);
             pause.exec(QEventLoop::ExcludeUserInputEvents);
-            m_main.fileCommands()->showFileDialog(false, this);
+            emit m_workspace.saveAsRequested(this);
         }
     }
-    if (m_main.pages().size() < 2) {
-        m_main.docsOpen = false;
-        m_main.setDocumentActionsEnabled(false);
-    }
+    m_workspace.pageClosing(this);
 }

@@ -1,5 +1,7 @@
 #include "shell/ToolStrip.h"
 
+#include "shell/Actions.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QMouseEvent>
@@ -180,4 +182,33 @@ bool ToolStrip::eventFilter(QObject *watched, QEvent *event)
     default:
         return QWidget::eventFilter(watched, event);
     }
+}
+
+QList<ToolStrip::Button> ToolStrip::mainButtons()
+{
+    using Actions::themeIcon;
+    return {
+        {120, QStringLiteral("New"), themeIcon("document-new")},
+        {525, QStringLiteral("Open"), themeIcon("document-open")},
+        {1155, QStringLiteral("Close"), themeIcon("window-close")},
+        {1575, QStringLiteral("Save"), themeIcon("document-save")},
+        {1980, QStringLiteral("Save As"), themeIcon("document-save-as")},
+        {2640, QStringLiteral("Cut"), themeIcon("edit-cut")},
+        {3075, QStringLiteral("Copy"), themeIcon("edit-copy")},
+        {3495, QStringLiteral("Paste"), themeIcon("edit-paste")},
+        {3915, QStringLiteral("Undo Cut/Paste"), themeIcon("edit-undo")},
+        {4530, QStringLiteral("Find"), themeIcon("edit-find")},
+        {4950, QStringLiteral("Replace"), themeIcon("edit-find-replace")},
+        {5550, QStringLiteral("Reset"), themeIcon("document-revert")},
+        {5970, QStringLiteral("Preview"), themeIcon("document-print-preview")},
+        {6615, QStringLiteral("Spelling"), themeIcon("tools-check-spelling")},
+        {7050, QStringLiteral("Print"), themeIcon("document-print")},
+        {7470, QStringLiteral("Color"), themeIcon("color-picker")},
+        {7875, QStringLiteral("Help"), themeIcon("help-contents")},
+    };
+}
+
+QList<int> ToolStrip::mainSeparators()
+{
+    return {945, 2400, 4320, 5355, 6405};
 }

@@ -1,6 +1,7 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
@@ -28,7 +29,7 @@ class DocumentWindowTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<ProgramWindow> main;
     ScriptedPrompter &sp() { return scriptedPrompter(); }
 
     PageWindow *newPage(const QString &text)
@@ -45,8 +46,8 @@ private slots:
         sp().clear();
         EditorSettings().remove(QStringLiteral("Tabs"), QString());
         EditorSettings().remove(QStringLiteral("font preferences"), QString());
-        main = std::make_unique<MainWindow>();
-        main->tempPath = testRootFolder() + QStringLiteral("/temp/");
+        main = std::make_unique<ProgramWindow>();
+        main->workspace().setTempPath(testRootFolder() + QStringLiteral("/temp/"));
         main->show();
     }
     void cleanup() { main.reset(); }
@@ -74,7 +75,7 @@ private slots:
         QCOMPARE(int(ask.icon), int(MsgIcon::Question));
         // No: closed unsaved.
         QTRY_COMPARE(closed.count(), 1);
-        QVERIFY(main->pages().isEmpty());
+        QVERIFY(main->workspace().pages().isEmpty());
     }
 
     void yesRunsSaveAsForThatPageThenCloses()
@@ -92,7 +93,7 @@ private slots:
         QPoint posAtDialog;
         sp().onCall = [&](const ScriptedPrompter::Call &c) {
             if (c.kind == ScriptedPrompter::Call::File) {
-                activeAtDialog = main->activePage() == page;
+                activeAtDialog = main->workspace().activePage() == page;
                 posAtDialog = page->pos();
             }
         };
@@ -105,7 +106,7 @@ private slots:
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("my second\r\n"));
-        QTRY_COMPARE(main->pages().size(), 1);
+        QTRY_COMPARE(main->workspace().pages().size(), 1);
 
         // Yes, then cancel: the page closes unsaved; it was the last one.
         sp().clear();
@@ -113,8 +114,8 @@ private slots:
         sp().messageAnswers.append(MsgAnswer::Yes);
         first->close();
         QCOMPARE(sp().calls.size(), 2);
-        QTRY_VERIFY(main->pages().isEmpty());
-        QCOMPARE(main->lineLabel->text(), QStringLiteral("No File Open"));
+        QTRY_VERIFY(main->workspace().pages().isEmpty());
+        QCOMPARE(main->lineLabel()->text(), QStringLiteral("No File Open"));
     }
 
     void tabAndBackspace_data()
@@ -244,10 +245,10 @@ private slots:
         const QPoint at(int(pad->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos)),
                         int(pad->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos)) + 2);
         QTest::mouseClick(pad->viewport(), Qt::LeftButton, {}, at);
-        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 3"));
+        QCOMPARE(main->lineLabel()->text(), QStringLiteral("Current Line No: 3"));
         pad->setSelStart(0);
         QTest::mouseClick(pad->viewport(), Qt::RightButton, {}, at);
-        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
+        QCOMPARE(main->lineLabel()->text(), QStringLiteral("Current Line No: 1"));
     }
 
     void ctrlF4ClosesThePageCtrlWWraps()
@@ -259,8 +260,8 @@ private slots:
         page->editor()->setFocus();
         // Ctrl+W is Word Wrap, never the frame's Close (some desktops give Close only Ctrl+W).
         QTest::keyClick(page->editor(), Qt::Key_W, Qt::ControlModifier);
-        QVERIFY(main->mnuOptWW->isChecked());
-        QCOMPARE(main->pages().size(), 2);
+        QVERIFY(main->action(QStringLiteral("mnuOptWW"))->isChecked());
+        QCOMPARE(main->workspace().pages().size(), 2);
         QVERIFY(sp().calls.isEmpty());
 
         page->editor()->setSelText(QStringLiteral("x"));
@@ -269,7 +270,7 @@ private slots:
         QCOMPARE(sp().calls.size(), 1);
         QCOMPARE(sp().calls.first().text, page->windowTitle().toUpper() + kQuestionTail);
         QTRY_COMPARE(closed.count(), 1);
-        QCOMPARE(main->pages(), QList<PageWindow *>{other});
+        QCOMPARE(main->workspace().pages(), QList<PageWindow *>{other});
     }
 
     void fontFromSettings()

@@ -2,7 +2,8 @@
 
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -12,7 +13,7 @@
 // A fresh main window with one new page, rebuilt for every test function.
 struct PageFixture
 {
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<ProgramWindow> main;
     PageWindow *page = nullptr;
     PageEditor *pad = nullptr;
 
@@ -20,8 +21,8 @@ struct PageFixture
     bool open()
     {
         scriptedPrompter().clear();
-        main = std::make_unique<MainWindow>();
-        main->tempPath = testRootFolder() + QLatin1Char('/');
+        main = std::make_unique<ProgramWindow>();
+        main->workspace().setTempPath(testRootFolder() + QLatin1Char('/'));
         page = main->fileCommands()->newDocument();
         pad = page ? page->editor() : nullptr;
         return page != nullptr;

@@ -1,7 +1,8 @@
 #include "PageFixture.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "authoring/TagCommands.h"
 #include "authoring/ColorChartDialog.h"
 #include "files/FileCommands.h"
@@ -103,8 +104,8 @@ private slots:
     {
         page->setModified(false);
         page->close();
-        QTRY_VERIFY(main->pages().isEmpty());
-        QVERIFY(!main->docsOpen);
+        QTRY_VERIFY(main->workspace().pages().isEmpty());
+        QVERIFY(!main->workspace().hasPages());
         ColorChartDialog *chart = openChart();
         QVERIFY(chart);
         QTest::mouseClick(chart->Text1.at(11), Qt::LeftButton);

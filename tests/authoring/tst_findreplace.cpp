@@ -1,6 +1,7 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "authoring/FindReplaceCommands.h"
 #include "authoring/FindDialog.h"
 #include "authoring/ReplaceDialog.h"
@@ -24,12 +25,12 @@ const QString kFromTop = QStringLiteral("String not found.\nCare to search from 
 // A main window with one page holding text, the caret at caret, unmodified.
 struct Fixture
 {
-    std::unique_ptr<MainWindow> main = std::make_unique<MainWindow>();
+    std::unique_ptr<ProgramWindow> main = std::make_unique<ProgramWindow>();
     PageWindow *page = nullptr;
 
     explicit Fixture(const QString &text, int caret = 0)
     {
-        main->tempPath = testRootFolder() + QStringLiteral("/");
+        main->workspace().setTempPath(testRootFolder() + QStringLiteral("/"));
         main->setGeometry(100, 50, 900, 600);
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
@@ -367,7 +368,7 @@ private slots:
             QCOMPARE(f.pad()->selStart(), 4);
             QCOMPARE(f.pad()->selLength(), 3);
         }
-        QCOMPARE(f.main->activePage(), f.page);
+        QCOMPARE(f.main->workspace().activePage(), f.page);
         QCOMPARE(other->editor()->text(), QStringLiteral("cat two"));
         QCOMPARE(other->editor()->selLength(), 0);
     }
@@ -523,14 +524,14 @@ private slots:
         ReplaceDialog *d = f.openReplace();
         d->txtReplace->setText(QStringLiteral("cat"));
         d->txtReplaceWith->setText(QStringLiteral("dog"));
-        const QString before = f.main->statusLabel->text();
+        const QString before = f.main->statusLabel()->text();
         click(all ? d->cmdReplaceAll : d->cmdReplace);
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{{QStringLiteral("Ferrith Note:"), QStringLiteral("No match found")}}));
         QVERIFY(scriptedPrompter().calls.first().topmost);
         QCOMPARE(f.pad()->text(), QStringLiteral("Cat"));
         QVERIFY(!f.page->modified());
-        QCOMPARE(f.main->statusLabel->text(), before);
+        QCOMPARE(f.main->statusLabel()->text(), before);
         QCOMPARE(d->txtReplace->selectedText(), QStringLiteral("cat"));
         QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->txtReplace));
         QVERIFY(d->isVisible());
@@ -577,7 +578,7 @@ private slots:
         QCOMPARE(f.pad()->selLength(), 0);
         QCOMPARE(d->cmdReplace->isEnabled(), buttonsOn);
         QCOMPARE(d->cmdReplaceAll->isEnabled(), buttonsOn);
-        QCOMPARE(f.main->statusLabel->text(), QStringLiteral("Last Replace changed 1 occurrence."));
+        QCOMPARE(f.main->statusLabel()->text(), QStringLiteral("Last Replace changed 1 occurrence."));
         QVERIFY(f.page->modified());
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(d->isVisible());
@@ -611,9 +612,9 @@ private slots:
         click(d->cmdReplaceAll);
         QCOMPARE(f.pad()->text(), expected);
         QCOMPARE(QApplication::clipboard()->text(), expected);
-        QCOMPARE(f.main->statusLabel->text(),
+        QCOMPARE(f.main->statusLabel()->text(),
                  QStringLiteral("Last Replace changed  %1 occurrences.").arg(count));
-        QCOMPARE(f.main->lineLabel->text(),
+        QCOMPARE(f.main->lineLabel()->text(),
                  QStringLiteral("Current Line No: %1").arg(f.pad()->getLineFromChar(f.pad()->selStart()) + 1));
         QVERIFY(f.page->modified());
         QVERIFY(scriptedPrompter().calls.isEmpty());
@@ -641,7 +642,7 @@ private slots:
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(f.pad()->text() == expected);
         QVERIFY(QApplication::clipboard()->text() == expected);
-        QCOMPARE(f.main->statusLabel->text(), QStringLiteral("Last Replace changed  40000 occurrences."));
+        QCOMPARE(f.main->statusLabel()->text(), QStringLiteral("Last Replace changed  40000 occurrences."));
         QTRY_VERIFY(d.isNull());
     }
 
@@ -654,14 +655,14 @@ private slots:
         QPointer<ReplaceDialog> d = f.openReplace();
         d->txtReplace->setText(QStringLiteral("cat"));
         d->txtReplaceWith->setText(QStringLiteral("dog"));
-        const QString before = f.main->statusLabel->text();
+        const QString before = f.main->statusLabel()->text();
         click(d->cmdReplaceAll);
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{
                      {QStringLiteral("Ferrith Note:"), QStringLiteral("Too much to handle at this time!")}}));
         QVERIFY(scriptedPrompter().calls.first().topmost);
         QCOMPARE(f.pad()->text(), QStringLiteral("my cat cat"));
-        QCOMPARE(f.main->statusLabel->text(), before);
+        QCOMPARE(f.main->statusLabel()->text(), before);
         QVERIFY(f.pad()->isReadOnly());
         QVERIFY(d && d->isVisible());
         QVERIFY(d->cmdReplaceAll->isEnabled());

@@ -2,10 +2,11 @@
 // new page), types into it as a user would, waits until its recovery copy is on disk,
 // says "ready" on stdout and waits to be killed. Runs in the caller's HOME and XDG folders.
 #include "files/FileCommands.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
 #include "shell/PageEditor.h"
 #include "shell/PageRecovery.h"
 #include "shell/PageWindow.h"
+#include "shell/Workspace.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QApplication>
@@ -20,10 +21,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("pelmora"));
     ScriptedPrompter prompter;
     setPrompter(&prompter);
-    MainWindow main;
+    ProgramWindow main;
     main.show();
     main.startup(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
-    PageWindow *page = main.activePage();
+    PageWindow *page = main.workspace().activePage();
     if (!page)
         return 3;
     page->editor()->setFocus();

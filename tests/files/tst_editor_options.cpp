@@ -1,6 +1,7 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "files/OptionCommands.h"
@@ -23,7 +24,7 @@ class EditorOptionsTest : public QObject
     Q_OBJECT
 
     int m_run = 0;
-    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<ProgramWindow> m_main;
 
     static QString setting(const char *section, const char *key)
     {
@@ -48,8 +49,8 @@ private slots:
     {
         SettingsStore::setDatabasePath(testRootFolder() + QStringLiteral("/settings-%1.db").arg(++m_run));
         scriptedPrompter().clear();
-        m_main = std::make_unique<MainWindow>();
-        m_main->tempPath = testRootFolder() + QStringLiteral("/tmp/");
+        m_main = std::make_unique<ProgramWindow>();
+        m_main->workspace().setTempPath(testRootFolder() + QStringLiteral("/tmp/"));
     }
     void cleanup() { m_main.reset(); }
 
@@ -57,18 +58,18 @@ private slots:
     {
         const QStringList types = {".htm", ".txt", ".asp", "All Files"};
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(m_main->mnuOptDefOpenList[i]->text(), types.at(i));
-            QCOMPARE(m_main->mnuOptDefSaveList[i]->text(), types.at(i));
-            QVERIFY(!m_main->mnuOptDefOpenList[i]->isCheckable());
+            QCOMPARE(m_main->optionCommands()->defaultOpenActions()[i]->text(), types.at(i));
+            QCOMPARE(m_main->optionCommands()->defaultSaveActions()[i]->text(), types.at(i));
+            QVERIFY(!m_main->optionCommands()->defaultOpenActions()[i]->isCheckable());
         }
         for (int i = 0; i < 6; ++i)
-            QCOMPARE(m_main->mnuOptTabsList[i]->text(), QString::number(i + 3));
-        QCOMPARE(m_main->mnuOptDefOpen->title(), QStringLiteral("Default File Open"));
-        QCOMPARE(m_main->mnuOptDefSave->title(), QStringLiteral("Default File Save"));
-        QCOMPARE(m_main->mnuOptTabs->title(), QStringLiteral("Tab Length"));
-        QCOMPARE(m_main->mnuOptWW->text(), QStringLiteral("Word Wrap"));
-        QCOMPARE(m_main->mnuOptWW->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
-        QCOMPARE(m_main->mnuOptFont->text(), QStringLiteral("Fonts"));
+            QCOMPARE(m_main->optionCommands()->tabLengthActions()[i]->text(), QString::number(i + 3));
+        QCOMPARE(m_main->menu(QStringLiteral("mnuOptDefOpen"))->title(), QStringLiteral("Default File Open"));
+        QCOMPARE(m_main->menu(QStringLiteral("mnuOptDefSave"))->title(), QStringLiteral("Default File Save"));
+        QCOMPARE(m_main->menu(QStringLiteral("mnuOptTabs"))->title(), QStringLiteral("Tab Length"));
+        QCOMPARE(m_main->action(QStringLiteral("mnuOptWW"))->text(), QStringLiteral("Word Wrap"));
+        QCOMPARE(m_main->action(QStringLiteral("mnuOptWW"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+        QCOMPARE(m_main->action(QStringLiteral("mnuOptFont"))->text(), QStringLiteral("Fonts"));
     }
 
     void defaultFileTypesAreStored_data()
@@ -94,7 +95,7 @@ private slots:
         const char *other = save ? "default_Open" : "default_Save";
         EditorSettings().setValue("Files", mine, "x");
         EditorSettings().setValue("Files", other, ".txt");
-        (save ? m_main->mnuOptDefSaveList : m_main->mnuOptDefOpenList)[entry]->trigger();
+        (save ? m_main->optionCommands()->defaultSaveActions() : m_main->optionCommands()->defaultOpenActions())[entry]->trigger();
         QCOMPARE(setting("Files", mine), value);
         QCOMPARE(setting("Files", other), QStringLiteral(".txt"));
         QVERIFY(scriptedPrompter().calls.isEmpty());
@@ -102,9 +103,9 @@ private slots:
 
     void newPagesTakeTheDefaultOpenType()
     {
-        m_main->mnuOptDefOpenList[2]->trigger();
+        m_main->optionCommands()->defaultOpenActions()[2]->trigger();
         QCOMPARE(newPage()->windowTitle(), QStringLiteral("Untitled1.asp"));
-        m_main->mnuOptDefOpenList[3]->trigger();
+        m_main->optionCommands()->defaultOpenActions()[3]->trigger();
         QCOMPARE(newPage()->windowTitle(), QStringLiteral("Untitled2"));
     }
 
@@ -126,8 +127,8 @@ private slots:
         QFETCH(int, firstFilter);
         QFETCH(QString, suffix);
         newPage();
-        (save ? m_main->mnuOptDefSaveList : m_main->mnuOptDefOpenList)[entry]->trigger();
-        (save ? m_main->mnuFileSaveAs : m_main->mnuFileOpen)->trigger();
+        (save ? m_main->optionCommands()->defaultSaveActions() : m_main->optionCommands()->defaultOpenActions())[entry]->trigger();
+        (save ? m_main->action(QStringLiteral("mnuFileSaveAs")) : m_main->action(QStringLiteral("mnuFileOpen")))->trigger();
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const FileDialogRequest request = scriptedPrompter().calls.first().file;
         QCOMPARE(request.forSave, save);
@@ -147,8 +148,8 @@ private slots:
         QFETCH(int, entry);
         PageWindow *other = newPage();
         PageWindow *page = newPage();
-        QCOMPARE(m_main->activePage(), page);
-        m_main->mnuOptTabsList[entry]->trigger();
+        QCOMPARE(m_main->workspace().activePage(), page);
+        m_main->optionCommands()->tabLengthActions()[entry]->trigger();
         const QString blanks(entry + 3, QLatin1Char(' '));
         QCOMPARE(setting("Tabs", "Length"), blanks);
         QCOMPARE(page->tabText(), blanks);
@@ -165,7 +166,7 @@ private slots:
 
     void tabLengthWithoutAPageIsOnlyStored()
     {
-        m_main->mnuOptTabsList[0]->trigger();
+        m_main->optionCommands()->tabLengthActions()[0]->trigger();
         QCOMPARE(setting("Tabs", "Length"), QStringLiteral("   "));
         QCOMPARE(newPage()->tabText(), QStringLiteral("   "));
     }
@@ -184,17 +185,17 @@ private slots:
         PageEditor *pad = page->editor();
         const QString text = pad->text();
         QCOMPARE(pad->rightMargin(), 1000000);
-        QVERIFY(!m_main->mnuOptWW->isChecked());
+        QVERIFY(!m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
 
-        m_main->mnuOptWW->trigger();
+        m_main->action(QStringLiteral("mnuOptWW"))->trigger();
         QCOMPARE(pad->rightMargin(), 1);
         QCOMPARE(pad->wrapMode(), QsciScintilla::WrapWord);
-        QVERIFY(m_main->mnuOptWW->isChecked());
+        QVERIFY(m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
 
-        m_main->mnuOptWW->trigger();
+        m_main->action(QStringLiteral("mnuOptWW"))->trigger();
         QCOMPARE(pad->rightMargin(), 1000000);
         QCOMPARE(pad->wrapMode(), QsciScintilla::WrapNone);
-        QVERIFY(!m_main->mnuOptWW->isChecked());
+        QVERIFY(!m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
         QCOMPARE(pad->text(), text);
 
         // Ctrl+W typed in the page reaches the menu item.
@@ -203,18 +204,18 @@ private slots:
         pad->setFocus();
         QTest::keyClick(pad, Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(pad->rightMargin(), 1);
-        QVERIFY(m_main->mnuOptWW->isChecked());
+        QVERIFY(m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
         QCOMPARE(pad->text(), text);
     }
 
     void wordWrapWithoutAPageChangesNothing()
     {
-        m_main->mnuOptWW->trigger();
-        QVERIFY(!m_main->mnuOptWW->isChecked());
+        m_main->action(QStringLiteral("mnuOptWW"))->trigger();
+        QVERIFY(!m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
         // A new page starts unwrapped whatever the mark shows.
         PageWindow *page = newPage();
-        m_main->mnuOptWW->trigger();
-        QVERIFY(m_main->mnuOptWW->isChecked());
+        m_main->action(QStringLiteral("mnuOptWW"))->trigger();
+        QVERIFY(m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
         QCOMPARE(newPage()->editor()->rightMargin(), 1000000);
         QCOMPARE(page->editor()->rightMargin(), 1);
     }
@@ -369,7 +370,7 @@ private slots:
                 static_cast<QDialog *>(w)->reject();
             }
         });
-        m_main->mnuOptFont->trigger();
+        m_main->action(QStringLiteral("mnuOptFont"))->trigger();
         QCOMPARE(seen, QStringLiteral("Fonts"));
         QCOMPARE(pad->font().pointSize(), 16);
     }

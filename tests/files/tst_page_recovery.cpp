@@ -1,8 +1,9 @@
 #include "core/files/RecoveryStore.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
 #include "shell/PageEditor.h"
 #include "shell/PageRecovery.h"
 #include "shell/PageWindow.h"
+#include "shell/Workspace.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
@@ -103,10 +104,10 @@ private slots:
     // In the program: typing writes a copy, Save and Close drop it.
     void modifiedPageIsCopiedAndTheCopyGoesOnSaveAndClose()
     {
-        MainWindow main;
+        ProgramWindow main;
         main.show();
         main.startup(QString());
-        PageWindow *page = main.activePage();
+        PageWindow *page = main.workspace().activePage();
         QVERIFY(page);
         QVERIFY(pageFiles(recoveryFolder()).isEmpty());
         page->editor()->setFocus();
@@ -121,7 +122,7 @@ private slots:
         // Closed on purpose (the question answered No): no copy is left.
         scriptedPrompter().messageAnswers = {MsgAnswer::No};
         page->close();
-        QTRY_VERIFY(main.pages().isEmpty());
+        QTRY_VERIFY(main.workspace().pages().isEmpty());
         QTRY_VERIFY(pageFiles(recoveryFolder()).isEmpty());
     }
 
@@ -158,11 +159,11 @@ private slots:
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
-        MainWindow main;
+        ProgramWindow main;
         main.show();
         main.startup(QString());
-        QCOMPARE(main.pages().size(), 1);
-        PageWindow *page = main.pages().first();
+        QCOMPARE(main.workspace().pages().size(), 1);
+        PageWindow *page = main.workspace().pages().first();
         QVERIFY(page->modified());
         if (withFile) {
             QCOMPARE(page->filePath(), file);

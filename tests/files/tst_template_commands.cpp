@@ -1,6 +1,7 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "files/FileCommands.h"
 #include "core/files/SettingsStore.h"
 #include "files/TemplateCommands.h"
@@ -27,7 +28,7 @@ class TemplateCommandsTest : public QObject
     Q_OBJECT
 
     int m_run = 0;
-    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<ProgramWindow> m_main;
 
     TemplateCommands &commands() { return *m_main->templateCommands(); }
 
@@ -51,7 +52,7 @@ class TemplateCommandsTest : public QObject
     QStringList shownEntries() const
     {
         QStringList out;
-        for (QAction *a : m_main->mnuOptsTempList)
+        for (QAction *a : m_main->templateCommands()->menuActions().mid(3))
             if (a->isVisible())
                 out << a->iconText();
         return out;
@@ -69,23 +70,23 @@ private slots:
         QDir(Templates::folder()).removeRecursively();
         QDir(testRootFolder() + QStringLiteral("/data/Trash")).removeRecursively();
         scriptedPrompter().clear();
-        m_main = std::make_unique<MainWindow>();
-        m_main->tempPath = testRootFolder() + QStringLiteral("/tmp/");
+        m_main = std::make_unique<ProgramWindow>();
+        m_main->workspace().setTempPath(testRootFolder() + QStringLiteral("/tmp/"));
         commands().loadTemplateList();
     }
     void cleanup()
     {
-        for (PageWindow *page : m_main->pages())
+        for (PageWindow *page : m_main->workspace().pages())
             page->setModified(false);
         m_main.reset();
     }
 
     void withNoTemplateOnlyAddIsShown()
     {
-        QCOMPARE(m_main->mnuOptsTempAdd->text(), QStringLiteral("Add  Current Page"));
-        QVERIFY(m_main->mnuOptsTempAdd->isVisible());
-        QVERIFY(!m_main->mnuOptsTempOrg->isVisible());
-        QVERIFY(!m_main->mnuOptsTempSep->isVisible());
+        QCOMPARE(m_main->action(QStringLiteral("mnuOptsTempAdd"))->text(), QStringLiteral("Add  Current Page"));
+        QVERIFY(m_main->action(QStringLiteral("mnuOptsTempAdd"))->isVisible());
+        QVERIFY(!m_main->action(QStringLiteral("mnuOptsTempOrg"))->isVisible());
+        QVERIFY(!m_main->action(QStringLiteral("mnuOptsTempSep"))->isVisible());
         QCOMPARE(shownEntries(), QStringList());
     }
 
@@ -96,9 +97,9 @@ private slots:
         QVERIFY(addThroughDialog("a.htm", "Home", page));
         // A copy was written: the page itself is still unsaved.
         QVERIFY(page->modified());
-        QVERIFY(m_main->mnuOptsTempOrg->isVisible());
-        QVERIFY(m_main->mnuOptsTempSep->isVisible());
-        QCOMPARE(m_main->mnuOptsTempOrg->text(), QStringLiteral("Organize Templates"));
+        QVERIFY(m_main->action(QStringLiteral("mnuOptsTempOrg"))->isVisible());
+        QVERIFY(m_main->action(QStringLiteral("mnuOptsTempSep"))->isVisible());
+        QCOMPARE(m_main->action(QStringLiteral("mnuOptsTempOrg"))->text(), QStringLiteral("Organize Templates"));
         QCOMPARE(shownEntries(), QStringList{"Home"});
 
         const QString path = Templates::filePath("a.htm");
@@ -208,26 +209,26 @@ private slots:
         QVERIFY(addThroughDialog("a.htm", "Home", source));
         source->setModified(false);
         source->close();
-        m_main->lineLabel->setText(QString());
+        m_main->lineLabel()->setText(QString());
 
-        m_main->mnuOptsTempList[0]->trigger();
-        PageWindow *page = m_main->activePage();
+        m_main->action(QStringLiteral("mnuOptsTempList_%1").arg(0))->trigger();
+        PageWindow *page = m_main->workspace().activePage();
         QVERIFY(page && page != source);
         QCOMPARE(page->windowTitle(), QStringLiteral("Home"));
-        QCOMPARE(page->filePath(), m_main->tempPath + QStringLiteral("Home"));
+        QCOMPARE(page->filePath(), m_main->workspace().tempPath() + QStringLiteral("Home"));
         QVERIFY(!QFileInfo::exists(page->filePath()));
         QCOMPARE(page->editor()->text(), QStringLiteral("<HTML>\n<P>ok</P>\n</HTML>\n"));
         QVERIFY(!page->modified());
-        QCOMPARE(m_main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
-        QVERIFY(m_main->docsOpen);
+        QCOMPARE(m_main->lineLabel()->text(), QStringLiteral("Current Line No: 1"));
+        QVERIFY(m_main->workspace().hasPages());
         QVERIFY(scriptedPrompter().calls.isEmpty());
 
         // Save asks for a name, also once a file has appeared at the page's path.
-        QDir().mkpath(m_main->tempPath);
+        QDir().mkpath(m_main->workspace().tempPath());
         QFile appeared(page->filePath());
         QVERIFY(appeared.open(QIODevice::WriteOnly));
         appeared.close();
-        m_main->mnuFileSave->trigger();
+        m_main->action(QStringLiteral("mnuFileSave"))->trigger();
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         QCOMPARE(scriptedPrompter().calls.first().kind, ScriptedPrompter::Call::File);
         QCOMPARE(scriptedPrompter().calls.first().file.title, QStringLiteral("Save File As..."));
@@ -239,13 +240,13 @@ private slots:
     void unreadableTemplateIsReported()
     {
         QVERIFY(addThroughDialog("a.htm", "Home", pageWith("x")));
-        const int pages = int(m_main->pages().size());
+        const int pages = int(m_main->workspace().pages().size());
         // Gone behind the program's back: the entry stays until the next rebuild.
         QFile::remove(Templates::filePath("a.htm"));
         QVERIFY(!commands().openTemplate(0));
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{{"Pelmora Note:", "Unable to open Template"}}));
-        QTRY_COMPARE(int(m_main->pages().size()), pages);
+        QTRY_COMPARE(int(m_main->workspace().pages().size()), pages);
 
         scriptedPrompter().clear();
         QVERIFY(!commands().openTemplate(3));
@@ -254,16 +255,16 @@ private slots:
 
         commands().loadTemplateList();
         QCOMPARE(shownEntries(), QStringList());
-        QVERIFY(!m_main->mnuOptsTempOrg->isVisible());
+        QVERIFY(!m_main->action(QStringLiteral("mnuOptsTempOrg"))->isVisible());
     }
 
     void idIsShownAsTyped()
     {
         QVERIFY(addThroughDialog("qa.htm", "Q&A", pageWith("x")));
-        QCOMPARE(m_main->mnuOptsTempList[0]->text(), QStringLiteral("Q&&A"));
+        QCOMPARE(m_main->action(QStringLiteral("mnuOptsTempList_%1").arg(0))->text(), QStringLiteral("Q&&A"));
         QCOMPARE(shownEntries(), QStringList{"Q&A"});
-        m_main->mnuOptsTempList[0]->trigger();
-        QCOMPARE(m_main->activePage()->windowTitle(), QStringLiteral("Q&A"));
+        m_main->action(QStringLiteral("mnuOptsTempList_%1").arg(0))->trigger();
+        QCOMPARE(m_main->workspace().activePage()->windowTitle(), QStringLiteral("Q&A"));
     }
 
     void organizeDialogEnablingRules()
@@ -396,7 +397,7 @@ private slots:
             seen = w->windowTitle();
             static_cast<QDialog *>(w)->reject();
         });
-        (organize ? m_main->mnuOptsTempOrg : m_main->mnuOptsTempAdd)->trigger();
+        (organize ? m_main->action(QStringLiteral("mnuOptsTempOrg")) : m_main->action(QStringLiteral("mnuOptsTempAdd")))->trigger();
         QCOMPARE(seen, title);
     }
 };

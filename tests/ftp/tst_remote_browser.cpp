@@ -2,7 +2,8 @@
 #include "SiteTestSupport.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "core/files/AppSettings.h"
 #include "files/FileCommands.h"
 #include "core/ftp/Scrambler.h"
@@ -57,7 +58,7 @@ class TestRemoteBrowser : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<ProgramWindow> main;
     std::unique_ptr<FtpServerFixture> server;
 
     bool startServer(FtpServerFixture::Options o = {})
@@ -87,8 +88,7 @@ class TestRemoteBrowser : public QObject
     }
     RemoteBrowserWindow *open(int index = 0)
     {
-        siteIndex = index;
-        return main->siteCommands()->openBrowser();
+        return main->siteCommands()->openBrowser(index);
     }
     // The listing as the server gives it, with "/" after directories.
     QStringList serverOrder(const QString &dir)
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(main->siteCommands()->statusWindow()->windowTitle().size(), 68);
         QVERIFY(main->siteCommands()->statusWindow()->windowTitle().startsWith("........STATUS...."));
         QCOMPARE(marker(), QStringLiteral("0"));
-        QVERIFY(main->mnuUploadSites[0]->isChecked());
+        QVERIFY(main->siteCommands()->siteActions()[0]->isChecked());
     }
 
     void browserStaysOnTheScreenBesideANarrowMainWindow()
@@ -250,7 +250,7 @@ private slots:
         QVERIFY(b->cmdUp->isEnabled());
         QCOMPARE(shown(b), serverOrder("/"));
         QVERIFY(marker().isEmpty());
-        QVERIFY(!main->mnuUploadSites[0]->isChecked());
+        QVERIFY(!main->siteCommands()->siteActions()[0]->isChecked());
         // The typed password is not stored.
         QCOMPARE(site(0).storedPassword, QString());
 

@@ -1,7 +1,8 @@
 #include "SiteTestSupport.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "core/files/AppSettings.h"
 #include "files/FileCommands.h"
 #include "core/ftp/Scrambler.h"
@@ -24,11 +25,11 @@ class TestSiteDialog : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<ProgramWindow> main;
 
     AddSiteDialog *openDialog()
     {
-        main->mnuUploadSite->trigger();
+        main->action(QStringLiteral("mnuUploadSite"))->trigger();
         AddSiteDialog *d = main->siteCommands()->addSiteDialog();
         if (!QTest::qWaitForWindowActive(d))
             qWarning("dialog not active");
@@ -154,9 +155,9 @@ private slots:
         QCOMPARE(site(0).url, QStringLiteral("ftp.first.com"));
         QCOMPARE(scramblePassword(site(0).storedPassword, scrambleKey()), QStringLiteral("secret"));
         QVERIFY(marker().isEmpty());
-        QVERIFY(main->mnuUploadSites[0]->isVisible());
-        QCOMPARE(main->mnuUploadSites[0]->text(), QStringLiteral("ftp.first.com"));
-        QVERIFY(!main->mnuUploadSites[1]->isVisible());
+        QVERIFY(main->siteCommands()->siteActions()[0]->isVisible());
+        QCOMPARE(main->siteCommands()->siteActions()[0]->text(), QStringLiteral("ftp.first.com"));
+        QVERIFY(!main->siteCommands()->siteActions()[1]->isVisible());
 
         // Opened again it is empty; a second site goes on top; the typed password is not kept.
         d = openDialog();
@@ -166,8 +167,8 @@ private slots:
         d->checkAddress();
         QCOMPARE(site(0).storedPassword, QString());
         QCOMPARE(site(1).url, QStringLiteral("ftp.first.com"));
-        QCOMPARE(main->mnuUploadSites[0]->text(), QStringLiteral("R&&D.site.com"));
-        QCOMPARE(main->mnuUploadSites[1]->text(), QStringLiteral("ftp.first.com"));
+        QCOMPARE(main->siteCommands()->siteActions()[0]->text(), QStringLiteral("R&&D.site.com"));
+        QCOMPARE(main->siteCommands()->siteActions()[1]->text(), QStringLiteral("ftp.first.com"));
     }
 
     void duplicateIsRefusedAndTheDialogStays()
@@ -196,16 +197,16 @@ private slots:
         AppSettings::setValue(namesSection, markerKey, "3");
         main->siteCommands()->loadSiteMenu();
         for (int i = 0; i < 13; ++i) {
-            QCOMPARE(main->mnuUploadSites[i]->isVisible(), i < 11);
-            QCOMPARE(main->mnuUploadSites[i]->isChecked(), i == 3);
+            QCOMPARE(main->siteCommands()->siteActions()[i]->isVisible(), i < 11);
+            QCOMPARE(main->siteCommands()->siteActions()[i]->isChecked(), i == 3);
         }
-        QCOMPARE(main->mnuUploadSites[10]->text(), QStringLiteral("s10.com"));
-        QCOMPARE(main->mnuUploadSites[11]->text(), QString());
+        QCOMPARE(main->siteCommands()->siteActions()[10]->text(), QStringLiteral("s10.com"));
+        QCOMPARE(main->siteCommands()->siteActions()[11]->text(), QString());
 
         main->siteCommands()->markLastSite(7);
         QCOMPARE(marker(), QStringLiteral("7"));
         for (int i = 0; i < 13; ++i)
-            QCOMPARE(main->mnuUploadSites[i]->isChecked(), i == 7);
+            QCOMPARE(main->siteCommands()->siteActions()[i]->isChecked(), i == 7);
     }
 };
 

@@ -1,7 +1,8 @@
 #include "FtpServerFixture.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "core/files/AppSettings.h"
 #include "files/FileCommands.h"
 #include "core/ftp/Scrambler.h"
@@ -85,7 +86,7 @@ class UploadCommandsTest : public QObject
     Q_OBJECT
 
     FtpServerFixture m_server;
-    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<ProgramWindow> m_main;
     QString m_local;
 
     RemoteBrowserWindow *browser() const { return m_main->siteCommands()->browser(); }
@@ -129,8 +130,8 @@ private slots:
         QDir().mkpath(m_server.root());
         m_server.writeFile("page.htm", "<p>remote</p>\n");
         m_server.makeDir("empty.d");
-        m_main = std::make_unique<MainWindow>();
-        m_main->tempPath = m_local + "/tmp/";
+        m_main = std::make_unique<ProgramWindow>();
+        m_main->workspace().setTempPath(m_local + "/tmp/");
         clearSites();
     }
 
@@ -173,7 +174,7 @@ private slots:
     void chooserShowsTheSlotsSite()
     {
         storeFourSites();
-        m_main->mnuUploadSites[1]->trigger();
+        m_main->siteCommands()->siteActions()[1]->trigger();
         SiteChooserDialog *chooser = m_main->uploadCommands()->chooser();
         QVERIFY(chooser && chooser->isVisible() && chooser->isModal());
         QCOMPARE(chooser->windowTitle(), QStringLiteral("127.0.0.1:%1#1").arg(m_server.port()));
@@ -195,7 +196,7 @@ private slots:
         putSite(0, "other.invalid", "x", "y");
         putSite(1, m_server.hostPort(), m_server.user(), m_server.password());
         m_main->siteCommands()->loadSiteMenu();
-        m_main->mnuUploadSites[1]->trigger();
+        m_main->siteCommands()->siteActions()[1]->trigger();
         m_main->uploadCommands()->chooser()->cmdUpload->click();
         QTRY_VERIFY(!m_main->uploadCommands()->chooser());
         QVERIFY(browser());
@@ -230,7 +231,7 @@ private slots:
             return urls;
         }();
         scriptedPrompter().inputAnswers << (answer == "<cancel>" ? std::nullopt : std::optional<QString>(answer));
-        m_main->mnuUploadSites[position]->trigger();
+        m_main->siteCommands()->siteActions()[position]->trigger();
         m_main->uploadCommands()->chooser()->cmdDelete->click();
 
         const bool asked = position != 2;
@@ -259,7 +260,7 @@ private slots:
         for (const auto &pair : AppSettings::values("FTP Sites"))
             stored << pair.second;
         QCOMPARE(stored, expected);
-        for (QAction *slot : m_main->mnuUploadSites)
+        for (QAction *slot : m_main->siteCommands()->siteActions())
             if (slot->isVisible())
                 shown << slot->text();
         QCOMPARE(shown, expected);
@@ -267,7 +268,7 @@ private slots:
         const int marker = removed ? 2 : 3;
         QCOMPARE(AppSettings::value("FTP Names", "99"), QString::number(marker));
         for (int i = 0; i < 13; ++i)
-            QCOMPARE(m_main->mnuUploadSites[i]->isChecked(), i == marker);
+            QCOMPARE(m_main->siteCommands()->siteActions()[i]->isChecked(), i == marker);
     }
 
     void deletingTheOnlySiteHidesEverySlot()
@@ -276,11 +277,11 @@ private slots:
         putSite(0, "only.example", "u", "");
         AppSettings::setValue("FTP Names", "99", "0");
         m_main->siteCommands()->loadSiteMenu();
-        m_main->mnuUploadSites[0]->trigger();
+        m_main->siteCommands()->siteActions()[0]->trigger();
         m_main->uploadCommands()->chooser()->cmdDelete->click();
         for (const char *section : {"FTP Sites", "FTP Names", "FTP Passes"})
             QVERIFY(AppSettings::values(QString::fromLatin1(section)).isEmpty());
-        for (QAction *slot : m_main->mnuUploadSites)
+        for (QAction *slot : m_main->siteCommands()->siteActions())
             QVERIFY(!slot->isVisible() && !slot->isChecked());
     }
 
@@ -339,8 +340,8 @@ private slots:
 
         // A page saved in the temp folder, or in a folder below it (say /tmp/site/), is a
         // saved page like any other.
-        QVERIFY(QDir().mkpath(m_main->tempPath + "site"));
-        for (const QString &path : {m_main->tempPath + "inside.htm", m_main->tempPath + "site/below.htm"}) {
+        QVERIFY(QDir().mkpath(m_main->workspace().tempPath() + "site"));
+        for (const QString &path : {m_main->workspace().tempPath() + "inside.htm", m_main->workspace().tempPath() + "site/below.htm"}) {
             scriptedPrompter().clear();
             page->editor()->setText("<p>saved here</p>");
             scriptedPrompter().fileAnswers << path;

@@ -1,7 +1,8 @@
 #include "shell/ToolStrip.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "core/services/HelpLinks.h"
@@ -88,17 +89,17 @@ private slots:
 
     void contentsTwiceShowsOneWindow()
     {
-        MainWindow main;
+        ProgramWindow main;
         main.move(40, 30);
         main.show();
-        main.mnuHelpCont->trigger();
+        main.action(QStringLiteral("mnuHelpCont"))->trigger();
         HelpWindow *help = main.serviceCommands()->helpWindow();
         QVERIFY(help);
-        main.mnuHelpCont->trigger();
+        main.action(QStringLiteral("mnuHelpCont"))->trigger();
         main.runToolButton(16);
         QCOMPARE(main.serviceCommands()->helpWindow(), help);
         QCOMPARE(openHelpWindows(), 1);
-        QCOMPARE(main.mnuHelpCont->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(main.action(QStringLiteral("mnuHelpCont"))->shortcut(), QKeySequence(Qt::Key_F1));
 
         QCOMPARE(help->windowTitle(), QStringLiteral(" Pelmora Help File"));
         QVERIFY(!(help->windowFlags() & Qt::WindowStaysOnTopHint));
@@ -114,7 +115,7 @@ private slots:
         QCOMPARE(help->cmdClose->text(), QStringLiteral("Close"));
         QTest::mouseClick(help->cmdClose, Qt::LeftButton);
         QTRY_VERIFY(!main.serviceCommands()->helpWindow());
-        main.mnuHelpCont->trigger();
+        main.action(QStringLiteral("mnuHelpCont"))->trigger();
         QVERIFY(main.serviceCommands()->helpWindow());
         QCOMPARE(main.serviceCommands()->helpWindow()->lblHead->text(), QStringLiteral("\"Pelmora Help\"  "));
         QCOMPARE(openHelpWindows(), 1);
@@ -151,7 +152,7 @@ private slots:
     {
         QFETCH(int, index);
         QFETCH(QString, title);
-        MainWindow main;
+        ProgramWindow main;
         main.serviceCommands()->showHelp();
         HelpWindow *help = main.serviceCommands()->helpWindow();
         QCOMPARE(help->Picture2->count(), 17);
@@ -174,7 +175,7 @@ private slots:
 
     void editingButtonsShareOneTopic()
     {
-        MainWindow main;
+        ProgramWindow main;
         main.serviceCommands()->showHelp();
         HelpWindow *help = main.serviceCommands()->helpWindow();
         QStringList shown;
@@ -218,7 +219,7 @@ private slots:
     {
         QFETCH(int, position);
         QFETCH(QString, name);
-        MainWindow main;
+        ProgramWindow main;
         main.serviceCommands()->showHelp();
         HelpWindow *help = main.serviceCommands()->helpWindow();
         QCOMPARE(help->mnuFeatures->title(), QStringLiteral("Features"));
@@ -247,7 +248,7 @@ private slots:
 
     void closeHelpItemEndsTheWindow()
     {
-        MainWindow main;
+        ProgramWindow main;
         PageWindow *page = main.fileCommands()->newDocument();
         main.show();
         main.showMaximized();
@@ -269,7 +270,7 @@ private slots:
 
     void pointerOffTheStripFlattensIt()
     {
-        MainWindow main;
+        ProgramWindow main;
         main.serviceCommands()->showHelp();
         HelpWindow *help = main.serviceCommands()->helpWindow();
         help->Picture2->hover(3);
@@ -284,7 +285,7 @@ private slots:
     // Each etched line is a light row over a dark one, at the twips rounded to whole pixels.
     void etchedLinesKeepBothRows()
     {
-        MainWindow main;
+        ProgramWindow main;
         main.serviceCommands()->showHelp();
         HelpWindow *help = main.serviceCommands()->helpWindow();
         QWidget *client = help->Picture2->parentWidget();
@@ -296,14 +297,14 @@ private slots:
 
     void aboutBoxIsOneTopmostWindow()
     {
-        MainWindow main;
+        ProgramWindow main;
         main.show();
-        main.mnuHelpAbout->trigger();
+        main.action(QStringLiteral("mnuHelpAbout"))->trigger();
         AboutDialog *about = main.serviceCommands()->aboutBox();
         QVERIFY(about);
-        main.mnuHelpAbout->trigger();
+        main.action(QStringLiteral("mnuHelpAbout"))->trigger();
         QCOMPARE(main.serviceCommands()->aboutBox(), about);
-        QCOMPARE(main.mnuHelpAbout->shortcut(), QKeySequence(Qt::Key_F4));
+        QCOMPARE(main.action(QStringLiteral("mnuHelpAbout"))->shortcut(), QKeySequence(Qt::Key_F4));
         QVERIFY(about->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!about->isModal());
         QCOMPARE(about->windowTitle(), QStringLiteral("About Pelmora"));
@@ -322,7 +323,7 @@ private slots:
     // Enter on a fresh About box means OK; a link opens from the keyboard only once Tab reaches it.
     void aboutBoxFromTheKeyboard()
     {
-        MainWindow main;
+        ProgramWindow main;
         main.show();
         main.serviceCommands()->showAbout();
         AboutDialog *about = main.serviceCommands()->aboutBox();
@@ -364,7 +365,7 @@ private slots:
     {
         setLink("Support Email", QStringLiteral("  desk@example.net "));
         setLink("Home Page", QStringLiteral("https://pelmora.example.net/start"));
-        MainWindow main;
+        ProgramWindow main;
         main.serviceCommands()->showAbout();
         AboutDialog *about = main.serviceCommands()->aboutBox();
         QCOMPARE(about->lblLinks[1]->text(), QStringLiteral("https://pelmora.example.net/start"));
@@ -376,14 +377,14 @@ private slots:
 
     void onlineHelpOpensTheHelpPage()
     {
-        MainWindow main;
-        main.mnuHelpOnline->trigger();
+        ProgramWindow main;
+        main.action(QStringLiteral("mnuHelpOnline"))->trigger();
         QCOMPARE(m_urls.opened.size(), 1);
         QVERIFY(m_urls.opened.first().toString().endsWith(QStringLiteral("Help/index.htm")));
         QCOMPARE(m_urls.opened.first(), QUrl(HelpLinks::onlineHelp()));
 
         setLink("Online Help", QStringLiteral("https://docs.example.net/Help/index.htm"));
-        main.mnuHelpOnline->trigger();
+        main.action(QStringLiteral("mnuHelpOnline"))->trigger();
         QCOMPARE(m_urls.opened.last(), QUrl(QStringLiteral("https://docs.example.net/Help/index.htm")));
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }

@@ -1,0 +1,101 @@
+#include "shell/PageFiles.h"
+
+#include "core/common/Helpers.h"
+#include "core/common/Prompter.h"
+#include "core/files/DocumentFile.h"
+#include "shell/BusyCursor.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+const QString kTitle = QStringLiteral("Pelmora");
+} // namespace
+
+bool PageFiles::load(PageWindow &page, const QString &path)
+{
+    BusyCursor busy;
+    PageEditor *control = page.editor();
+    control->setText(QString());
+    QByteArray text;
+    DocumentFormat format;
+    QString error;
+    if (!DocumentFile::readUtf8(path, &text, &format, &error)) {
+        qWarning("Reading %s failed: %s", qPrintable(path), qPrintable(error));
+        return false;
+    }
+    // The whole text in one step: the engine takes it far faster than piece by piece.
+    control->setUtf8Text(text);
+    control->clearUndo();
+    page.setFormat(format);
+    page.setSavedPath(path);
+    page.setFileIdentity(DocumentFile::identityOf(path));
+    return true;
+}
+
+bool PageFiles::write(PageWindow *page, const QString &path, bool markSaved)
+{
+    return writeResult(page, path, markSaved) == WriteResult::Written;
+}
+
+PageFiles::WriteResult PageFiles::writeResult(PageWindow *page, const QString &path, bool markSaved)
+{
+    QPointer<PageWindow> guard(page);
+    bool ok = false;
+    QString error;
+    if (page) {
+        const QByteArray text = page->editor()->utf8Text();
+        const DocumentFormat format = page->format();
+        // Writing the whole file as UTF-8 would change the meaning of every byte already in
+        // it that is not ASCII, so only an HTML page (by references) or the user's Yes may.
+        DocumentFile::Unencodable unencodable = DocumentFile::Unencodable::Utf8;
+        if (!DocumentFile::fitsEncoding(text, format)) {
+            if (DocumentFile::isHtmlName(path)) {
+                unencodable = DocumentFile::Unencodable::CharacterReferences;
+            } else if (markSaved) {
+                const MsgAnswer a = prompter().message(
+                    kTitle,
+                    fileNameOf(path)
+                        + QStringLiteral(" holds characters that Windows-1252 cannot store.\n"
+                                         "Do you want to save it as UTF-8?"),
+                    MsgButtons::YesNo, MsgIcon::Question);
+                if (a != MsgAnswer::Yes || !guard)
+                    return WriteResult::Declined;
+            }
+        }
+        BusyCursor busy;
+        // Lets the pointer show; user input waits until the file is written.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (guard) {
+            DocumentFormat written;
+            const QByteArray bytes = DocumentFile::encodeUtf8(text, format, &written, unencodable);
+            ok = DocumentFile::write(path, bytes, &error);
+            if (ok && markSaved) {
+                page->setFormat(written);
+                page->setSavedPath(path);
+                page->setFileIdentity(DocumentFile::identityOf(path));
+                page->setModified(false);
+            }
+        }
+    }
+    if (!ok) {
+        qWarning("Writing %s failed: %s", qPrintable(path), qPrintable(error));
+        prompter().message(kTitle, QStringLiteral("Error Processing the File."));
+    }
+    return ok ? WriteResult::Written : WriteResult::Failed;
+}
+
+bool PageFiles::mayOverwriteChanged(const PageWindow &page, const QString &path)
+{
+    const FileIdentity known = page.fileIdentity();
+    if (!known.exists || page.savedPath() != path || DocumentFile::identityOf(path) == known)
+        return true;
+    return prompter().message(kTitle,
+                              fileNameOf(path)
+                                  + QStringLiteral(" has been changed by another program.\n"
+                                                   "Do you want to overwrite it?"),
+                              MsgButtons::YesNo, MsgIcon::Exclamation)
+        == MsgAnswer::Yes;
+}
