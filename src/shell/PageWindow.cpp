@@ -178,15 +178,21 @@ void PageWindow::onDropped(const QMimeData *data)
 void PageWindow::closeEvent(QCloseEvent *event)
 {
     QPointer<PageWindow> self(this);
+    bool mayClose = true;
     try {
-        runCloseRequest();
+        mayClose = runCloseRequest();
     } catch (const std::exception &e) {
         prompter().message(QStringLiteral("Pelmora"), errorReport(QStringLiteral("ShutDown Error: "), e));
     }
-    // A page can never refuse to close.
-    event->accept();
     if (!self)
         return;
+    // Unsaved text never goes without the user's No: an escaped question or a Save As
+    // that did not write keeps the page open and modified.
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
     QMdiSubWindow::closeEvent(event);
     // The final close: the Find and Replace dialogs go with any page.
     try {
@@ -196,13 +202,19 @@ void PageWindow::closeEvent(QCloseEvent *event)
     }
 }
 
-void PageWindow::runCloseRequest()
+bool PageWindow::runCloseRequest()
 {
     if (modified()) {
         const QString text = windowTitle().toUpper()
             + QStringLiteral(" has changed since last saved...(or has not yet been saved.)\n\n"
                              "                     Would you like to save that file now?\n\n");
-        const MsgAnswer a = prompter().message(QStringLiteral("Pelmora"), text, MsgButtons::YesNo, MsgIcon::Question);
+        QPointer<PageWindow> self(this);
+        const MsgAnswer a =
+            prompter().message(QStringLiteral("Pelmora"), text, MsgButtons::YesNoEscapeCancels, MsgIcon::Question);
+        if (!self)
+            return false;
+        if (a != MsgAnswer::Yes && a != MsgAnswer::No)
+            return false;
         if (a == MsgAnswer::Yes) {
             m_workspace.activatePage(this);
             move(0, 0);
@@ -212,7 +224,10 @@ void PageWindow::runCloseRequest()
             QTimer::singleShot(1000, &pause, &QEventLoop::quit);
             pause.exec(QEventLoop::ExcludeUserInputEvents);
             emit m_workspace.saveAsRequested(this);
+            if (!self || modified())
+                return false;
         }
     }
     m_workspace.pageClosing(this);
+    return true;
 }

@@ -61,7 +61,8 @@ private:
     void onKeyDown(QKeyEvent *event, bool *consumed);
     void onMouseUp(Qt::MouseButton button, const QPoint &globalPos);
     void onDropped(const QMimeData *data);
-    void runCloseRequest();
+    // The close question and its Save As; false when the page must stay open.
+    bool runCloseRequest();
 
     Workspace &m_workspace;
     PageEditor *m_editor = nullptr;

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(MsgAnswer)
+
 namespace {
 const QString kQuestionTail = QStringLiteral(" has changed since last saved...(or has not yet been saved.)\n\n")
                               + QString(21, QLatin1Char(' '))
@@ -71,7 +73,7 @@ private slots:
         const auto &ask = sp().calls.first();
         QCOMPARE(ask.title, QStringLiteral("Pelmora"));
         QCOMPARE(ask.text, QStringLiteral("INDEX.HTM") + kQuestionTail);
-        QCOMPARE(int(ask.buttons), int(MsgButtons::YesNo));
+        QCOMPARE(int(ask.buttons), int(MsgButtons::YesNoEscapeCancels));
         QCOMPARE(int(ask.icon), int(MsgIcon::Question));
         // No: closed unsaved.
         QTRY_COMPARE(closed.count(), 1);
@@ -108,14 +110,69 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("my second\r\n"));
         QTRY_COMPARE(main->workspace().pages().size(), 1);
 
-        // Yes, then cancel: the page closes unsaved; it was the last one.
+        // Yes, then cancel: the page stays open and modified.
         sp().clear();
         first->editor()->setSelText(QStringLiteral("x"));
         sp().messageAnswers.append(MsgAnswer::Yes);
-        first->close();
+        QVERIFY(!first->close());
         QCOMPARE(sp().calls.size(), 2);
-        QTRY_VERIFY(main->workspace().pages().isEmpty());
-        QCOMPARE(main->lineLabel()->text(), QStringLiteral("No File Open"));
+        QTest::qWait(20);
+        QCOMPARE(main->workspace().pages().size(), 1);
+        QVERIFY(first->modified());
+        QCOMPARE(first->editor()->text(), QStringLiteral("xfirst"));
+    }
+
+    // Escape (or the box's close) on the question, or a Save As that wrote nothing: the
+    // page stays open with its text.
+    void closeThatSavesNothingKeepsThePage_data()
+    {
+        QTest::addColumn<QList<MsgAnswer>>("answers");
+        QTest::addColumn<bool>("unwritable");
+        QTest::newRow("escaped question") << QList<MsgAnswer>{MsgAnswer::Cancel} << false;
+        QTest::newRow("yes, save as cancelled") << QList<MsgAnswer>{MsgAnswer::Yes} << false;
+        QTest::newRow("yes, save as failed") << QList<MsgAnswer>{MsgAnswer::Yes} << true;
+    }
+    void closeThatSavesNothingKeepsThePage()
+    {
+        QFETCH(QList<MsgAnswer>, answers);
+        QFETCH(bool, unwritable);
+        PageWindow *page = newPage(QStringLiteral("keep me"));
+        page->editor()->setSelText(QStringLiteral("typed "));
+        QSignalSpy closed(page, &PageWindow::pageClosed);
+        sp().messageAnswers = answers;
+        if (unwritable)
+            sp().fileAnswers.append(testRootFolder() + QStringLiteral("/no/such/folder/page.htm"));
+        QVERIFY(!page->close());
+        QTest::qWait(20);
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(main->workspace().pages().size(), 1);
+        QVERIFY(page->modified());
+        QCOMPARE(page->editor()->text(), QStringLiteral("typed keep me"));
+        QVERIFY(main->workspace().hasPages());
+    }
+
+    // Exit stops at the first page that stays; the pages before it stay as they were handled.
+    void exitStopsAtAPageThatStays()
+    {
+        QTemporaryDir dir;
+        PageWindow *saved = newPage(QStringLiteral("one"));
+        PageWindow *kept = newPage(QStringLiteral("two"));
+        PageWindow *untouched = newPage(QStringLiteral("three"));
+        for (PageWindow *p : {saved, kept, untouched})
+            p->editor()->setSelText(QStringLiteral("+"));
+        const QString target = dir.filePath(QStringLiteral("one.htm"));
+        QSignalSpy savedClosed(saved, &PageWindow::pageClosed);
+        // First: Yes and a name. Second: Escape.
+        sp().messageAnswers = {MsgAnswer::Yes, MsgAnswer::Cancel};
+        sp().fileAnswers.append(target);
+        QVERIFY(!main->close());
+        QTRY_COMPARE(savedClosed.count(), 1);
+        QCOMPARE(QFile(target).exists(), true);
+        QCOMPARE(main->workspace().pages(), (QList<PageWindow *>{kept, untouched}));
+        QVERIFY(kept->modified() && untouched->modified());
+        // The third page was never asked.
+        QCOMPARE(sp().messages().size(), 2);
+        QVERIFY(main->isVisible());
     }
 
     void tabAndBackspace_data()

@@ -141,6 +141,25 @@ private slots:
         QCOMPARE(icon, QMessageBox::Question);
         QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
     }
+
+    // A question whose No destroys data: Escape is no No.
+    void escapeOnAQuestionWhoseNoDestroysIsCancel()
+    {
+        QtPrompter prompter;
+        QStringList shown;
+        QTimer::singleShot(0, [&shown] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QAbstractButton *b : box->buttons())
+                if (b->isVisible())
+                    shown << b->text().remove(QLatin1Char('&'));
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QCOMPARE(int(prompter.message(QString(), QStringLiteral("Save?"), MsgButtons::YesNoEscapeCancels,
+                                      MsgIcon::Question, false)),
+                 int(MsgAnswer::Cancel));
+        QCOMPARE(shown, (QStringList{"Yes", "No"}));
+    }
 };
 
 PELMORA_TEST_MAIN(QtPrompterTest)
