@@ -123,7 +123,7 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
         request.firstFilter = defaultSaveFilter();
         request.defaultSuffix = FileDialogRules::saveSuffix(request.firstFilter);
         request.fileName = page->windowTitle();
-        request.folder = FileDialogRules::startFolder(page->filePath(), page->windowTitle(), m_workspace.tempPath());
+        request.folder = FileDialogRules::saveStartFolder(page->filePath(), page->windowTitle(), m_workspace.tempPath());
         request.confirmOverwrite = true;
         const std::optional<QString> chosen = prompter().chooseFile(request);
         if (!chosen || !guard)
@@ -156,6 +156,7 @@ bool FileCommands::saveTo(PageWindow *page, const QString &path)
     }
     m_workspace.showStatus(QStringLiteral("Saved :  ") + path);
     m_recentFiles.addRecentFile(path);
+    FileDialogRules::rememberSaveFolder(path);
     return true;
 }
 

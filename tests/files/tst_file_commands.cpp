@@ -63,6 +63,7 @@ private slots:
     {
         sp().clear();
         EditorSettings().remove(QStringLiteral("Files"), QString());
+        EditorSettings().remove(QStringLiteral("Save As"), QString());
         dir = std::make_unique<QTemporaryDir>();
         main = std::make_unique<ProgramWindow>();
         main->workspace().setTempPath(testRootFolder() + QStringLiteral("/temp/"));
@@ -94,7 +95,8 @@ private slots:
         QCOMPARE(dialog->file.fileName, QStringLiteral("Untitled1.htm"));
         QCOMPARE(dialog->file.firstFilter, 1);
         QCOMPARE(dialog->file.defaultSuffix, QStringLiteral("htm"));
-        QCOMPARE(dialog->file.folder, QStringLiteral("/"));
+        // Not "/", where a user cannot write: no save yet and no Documents folder, so home.
+        QCOMPARE(dialog->file.folder, QDir::homePath() + QLatin1Char('/'));
         QVERIFY(dialog->file.confirmOverwrite);
         const QList<FileFilter> filters = {
             {QStringLiteral("HTML Files"), QStringLiteral("*.htm;*.html;*.shtml")},
@@ -120,6 +122,38 @@ private slots:
         files().saveCurrentDocument();
         QCOMPARE(sp().calls.size(), 1);
         QCOMPARE(readFileBytes(target), kSkeletonBytes);
+    }
+
+    // A new page, or one whose folder is gone, starts Save As where the last save went.
+    void saveAsStartsInTheLastFolderSavedTo()
+    {
+        const QString docs = QDir::homePath() + QStringLiteral("/Documents");
+        QVERIFY(QDir().mkpath(docs));
+        files().newDocument();
+        files().showFileDialog(false);
+        QCOMPARE(lastFileDialog()->file.folder, docs + QLatin1Char('/'));
+
+        QVERIFY(QDir().mkpath(path("site")));
+        sp().fileAnswers.append(path("site/first.htm"));
+        files().saveCurrentDocument();
+        QVERIFY(QFile::exists(path("site/first.htm")));
+        files().newDocument();
+        files().showFileDialog(false);
+        QCOMPARE(lastFileDialog()->file.folder, path("site") + QLatin1Char('/'));
+
+        // The page's own folder first, while it is there.
+        QVERIFY(QDir().mkpath(path("other")));
+        sp().fileAnswers.append(path("other/second.htm"));
+        files().saveCurrentDocument();
+        QVERIFY(QFile::exists(path("other/second.htm")));
+        PageWindow *page = main->workspace().activePage();
+        QVERIFY(QFile::remove(path("site/first.htm")) && QDir().rmdir(path("site")));
+        files().showFileDialog(false, page);
+        QCOMPARE(lastFileDialog()->file.folder, path("other") + QLatin1Char('/'));
+        QVERIFY(QFile::remove(path("other/second.htm")) && QDir().rmdir(path("other")));
+        files().showFileDialog(false, page);
+        QCOMPARE(lastFileDialog()->file.folder, docs + QLatin1Char('/'));
+        QDir(docs).removeRecursively();
     }
 
     void untitledNumbersNeverComeBack()

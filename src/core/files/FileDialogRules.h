@@ -26,6 +26,16 @@ QString saveSuffix(int filterIndex);
 // the path before the title, unless that is the temp folder; "/" otherwise.
 QString startFolder(const QString &path, const QString &title, const QString &tempPath);
 
+// The folder Save As starts in: the page's own folder while it exists; for a new page (or
+// one whose folder is gone) the first existing folder of lastSaveFolder, documents and home,
+// so the dialog never opens where the user cannot write.
+QString saveStartFolder(const QString &path, const QString &title, const QString &tempPath,
+                        const QString &lastSaveFolder, const QString &documents, const QString &home);
+// The same with the stored last folder, the user's Documents folder and home.
+QString saveStartFolder(const QString &path, const QString &title, const QString &tempPath);
+// Remembers the folder of a file just saved, for the next new page's Save As.
+void rememberSaveFolder(const QString &savedPath);
+
 // A file name from a server, made safe to offer as a local name: its last component,
 // without control characters; "" for "." and "..".
 QString safeDownloadName(const QString &remoteName);
