@@ -1,6 +1,7 @@
 #include "shell/PageFiles.h"
 
 #include "core/common/Helpers.h"
+#include "core/common/Logging.h"
 #include "core/common/Prompter.h"
 #include "core/files/DocumentFile.h"
 #include "shell/BusyCursor.h"
@@ -14,16 +15,18 @@ namespace {
 const QString kTitle = QStringLiteral("Pelmora");
 } // namespace
 
-bool PageFiles::load(PageWindow &page, const QString &path)
+bool PageFiles::load(PageWindow &page, const QString &path, QString *error)
 {
     BusyCursor busy;
     PageEditor *control = page.editor();
     control->setText(QString());
     QByteArray text;
     DocumentFormat format;
-    QString error;
-    if (!DocumentFile::readUtf8(path, &text, &format, &error)) {
-        qWarning("Reading %s failed: %s", qPrintable(path), qPrintable(error));
+    QString reason;
+    if (!DocumentFile::readUtf8(path, &text, &format, &reason)) {
+        qCWarning(lcFiles) << "reading" << path << "failed:" << reason;
+        if (error)
+            *error = reason;
         return false;
     }
     // The whole text in one step: the engine takes it far faster than piece by piece.
@@ -44,7 +47,7 @@ PageFiles::WriteResult PageFiles::writeResult(PageWindow *page, const QString &p
 {
     QPointer<PageWindow> guard(page);
     bool ok = false;
-    QString error;
+    QString error = QStringLiteral("No page to write.");
     if (page) {
         const QByteArray text = page->editor()->utf8Text();
         const DocumentFormat format = page->format();
@@ -81,8 +84,8 @@ PageFiles::WriteResult PageFiles::writeResult(PageWindow *page, const QString &p
         }
     }
     if (!ok) {
-        qWarning("Writing %s failed: %s", qPrintable(path), qPrintable(error));
-        prompter().message(kTitle, QStringLiteral("Error Processing the File."));
+        qCWarning(lcFiles) << "writing" << path << "failed:" << error;
+        prompter().failure(kTitle, QStringLiteral("Error Processing the File."), error);
     }
     return ok ? WriteResult::Written : WriteResult::Failed;
 }

@@ -14,11 +14,11 @@ enum class WriteResult {
     Declined, // the user chose not to write (the page stays as it was)
 };
 
-// Reads the whole file into the page; false (and the page left empty) on failure.
-// The page remembers the file's encoding, line break and identity.
-bool load(PageWindow &page, const QString &path);
+// Reads the whole file into the page; false (and the page left empty) on failure, with
+// the reason in error. The page remembers the file's encoding, line break and identity.
+bool load(PageWindow &page, const QString &path, QString *error = nullptr);
 // Writes page to path; clears its modified flag only when markSaved. A failure, or no
-// page, shows "Error Processing the File." and gives false.
+// page, shows "Error Processing the File." with the reason as detail and gives false.
 bool write(PageWindow *page, const QString &path, bool markSaved);
 // The same, telling a refusal by the user from a failure. A page read as Windows-1252
 // keeps that encoding: an HTML page writes what the code page lacks as character

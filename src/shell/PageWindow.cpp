@@ -178,12 +178,7 @@ void PageWindow::onDropped(const QMimeData *data)
 void PageWindow::closeEvent(QCloseEvent *event)
 {
     QPointer<PageWindow> self(this);
-    bool mayClose = true;
-    try {
-        mayClose = runCloseRequest();
-    } catch (const std::exception &e) {
-        prompter().message(QStringLiteral("Pelmora"), errorReport(QStringLiteral("ShutDown Error: "), e));
-    }
+    const bool mayClose = runCloseRequest();
     if (!self)
         return;
     // Unsaved text never goes without the user's No: an escaped question or a Save As
@@ -195,11 +190,7 @@ void PageWindow::closeEvent(QCloseEvent *event)
     event->accept();
     QMdiSubWindow::closeEvent(event);
     // The final close: the Find and Replace dialogs go with any page.
-    try {
-        emit m_workspace.pageCloseCompleted(this);
-    } catch (const std::exception &e) {
-        prompter().message(QStringLiteral("Pelmora"), errorReport(QStringLiteral("ShutDown Error: "), e));
-    }
+    emit m_workspace.pageCloseCompleted(this);
 }
 
 bool PageWindow::runCloseRequest()
@@ -211,9 +202,7 @@ bool PageWindow::runCloseRequest()
         QPointer<PageWindow> self(this);
         const MsgAnswer a =
             prompter().message(QStringLiteral("Pelmora"), text, MsgButtons::YesNoEscapeCancels, MsgIcon::Question);
-        if (!self)
-            return false;
-        if (a != MsgAnswer::Yes && a != MsgAnswer::No)
+        if (!self || (a != MsgAnswer::Yes && a != MsgAnswer::No))
             return false;
         if (a == MsgAnswer::Yes) {
             m_workspace.activatePage(this);

@@ -16,7 +16,7 @@ QWidget *QtPrompter::owner()
 }
 
 MsgAnswer QtPrompter::message(const QString &title, const QString &text, MsgButtons buttons, MsgIcon icon,
-                              bool topmost)
+                              bool topmost, const QString &detail)
 {
     QMessageBox box(owner());
     box.setWindowTitle(title.isEmpty() ? QStringLiteral("Pelmora") : title);
@@ -48,6 +48,9 @@ MsgAnswer QtPrompter::message(const QString &title, const QString &text, MsgButt
     }
     if (topmost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // The reason, for whoever wants it, behind "Show Details...".
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;
