@@ -91,6 +91,22 @@ void PageEditor::setUtf8Text(const QByteArray &utf8)
     emit textChanged();
 }
 
+void PageEditor::replaceAllUndoable(const QByteArray &utf8)
+{
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    const long mask = SendScintilla(SCI_GETMODEVENTMASK);
+    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_SETTARGETRANGE, 0UL, SendScintilla(SCI_GETLENGTH));
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    SendScintilla(SCI_ENDUNDOACTION);
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
+    SendScintilla(SCI_GOTOPOS, 0UL);
+    setReadOnly(readOnly);
+    emit textChanged();
+}
+
 int PageEditor::textLength() const
 {
     return toCharPos(int(SendScintilla(SCI_GETLENGTH)));

@@ -24,6 +24,8 @@ public:
     // Lengths are passed, never NUL-terminated strings, so a NUL character survives.
     QByteArray utf8Text() const;
     void setUtf8Text(const QByteArray &utf8);
+    // Replaces the whole text as one step that Undo takes back (a reload the user may regret).
+    void replaceAllUndoable(const QByteArray &utf8);
     int textLength() const;
     // length characters from start, without copying the whole text.
     QString textRange(int start, int length) const;

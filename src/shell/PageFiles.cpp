@@ -38,6 +38,25 @@ bool PageFiles::load(PageWindow &page, const QString &path, QString *error)
     return true;
 }
 
+bool PageFiles::reload(PageWindow &page, const QString &path, QString *error)
+{
+    BusyCursor busy;
+    QByteArray text;
+    DocumentFormat format;
+    QString reason;
+    if (!DocumentFile::readUtf8(path, &text, &format, &reason)) {
+        qCWarning(lcFiles) << "reading" << path << "failed:" << reason;
+        if (error)
+            *error = reason;
+        return false;
+    }
+    page.editor()->replaceAllUndoable(text);
+    page.setFormat(format);
+    page.setSavedPath(path);
+    page.setFileIdentity(DocumentFile::identityOf(path));
+    return true;
+}
+
 bool PageFiles::write(PageWindow *page, const QString &path, bool markSaved)
 {
     return writeResult(page, path, markSaved) == WriteResult::Written;

@@ -17,6 +17,9 @@ enum class WriteResult {
 // Reads the whole file into the page; false (and the page left empty) on failure, with
 // the reason in error. The page remembers the file's encoding, line break and identity.
 bool load(PageWindow &page, const QString &path, QString *error = nullptr);
+// Reads the file again into a page that has it open, as one step Undo takes back; the
+// page is left as it was on failure.
+bool reload(PageWindow &page, const QString &path, QString *error = nullptr);
 // Writes page to path; clears its modified flag only when markSaved. A failure, or no
 // page, shows "Error Processing the File." with the reason as detail and gives false.
 bool write(PageWindow *page, const QString &path, bool markSaved);
