@@ -21,6 +21,7 @@ PageEditor::PageEditor(QWidget *parent)
     SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
     connect(this, &QsciScintilla::textChanged, this, [this] {
+        ++m_changes;
         setDataChanged(true);
         emit changed();
     });
@@ -290,20 +291,40 @@ void PageEditor::contextMenuEvent(QContextMenuEvent *event)
     event->accept();
 }
 
+// A drop only ever copies: a source told Move deletes its own text (another page's
+// selection) or its file (a picture, a Shift-drag from a file manager).
 void PageEditor::dragEnterEvent(QDragEnterEvent *event)
 {
-    event->acceptProposedAction();
+    if (event->possibleActions() & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void PageEditor::dragMoveEvent(QDragMoveEvent *event)
 {
-    event->acceptProposedAction();
+    if (event->possibleActions() & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void PageEditor::dropEvent(QDropEvent *event)
 {
-    event->acceptProposedAction();
+    QPointer<PageEditor> self(this);
+    const quint64 before = m_changes;
     emit dropped(event->mimeData());
+    // A drop that put nothing in is ignored, so the source keeps what it has.
+    if (self && m_changes != before) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 QMimeData *PageEditor::toMimeData(const QByteArray &text, bool rectangular) const

@@ -3,6 +3,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QMimeData>
+#include <QPointer>
 
 // The page's text control: a plain-text editor on the Scintilla engine with the
 // members the rest of the program relies on. Positions are character offsets
@@ -91,6 +92,8 @@ protected:
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
 
 private:
+    // Counts every change of the text (a drop that changed nothing is told so).
+    quint64 m_changes = 0;
     bool m_dataChanged = false;
     int m_rightMargin = 1000000;
 };
