@@ -111,7 +111,7 @@ void AddSiteDialog::onFocusChanged(QWidget *old, QWidget *now)
         checkUrl();
 }
 
-void AddSiteDialog::checkUrl()
+bool AddSiteDialog::checkUrl()
 {
     const QString text = SiteList::stripScheme(txtURL->text());
     if (text != txtURL->text())
@@ -122,7 +122,9 @@ void AddSiteDialog::checkUrl()
                            MsgButtons::Ok, MsgIcon::Information);
         txtURL->clear();
         txtURL->setFocus();
+        return false;
     }
+    return true;
 }
 
 void AddSiteDialog::checkAddress()
@@ -131,6 +133,10 @@ void AddSiteDialog::checkAddress()
         prompter().message(kReminder, QStringLiteral("You need to enter an FTP URL."));
         return;
     }
+    // Enter in the address field accepts without the focus ever leaving it: the address is
+    // checked here too, not only when the focus moves on.
+    if (!checkUrl())
+        return;
     if (txtName->text().isEmpty()) {
         prompter().message(kReminder, QStringLiteral("You need to enter a USER NAME."));
         return;
