@@ -126,6 +126,15 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
     const QString name = cutAtNull(*chosen).trimmed();
     if (!FileDialogRules::mayReplaceTrimmed(prompter(), *chosen, name, request.title) || !guard)
         return;
+    // Two pages saving to one file overwrite each other's work: the user decides first.
+    if (!name.isEmpty() && m_workspace.pageOnFile(name, page)
+        && prompter().message(request.title,
+                              fileNameOf(name) + QStringLiteral(" is open in another page.\nDo you want to replace it?"),
+                              MsgButtons::YesNo, MsgIcon::Exclamation)
+               != MsgAnswer::Yes)
+        return;
+    if (!guard)
+        return;
     // The page takes the new path at once; it keeps it when anything below fails.
     page->setFilePath(name);
     if (name.isEmpty()) {

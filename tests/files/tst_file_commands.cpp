@@ -1,3 +1,4 @@
+#include "core/common/Helpers.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "app/ProgramWindow.h"
@@ -154,6 +155,47 @@ private slots:
         files().showFileDialog(false, page);
         QCOMPARE(lastFileDialog()->file.folder, docs + QLatin1Char('/'));
         QDir(docs).removeRecursively();
+    }
+
+    // One file, two pages: a link and its target, or two spellings of one path, are one file.
+    void saveAsOntoAFileOpenInAnotherPageAsks_data()
+    {
+        QTest::addColumn<QString>("spelling");
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::newRow("same path, No") << "page.htm" << MsgAnswer::No;
+        QTest::newRow("symbolic link, No") << "link.htm" << MsgAnswer::No;
+        QTest::newRow("dot and double slash, No") << "sub/..//page.htm" << MsgAnswer::No;
+        QTest::newRow("same path, Yes") << "page.htm" << MsgAnswer::Yes;
+    }
+    void saveAsOntoAFileOpenInAnotherPageAsks()
+    {
+        QFETCH(QString, spelling);
+        QFETCH(MsgAnswer, answer);
+        const QString file = path("page.htm");
+        QVERIFY(writeFileBytes(file, "first page\r\n"));
+        QVERIFY(QDir().mkpath(path("sub")));
+        QVERIFY(QFile::link(file, path("link.htm")));
+        QVERIFY(openThroughDialog(file));
+        PageWindow *second = files().newDocument();
+        const QString before = second->filePath();
+        sp().clear();
+        sp().fileAnswers.append(dir->filePath(spelling));
+        sp().messageAnswers = {answer};
+        files().showFileDialog(false, second);
+        QCOMPARE(sp().messages(), (QList<Msg>{{QStringLiteral("Save File As..."),
+                                               QStringLiteral("%1 is open in another page.\nDo you want to replace it?")
+                                                   .arg(fileNameOf(spelling))}}));
+        QCOMPARE(sp().calls.last().buttons, MsgButtons::YesNo);
+        if (answer == MsgAnswer::No) {
+            QCOMPARE(readFileBytes(file), QByteArray("first page\r\n"));
+            QCOMPARE(second->filePath(), before);
+        } else {
+            QCOMPARE(readFileBytes(file), kSkeletonBytes);
+        }
+        // Open through another spelling finds the page that holds the file.
+        sp().clear();
+        files().openPath(path("link.htm"));
+        QCOMPARE(sp().messageTexts(), QStringList{QStringLiteral("That file is already open.")});
     }
 
     void untitledNumbersNeverComeBack()
@@ -352,8 +394,13 @@ private slots:
         QCOMPARE(lastFileDialog()->file.folder, dir->path() + QLatin1Char('/'));
         QCOMPARE(main->workspace().pages().size(), 1);
 
-        // Another letter case is another path.
-        QFile::link(file, path("site.htm"));
+        // A link to the open file is that file; another letter case is another file.
+        QFile::link(file, path("site-link.htm"));
+        sp().clear();
+        openThroughDialog(path("site-link.htm"));
+        QCOMPARE(sp().messageTexts(), QStringList{QStringLiteral("That file is already open.")});
+        QCOMPARE(main->workspace().pages().size(), 1);
+        QVERIFY(writeFileBytes(path("site.htm"), "y"));
         sp().clear();
         QVERIFY(openThroughDialog(path("site.htm")));
         QCOMPARE(main->workspace().pages().size(), 2);

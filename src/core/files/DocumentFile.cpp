@@ -2,6 +2,7 @@
 
 #include "core/common/RegularFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -435,6 +436,21 @@ FileIdentity identityOf(const QString &path)
     id.device = quint64(st.st_dev);
     id.inode = quint64(st.st_ino);
     return id;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const auto canonical = [](const QString &p) {
+        const QString real = QFileInfo(p).canonicalFilePath();
+        return real.isEmpty() ? QDir::cleanPath(QFileInfo(p).absoluteFilePath()) : real;
+    };
+    if (canonical(a) == canonical(b))
+        return true;
+    // Two links to one file, or a hard link: the same inode.
+    const FileIdentity ia = identityOf(a), ib = identityOf(b);
+    return ia.exists && ib.exists && ia.device == ib.device && ia.inode == ib.inode;
 }
 
 bool isHtmlName(const QString &path)

@@ -92,6 +92,10 @@ FileIdentity identityOf(const QString &path);
 // written as a character reference.
 bool isHtmlName(const QString &path);
 
+// Whether two paths name one file: symbolic links followed, "." and ".." and doubled
+// slashes resolved (a path that does not exist is compared cleaned).
+bool sameFile(const QString &a, const QString &b);
+
 // The file the bytes of path really go to: symbolic links followed.
 QString resolveTarget(const QString &path);
 
