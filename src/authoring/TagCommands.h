@@ -13,7 +13,6 @@
 class Workspace;
 class PageWindow;
 class ColorChartDialog;
-class Clock;
 class QAction;
 class QMenu;
 class QMimeData;
@@ -28,7 +27,6 @@ class TagCommands : public QObject
 public:
     // Fills the Tags and Scripts menus it is given.
     TagCommands(Workspace &workspace, QMenu &tagsMenu, QMenu &scriptsMenu, QObject *parent);
-    ~TagCommands() override;
 
     // Shows the Tags menu as a pop-up at the given screen position.
     void popupTags(const QPoint &globalPos);
@@ -41,20 +39,17 @@ public:
 
     // The items of a Tags array, by index (separators included).
     QList<QAction *> tagItems(TagCatalogue::TagList list) const { return m_lists.value(list); }
-    QAction *mnuTagsImg = nullptr;
-    QAction *mnuTagsHref = nullptr;
-    QAction *mnutagsDLs = nullptr;
-    QAction *mnuTagsDate = nullptr;
-    QList<QAction *> mnuScriptTags;
-    QList<QAction *> mnuScriptDrops;
+    QAction *imageAction = nullptr;
+    QAction *anchorAction = nullptr;
+    QAction *definitionListAction = nullptr;
+    QAction *dateAction = nullptr;
+    QList<QAction *> scriptTagActions;
+    QList<QAction *> dropMenuActions;
 
     // Click handlers; an index outside the array does nothing.
     void tagListClicked(TagCatalogue::TagList list, int index);
     void scriptTagsClicked(int index);
     void scriptDropsClicked(int index);
-
-    // Where the Date entry takes today from; the system clock unless a test sets another.
-    void setClock(std::unique_ptr<Clock> clock);
 
     // The open colour chart, or nullptr.
     ColorChartDialog *colorChart() const;
@@ -75,6 +70,5 @@ private:
     QMenu &m_tagsMenu;
     QMenu &m_scriptsMenu;
     QMap<TagCatalogue::TagList, QList<QAction *>> m_lists;
-    std::unique_ptr<Clock> m_clock;
     QPointer<ColorChartDialog> m_colors;
 };

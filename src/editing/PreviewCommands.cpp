@@ -10,6 +10,7 @@
 #include "shell/PageFiles.h"
 #include "shell/Workspace.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -17,21 +18,16 @@
 #include <QFileInfo>
 #include <QTimer>
 
-namespace {
-const QString kPelmora = QStringLiteral("Pelmora");
-} // namespace
-
 PreviewCommands::PreviewCommands(Workspace &workspace, QObject *parent)
     : QObject(parent)
     , m_workspace(workspace)
-    , m_launcher(std::make_unique<DesktopBrowserLauncher>())
 {
-    QAction *reset = Actions::create(this, QStringLiteral("toolReset"), QStringLiteral("Reset"));
+    QAction *reset = Actions::create(this, QStringLiteral("toolReset"), tr("Reset"));
     connect(reset, &QAction::triggered, this, [this] {
         if (PageWindow *page = m_workspace.activePage())
             revertToSaved(*page);
     });
-    QAction *preview = Actions::create(this, QStringLiteral("toolPreview"), QStringLiteral("Preview"));
+    QAction *preview = Actions::create(this, QStringLiteral("toolPreview"), tr("Preview"));
     connect(preview, &QAction::triggered, this, &PreviewCommands::previewKeepingCaret);
     connect(&m_workspace, &Workspace::revertRequested, this, [this](PageWindow *page) { revertToSaved(*page); });
 }
@@ -56,11 +52,6 @@ PreviewCommands::~PreviewCommands()
         QFile::remove(it.key());
 }
 
-void PreviewCommands::setLauncher(std::unique_ptr<BrowserLauncher> launcher)
-{
-    m_launcher = launcher ? std::move(launcher) : std::make_unique<DesktopBrowserLauncher>();
-}
-
 QString PreviewCommands::previewFileName(const QString &tag, const QString &caption, bool changed)
 {
     QString name;
@@ -79,7 +70,7 @@ QString PreviewCommands::previewFileName(const QString &tag, const QString &capt
 
 void PreviewCommands::initFailed()
 {
-    prompter().message(kPelmora, QStringLiteral("Browser initialization failed.\n"
+    m_workspace.prompter().message(programTitle(), tr("Browser initialization failed.\n"
                                                 "If problem persists, please contact Pelmora Support."));
 }
 
@@ -116,7 +107,7 @@ void PreviewCommands::preview()
         t->stop();
     // An unchanged page whose file is there is shown from that file as it is: writing it
     // would undo whatever another program did to it meanwhile.
-    if (isCopy && !PageFiles::write(page, name, false)) {
+    if (isCopy && !PageFiles::write(m_workspace.prompter(), page, name, false)) {
         // A copy that could not be written shows nothing worth seeing.
         initFailed();
         removeCopy(name);
@@ -129,15 +120,15 @@ void PreviewCommands::preview()
     std::optional<BrowserLauncher::Launch> browser;
     {
         BusyCursor busy;
-        browser = m_launcher->findBrowser(name);
+        browser = m_workspace.services().browser.findBrowser(name);
         if (browser)
-            launched = m_launcher->start(*browser);
+            launched = m_workspace.services().browser.start(*browser);
     }
     if (!browser)
-        prompter().message(QStringLiteral("Browser Not Found"), QStringLiteral("Could not find associated Browser"),
+        m_workspace.prompter().message(tr("Browser Not Found"), tr("Could not find associated Browser"),
                            MsgButtons::Ok, MsgIcon::Exclamation);
     if (!launched) {
-        prompter().message(QStringLiteral("URL Failed"), QStringLiteral("Web Page Could Not Be Opened."),
+        m_workspace.prompter().message(tr("URL Failed"), tr("Web Page Could Not Be Opened."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         if (isCopy)
             removeCopy(name);
@@ -159,13 +150,13 @@ void PreviewCommands::revertToSaved(PageWindow &page)
 {
     // A file at a new page's temp path is not the page's own: there is nothing to go back to.
     if (page.neverSaved() || !fileExists(page.filePath())) {
-        prompter().message(kPelmora, QStringLiteral("File was not previously saved, or was moved.\n\n"
+        m_workspace.prompter().message(programTitle(), tr("File was not previously saved, or was moved.\n\n"
                                                     "      Reset is therefore aborted."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
     if (!page.modified()) {
-        prompter().message(kPelmora, QStringLiteral("Page has not been edited since last save...\n\n"
+        m_workspace.prompter().message(programTitle(), tr("Page has not been edited since last save...\n\n"
                                                     "No need to Reset"));
         return;
     }
@@ -177,7 +168,7 @@ void PreviewCommands::revertToSaved(PageWindow &page)
     if (!PageFiles::reload(page, page.filePath(), &reason)) {
         // The edits stay in the page (and on the clipboard); it is still changed.
         page.setModified(true);
-        prompter().failure(kPelmora, QStringLiteral("Error reading in file.\n\n"
+        m_workspace.prompter().failure(programTitle(), tr("Error reading in file.\n\n"
                                                     "...may have never been save, or been moved since last save."),
                            reason, MsgButtons::Ok, MsgIcon::Exclamation);
         return;

@@ -12,6 +12,7 @@
 #include "core/files/DocumentFile.h"
 #include "files/RecentFilesMenu.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -22,12 +23,14 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Pelmora");
-const QString kNoteTitle = QStringLiteral("Pelmora Note:");
-
-QString storedDefault(const char *key)
+QString noteTitle()
 {
-    return EditorSettings().value(QStringLiteral("Files"), QString::fromLatin1(key), QString());
+    return QCoreApplication::translate("FileCommands", "Pelmora Note:");
+}
+
+QString storedDefault(const EditorSettings &settings, const char *key)
+{
+    return settings.value(QStringLiteral("Files"), QString::fromLatin1(key), QString());
 }
 
 } // namespace
@@ -41,17 +44,17 @@ FileCommands::FileCommands(Workspace &workspace, RecentFilesMenu &recentFiles, Q
     const auto add = [this](const char *name, const QString &caption, Qt::Key key, const char *icon) {
         return Actions::create(this, QString::fromLatin1(name), caption, key, themeIcon(icon));
     };
-    connect(add("mnuFileNew", QStringLiteral("New"), Qt::Key_F2, "document-new"), &QAction::triggered, this,
+    connect(add("mnuFileNew", tr("New"), Qt::Key_F2, "document-new"), &QAction::triggered, this,
             [this] { newDocument(); });
-    connect(add("mnuFileOpen", QStringLiteral("Open"), Qt::Key_F3, "document-open"), &QAction::triggered, this,
+    connect(add("mnuFileOpen", tr("Open"), Qt::Key_F3, "document-open"), &QAction::triggered, this,
             [this] { showFileDialog(true); });
-    connect(add("mnuFileClose", QStringLiteral("Close"), Qt::Key_F6, "window-close"), &QAction::triggered, this,
+    connect(add("mnuFileClose", tr("Close"), Qt::Key_F6, "window-close"), &QAction::triggered, this,
             &FileCommands::closeActive);
-    connect(add("mnuFileSave", QStringLiteral("Save"), Qt::Key_F7, "document-save"), &QAction::triggered, this,
+    connect(add("mnuFileSave", tr("Save"), Qt::Key_F7, "document-save"), &QAction::triggered, this,
             &FileCommands::saveCurrentDocument);
-    connect(add("mnuFileSaveAs", QStringLiteral("Save As"), Qt::Key_F8, "document-save-as"), &QAction::triggered,
+    connect(add("mnuFileSaveAs", tr("Save As"), Qt::Key_F8, "document-save-as"), &QAction::triggered,
             this, [this] { showFileDialog(false); });
-    connect(add("mnuFileExit", QStringLiteral("Exit"), Qt::Key_F5, "application-exit"), &QAction::triggered, this,
+    connect(add("mnuFileExit", tr("Exit"), Qt::Key_F5, "application-exit"), &QAction::triggered, this,
             [this] { m_workspace.window().close(); });
     connect(&m_workspace, &Workspace::saveAsRequested, this, [this](PageWindow *page) { showFileDialog(false, page); });
 }
@@ -70,7 +73,7 @@ PageWindow *FileCommands::pageFor(PageWindow *page) const
 
 PageWindow *FileCommands::newDocument()
 {
-    const QString ext = storedDefault("default_Open");
+    const QString ext = storedDefault(m_workspace.settings(), "default_Open");
     const int n = m_workspace.nextUntitledNumber();
     auto *page = m_workspace.addPage();
     const QString name = QStringLiteral("Untitled") + QString::number(n) + ext;
@@ -96,11 +99,11 @@ void FileCommands::showFileDialog(bool forOpen, PageWindow *page)
 void FileCommands::openFromDialog()
 {
     FileDialogRequest request;
-    request.title = QStringLiteral("Open File...");
+    request.title = tr("Open File...");
     request.filters = FileDialogRules::documentFilter();
     request.firstFilter = defaultOpenFilter();
     request.folder = dialogStartFolder();
-    const std::optional<QString> chosen = prompter().chooseFile(request);
+    const std::optional<QString> chosen = m_workspace.prompter().chooseFile(request);
     if (!chosen)
         return;
     openPath(cutAtNull(*chosen).trimmed());
@@ -113,24 +116,24 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
     QPointer<PageWindow> guard(page);
     FileDialogRequest request;
     request.forSave = true;
-    request.title = QStringLiteral("Save File As...");
+    request.title = tr("Save File As...");
     request.filters = FileDialogRules::documentFilter();
     request.firstFilter = defaultSaveFilter();
     request.defaultSuffix = FileDialogRules::saveSuffix(request.firstFilter);
     request.fileName = page->windowTitle();
     request.folder = FileDialogRules::saveStartFolder(page->filePath(), page->windowTitle(), m_workspace.tempPath());
     request.confirmOverwrite = true;
-    const std::optional<QString> chosen = prompter().chooseFile(request);
+    const std::optional<QString> chosen = m_workspace.prompter().chooseFile(request);
     if (!chosen || !guard)
         return;
     const QString name = cutAtNull(*chosen).trimmed();
-    if (!FileDialogRules::mayReplaceTrimmed(prompter(), *chosen, name, request.title) || !guard)
+    if (!FileDialogRules::mayReplaceTrimmed(m_workspace.prompter(), *chosen, name, request.title) || !guard)
         return;
     // Two pages saving to one file overwrite each other's work: the user decides first.
     if (!name.isEmpty() && m_workspace.pageOnFile(name, page)
-        && prompter().message(request.title,
-                              fileNameOf(name) + QStringLiteral(" is open in another page.\nDo you want to replace it?"),
-                              MsgButtons::YesNo, MsgIcon::Exclamation)
+        && m_workspace.prompter().message(request.title,
+                                          fileNameOf(name) + tr(" is open in another page.\nDo you want to replace it?"),
+                                          MsgButtons::YesNo, MsgIcon::Exclamation)
                != MsgAnswer::Yes)
         return;
     if (!guard)
@@ -138,7 +141,7 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
     // The page takes the new path at once; it keeps it when anything below fails.
     page->setFilePath(name);
     if (name.isEmpty()) {
-        prompter().message(kTitle, QStringLiteral("You must enter a filename for a valid file to save."));
+        m_workspace.prompter().message(programTitle(), tr("You must enter a filename for a valid file to save."));
         return;
     }
     if (saveTo(page, name) && guard)
@@ -147,15 +150,15 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
 
 bool FileCommands::saveTo(PageWindow *page, const QString &path)
 {
-    const PageFiles::WriteResult result = PageFiles::writeResult(page, path, true);
+    const PageFiles::WriteResult result = PageFiles::writeResult(m_workspace.prompter(), page, path, true);
     if (result == PageFiles::WriteResult::Declined)
         return false;
     if (result != PageFiles::WriteResult::Written) {
-        prompter().message(kTitle, QStringLiteral("Could not write to the specified file at this time."),
+        m_workspace.prompter().message(programTitle(), tr("Could not write to the specified file at this time."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }
-    m_workspace.showStatus(QStringLiteral("Saved :  ") + path);
+    m_workspace.showStatus(tr("Saved :  ") + path);
     m_recentFiles.addRecentFile(path);
     FileDialogRules::rememberSaveFolder(path);
     return true;
@@ -165,7 +168,7 @@ void FileCommands::saveCurrentDocument()
 {
     PageWindow *page = m_workspace.activePage();
     if (!page) {
-        prompter().message(kTitle, QStringLiteral("Error Getting the file saved."));
+        m_workspace.prompter().message(programTitle(), tr("Error Getting the file saved."));
         return;
     }
     const QString path = page->filePath();
@@ -177,7 +180,7 @@ void FileCommands::saveCurrentDocument()
         return;
     }
     QPointer<PageWindow> guard(page);
-    if (!PageFiles::mayOverwriteChanged(*page, path) || !guard)
+    if (!PageFiles::mayOverwriteChanged(m_workspace.prompter(), *page, path) || !guard)
         return;
     if (saveTo(page, path) && guard) {
         page->editor()->setFocus();
@@ -194,12 +197,12 @@ void FileCommands::closeActive()
 PageWindow *FileCommands::openPath(const QString &path)
 {
     if (!fileExists(path)) {
-        prompter().message(kTitle, QStringLiteral("That file has been moved or deleted."), MsgButtons::Ok,
+        m_workspace.prompter().message(programTitle(), tr("That file has been moved or deleted."), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return nullptr;
     }
     if (m_workspace.isFileOpen(path)) {
-        prompter().message(kTitle, QStringLiteral("That file is already open."), MsgButtons::Ok,
+        m_workspace.prompter().message(programTitle(), tr("That file is already open."), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return nullptr;
     }
@@ -209,7 +212,7 @@ PageWindow *FileCommands::openPath(const QString &path)
         // The window stays, empty and without a path.
         page->show();
         page->setModified(false);
-        prompter().failure(kNoteTitle, QStringLiteral("Error While Processing the File."), reason);
+        m_workspace.prompter().failure(noteTitle(), tr("Error While Processing the File."), reason);
         return page;
     }
     m_workspace.showLineNumber(1);
@@ -232,12 +235,12 @@ QString FileCommands::dialogStartFolder() const
 
 int FileCommands::defaultOpenFilter() const
 {
-    return FileDialogRules::openFilterIndex(storedDefault("default_Open"));
+    return FileDialogRules::openFilterIndex(storedDefault(m_workspace.settings(), "default_Open"));
 }
 
 int FileCommands::defaultSaveFilter() const
 {
-    return FileDialogRules::saveFilterIndex(storedDefault("default_Save"));
+    return FileDialogRules::saveFilterIndex(storedDefault(m_workspace.settings(), "default_Save"));
 }
 
 void FileCommands::setFileReadOnly(const QString &path, bool on)

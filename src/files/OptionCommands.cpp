@@ -19,7 +19,7 @@ OptionCommands::OptionCommands(Workspace &workspace, QObject *parent)
     , m_workspace(workspace)
 {
     const QStringList types = {QStringLiteral(".htm"), QStringLiteral(".txt"), QStringLiteral(".asp"),
-                               QStringLiteral("All Files")};
+                               tr("All Files")};
     for (int i = 0; i < 4; ++i) {
         m_defaultOpen.append(Actions::create(this, QStringLiteral("mnuOptDefOpenList_%1").arg(i), types.at(i)));
         connect(m_defaultOpen.last(), &QAction::triggered, this, [this, i] { setDefaultOpen(i); });
@@ -30,11 +30,11 @@ OptionCommands::OptionCommands(Workspace &workspace, QObject *parent)
         m_tabLengths.append(Actions::create(this, QStringLiteral("mnuOptTabsList_%1").arg(i), QString::number(i + 3)));
         connect(m_tabLengths.last(), &QAction::triggered, this, [this, i] { setTabLength(i); });
     }
-    m_wordWrap = Actions::create(this, QStringLiteral("mnuOptWW"), QStringLiteral("Word Wrap"),
+    m_wordWrap = Actions::create(this, QStringLiteral("mnuOptWW"), tr("Word Wrap"),
                                  QKeySequence(Qt::CTRL | Qt::Key_W));
     m_wordWrap->setCheckable(true);
     connect(m_wordWrap, &QAction::triggered, this, &OptionCommands::toggleWordWrap);
-    connect(Actions::create(this, QStringLiteral("mnuOptFont"), QStringLiteral("Fonts")), &QAction::triggered, this,
+    connect(Actions::create(this, QStringLiteral("mnuOptFont"), tr("Fonts")), &QAction::triggered, this,
             &OptionCommands::showFonts);
 }
 
@@ -51,18 +51,18 @@ QString OptionCommands::tabText(int entry)
 
 void OptionCommands::setDefaultOpen(int entry)
 {
-    EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), fileTypeValue(entry));
+    m_workspace.settings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), fileTypeValue(entry));
 }
 
 void OptionCommands::setDefaultSave(int entry)
 {
-    EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Save"), fileTypeValue(entry));
+    m_workspace.settings().setValue(QStringLiteral("Files"), QStringLiteral("default_Save"), fileTypeValue(entry));
 }
 
 void OptionCommands::setTabLength(int entry)
 {
     const QString text = tabText(entry);
-    EditorSettings().setValue(QStringLiteral("Tabs"), QStringLiteral("Length"), text);
+    m_workspace.settings().setValue(QStringLiteral("Tabs"), QStringLiteral("Length"), text);
     if (m_workspace.hasPages())
         if (PageWindow *page = m_workspace.activePage())
             page->setTab(text);
@@ -85,6 +85,6 @@ void OptionCommands::toggleWordWrap()
 void OptionCommands::showFonts()
 {
     PageWindow *page = m_workspace.hasPages() ? m_workspace.activePage() : nullptr;
-    FontDialog dialog(page ? page->editor() : nullptr, &m_workspace.window());
+    FontDialog dialog(m_workspace.settings(), page ? page->editor() : nullptr, &m_workspace.window());
     dialog.exec();
 }

@@ -12,7 +12,10 @@
 #include <QPointer>
 
 namespace {
-const QString kTitle = QStringLiteral("Pelmora");
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("PageFiles", text);
+}
 } // namespace
 
 bool PageFiles::load(PageWindow &page, const QString &path, QString *error)
@@ -57,16 +60,17 @@ bool PageFiles::reload(PageWindow &page, const QString &path, QString *error)
     return true;
 }
 
-bool PageFiles::write(PageWindow *page, const QString &path, bool markSaved)
+bool PageFiles::write(Prompter &prompter, PageWindow *page, const QString &path, bool markSaved)
 {
-    return writeResult(page, path, markSaved) == WriteResult::Written;
+    return writeResult(prompter, page, path, markSaved) == WriteResult::Written;
 }
 
-PageFiles::WriteResult PageFiles::writeResult(PageWindow *page, const QString &path, bool markSaved)
+PageFiles::WriteResult PageFiles::writeResult(Prompter &prompter, PageWindow *page, const QString &path,
+                                              bool markSaved)
 {
     QPointer<PageWindow> guard(page);
     bool ok = false;
-    QString error = QStringLiteral("No page to write.");
+    QString reason = QStringLiteral("No page to write.");
     if (page) {
         const QByteArray text = page->editor()->utf8Text();
         const DocumentFormat format = page->format();
@@ -77,11 +81,10 @@ PageFiles::WriteResult PageFiles::writeResult(PageWindow *page, const QString &p
             if (DocumentFile::isHtmlName(path)) {
                 unencodable = DocumentFile::Unencodable::CharacterReferences;
             } else if (markSaved) {
-                const MsgAnswer a = prompter().message(
-                    kTitle,
+                const MsgAnswer a = prompter.message(
+                    programTitle(),
                     fileNameOf(path)
-                        + QStringLiteral(" holds characters that Windows-1252 cannot store.\n"
-                                         "Do you want to save it as UTF-8?"),
+                        + tr(" holds characters that Windows-1252 cannot store.\nDo you want to save it as UTF-8?"),
                     MsgButtons::YesNo, MsgIcon::Question);
                 if (a != MsgAnswer::Yes || !guard)
                     return WriteResult::Declined;
@@ -93,7 +96,7 @@ PageFiles::WriteResult PageFiles::writeResult(PageWindow *page, const QString &p
         if (guard) {
             DocumentFormat written;
             const QByteArray bytes = DocumentFile::encodeUtf8(text, format, &written, unencodable);
-            ok = DocumentFile::write(path, bytes, &error);
+            ok = DocumentFile::write(path, bytes, &reason);
             if (ok && markSaved) {
                 page->setFormat(written);
                 page->setSavedPath(path);
@@ -103,21 +106,19 @@ PageFiles::WriteResult PageFiles::writeResult(PageWindow *page, const QString &p
         }
     }
     if (!ok) {
-        qCWarning(lcFiles) << "writing" << path << "failed:" << error;
-        prompter().failure(kTitle, QStringLiteral("Error Processing the File."), error);
+        qCWarning(lcFiles) << "writing" << path << "failed:" << reason;
+        prompter.failure(programTitle(), tr("Error Processing the File."), reason);
     }
     return ok ? WriteResult::Written : WriteResult::Failed;
 }
 
-bool PageFiles::mayOverwriteChanged(const PageWindow &page, const QString &path)
+bool PageFiles::mayOverwriteChanged(Prompter &prompter, const PageWindow &page, const QString &path)
 {
     const FileIdentity known = page.fileIdentity();
     if (!known.exists || page.savedPath() != path || DocumentFile::identityOf(path) == known)
         return true;
-    return prompter().message(kTitle,
-                              fileNameOf(path)
-                                  + QStringLiteral(" has been changed by another program.\n"
-                                                   "Do you want to overwrite it?"),
-                              MsgButtons::YesNo, MsgIcon::Exclamation)
+    return prompter.message(programTitle(),
+                            fileNameOf(path) + tr(" has been changed by another program.\nDo you want to overwrite it?"),
+                            MsgButtons::YesNo, MsgIcon::Exclamation)
         == MsgAnswer::Yes;
 }

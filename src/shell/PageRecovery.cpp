@@ -99,9 +99,9 @@ int PageRecovery::restoreLeftPages()
     }
     m_store.flush();
     m_store.discard(entries);
-    prompter().message(QStringLiteral("Pelmora"),
-                       QStringLiteral("These pages were recovered after Pelmora ended unexpectedly:\n\n")
-                           + names.join(QLatin1Char('\n')),
-                       MsgButtons::Ok, MsgIcon::Information);
+    m_workspace.prompter().message(programTitle(),
+                                   tr("These pages were recovered after %1 ended unexpectedly:\n\n").arg(programTitle())
+                                       + names.join(QLatin1Char('\n')),
+                                   MsgButtons::Ok, MsgIcon::Information);
     return int(entries.size());
 }

@@ -25,9 +25,9 @@ PageWindow::PageWindow(Workspace &workspace)
     setObjectName(QStringLiteral("frmChild"));
 
     m_editor = new PageEditor(this);
-    m_editor->setObjectName(QStringLiteral("txtPad"));
-    m_editor->setAccessibleName(QStringLiteral("Page text"));
-    setWidget(m_editor);
+    m_editor->widget()->setObjectName(QStringLiteral("txtPad"));
+    m_editor->widget()->setAccessibleName(tr("Page text"));
+    setWidget(m_editor->widget());
     resize(560, 380);
     // The frame's Close takes the platform's close keys, which on many desktops are Ctrl+W
     // alone; Ctrl+W belongs to Word Wrap here, so a page closes with Ctrl+F4 everywhere.
@@ -50,7 +50,7 @@ PageWindow::~PageWindow()
 
 void PageWindow::applySettings()
 {
-    EditorSettings reg;
+    const EditorSettings &reg = m_workspace.settings();
     QFont f = m_editor->font();
     const QString face = reg.value(QStringLiteral("font preferences"), QStringLiteral("font_Face"), QString());
     if (!face.isEmpty())
@@ -200,8 +200,8 @@ bool PageWindow::runCloseRequest()
             + QStringLiteral(" has changed since last saved...(or has not yet been saved.)\n\n"
                              "                     Would you like to save that file now?\n\n");
         QPointer<PageWindow> self(this);
-        const MsgAnswer a =
-            prompter().message(QStringLiteral("Pelmora"), text, MsgButtons::YesNoEscapeCancels, MsgIcon::Question);
+        const MsgAnswer a = m_workspace.prompter().message(programTitle(), text, MsgButtons::YesNoEscapeCancels,
+                                                           MsgIcon::Question);
         if (!self || (a != MsgAnswer::Yes && a != MsgAnswer::No))
             return false;
         if (a == MsgAnswer::Yes) {

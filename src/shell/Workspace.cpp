@@ -8,8 +8,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-Workspace::Workspace(QMdiArea &area, QWidget &window, QLabel &lineLabel, QLabel &statusLabel)
+Workspace::Workspace(const Services &services, QMdiArea &area, QWidget &window, QLabel &lineLabel,
+                     QLabel &statusLabel)
     : QObject(&window)
+    , m_services(services)
     , m_area(area)
     , m_window(window)
     , m_lineLabel(lineLabel)
@@ -77,7 +79,7 @@ QString Workspace::tempPath()
 
 void Workspace::showLineNumber(int line)
 {
-    m_lineLabel.setText(QStringLiteral("Current Line No: ") + QString::number(line));
+    m_lineLabel.setText(tr("Current Line No: ") + QString::number(line));
 }
 
 void Workspace::showStatus(const QString &text)

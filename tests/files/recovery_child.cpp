@@ -1,6 +1,10 @@
 // The first of two real processes in the crash recovery test: opens the file given (or a
 // new page), types into it as a user would, waits until its recovery copy is on disk,
 // says "ready" on stdout and waits to be killed. Runs in the caller's HOME and XDG folders.
+#include "core/common/BrowserLauncher.h"
+#include "core/common/Clock.h"
+#include "core/common/Services.h"
+#include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "app/ProgramWindow.h"
 #include "shell/PageEditor.h"
@@ -20,8 +24,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelmora"));
     ScriptedPrompter prompter;
-    setPrompter(&prompter);
-    ProgramWindow main;
+    EditorSettings settings;
+    SystemClock clock;
+    DesktopBrowserLauncher browser;
+    const Services services{prompter, settings, clock, browser};
+    ProgramWindow main(services);
     main.show();
     main.startup(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
     PageWindow *page = main.workspace().activePage();
@@ -29,7 +36,7 @@ int main(int argc, char *argv[])
         return 3;
     page->editor()->setFocus();
     page->editor()->setSelStart(0);
-    QTest::keyClicks(page->editor(), QStringLiteral("typed before the kill "));
+    QTest::keyClicks(page->editor()->widget(), QStringLiteral("typed before the kill "));
     const QDir folder(main.pageRecovery()->store().folder());
     // The copy follows the last key by the recovery delay.
     for (int i = 0; i < 200 && folder.entryList({QStringLiteral("*.page")}, QDir::Files).isEmpty(); ++i)

@@ -104,20 +104,20 @@ private slots:
     // In the program: typing writes a copy, Save and Close drop it.
     void modifiedPageIsCopiedAndTheCopyGoesOnSaveAndClose()
     {
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.show();
         main.startup(QString());
         PageWindow *page = main.workspace().activePage();
         QVERIFY(page);
         QVERIFY(pageFiles(recoveryFolder()).isEmpty());
         page->editor()->setFocus();
-        QTest::keyClicks(page->editor(), QStringLiteral("abc"));
+        QTest::keyClicks(page->editor()->widget(), QStringLiteral("abc"));
         QTRY_COMPARE_WITH_TIMEOUT(pageFiles(recoveryFolder()).size(), 1, 10000);
         // A save clears the modified flag: the copy goes.
         page->setModified(false);
         main.pageRecovery()->store().flush();
         QVERIFY(pageFiles(recoveryFolder()).isEmpty());
-        QTest::keyClicks(page->editor(), QStringLiteral("d"));
+        QTest::keyClicks(page->editor()->widget(), QStringLiteral("d"));
         QTRY_COMPARE_WITH_TIMEOUT(pageFiles(recoveryFolder()).size(), 1, 10000);
         // Closed on purpose (the question answered No): no copy is left.
         scriptedPrompter().messageAnswers = {MsgAnswer::No};
@@ -159,7 +159,7 @@ private slots:
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.show();
         main.startup(QString());
         QCOMPARE(main.workspace().pages().size(), 1);

@@ -1,0 +1,113 @@
+#include "shell/PageEditorView.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+
+PageEditorView::PageEditorView(QWidget *parent)
+    : QsciScintilla(parent)
+{
+    setUtf8(true);
+    setEolMode(QsciScintilla::EolUnix);
+    setWrapMode(QsciScintilla::WrapNone);
+    setMarginWidth(1, 0);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    // Keeps character-offset conversions cheap on large pages.
+    SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+    SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
+    connect(this, &QsciScintilla::textChanged, this, [this] {
+        ++m_changes;
+        setDataChanged(true);
+    });
+}
+
+void PageEditorView::setDataChanged(bool changed)
+{
+    if (m_dataChanged == changed)
+        return;
+    m_dataChanged = changed;
+    emit dataChangedChanged(changed);
+}
+
+void PageEditorView::keyPressEvent(QKeyEvent *event)
+{
+    bool consumed = false;
+    emit keyDown(event, &consumed);
+    if (consumed) {
+        event->accept();
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
+}
+
+void PageEditorView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QsciScintilla::mouseReleaseEvent(event);
+    emit mouseUp(event->button(), event->modifiers(), event->globalPosition().toPoint());
+}
+
+void PageEditorView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The page's pop-up is the Tags menu, shown on the button's release.
+    event->accept();
+}
+
+// A drop only ever copies: a source told Move deletes its own text (another page's
+// selection) or its file (a picture, a Shift-drag from a file manager).
+void PageEditorView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->possibleActions() & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void PageEditorView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->possibleActions() & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void PageEditorView::dropEvent(QDropEvent *event)
+{
+    QPointer<PageEditorView> self(this);
+    const quint64 before = m_changes;
+    emit dropped(event->mimeData());
+    // A drop that put nothing in is ignored, so the source keeps what it has.
+    if (self && m_changes != before) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+QMimeData *PageEditorView::toMimeData(const QByteArray &text, bool rectangular) const
+{
+    // The engine's own copy (Ctrl+X, Ctrl+C, a drag) shows each NUL as a blank; when that
+    // copy is the one selection, its own bytes go instead.
+    if (!rectangular && SendScintilla(SCI_GETSELECTIONS) == 1) {
+        const long start = SendScintilla(SCI_GETSELECTIONSTART);
+        const long length = SendScintilla(SCI_GETSELECTIONEND) - start;
+        if (length == text.size() && length > 0) {
+            const auto *data = reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, start, length));
+            const QByteArray exact(data, length);
+            bool blanked = true;
+            for (long i = 0; i < length && blanked; ++i)
+                blanked = exact.at(i) == text.at(i) || (exact.at(i) == '\0' && text.at(i) == ' ');
+            if (blanked)
+                return QsciScintilla::toMimeData(exact, rectangular);
+        }
+    }
+    return QsciScintilla::toMimeData(text, rectangular);
+}
