@@ -213,6 +213,11 @@ void PageEditor::setSelText(const QString &text)
     m_view->endUndoAction();
 }
 
+void PageEditor::setTopBar(QWidget *bar)
+{
+    m_view->setTopBar(bar);
+}
+
 bool PageEditor::dataChanged() const
 {
     return m_view->dataChanged();

@@ -56,6 +56,9 @@ public:
     // Replaces the selection (inserts at the caret when nothing is selected); the caret ends after it.
     void setSelText(const QString &text);
 
+    // A strip across the top of the text (nullptr removes it); the editor does not own it.
+    void setTopBar(QWidget *bar);
+
     bool dataChanged() const;
     void setDataChanged(bool changed);
 

@@ -33,6 +33,33 @@ void PageEditorView::setDataChanged(bool changed)
     emit dataChangedChanged(changed);
 }
 
+void PageEditorView::setTopBar(QWidget *bar)
+{
+    if (m_topBar && m_topBar != bar)
+        m_topBar->hide();
+    m_topBar = bar;
+    if (bar) {
+        bar->setParent(this);
+        bar->show();
+        bar->raise();
+    }
+    placeTopBar();
+}
+
+void PageEditorView::placeTopBar()
+{
+    const int height = m_topBar ? m_topBar->sizeHint().height() : 0;
+    setViewportMargins(0, height, 0, 0);
+    if (m_topBar)
+        m_topBar->setGeometry(0, 0, width(), height);
+}
+
+void PageEditorView::resizeEvent(QResizeEvent *event)
+{
+    QsciScintilla::resizeEvent(event);
+    placeTopBar();
+}
+
 void PageEditorView::keyPressEvent(QKeyEvent *event)
 {
     bool consumed = false;

@@ -4,6 +4,8 @@
 // header. Everything else works through PageEditor, which never shows the engine.
 #include <Qsci/qsciscintilla.h>
 
+#include <QPointer>
+
 class QMimeData;
 
 // The engine widget of one page: the focusable text control (`txtPad`) that users, tests and
@@ -20,6 +22,8 @@ public:
     // Set by every change of the text, cleared when the page is saved.
     bool dataChanged() const { return m_dataChanged; }
     void setDataChanged(bool changed);
+    // Shows bar (or nothing, for nullptr) as a strip across the top, above the text.
+    void setTopBar(QWidget *bar);
 
 signals:
     // The changed flag was set or cleared (a save, a reload).
@@ -29,6 +33,7 @@ signals:
     void dropped(const QMimeData *data);
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -41,4 +46,6 @@ private:
     bool m_dataChanged = false;
     // Counts every change of the text (a drop that changed nothing is told so).
     quint64 m_changes = 0;
+    QPointer<QWidget> m_topBar;
+    void placeTopBar();
 };

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,6 +24,13 @@
 Q_DECLARE_METATYPE(MsgAnswer)
 
 namespace {
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 const QString kQuestionTail = QStringLiteral(" has changed since last saved...(or has not yet been saved.)\n\n")
                               + QString(21, QLatin1Char(' '))
                               + QStringLiteral("Would you like to save that file now?\n\n");
@@ -174,6 +182,73 @@ private slots:
         // The third page was never asked.
         QCOMPARE(sp().messages().size(), 2);
         QVERIFY(main->isVisible());
+    }
+
+    // Another program's change shows on the page when it becomes active, without a box.
+    void changeOnDiskShowsABarWhenThePageIsActivated()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("page.htm"));
+        QVERIFY(writeBytes(file, "mine\r\n"));
+        PageWindow *page = main->fileCommands()->openPath(file);
+        QVERIFY(page);
+        PageWindow *other = newPage(QStringLiteral("other"));
+        main->mdiArea()->setActiveSubWindow(other);
+        QTest::qWait(20);
+        QVERIFY(writeBytes(file, "theirs, longer\r\n"));
+        main->mdiArea()->setActiveSubWindow(page);
+        QWidget *bar = page->fileChangedBar();
+        QVERIFY(bar);
+        QCOMPARE(bar->objectName(), QStringLiteral("fileChangedBar"));
+        QCOMPARE(bar->findChild<QLabel *>(QStringLiteral("fileChangedLabel"))->text(),
+                 QStringLiteral("The file has been changed on disk."));
+        auto *reload = bar->findChild<QPushButton *>(QStringLiteral("reloadButton"));
+        auto *ignore = bar->findChild<QPushButton *>(QStringLiteral("ignoreButton"));
+        QVERIFY(reload && ignore);
+        QCOMPARE(reload->text(), QStringLiteral("Reload"));
+        QCOMPARE(ignore->text(), QStringLiteral("Ignore"));
+        QVERIFY(sp().calls.isEmpty());
+        // The bar sits above the text, which keeps its place as the page's widget.
+        QVERIFY(bar->isVisible());
+        QCOMPARE(page->widget(), page->editor()->widget());
+
+        // Ignore: gone, and not back for the same change.
+        ignore->click();
+        QVERIFY(!page->fileChangedBar());
+        main->mdiArea()->setActiveSubWindow(other);
+        main->mdiArea()->setActiveSubWindow(page);
+        QVERIFY(!page->fileChangedBar());
+
+        // A further change, then Reload: the file's text as one step Undo takes back.
+        page->editor()->setSelText(QStringLiteral("edit "));
+        QTest::qWait(20);
+        QVERIFY(writeBytes(file, "third version\r\n"));
+        main->mdiArea()->setActiveSubWindow(other);
+        main->mdiArea()->setActiveSubWindow(page);
+        QVERIFY(page->fileChangedBar());
+        page->fileChangedBar()->findChild<QPushButton *>(QStringLiteral("reloadButton"))->click();
+        QVERIFY(!page->fileChangedBar());
+        QCOMPARE(page->editor()->text(), QStringLiteral("third version\n"));
+        QVERIFY(!page->modified());
+        page->undo();
+        QCOMPARE(page->editor()->text(), QStringLiteral("edit mine\n"));
+        QVERIFY(sp().calls.isEmpty());
+    }
+
+    void fileDeletedOnDiskMarksThePageModified()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("gone.htm"));
+        QVERIFY(writeBytes(file, "text\r\n"));
+        PageWindow *page = main->fileCommands()->openPath(file);
+        QVERIFY(page && !page->modified());
+        PageWindow *other = newPage(QStringLiteral("other"));
+        main->mdiArea()->setActiveSubWindow(other);
+        QVERIFY(QFile::remove(file));
+        main->mdiArea()->setActiveSubWindow(page);
+        QVERIFY(page->modified());
+        QVERIFY(!page->fileChangedBar());
+        QVERIFY(sp().calls.isEmpty());
     }
 
     void tabAndBackspace_data()
