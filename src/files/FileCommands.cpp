@@ -121,7 +121,7 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
     request.firstFilter = defaultSaveFilter();
     request.defaultSuffix = FileDialogRules::saveSuffix(request.firstFilter);
     request.fileName = page->windowTitle();
-    request.folder = FileDialogRules::saveStartFolder(page->filePath(), page->windowTitle(), m_workspace.tempPath());
+    request.folder = FileDialogRules::saveStartFolder(m_workspace.settings(), page->filePath(), page->windowTitle(), m_workspace.tempPath());
     request.confirmOverwrite = true;
     const std::optional<QString> chosen = m_workspace.prompter().chooseFile(request);
     if (!chosen || !guard)
@@ -160,7 +160,7 @@ bool FileCommands::saveTo(PageWindow *page, const QString &path)
     }
     m_workspace.showStatus(tr("Saved :  ") + path);
     m_recentFiles.addRecentFile(path);
-    FileDialogRules::rememberSaveFolder(path);
+    FileDialogRules::rememberSaveFolder(m_workspace.settings(), path);
     return true;
 }
 

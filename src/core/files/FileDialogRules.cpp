@@ -87,16 +87,17 @@ QString saveStartFolder(const QString &path, const QString &title, const QString
     return home.endsWith(QLatin1Char('/')) ? home : home + QLatin1Char('/');
 }
 
-QString saveStartFolder(const QString &path, const QString &title, const QString &tempPath)
+QString saveStartFolder(const EditorSettings &settings, const QString &path, const QString &title,
+                        const QString &tempPath)
 {
-    const QString last = EditorSettings().value(QStringLiteral("Save As"), QStringLiteral("last_Folder"), QString());
+    const QString last = settings.value(QStringLiteral("Save As"), QStringLiteral("last_Folder"), QString());
     return saveStartFolder(path, title, tempPath, last,
                            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
 }
 
-void rememberSaveFolder(const QString &savedPath)
+void rememberSaveFolder(const EditorSettings &settings, const QString &savedPath)
 {
-    EditorSettings().setValue(QStringLiteral("Save As"), QStringLiteral("last_Folder"),
+    settings.setValue(QStringLiteral("Save As"), QStringLiteral("last_Folder"),
                               QFileInfo(savedPath).absolutePath());
 }
 
