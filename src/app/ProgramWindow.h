@@ -46,7 +46,13 @@ public:
     ServiceCommands *serviceCommands() const { return m_serviceCommands; }
     PageRecovery *pageRecovery() const { return m_pageRecovery; }
 
+protected:
+    // Remembers the pages open at Exit for "Reopen Pages at Start".
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    // With "Reopen Pages at Start" on, the pages open at the last Exit; how many came back.
+    int reopenLastPages();
     void buildMenus();
     void bindToolStrip();
 
