@@ -11,6 +11,7 @@
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -196,6 +197,34 @@ private slots:
         sp().clear();
         files().openPath(path("link.htm"));
         QCOMPARE(sp().messageTexts(), QStringList{QStringLiteral("That file is already open.")});
+    }
+
+    // Text that arrives through the accessibility interface (a screen reader, an input tool)
+    // keeps its CR LF and lone CR in the engine: each is still saved as one break of the file's kind.
+    void breaksInsertedFromOutsideAreSavedOnce_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("crlf file") << QByteArray("end\r\n") << QByteArray("one\r\ntwo\r\nthree\r\nend\r\n");
+        QTest::newRow("lf file") << QByteArray("end\n") << QByteArray("one\ntwo\nthree\nend\n");
+    }
+    void breaksInsertedFromOutsideAreSavedOnce()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, saved);
+        const QString target = path("outside.htm");
+        QVERIFY(writeFileBytes(target, file));
+        PageWindow *page = openThroughDialog(target);
+        QVERIFY(page);
+        QAccessibleInterface *acc = QAccessible::queryAccessibleInterface(page->editor()->widget());
+        QVERIFY(acc);
+        QAccessibleEditableTextInterface *edit = acc->editableTextInterface();
+        if (!edit)
+            QSKIP("the text control offers no editable text interface here");
+        edit->insertText(0, QStringLiteral("one\r\ntwo\rthree\r\n"));
+        QVERIFY(page->modified());
+        files().saveCurrentDocument();
+        QCOMPARE(readFileBytes(target), saved);
     }
 
     void untitledNumbersNeverComeBack()
