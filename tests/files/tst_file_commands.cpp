@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(MsgAnswer)
@@ -124,6 +125,34 @@ private slots:
         files().saveCurrentDocument();
         QCOMPARE(sp().calls.size(), 1);
         QCOMPARE(readFileBytes(target), kSkeletonBytes);
+    }
+
+    // For a user who cannot write "/", a new page's Save As starts where that user can write.
+    void newPageSaveAsStartsWhereAnUnprivilegedUserCanWrite()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to run the check as another user");
+        QTemporaryDir root(QStringLiteral("/tmp/pelmora-nobody-XXXXXX"));
+        QVERIFY(root.isValid());
+        QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
+        const QString helper = root.filePath(QStringLiteral("helper"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/save_folder_helper"), helper));
+        QVERIFY(::chmod(QFile::encodeName(helper).constData(), 0755) == 0);
+        const QString home = root.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
+        QCOMPARE(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("nobody:nogroup"), home}), 0);
+        QProcess check;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), home);
+        check.setProcessEnvironment(env);
+        check.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                                QStringLiteral("--clear-groups"), helper});
+        QVERIFY(check.waitForFinished(30000));
+        const QString folder = QString::fromLocal8Bit(check.readAllStandardOutput()).trimmed();
+        QVERIFY2(check.exitCode() == 0, qPrintable(folder + QLatin1Char(' ') + check.readAllStandardError()));
+        QCOMPARE(folder, home + QLatin1Char('/'));
     }
 
     // A new page, or one whose folder is gone, starts Save As where the last save went.
