@@ -1,6 +1,7 @@
 #include "shell/PageRecovery.h"
 
 #include "core/common/Helpers.h"
+#include "core/common/Logging.h"
 #include "core/common/Prompter.h"
 #include "core/files/DocumentFile.h"
 #include "shell/PageEditor.h"
@@ -21,7 +22,7 @@ PageRecovery::PageRecovery(Workspace &workspace, QObject *parent, const QString 
 {
     connect(&m_workspace, &Workspace::pageAdded, this, &PageRecovery::watch);
     if (!m_store.isReady())
-        qWarning("Pages cannot be kept for recovery: %s", qPrintable(m_store.errorString()));
+        qCWarning(lcFiles) << "pages cannot be kept for recovery:" << m_store.errorString();
 }
 
 void PageRecovery::watch(PageWindow *page)

@@ -1,5 +1,7 @@
 #include "core/files/RecoveryStore.h"
 
+#include "core/common/Logging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -164,6 +166,8 @@ void RecoveryStore::run()
                 writeFile(it.key(), *it, &error);
             }
         }
+        if (!error.isEmpty())
+            qCWarning(lcFiles) << "recovery copy in" << m_folder << "failed:" << error;
         lock.lock();
         m_busy = false;
         if (!error.isEmpty())
