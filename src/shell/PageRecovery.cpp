@@ -9,6 +9,7 @@
 #include "shell/Workspace.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -82,6 +83,11 @@ int PageRecovery::restoreLeftPages()
         const QString title = e.title.isEmpty() ? fileNameOf(e.path) : e.title;
         page->setWindowTitle(title);
         page->setFilePath(e.path.isEmpty() ? m_workspace.tempPath() + title : e.path);
+        // A recovered "Untitled3" keeps its number: the next new page does not take it again.
+        static const QRegularExpression untitled(QStringLiteral("^Untitled(\\d+)"));
+        if (const QRegularExpressionMatch m = untitled.match(title); e.path.isEmpty() && m.hasMatch())
+            while (m_workspace.untitledCount() < m.captured(1).toInt())
+                m_workspace.nextUntitledNumber();
         // A page whose file is still there saves back to it in the file's own encoding.
         if (!e.path.isEmpty() && QFileInfo(e.path).isFile()) {
             QByteArray ignored;

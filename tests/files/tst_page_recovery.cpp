@@ -173,6 +173,9 @@ private slots:
         } else {
             QVERIFY(page->windowTitle().startsWith(QStringLiteral("Untitled1")));
             QVERIFY(page->editor()->text().startsWith(QStringLiteral("typed before the kill <HTML>")));
+            QVERIFY(page->neverSaved());
+            // The recovered page keeps its number.
+            QCOMPARE(main.workspace().untitledCount(), 1);
         }
         QCOMPARE(scriptedPrompter().messages().size(), 1);
         QCOMPARE(scriptedPrompter().messages().first().second,
