@@ -233,8 +233,16 @@ private slots:
         QVERIFY(!DocumentFile::read(dir.path(), &text, &f, &error));
     }
 
+    // Both ways of saving: the rename, and in place (a file with a second link).
+    void fullDiskKeepsOldFile_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("replaced by rename") << false;
+        QTest::newRow("written in place") << true;
+    }
     void fullDiskKeepsOldFile()
     {
+        QFETCH(bool, linked);
         if (::geteuid() != 0)
             QSKIP("mounting a small tmpfs needs root");
         QTemporaryDir dir;
@@ -248,14 +256,20 @@ private slots:
         const QString path = mnt + QStringLiteral("/page.htm");
         const QByteArray old(20 * 1024, 'o');
         QVERIFY(writeFileBytes(path, old));
+        const QString link = mnt + QStringLiteral("/link.htm");
+        if (linked)
+            QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()) == 0);
         QString error;
         const bool ok = DocumentFile::write(path, QByteArray(200 * 1024, 'n'), &error);
         const QByteArray after = readFileBytes(path);
-        const QStringList left = QDir(mnt).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray afterLink = linked ? readFileBytes(link) : old;
+        QStringList left = QDir(mnt).entryList(QDir::Files | QDir::Hidden);
         QProcess::execute(QStringLiteral("umount"), {mnt});
         QVERIFY(!ok);
         QVERIFY(!error.isEmpty());
         QCOMPARE(after, old);
+        QCOMPARE(afterLink, old);
+        left.removeAll(QStringLiteral("link.htm"));
         QCOMPARE(left, QStringList{QStringLiteral("page.htm")});
     }
 
