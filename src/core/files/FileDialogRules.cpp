@@ -97,8 +97,7 @@ QString saveStartFolder(const EditorSettings &settings, const QString &path, con
 
 void rememberSaveFolder(const EditorSettings &settings, const QString &savedPath)
 {
-    settings.setValue(QStringLiteral("Save As"), QStringLiteral("last_Folder"),
-                              QFileInfo(savedPath).absolutePath());
+    settings.setValue(QStringLiteral("Save As"), QStringLiteral("last_Folder"), QFileInfo(savedPath).absolutePath());
 }
 
 QString safeDownloadName(const QString &remoteName)
