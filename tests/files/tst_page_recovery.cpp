@@ -74,6 +74,8 @@ private slots:
         QCOMPARE(files.size(), 1);
         const QString file = recoveryFolder() + QLatin1Char('/') + files.first();
         QCOMPARE(modeOf(file), mode_t(0600));
+        for (const QString &name : QDir(recoveryFolder()).entryList(QDir::Files | QDir::Hidden))
+            QCOMPARE(modeOf(recoveryFolder() + QLatin1Char('/') + name), mode_t(0600));
         // Nothing but the copy and the session's lock: no temporary file stays.
         QCOMPARE(QDir(recoveryFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
         const std::optional<RecoveryStore::Entry> back = RecoveryStore::parse(readFileBytes(file));

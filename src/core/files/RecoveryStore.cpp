@@ -87,6 +87,8 @@ RecoveryStore::RecoveryStore(const QString &folder)
         m_error = QStringLiteral("cannot lock the recovery session");
         return;
     }
+    // Every file in the folder is the user's alone, the lock too.
+    ::chmod(QFile::encodeName(m_folder + QLatin1Char('/') + m_session + QStringLiteral(".lock")).constData(), 0600);
     m_ready = true;
     m_worker = std::thread([this] { run(); });
 }
