@@ -94,6 +94,7 @@ private slots:
         QTest::newRow("mnuOptTabsList_5") << "mnuOptTabsList_5" << "8" << none;
         QTest::newRow("mnuOptWW") << "mnuOptWW" << "Word Wrap" << QKeySequence(Qt::CTRL | Qt::Key_W);
         QTest::newRow("mnuOptFont") << "mnuOptFont" << "Fonts" << none;
+        QTest::newRow("mnuOptReopen") << "mnuOptReopen" << "Reopen Pages at Start" << none;
         QTest::newRow("mnuHelpCont") << "mnuHelpCont" << "Contents" << QKeySequence(Qt::Key_F1);
         QTest::newRow("mnuHelpAbout") << "mnuHelpAbout" << "About" << QKeySequence(Qt::Key_F4);
         QTest::newRow("mnuHelpOnline") << "mnuHelpOnline" << "Online Help" << none;
@@ -133,9 +134,9 @@ private slots:
         upload << "mnuUploadSep2" << "mnuUploadSite";
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuUpload"))), upload);
         // The menu's own entries first, then the page display aids after a separator.
-        QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOpt"))).mid(0, 8), (QStringList{"mnuOptDefOpen", "mnuOptDefSave", "mnuOptsSep1", "mnuOptsTemp",
-                                                      "mnuOptsSep2", "mnuOptTabs", "mnuOptWW", "mnuOptFont"}));
-        QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOpt"))).mid(8), (QStringList{"mnuOptsSep3", "mnuOptColors", "mnuOptLineNumbers",
+        QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOpt"))).mid(0, 9), (QStringList{"mnuOptDefOpen", "mnuOptDefSave", "mnuOptsSep1", "mnuOptsTemp",
+                                                      "mnuOptsSep2", "mnuOptTabs", "mnuOptWW", "mnuOptFont", "mnuOptReopen"}));
+        QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOpt"))).mid(9), (QStringList{"mnuOptsSep3", "mnuOptColors", "mnuOptLineNumbers",
                                                       "mnuOptCurrentLine", "mnuOptBrackets", "mnuOptTagPairs", "mnuOptFolding"}));
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOptsTemp"))).mid(0, 3), (QStringList{"mnuOptsTempAdd", "mnuOptsTempOrg", "mnuOptsTempSep"}));
         // The slots, then the built-in template after a separator.
