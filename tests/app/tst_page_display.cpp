@@ -201,7 +201,7 @@ private slots:
         QVERIFY(!newPage(QString())->editor()->currentLineShown());
         QStringList captions;
         for (QAction *a : main->menu(QStringLiteral("mnuOpt"))->actions())
-            if (a->isCheckable() && a->objectName() != QLatin1String("mnuOptWW"))
+            if (a->isCheckable() && a->objectName() != QLatin1String("mnuOptWW") && a->objectName() != QLatin1String("mnuOptReopen"))
                 captions << a->text();
         QCOMPARE(captions, (QStringList{"Syntax Colors", "Line Numbers", "Highlight Current Line", "Match Brackets",
                                         "Match Tags", "Folding"}));
