@@ -3,6 +3,11 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "shell/Workspace.h"
+#include "core/common/Logging.h"
+#include "core/common/Prompter.h"
+#include "core/files/EditorSettings.h"
+
+#include <QCheckBox>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,6 +40,47 @@ QPushButton *DocumentDialog::makeButton(const QString &caption, const char *name
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
+}
+
+void DocumentDialog::addSearchBoxes(const QString &section, const FindEngine::SearchOptions &defaults, int x, int y)
+{
+    const EditorSettings &settings = m_workspace.settings();
+    const auto box = [&](const QString &caption, const char *name, const char *key, bool def) {
+        auto *b = new QCheckBox(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        const QString k = QString::fromLatin1(key);
+        const QString stored = settings.value(section, k, QString());
+        b->setChecked(stored.isEmpty() ? def : stored == QLatin1String("1"));
+        connect(b, &QCheckBox::toggled, this, [this, section, k](bool on) {
+            m_workspace.settings().setValue(section, k, on ? QStringLiteral("1") : QStringLiteral("0"));
+        });
+        b->adjustSize();
+        b->move(x, y);
+        x += b->width() + 8;
+        return b;
+    };
+    matchCaseBox = box(tr("Match case"), "chkMatchCase", "MatchCase", defaults.matchCase);
+    wholeWordBox = box(tr("Whole word"), "chkWholeWord", "WholeWord", defaults.wholeWord);
+    regexBox = box(tr("Regular expression"), "chkRegex", "RegularExpression", defaults.regex);
+}
+
+FindEngine::SearchOptions DocumentDialog::searchOptions() const
+{
+    FindEngine::SearchOptions o;
+    o.matchCase = matchCaseBox && matchCaseBox->isChecked();
+    o.wholeWord = wholeWordBox && wholeWordBox->isChecked();
+    o.regex = regexBox && regexBox->isChecked();
+    return o;
+}
+
+bool DocumentDialog::validSearch(const FindEngine::Search &search, const QString &title)
+{
+    if (search.isValid())
+        return true;
+    qCWarning(lcAuthoring) << "invalid regular expression:" << search.error();
+    m_workspace.prompter().message(title, tr("The regular expression is not valid."), MsgButtons::Ok,
+                                   MsgIcon::Exclamation, true, search.error());
+    return false;
 }
 
 PageWindow *DocumentDialog::raisePage()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/authoring/FindEngine.h"
 #include "shell/BusyCursor.h"
 #include "shell/PageWindow.h"
 
@@ -8,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class QCheckBox;
 class QPushButton;
 class PageWindow;
 class Workspace;
@@ -24,6 +26,12 @@ public:
     DocumentDialog(Workspace &workspace, const QString &caption);
 
     PageWindow *page() const { return m_page; }
+
+    // "Match case", "Whole word" and "Regular expression", kept per dialog in the option store.
+    QCheckBox *matchCaseBox = nullptr;
+    QCheckBox *wholeWordBox = nullptr;
+    QCheckBox *regexBox = nullptr;
+    FindEngine::SearchOptions searchOptions() const;
     // True from the moment the dialog starts closing; it is released soon after.
     bool isClosing() const { return m_closing; }
 
@@ -39,6 +47,11 @@ protected:
     virtual void place() = 0;
     // A button that acts on the release of a click only: no focus, no keyboard activation.
     QPushButton *makeButton(const QString &caption, const char *name);
+    // The three search boxes in a row at (x, y), as stored in section (defaults when never
+    // stored); each change is stored at once.
+    void addSearchBoxes(const QString &section, const FindEngine::SearchOptions &defaults, int x, int y);
+    // The search under the boxes; an invalid regular expression is reported (false).
+    bool validSearch(const FindEngine::Search &search, const QString &title);
     // Brings the remembered page to the top and makes it the active page; null when it is gone.
     PageWindow *raisePage();
     void focusPage(PageWindow *page);

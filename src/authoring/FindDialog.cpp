@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -55,7 +56,10 @@ FindDialog::FindDialog(Workspace &workspace)
     findNextButton->setEnabled(false);
     cancelButton = makeButton(tr("Close"), "cmdCancel");
     cancelButton->setGeometry(buttons, 64, 80, 24);
-    setFixedSize(buttons + 88, qMax(96, resultLabel->geometry().bottom() + 9));
+    // Today's Find ignores letter case: every box starts clear.
+    const int boxesTop = qMax(96, resultLabel->geometry().bottom() + 9);
+    addSearchBoxes(QStringLiteral("Find"), FindEngine::SearchOptions{}, 8, boxesTop);
+    setFixedSize(qMax(buttons + 88, regexBox->geometry().right() + 8), regexBox->geometry().bottom() + 8);
 
     connect(findField, &QLineEdit::textChanged, this, &FindDialog::onTextEdited);
     connect(findButton, &QPushButton::clicked, this, &FindDialog::onFindReleased);
@@ -92,9 +96,9 @@ void FindDialog::onFindReleased()
     runFind();
 }
 
-void FindDialog::selectMatch(PageWindow *page, int pos)
+void FindDialog::selectMatch(PageWindow *page, int pos, int length)
 {
-    page->editor()->select(pos, int(findField->text().size()));
+    page->editor()->select(pos, length);
     focusPage(page);
 }
 
@@ -108,14 +112,20 @@ void FindDialog::runFind()
     std::optional<BusyCursor> busy(std::in_place);
 
     PageEditor *pad = page->editor();
-    const QString what = findField->text();
+    const FindEngine::Search search(findField->text(), searchOptions());
+    if (!validSearch(search, tr("Ferrith Note:"))) {
+        resultLabel->clear();
+        findField->setFocus();
+        return;
+    }
     const QString all = pad->text();
     const int start = pad->selStart();
-    const qsizetype pos = FindEngine::indexOf(all, what, start, Qt::CaseInsensitive);
-    if (pos >= 0) {
-        selectMatch(page, int(pos));
-        m_nextStart = int(pos + what.size());
-        const qsizetype n = FindEngine::countOccurrences(all, what, pos, Qt::CaseInsensitive);
+    const FindEngine::Match match = search.next(all, start);
+    if (match.found()) {
+        const qsizetype pos = match.pos;
+        selectMatch(page, int(pos), int(match.length));
+        m_nextStart = int(pos + match.length);
+        const qsizetype n = search.count(all, pos);
         findButton->setEnabled(false);
         findNextButton->setEnabled(n > 1);
         resultLabel->setText(QString::number(n) + tr("\noccurrences"));
@@ -138,11 +148,13 @@ void FindDialog::runFindNext()
         return;
     std::optional<BusyCursor> busy(std::in_place);
     resultLabel->repaint();
-    const QString what = findField->text();
-    const qsizetype pos = FindEngine::indexOf(page->editor()->text(), what, m_nextStart, Qt::CaseInsensitive);
-    if (pos >= 0) {
-        m_nextStart = int(pos + what.size());
-        selectMatch(page, int(pos));
+    const FindEngine::Search search(findField->text(), searchOptions());
+    if (!validSearch(search, tr("Ferrith Note:")))
+        return;
+    const FindEngine::Match match = search.next(page->editor()->text(), m_nextStart);
+    if (match.found()) {
+        m_nextStart = int(match.pos + match.length);
+        selectMatch(page, int(match.pos), int(match.length));
         return;
     }
     busy.reset();

@@ -6,8 +6,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The Find dialog: finds the search text from the caret without regard to letter case,
-// counts the matches from there to the end, and steps through them.
+// The Find dialog: finds the search text from the caret (without regard to letter case
+// unless "Match case" is ticked), counts the matches from there to the end, and steps
+// through them.
 class FindDialog : public DocumentDialog
 {
     Q_OBJECT
@@ -36,7 +37,7 @@ private:
     void runFindNext();
     // The "search from the top" question; Yes searches again from the top.
     void askFromTop();
-    void selectMatch(PageWindow *page, int pos);
+    void selectMatch(PageWindow *page, int pos, int length);
 
     int m_nextStart = 0;
 };

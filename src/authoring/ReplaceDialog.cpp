@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -49,7 +50,11 @@ ReplaceDialog::ReplaceDialog(Workspace &workspace)
     replaceAllButton->setGeometry(216, 38, 96, 24);
     cancelButton = makeButton(tr("Cancel"), "cmdCancel");
     cancelButton->setGeometry(216, 66, 96, 24);
-    setFixedSize(320, 98);
+    // Today's Replace compares letter case exactly: "Match case" starts ticked.
+    FindEngine::SearchOptions defaults;
+    defaults.matchCase = true;
+    addSearchBoxes(QStringLiteral("Replace"), defaults, 8, 98);
+    setFixedSize(qMax(320, regexBox->geometry().right() + 8), regexBox->geometry().bottom() + 8);
 
     connect(replaceButton, &QPushButton::clicked, this, &ReplaceDialog::runReplaceNext);
     connect(replaceAllButton, &QPushButton::clicked, this, &ReplaceDialog::runReplaceAll);
@@ -98,20 +103,26 @@ void ReplaceDialog::runReplaceNext()
     const QString find = replaceField->text();
     const QString with = PageEditor::normalizeLineBreaks(replaceWithField->text());
     PageEditor *pad = page->editor();
+    const FindEngine::Search search(find, searchOptions());
+    if (!validSearch(search, noteTitle()))
+        return;
     // Always the first occurrence of the page, whatever the caret.
-    const qsizetype p = FindEngine::indexOf(pad->text(), find, 0, Qt::CaseSensitive);
-    if (p < 0) {
+    const QString all = pad->text();
+    const FindEngine::Match match = search.next(all, 0);
+    if (!match.found()) {
         noMatch();
         return;
     }
+    const qsizetype p = match.pos;
+    const QString replacement = search.replacement(all, match, with);
     m_workspace.showStatus(tr("Last Replace changed 1 occurrence."));
-    pad->select(int(p), int(find.size()));
-    pad->setSelText(with);
+    pad->select(int(p), int(match.length));
+    pad->setSelText(replacement);
     focusPage(page);
-    pad->setSelStart(int(p + with.size()));
+    pad->setSelStart(int(p + replacement.size()));
 
     // Once no further occurrence follows, both buttons stay off for the dialog's life.
-    if (FindEngine::indexOf(pad->text(), find, p + 1, Qt::CaseSensitive) < 0) {
+    if (!search.next(pad->text(), p + 1).found()) {
         m_exhausted = true;
         replaceButton->setEnabled(false);
         replaceAllButton->setEnabled(false);
@@ -164,7 +175,12 @@ FindEngine::ReplaceResult ReplaceDialog::buildReplacement(PageWindow *page, cons
     PageEditor *pad = page->editor();
     const QString old = pad->text();
     FindEngine::ReplaceResult result;
-    if (FindEngine::indexOf(old, find, 0, Qt::CaseSensitive) < 0) {
+    const FindEngine::Search search(find, searchOptions());
+    if (!validSearch(search, noteTitle())) {
+        result.status = FindEngine::ReplaceResult::Cancelled;
+        return result;
+    }
+    if (!search.next(old, 0).found()) {
         result.status = FindEngine::ReplaceResult::Cancelled;
         noMatch();
         return result;
@@ -185,10 +201,10 @@ FindEngine::ReplaceResult ReplaceDialog::buildReplacement(PageWindow *page, cons
             return !m_stop && !guard.isNull();
         };
         try {
-            result = FindEngine::replaceAll(old, find, with, keepGoing, m_pumpIntervalMs);
+            result = search.replaceAll(old, with, keepGoing, m_pumpIntervalMs);
             // Once more on the changed text, without pauses, so nothing can come between.
             if (result.status == FindEngine::ReplaceResult::Done && changedMeanwhile && guard)
-                result = FindEngine::replaceAll(pad->text(), find, with);
+                result = search.replaceAll(pad->text(), with);
         } catch (const std::bad_alloc &) {
             result = FindEngine::ReplaceResult{FindEngine::ReplaceResult::Failed, QString(), 0};
         }

@@ -8,7 +8,7 @@ class QLineEdit;
 class QPushButton;
 
 // The Replace dialog: replaces the first occurrence of the page (Replace Next) or every
-// occurrence (Replace All), comparing letter case exactly.
+// occurrence (Replace All), comparing letter case exactly unless "Match case" is cleared.
 class ReplaceDialog : public DocumentDialog
 {
     Q_OBJECT
