@@ -1,5 +1,6 @@
 #include "app/ProgramWindow.h"
 
+#include "authoring/CheckPageCommands.h"
 #include "authoring/FindReplaceCommands.h"
 #include "authoring/TagCommands.h"
 #include "core/common/Helpers.h"
@@ -40,6 +41,7 @@ ProgramWindow::ProgramWindow(const Services &services)
     m_optionCommands = new OptionCommands(ws, this);
     m_tagCommands = new TagCommands(ws, *menu(QStringLiteral("mnuTags")), *menu(QStringLiteral("mnuScripts")), this);
     m_findReplace = new FindReplaceCommands(ws, this);
+    m_checkPage = new CheckPageCommands(ws, this);
     m_siteCommands = new SiteCommands(ws, this);
     m_uploadCommands = new UploadCommands(ws, *m_siteCommands, this);
     m_serviceCommands = new ServiceCommands(ws, this);
@@ -82,6 +84,11 @@ void ProgramWindow::buildMenus()
     connect(toolStrip(), &ToolStrip::stripHovered, m_editCommands, &EditCommands::refreshEditActions);
 
     menu(QStringLiteral("mnuWindow"))->addActions(m_editCommands->windowStateActions());
+
+    QMenu *tags = menu(QStringLiteral("mnuTags"));
+    separator(tags, "mnuTagsSepCheck");
+    place(tags, {"mnuTagsCheck"});
+    addDockWidget(Qt::BottomDockWidgetArea, m_checkPage->panel());
 
     QMenu *upload = menu(QStringLiteral("mnuUpload"));
     place(upload, {"mnuUploadFile"});
@@ -131,7 +138,7 @@ void ProgramWindow::setDocumentActionsEnabled(bool enable)
     // Tool strip buttons 2 to 15 and the File items that need a page.
     for (const char *name : {"mnuFileClose", "mnuFileSave", "mnuFileSaveAs", "mnuFilePrint", "mnuEditCut",
                              "mnuEditCopy", "mnuEditPaste", "mnuEditUndo", "toolFind", "toolReplace", "toolReset",
-                             "toolPreview", "toolSpelling", "toolColor"})
+                             "toolPreview", "toolSpelling", "toolColor", "mnuTagsCheck"})
         action(QString::fromLatin1(name))->setEnabled(enable);
     if (!enable)
         lineLabel()->setText(tr("No File Open"));

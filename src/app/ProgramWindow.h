@@ -2,6 +2,7 @@
 
 #include "shell/MainWindow.h"
 
+class CheckPageCommands;
 class EditCommands;
 class FileCommands;
 class FindReplaceCommands;
@@ -44,6 +45,7 @@ public:
     SiteCommands *siteCommands() const { return m_siteCommands; }
     UploadCommands *uploadCommands() const { return m_uploadCommands; }
     ServiceCommands *serviceCommands() const { return m_serviceCommands; }
+    CheckPageCommands *checkPage() const { return m_checkPage; }
     PageRecovery *pageRecovery() const { return m_pageRecovery; }
 
 protected:
@@ -67,5 +69,6 @@ private:
     SiteCommands *m_siteCommands = nullptr;
     UploadCommands *m_uploadCommands = nullptr;
     ServiceCommands *m_serviceCommands = nullptr;
+    CheckPageCommands *m_checkPage = nullptr;
     PageRecovery *m_pageRecovery = nullptr;
 };

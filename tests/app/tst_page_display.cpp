@@ -315,7 +315,11 @@ private slots:
     {
         QMenu *html5 = main->findChild<QMenu *>(QStringLiteral("mnuTagsHtml5"));
         QVERIFY(html5);
-        QCOMPARE(main->menu(QStringLiteral("mnuTags"))->actions().last(), html5->menuAction());
+        const QList<QAction *> tags = main->menu(QStringLiteral("mnuTags"))->actions();
+        const qsizetype date = tags.indexOf(main->action(QStringLiteral("mnuTagsDate")));
+        QVERIFY(date > 0);
+        QVERIFY(tags.at(date + 1)->isSeparator());
+        QCOMPARE(tags.at(date + 2), html5->menuAction());
         QStringList captions;
         for (QAction *a : html5->actions())
             captions << (a->isSeparator() ? QStringLiteral("-") : a->text());

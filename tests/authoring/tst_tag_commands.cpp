@@ -132,7 +132,8 @@ private slots:
         QCOMPARE(captions(main->menu(QStringLiteral("mnuTags"))),
                  (QStringList{"Basic", "Body Includes", "Text Modifiers", "Font Tags", "-", "Image", "Anchor", "Rule",
                               "Alignment", "-", "Table", "-", "FrameSet", "Frame", "-", "Form", "Input", "-", "List",
-                              "Ordered List", "Definition List", "-", "Special Characters", "-", "Date", "-", "HTML5"}));
+                              "Ordered List", "Definition List", "-", "Special Characters", "-", "Date", "-", "HTML5", "-",
+                              "Check Page"}));
         TagCommands *tc = main->tagCommands();
         QCOMPARE(tc->imageAction->objectName(), QStringLiteral("mnuTagsImg"));
         QCOMPARE(tc->anchorAction->objectName(), QStringLiteral("mnuTagsHref"));
