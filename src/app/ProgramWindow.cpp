@@ -83,7 +83,12 @@ void ProgramWindow::buildMenus()
     connect(edit, &QMenu::aboutToShow, m_editCommands, &EditCommands::refreshEditActions);
     connect(toolStrip(), &ToolStrip::stripHovered, m_editCommands, &EditCommands::refreshEditActions);
 
-    menu(QStringLiteral("mnuWindow"))->addActions(m_editCommands->windowStateActions());
+    QMenu *window = menu(QStringLiteral("mnuWindow"));
+    window->addActions(m_editCommands->windowStateActions());
+    separator(window, "mnuWindowSep1");
+    QMenu *view = Actions::menu(this, QStringLiteral("mnuWindowView"), tr("View"));
+    view->addActions(m_editCommands->viewModeActions());
+    window->addMenu(view);
 
     QMenu *tags = menu(QStringLiteral("mnuTags"));
     separator(tags, "mnuTagsSepCheck");

@@ -6,6 +6,7 @@
 #include "shell/Workspace.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QMdiArea>
@@ -44,6 +45,34 @@ EditCommands::EditCommands(Workspace &workspace, QObject *parent)
         connect(a, &QAction::triggered, this, [this, i] { setWindowState(i); });
         m_windowStates.append(a);
     }
+
+    auto *views = new QActionGroup(this);
+    const QList<std::pair<QString, PageViewMode>> modes = {{tr("Windows"), PageViewMode::Windows},
+                                                           {tr("Tabs"), PageViewMode::Tabs}};
+    for (const auto &[caption, mode] : modes) {
+        QAction *a = Actions::create(this, mode == PageViewMode::Tabs ? QStringLiteral("mnuWindowViewTabs")
+                                                                      : QStringLiteral("mnuWindowViewWindows"),
+                                     caption);
+        a->setCheckable(true);
+        views->addAction(a);
+        connect(a, &QAction::triggered, this, [this, mode] { setViewMode(mode); });
+        m_viewModes.append(a);
+    }
+    const PageViewMode stored = storedViewMode(m_workspace.settings());
+    m_workspace.setViewMode(stored);
+    m_viewModes.at(stored == PageViewMode::Tabs ? 1 : 0)->setChecked(true);
+    for (QAction *a : m_windowStates)
+        a->setEnabled(stored == PageViewMode::Windows);
+}
+
+void EditCommands::setViewMode(PageViewMode mode)
+{
+    storeViewMode(m_workspace.settings(), mode);
+    m_workspace.setViewMode(mode);
+    m_viewModes.at(mode == PageViewMode::Tabs ? 1 : 0)->setChecked(true);
+    // The window commands act on sub-windows: with tabs they have nothing to act on.
+    for (QAction *a : m_windowStates)
+        a->setEnabled(mode == PageViewMode::Windows);
 }
 
 void EditCommands::selectAll()
@@ -88,6 +117,8 @@ void EditCommands::refreshEditActions()
 
 void EditCommands::setWindowState(int index)
 {
+    if (m_workspace.viewMode() == PageViewMode::Tabs)
+        return;
     PageWindow *page = m_workspace.hasPages() ? m_workspace.activePage() : nullptr;
     if (index == Minimized && page)
         page->showNormal();

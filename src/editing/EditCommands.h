@@ -3,12 +3,15 @@
 #include <QList>
 #include <QObject>
 
+#include "core/files/DisplayOptions.h"
+
 class QAction;
 class QMenu;
 class Workspace;
 
 // The Edit, Window and Current menus: editing commands on the active page, the
-// window states of the main window and the active page, and the list of open pages.
+// window states of the main window and the active page, the pages' view (windows or
+// tabs), and the list of open pages.
 class EditCommands : public QObject
 {
     Q_OBJECT
@@ -28,9 +31,14 @@ public:
     void fillCurrentMenu(QMenu &menu);
     // Normal, Minimize, Maximize.
     QList<QAction *> windowStateActions() const { return m_windowStates; }
+    // "Windows" and "Tabs" of the Window menu's View submenu, one of them checked.
+    QList<QAction *> viewModeActions() const { return m_viewModes; }
+    // Shows the pages that way and stores the choice; the window states are off in Tabs.
+    void setViewMode(PageViewMode mode);
 
 private:
     Workspace &m_workspace;
     QAction *m_cut, *m_copy, *m_paste, *m_selectAll, *m_clear, *m_undo;
     QList<QAction *> m_windowStates;
+    QList<QAction *> m_viewModes;
 };

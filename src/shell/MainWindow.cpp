@@ -124,7 +124,7 @@ void MainWindow::runToolButton(int index)
 void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_workspace->viewMode() == PageViewMode::Windows) {
         for (PageWindow *c : m_workspace->pages()) {
             c->showNormal();
             QCoreApplication::processEvents();

@@ -70,6 +70,22 @@ void Workspace::activatePage(PageWindow *page)
     m_area.setActiveSubWindow(page);
 }
 
+void Workspace::setViewMode(PageViewMode mode)
+{
+    if (mode == m_viewMode)
+        return;
+    m_viewMode = mode;
+    if (mode == PageViewMode::Tabs) {
+        m_area.setViewMode(QMdiArea::TabbedView);
+        m_area.setTabsClosable(true);
+        m_area.setTabsMovable(true);
+        m_area.setDocumentMode(true);
+    } else {
+        m_area.setViewMode(QMdiArea::SubWindowView);
+    }
+    emit viewModeChanged(mode);
+}
+
 QString Workspace::tempPath()
 {
     if (m_tempPath.isEmpty())

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "core/common/Services.h"
+#include "core/files/DisplayOptions.h"
 
 class PageWindow;
 class QLabel;
@@ -44,6 +45,9 @@ public:
     // A new, empty page in the page area (not yet shown).
     PageWindow *addPage();
     void activatePage(PageWindow *page);
+    // The pages as sub-windows or as tabs (which can be reordered and closed from the tab).
+    PageViewMode viewMode() const { return m_viewMode; }
+    void setViewMode(PageViewMode mode);
     // The main window: parent and anchor of dialogs.
     QWidget &window() const { return m_window; }
 
@@ -72,6 +76,7 @@ signals:
     // The first page arrived (true) or the last one is about to close (false).
     void documentsAvailable(bool available);
     void commandStatesChanged();
+    void viewModeChanged(PageViewMode mode);
 
     // Requests from a page.
     void tagsMenuRequested(const QPoint &globalPos);
@@ -91,4 +96,5 @@ private:
     QString m_tempPath;
     int m_untitledCount = 0;
     bool m_hasPages = false;
+    PageViewMode m_viewMode = PageViewMode::Windows;
 };
