@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QLoggingCategory>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -14,6 +15,9 @@
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcInstance, "pelmora.app")
+
+constexpr int kLockMs = 10000;
 constexpr int kConnectMs = 1000;
 constexpr int kAnswerMs = 5000;
 constexpr int kSocketPathMax = 100; // sun_path holds 108 bytes
@@ -91,7 +95,13 @@ bool SingleInstance::handOverOrListen(const QString &path)
 
     QLockFile lock(folder + QStringLiteral("/instance.lock"));
     lock.setStaleLockTime(0); // a lock whose owner died is taken over; a live one is waited for
-    lock.tryLock(10000);
+    if (!lock.tryLock(kLockMs)) {
+        // Another copy is starting and does not finish: the socket is its business, so
+        // this one runs on its own and leaves the socket alone.
+        qCWarning(lcInstance, "lock %s held by another copy (error %d); running alone",
+                  qPrintable(lock.fileName()), int(lock.error()));
+        return false;
+    }
 
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);

@@ -141,6 +141,50 @@ private slots:
         handOver(dir.filePath(QStringLiteral("after.log")), {});
     }
 
+    // A copy that holds the start-up lock and never lets go: the next copy runs on its own
+    // and leaves whatever is at the socket's place as it is.
+    void heldLockLeavesTheSocketAlone()
+    {
+        QTemporaryDir dir;
+        const QString folder = m_runtime + QStringLiteral("/pelmora");
+        QVERIFY(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString socket = folder + QStringLiteral("/instance.sock");
+        QFile leftOver(socket);
+        QVERIFY(leftOver.open(QIODevice::WriteOnly));
+        leftOver.write("left by a copy that crashed");
+        leftOver.close();
+        struct stat before = {};
+        QCOMPARE(::stat(QFile::encodeName(socket).constData(), &before), 0);
+
+        // The lock as a live process holds it: its own pid and program name, and the file locked.
+        m_started.push_back(std::make_unique<QProcess>());
+        QProcess &holder = *m_started.back();
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import fcntl,os,socket,sys,time\n"
+                                     "f=open(sys.argv[1],'x')\n"
+                                     "f.write('%d\\n%s\\n%s\\n'%(os.getpid(),os.path.basename(os.readlink('/proc/self/exe')),socket.gethostname()))\n"
+                                     "f.flush(); fcntl.flock(f, fcntl.LOCK_EX)\n"
+                                     "print('held', flush=True); time.sleep(120)\n"),
+                      folder + QStringLiteral("/instance.lock")});
+        while (!holder.canReadLine())
+            QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine(), QByteArray("held\n"));
+
+        const QString log = dir.filePath(QStringLiteral("alone.log"));
+        start(log);
+        QTRY_VERIFY_WITH_TIMEOUT(!lineStarting(log, QStringLiteral("pages")).isEmpty(), 30000);
+        QVERIFY(lineStarting(log, QStringLiteral("listening")).isEmpty());
+        QVERIFY(lineStarting(log, QStringLiteral("handed-over")).isEmpty());
+        struct stat after = {};
+        QCOMPARE(::stat(QFile::encodeName(socket).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_size, before.st_size);
+        QVERIFY(S_ISREG(after.st_mode));
+    }
+
     void anotherUserCannotReachTheSocket()
     {
         if (::geteuid() != 0)
