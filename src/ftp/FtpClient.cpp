@@ -66,9 +66,17 @@ class LocalReplacement
 public:
     explicit LocalReplacement(const QString &target)
         : m_target(QFileInfo(target).isSymLink() ? QFileInfo(target).symLinkTarget() : target)
-        , m_temp(QFileInfo(m_target).absolutePath() + QStringLiteral("/.") + QFileInfo(m_target).fileName()
-                 + QStringLiteral(".XXXXXX"))
+        , m_temp(QFileInfo(m_target).absolutePath() + QLatin1Char('/') + temporaryName(QFileInfo(m_target).fileName()))
     {
+    }
+    // "." + name + ".XXXXXX", the name cut short where the whole would pass the file
+    // system's 255 bytes (the target keeps its full name).
+    static QString temporaryName(QString name)
+    {
+        constexpr qsizetype kNameMax = 255 - 8;
+        while (QFile::encodeName(name).size() > kNameMax)
+            name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+        return QLatin1Char('.') + name + QStringLiteral(".XXXXXX");
     }
     ~LocalReplacement()
     {
