@@ -1,6 +1,7 @@
 #include "ftp/SiteList.h"
 
 #include "files/AppSettings.h"
+#include "files/SettingsStore.h"
 #include "ftp/Scrambler.h"
 
 int siteIndex = 0;
@@ -44,10 +45,13 @@ StoreResult storeNewSite(const QString &url, const QString &user, const QString 
 {
     const QString stored = save ? scramblePassword(password, key) : QString();
     const QString zero = QStringLiteral("0");
+    // The whole shift or none of it: a list cut off halfway loses a site and the marker.
+    SettingsStore::Transaction transaction;
     if (isEmpty()) {
         saveAppSetting(sitesSection, zero, url);
         saveAppSetting(namesSection, zero, user);
         saveAppSetting(passesSection, zero, stored);
+        transaction.commit();
         return StoreResult::Stored;
     }
 
@@ -94,6 +98,7 @@ StoreResult storeNewSite(const QString &url, const QString &user, const QString 
             saveAppSetting(namesSection, markerKey, QString::number(m + 1));
         // A marker whose site just dropped out of the list names nothing: it goes.
     }
+    transaction.commit();
     return StoreResult::Stored;
 }
 
