@@ -37,6 +37,15 @@ bool ensurePrivateFolder(const QString &dir)
     return true;
 }
 
+// Something that is there but neither a file nor a folder (a FIFO, a device, a socket):
+// opening it could only hang or never end, so such a message is refused outright.
+bool namesNoPage(const QString &path)
+{
+    struct stat st = {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)
+           && !S_ISDIR(st.st_mode);
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QObject *parent)
@@ -155,8 +164,9 @@ void SingleInstance::onReadyRead(QLocalSocket *socket)
             socket->setProperty("buffer", buffer);
         return;
     }
-    const std::optional<QString> path = parseMessage(buffer.left(end + 1));
-    if (!path) {
+    // One line and nothing after it.
+    const std::optional<QString> path = end + 1 == buffer.size() ? parseMessage(buffer) : std::nullopt;
+    if (!path || namesNoPage(*path)) {
         socket->abort();
         return;
     }

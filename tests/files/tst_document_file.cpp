@@ -325,6 +325,31 @@ private slots:
         QFETCH(QString, local);
         QCOMPARE(DocumentDialogs::safeDownloadName(remote), local);
     }
+
+    // Only a plain file reads as a page: a FIFO would block the open for good and a
+    // device such as /dev/zero never ends.
+    void onlyPlainFilesAreRead_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+        QTest::newRow("endless device") << QStringLiteral("/dev/zero");
+        QTest::newRow("empty device") << QStringLiteral("/dev/null");
+    }
+    void onlyPlainFilesAreRead()
+    {
+        QFETCH(QString, what);
+        QTemporaryDir dir;
+        QString path = what;
+        if (what == QLatin1String("fifo")) {
+            path = dir.filePath(QStringLiteral("pipe.htm"));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        QByteArray text;
+        DocumentFormat format;
+        QString error;
+        QVERIFY(!DocumentFile::readUtf8(path, &text, &format, &error));
+        QCOMPARE(error, path + QStringLiteral(" is not a plain file"));
+    }
 };
 
 PELMORA_CORE_TEST_MAIN(DocumentFileTest)
