@@ -1,9 +1,10 @@
 #include "app/Application.h"
 
-#include "app/QtPrompter.h"
-#include "app/SingleInstance.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/QtPrompter.h"
+#include "shell/SingleInstance.h"
+#include "shell/PageWindow.h"
+#include "shell/Workspace.h"
+#include "app/ProgramWindow.h"
 #include "files/FileCommands.h"
 
 #include <QApplication>
@@ -35,11 +36,11 @@ public:
         if (f.open(QIODevice::WriteOnly | QIODevice::Append))
             f.write(text.toUtf8() + '\n');
     }
-    void pages(const frmNotePad &main)
+    void pages(const ProgramWindow &main)
     {
         QStringList tags;
-        for (const frmChild *c : main.documents())
-            tags << c->tag();
+        for (const PageWindow *c : main.workspace().pages())
+            tags << c->filePath();
         line(QStringLiteral("pages\t") + tags.join(QLatin1Char('\t')));
     }
 
@@ -57,7 +58,7 @@ private:
     QString m_path;
 };
 
-void bringToFront(frmNotePad &main)
+void bringToFront(ProgramWindow &main)
 {
     if (main.isMinimized())
         main.showNormal();
@@ -98,7 +99,7 @@ int runPelmora(int argc, char *argv[])
     QtPrompter qtPrompter;
     setPrompter(log ? static_cast<Prompter *>(log.get()) : &qtPrompter);
 
-    frmNotePad main;
+    ProgramWindow main;
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main, &log](const QString &path) {
         bringToFront(main);
         if (!path.isEmpty())
@@ -109,7 +110,14 @@ int runPelmora(int argc, char *argv[])
     main.show();
     if (log)
         log->line(QStringLiteral("shown"));
-    main.startup(commandLine);
+    // The one guard at the top: a failure anywhere in the start-up (an allocation that a
+    // huge file defeats) opens the program without the page.
+    try {
+        main.startup(commandLine);
+    } catch (const std::exception &e) {
+        qCritical("start-up failed: %s", e.what());
+        main.startupFailed();
+    }
     if (log)
         log->pages(main);
     const int rc = app.exec();

@@ -1,8 +1,8 @@
 #include "authoring/DocumentDialog.h"
 
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/Workspace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,11 +11,11 @@
 #include <QMdiArea>
 #include <QPushButton>
 
-DocumentDialog::DocumentDialog(frmNotePad &main, const QString &caption)
-    : QWidget(&main, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint
+DocumentDialog::DocumentDialog(Workspace &workspace, const QString &caption)
+    : QWidget(&workspace.window(), Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint
                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , m_main(main)
-    , m_page(main.activeChild())
+    , m_workspace(workspace)
+    , m_page(workspace.activePage())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption);
@@ -37,21 +37,21 @@ QPushButton *DocumentDialog::makeButton(const QString &caption, const char *name
     return b;
 }
 
-frmChild *DocumentDialog::raisePage()
+PageWindow *DocumentDialog::raisePage()
 {
     if (!m_page)
         return nullptr;
-    m_main.mdiArea()->setActiveSubWindow(m_page);
+    m_workspace.activatePage(m_page);
     m_page->raise();
     return m_page;
 }
 
-void DocumentDialog::focusPage(frmChild *page)
+void DocumentDialog::focusPage(PageWindow *page)
 {
     if (!page)
         return;
-    m_main.activateWindow();
-    page->txtPad()->setFocus();
+    m_workspace.window().activateWindow();
+    page->editor()->setFocus();
 }
 
 void DocumentDialog::finishPendingClose()
@@ -101,7 +101,7 @@ void DocumentDialog::closeEvent(QCloseEvent *event)
     m_watch.stop();
     hide();
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    if (frmChild *active = m_main.activeChild())
+    if (PageWindow *active = m_workspace.activePage())
         focusPage(active);
     event->accept();
 }
@@ -122,14 +122,4 @@ void DocumentDialog::keyPressEvent(QKeyEvent *event)
 {
     // Enter and Esc do nothing here; the buttons answer to the mouse only.
     event->accept();
-}
-
-BusyCursor::BusyCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-BusyCursor::~BusyCursor()
-{
-    QApplication::restoreOverrideCursor();
 }

@@ -1,24 +1,51 @@
 #include "authoring/FindReplaceCommands.h"
 
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "authoring/frmFind.h"
-#include "authoring/frmReplace.h"
+#include "shell/PageWindow.h"
+#include "shell/Actions.h"
+#include "shell/PageEditor.h"
+#include "shell/Workspace.h"
+
+#include <QAction>
+#include "authoring/FindDialog.h"
+#include "authoring/ReplaceDialog.h"
 
 #include <QLineEdit>
 
-FindReplaceCommands::FindReplaceCommands(frmNotePad &main)
-    : QObject(&main)
-    , m_main(main)
+FindReplaceCommands::FindReplaceCommands(Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
 {
     // Every page becomes active when it opens, so this reaches them all.
-    connect(&m_main, &frmNotePad::activePageChanged, this, &FindReplaceCommands::watchPage);
+    connect(&m_workspace, &Workspace::activePageChanged, this, &FindReplaceCommands::watchPage);
+    connect(&m_workspace, &Workspace::pageCloseCompleted, this, &FindReplaceCommands::closeDialogs);
+    connect(Actions::create(this, QStringLiteral("toolFind"), QStringLiteral("Find")), &QAction::triggered, this,
+            &FindReplaceCommands::showFindForText);
+    connect(Actions::create(this, QStringLiteral("toolReplace"), QStringLiteral("Replace")), &QAction::triggered,
+            this, &FindReplaceCommands::showReplaceForText);
 }
 
-void FindReplaceCommands::watchPage(frmChild *page)
+static bool activePageHasText(const Workspace &workspace)
+{
+    const PageWindow *page = workspace.activePage();
+    return page && page->editor()->textLength() > 0;
+}
+
+void FindReplaceCommands::showFindForText()
+{
+    if (activePageHasText(m_workspace))
+        showFind();
+}
+
+void FindReplaceCommands::showReplaceForText()
+{
+    if (activePageHasText(m_workspace))
+        showReplace();
+}
+
+void FindReplaceCommands::watchPage(PageWindow *page)
 {
     if (page)
-        connect(page, &frmChild::pageClosed, this, &FindReplaceCommands::onPageClosed, Qt::UniqueConnection);
+        connect(page, &PageWindow::pageClosed, this, &FindReplaceCommands::onPageClosed, Qt::UniqueConnection);
 }
 
 void FindReplaceCommands::onPageClosed()
@@ -28,21 +55,21 @@ void FindReplaceCommands::onPageClosed()
     QMetaObject::invokeMethod(this, &FindReplaceCommands::closeDialogs, Qt::QueuedConnection);
 }
 
-frmFind *FindReplaceCommands::findDialog() const
+FindDialog *FindReplaceCommands::findDialog() const
 {
     return m_find && !m_find->isClosing() ? m_find.data() : nullptr;
 }
 
-frmReplace *FindReplaceCommands::replaceDialog() const
+ReplaceDialog *FindReplaceCommands::replaceDialog() const
 {
     return m_replace && !m_replace->isClosing() ? m_replace.data() : nullptr;
 }
 
 template<typename Dialog>
-static Dialog *openDialog(frmNotePad &main, QPointer<Dialog> &slot, QLineEdit *(*field)(Dialog *))
+static Dialog *openDialog(Workspace &workspace, QPointer<Dialog> &slot, QLineEdit *(*field)(Dialog *))
 {
     if (!slot || slot->isClosing())
-        slot = new Dialog(main);
+        slot = new Dialog(workspace);
     slot->show();
     slot->raise();
     slot->activateWindow();
@@ -52,16 +79,16 @@ static Dialog *openDialog(frmNotePad &main, QPointer<Dialog> &slot, QLineEdit *(
 
 void FindReplaceCommands::showFind()
 {
-    for (frmChild *page : m_main.documents())
+    for (PageWindow *page : m_workspace.pages())
         watchPage(page);
-    openDialog<frmFind>(m_main, m_find, [](frmFind *d) { return d->txtFind; });
+    openDialog<FindDialog>(m_workspace, m_find, [](FindDialog *d) { return d->txtFind; });
 }
 
 void FindReplaceCommands::showReplace()
 {
-    for (frmChild *page : m_main.documents())
+    for (PageWindow *page : m_workspace.pages())
         watchPage(page);
-    openDialog<frmReplace>(m_main, m_replace, [](frmReplace *d) { return d->txtReplace; });
+    openDialog<ReplaceDialog>(m_workspace, m_replace, [](ReplaceDialog *d) { return d->txtReplace; });
 }
 
 void FindReplaceCommands::closeDialogs()

@@ -1,14 +1,15 @@
 #include "authoring/TagCommands.h"
 
-#include "app/Helpers.h"
-#include "app/Prompter.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "authoring/Clock.h"
-#include "authoring/clsImageInfo.h"
-#include "authoring/frmColors.h"
-#include "authoring/modScripts.h"
+#include "core/common/Helpers.h"
+#include "core/common/Prompter.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/Actions.h"
+#include "shell/Workspace.h"
+#include "core/common/Clock.h"
+#include "core/authoring/ImageInfo.h"
+#include "authoring/ColorChartDialog.h"
+#include "core/authoring/ScriptSnippets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,13 +61,21 @@ QAction *namedSeparator(QMenu *menu, const QString &name)
 
 } // namespace
 
-TagCommands::TagCommands(frmNotePad &main)
-    : QObject(&main)
-    , m_main(main)
+TagCommands::TagCommands(Workspace &workspace, QMenu &tagsMenu, QMenu &scriptsMenu, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
+    , m_tagsMenu(tagsMenu)
+    , m_scriptsMenu(scriptsMenu)
     , m_clock(std::make_unique<SystemClock>())
 {
     buildTagsMenu();
     buildScriptsMenu();
+    connect(Actions::create(this, QStringLiteral("toolColor"), QStringLiteral("Color")), &QAction::triggered, this,
+            &TagCommands::showColors);
+    connect(&m_workspace, &Workspace::tagsMenuRequested, this, &TagCommands::popupTags);
+    connect(&m_workspace, &Workspace::colorChartRequested, this, &TagCommands::showColors);
+    connect(&m_workspace, &Workspace::dropReceived, this,
+            [this](PageWindow *page, const QMimeData *data) { handleDrop(*page, data); });
 }
 
 TagCommands::~TagCommands() = default;
@@ -78,7 +87,7 @@ void TagCommands::setClock(std::unique_ptr<Clock> clock)
 
 QMenu *TagCommands::addListMenu(const QString &caption, const char *menuName, TagList list)
 {
-    QMenu *menu = namedSubMenu(m_main.mnuTags, caption, menuName);
+    QMenu *menu = namedSubMenu(&m_tagsMenu, caption, menuName);
     const QString arrayName = TagCatalogue::listName(list);
     const QList<TagCatalogue::TagItem> items = TagCatalogue::items(list);
     QList<QAction *> actions;
@@ -98,14 +107,14 @@ QMenu *TagCommands::addListMenu(const QString &caption, const char *menuName, Ta
 
 QAction *TagCommands::addSingle(const QString &caption, const char *name, void (TagCommands::*handler)())
 {
-    QAction *a = namedAction(m_main.mnuTags, caption, QString::fromLatin1(name));
+    QAction *a = namedAction(&m_tagsMenu, caption, QString::fromLatin1(name));
     connect(a, &QAction::triggered, this, handler);
     return a;
 }
 
 void TagCommands::buildTagsMenu()
 {
-    QMenu *tags = m_main.mnuTags;
+    QMenu *tags = &m_tagsMenu;
     int sep = 0;
     auto separator = [&] { namedSeparator(tags, QStringLiteral("mnuTagsSep%1").arg(++sep)); };
 
@@ -138,7 +147,7 @@ void TagCommands::buildTagsMenu()
 
 void TagCommands::buildScriptsMenu()
 {
-    QMenu *scriptTags = namedSubMenu(m_main.mnuScripts, QStringLiteral("Script Tags"), "mnuScriptsTags");
+    QMenu *scriptTags = namedSubMenu(&m_scriptsMenu, QStringLiteral("Script Tags"), "mnuScriptsTags");
     const QStringList tagCaptions = {QStringLiteral("JavaScript"), QStringLiteral("VB Script"), QStringLiteral("Style"),
                                      QStringLiteral("Applet"), QStringLiteral("Object"), QStringLiteral("Embed")};
     for (int i = 0; i < tagCaptions.size(); ++i) {
@@ -146,7 +155,7 @@ void TagCommands::buildScriptsMenu()
         connect(a, &QAction::triggered, this, [this, i] { scriptTagsClicked(i); });
         mnuScriptTags.append(a);
     }
-    QMenu *drops = namedSubMenu(m_main.mnuScripts, QStringLiteral("Drop Menus"), "mnuScriptsDrops");
+    QMenu *drops = namedSubMenu(&m_scriptsMenu, QStringLiteral("Drop Menus"), "mnuScriptsDrops");
     const QStringList dropCaptions = {QStringLiteral("w/Redirect"), QStringLiteral("above w/ GO button"),
                                       QStringLiteral("w/ New Window Option"), QStringLiteral("Dynamic Duel-Combo")};
     for (int i = 0; i < dropCaptions.size(); ++i) {
@@ -160,8 +169,8 @@ void TagCommands::insertText(const QString &text)
 {
     if (text.isEmpty())
         return;
-    if (frmChild *page = m_main.activeChild())
-        page->txtPad()->setSelText(text);
+    if (PageWindow *page = m_workspace.activePage())
+        page->editor()->setSelText(text);
 }
 
 void TagCommands::tagListClicked(TagList list, int index)
@@ -200,17 +209,17 @@ void TagCommands::insertDate()
 
 void TagCommands::scriptTagsClicked(int index)
 {
-    insertText(scriptTagText(index));
+    insertText(ScriptSnippets::scriptTagText(index));
 }
 
 void TagCommands::scriptDropsClicked(int index)
 {
-    insertText(dropMenuScript(dropMenuKind(index)));
+    insertText(ScriptSnippets::dropMenuScript(ScriptSnippets::dropMenuKind(index)));
 }
 
 void TagCommands::popupTags(const QPoint &globalPos)
 {
-    m_main.mnuTags->popup(globalPos);
+    m_tagsMenu.popup(globalPos);
 }
 
 void TagCommands::showColors()
@@ -220,12 +229,12 @@ void TagCommands::showColors()
         m_colors->activateWindow();
         return;
     }
-    m_colors = new frmColors(m_main);
+    m_colors = new ColorChartDialog(m_workspace);
     m_colors->show();
     m_colors->activateWindow();
 }
 
-void TagCommands::handleDrop(frmChild &page, const QMimeData *data)
+void TagCommands::handleDrop(PageWindow &page, const QMimeData *data)
 {
     QStringList files;
     if (data && data->hasUrls()) {
@@ -238,7 +247,7 @@ void TagCommands::handleDrop(frmChild &page, const QMimeData *data)
         return;
     }
     // One file after another, each with its own messages; stop if the page goes meanwhile.
-    QPointer<frmChild> guard(&page);
+    QPointer<PageWindow> guard(&page);
     for (const QString &path : files) {
         if (!guard)
             return;
@@ -251,24 +260,24 @@ void TagCommands::handleDrop(frmChild &page, const QMimeData *data)
     }
 }
 
-void TagCommands::insertImageTag(frmChild &page, const QString &path)
+void TagCommands::insertImageTag(PageWindow &page, const QString &path)
 {
-    TxtPad *pad = page.txtPad();
-    clsImageInfo info;
-    info.setFilename(path);
-    const qint32 type = info.FileType();
-    const float height = info.Height();
-    const float width = info.Width();
+    PageEditor *pad = page.editor();
+    ImageInfo info;
+    info.setFileName(path);
+    const qint32 type = info.type();
+    const float height = info.height();
+    const float width = info.width();
     const QFileInfo file(path);
     const QString name = fileNameOf(path);
 
-    if (type == clsImageInfo::Bitmap) {
+    if (type == ImageInfo::Bitmap) {
         prompter().message(imageNoteTitle, QStringLiteral("File read as a BitMap. Try a GIF or a JPEG."));
         pad->setFocus();
         return;
     }
     // A JPEG or PNG whose size cannot be found gets no tag with a made-up size.
-    const bool sized = type == clsImageInfo::Gif || ((type == clsImageInfo::Jpeg || type == clsImageInfo::Png)
+    const bool sized = type == ImageInfo::Gif || ((type == ImageInfo::Jpeg || type == ImageInfo::Png)
                                                      && width > 0 && height > 0);
     if (!sized) {
         prompter().message(imageNoteTitle, QStringLiteral("Unknown or unrecognized file type..."));
@@ -291,13 +300,13 @@ void TagCommands::insertImageTag(frmChild &page, const QString &path)
     pad->setSelText(fromClipboard);
 
     if (file.exists())
-        m_main.lblResults->setText(name + QStringLiteral("    ") + QString::number(file.size()) + QStringLiteral(" bytes"));
+        m_workspace.showStatus(name + QStringLiteral("    ") + QString::number(file.size()) + QStringLiteral(" bytes"));
     else
         prompter().message(QStringLiteral("Pelmora"), QStringLiteral("File Processing Error"));
     pad->setFocus();
 }
 
-frmColors *TagCommands::colorChart() const
+ColorChartDialog *TagCommands::colorChart() const
 {
     return m_colors;
 }

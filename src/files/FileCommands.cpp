@@ -1,13 +1,15 @@
 #include "files/FileCommands.h"
 
-#include "app/Helpers.h"
-#include "app/Prompter.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/CRegSettings.h"
-#include "files/DocumentDialogs.h"
-#include "files/DocumentFile.h"
+#include "core/common/Helpers.h"
+#include "core/common/Prompter.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/Actions.h"
+#include "shell/PageFiles.h"
+#include "shell/Workspace.h"
+#include "core/files/EditorSettings.h"
+#include "core/files/FileDialogRules.h"
+#include "core/files/DocumentFile.h"
 #include "files/RecentFilesMenu.h"
 
 #include <QAction>
@@ -23,40 +25,35 @@ namespace {
 const QString kTitle = QStringLiteral("Pelmora");
 const QString kNoteTitle = QStringLiteral("Pelmora Note:");
 
-// The busy pointer for as long as the guard lives.
-struct BusyPointer
-{
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer &) = delete;
-    BusyPointer &operator=(const BusyPointer &) = delete;
-};
-
 QString storedDefault(const char *key)
 {
-    return CRegSettings().GetRegSetting(QStringLiteral("Files"), QString::fromLatin1(key), QString());
-}
-
-frmChild *pageOf(TxtPad *control)
-{
-    for (QObject *o = control; o; o = o->parent())
-        if (auto *page = qobject_cast<frmChild *>(o))
-            return page;
-    return nullptr;
+    return EditorSettings().value(QStringLiteral("Files"), QString::fromLatin1(key), QString());
 }
 
 } // namespace
 
-FileCommands::FileCommands(frmNotePad &main)
-    : QObject(&main)
-    , m_main(main)
+FileCommands::FileCommands(Workspace &workspace, RecentFilesMenu &recentFiles, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
+    , m_recentFiles(recentFiles)
 {
-    connect(m_main.mnuFileNew, &QAction::triggered, this, [this] { newDocument(); });
-    connect(m_main.mnuFileOpen, &QAction::triggered, this, [this] { showFileDialog(true); });
-    connect(m_main.mnuFileClose, &QAction::triggered, this, &FileCommands::closeActive);
-    connect(m_main.mnuFileSave, &QAction::triggered, this, &FileCommands::saveCurrentDocument);
-    connect(m_main.mnuFileSaveAs, &QAction::triggered, this, [this] { showFileDialog(false); });
-    connect(m_main.mnuFileExit, &QAction::triggered, &m_main, &QWidget::close);
+    using Actions::themeIcon;
+    const auto add = [this](const char *name, const QString &caption, Qt::Key key, const char *icon) {
+        return Actions::create(this, QString::fromLatin1(name), caption, key, themeIcon(icon));
+    };
+    connect(add("mnuFileNew", QStringLiteral("New"), Qt::Key_F2, "document-new"), &QAction::triggered, this,
+            [this] { newDocument(); });
+    connect(add("mnuFileOpen", QStringLiteral("Open"), Qt::Key_F3, "document-open"), &QAction::triggered, this,
+            [this] { showFileDialog(true); });
+    connect(add("mnuFileClose", QStringLiteral("Close"), Qt::Key_F6, "window-close"), &QAction::triggered, this,
+            &FileCommands::closeActive);
+    connect(add("mnuFileSave", QStringLiteral("Save"), Qt::Key_F7, "document-save"), &QAction::triggered, this,
+            &FileCommands::saveCurrentDocument);
+    connect(add("mnuFileSaveAs", QStringLiteral("Save As"), Qt::Key_F8, "document-save-as"), &QAction::triggered,
+            this, [this] { showFileDialog(false); });
+    connect(add("mnuFileExit", QStringLiteral("Exit"), Qt::Key_F5, "application-exit"), &QAction::triggered, this,
+            [this] { m_workspace.window().close(); });
+    connect(&m_workspace, &Workspace::saveAsRequested, this, [this](PageWindow *page) { showFileDialog(false, page); });
 }
 
 QString FileCommands::skeleton()
@@ -66,29 +63,29 @@ QString FileCommands::skeleton()
                           "\r\n\r\n\r\n\r\n</BODY>\r\n</HTML>");
 }
 
-frmChild *FileCommands::pageFor(frmChild *page) const
+PageWindow *FileCommands::pageFor(PageWindow *page) const
 {
-    return page ? page : m_main.activeChild();
+    return page ? page : m_workspace.activePage();
 }
 
-frmChild *FileCommands::newDocument()
+PageWindow *FileCommands::newDocument()
 {
     const QString ext = storedDefault("default_Open");
-    const int n = ++m_main.untitledCount;
-    auto *page = new frmChild(m_main);
+    const int n = m_workspace.nextUntitledNumber();
+    auto *page = m_workspace.addPage();
     const QString name = QStringLiteral("Untitled") + QString::number(n) + ext;
     page->setWindowTitle(name);
-    page->setTag(m_main.tempPath + name);
-    page->txtPad()->setText(skeleton());
-    page->txtPad()->clearUndo();
+    page->setFilePath(m_workspace.tempPath() + name);
+    page->editor()->setText(skeleton());
+    page->editor()->clearUndo();
     page->show();
-    m_main.showLineNo(1);
-    page->txtPad()->setFocus();
+    m_workspace.showLineNumber(1);
+    page->editor()->setFocus();
     page->setModified(false);
     return page;
 }
 
-void FileCommands::showFileDialog(bool forOpen, frmChild *page)
+void FileCommands::showFileDialog(bool forOpen, PageWindow *page)
 {
     if (forOpen)
         openFromDialog();
@@ -101,7 +98,7 @@ void FileCommands::openFromDialog()
     try {
         FileDialogRequest request;
         request.title = QStringLiteral("Open File...");
-        request.filters = DocumentDialogs::documentFilter();
+        request.filters = FileDialogRules::documentFilter();
         request.firstFilter = defaultOpenFilter();
         request.folder = dialogStartFolder();
         const std::optional<QString> chosen = prompter().chooseFile(request);
@@ -113,29 +110,29 @@ void FileCommands::openFromDialog()
     }
 }
 
-void FileCommands::saveAsFromDialog(frmChild *page)
+void FileCommands::saveAsFromDialog(PageWindow *page)
 {
     if (!page)
         return;
-    QPointer<frmChild> guard(page);
+    QPointer<PageWindow> guard(page);
     try {
         FileDialogRequest request;
         request.forSave = true;
         request.title = QStringLiteral("Save File As...");
-        request.filters = DocumentDialogs::documentFilter();
+        request.filters = FileDialogRules::documentFilter();
         request.firstFilter = defaultSaveFilter();
-        request.defaultSuffix = DocumentDialogs::saveSuffix(request.firstFilter);
+        request.defaultSuffix = FileDialogRules::saveSuffix(request.firstFilter);
         request.fileName = page->windowTitle();
-        request.folder = DocumentDialogs::startFolder(page->tag(), page->windowTitle(), m_main.tempPath);
+        request.folder = FileDialogRules::startFolder(page->filePath(), page->windowTitle(), m_workspace.tempPath());
         request.confirmOverwrite = true;
         const std::optional<QString> chosen = prompter().chooseFile(request);
         if (!chosen || !guard)
             return;
         const QString name = cutAtNull(*chosen).trimmed();
-        if (!mayReplaceTrimmed(*chosen, name, request.title) || !guard)
+        if (!FileDialogRules::mayReplaceTrimmed(prompter(), *chosen, name, request.title) || !guard)
             return;
         // The page takes the new path at once; it keeps it when anything below fails.
-        page->setTag(name);
+        page->setFilePath(name);
         if (name.isEmpty()) {
             prompter().message(kTitle, QStringLiteral("You must enter a filename for a valid file to save."));
             return;
@@ -147,50 +144,38 @@ void FileCommands::saveAsFromDialog(frmChild *page)
     }
 }
 
-bool FileCommands::saveTo(frmChild *page, const QString &path)
+bool FileCommands::saveTo(PageWindow *page, const QString &path)
 {
-    if (!writeDocument(path, true, page)) {
+    if (!PageFiles::write(page, path, true)) {
         prompter().message(kTitle, QStringLiteral("Could not write to the specified file at this time."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }
-    m_main.lblResults->setText(QStringLiteral("Saved :  ") + path);
-    m_main.recentFiles()->addRecentFile(path);
+    m_workspace.showStatus(QStringLiteral("Saved :  ") + path);
+    m_recentFiles.addRecentFile(path);
     return true;
-}
-
-bool FileCommands::mayReplaceTrimmed(const QString &chosen, const QString &name, const QString &title)
-{
-    // The dialog asked about the name as typed; the blanks cut off here can make it
-    // another file, which is not replaced without the same question.
-    const QFileInfo info(name);
-    if (name.isEmpty() || name == cutAtNull(chosen) || !info.exists() || info.isDir())
-        return true;
-    return prompter().message(title, fileNameOf(name) + QStringLiteral(" already exists.\nDo you want to replace it?"),
-                              MsgButtons::YesNo, MsgIcon::Exclamation)
-        == MsgAnswer::Yes;
 }
 
 void FileCommands::saveCurrentDocument()
 {
     try {
-        frmChild *page = m_main.activeChild();
+        PageWindow *page = m_workspace.activePage();
         if (!page) {
             prompter().message(kTitle, QStringLiteral("Error Getting the file saved."));
             return;
         }
-        const QString path = page->tag();
-        const int caret = page->txtPad()->selStart();
+        const QString path = page->filePath();
+        const int caret = page->editor()->selStart();
         // A page that never had a file of its own asks for a name, even when a file
         // has since appeared at its temporary path.
         if (page->neverSaved() || !fileExists(path)) {
             showFileDialog(false, page);
             return;
         }
-        QPointer<frmChild> guard(page);
+        QPointer<PageWindow> guard(page);
         if (saveTo(page, path) && guard) {
-            page->txtPad()->setFocus();
-            page->txtPad()->setSelStart(caret);
+            page->editor()->setFocus();
+            page->editor()->setSelStart(caret);
         }
     } catch (const std::exception &) {
         prompter().message(kTitle, QStringLiteral("Error Getting the file saved."));
@@ -199,11 +184,11 @@ void FileCommands::saveCurrentDocument()
 
 void FileCommands::closeActive()
 {
-    if (frmChild *page = m_main.activeChild())
+    if (PageWindow *page = m_workspace.activePage())
         page->close();
 }
 
-frmChild *FileCommands::openPath(const QString &path)
+PageWindow *FileCommands::openPath(const QString &path)
 {
     try {
         if (!fileExists(path)) {
@@ -211,26 +196,26 @@ frmChild *FileCommands::openPath(const QString &path)
                                MsgIcon::Exclamation);
             return nullptr;
         }
-        if (m_main.isFileOpen(path)) {
+        if (m_workspace.isFileOpen(path)) {
             prompter().message(kTitle, QStringLiteral("That file is already open."), MsgButtons::Ok,
                                MsgIcon::Exclamation);
             return nullptr;
         }
-        auto *page = new frmChild(m_main);
-        if (!loadFileInto(path, page->txtPad())) {
+        auto *page = m_workspace.addPage();
+        if (!PageFiles::load(*page, path)) {
             // The window stays, empty and without a path.
             page->show();
             page->setModified(false);
             prompter().message(kNoteTitle, QStringLiteral("Error While Processing the File."));
             return page;
         }
-        m_main.showLineNo(1);
+        m_workspace.showLineNumber(1);
         page->setWindowTitle(fileNameOf(path));
-        page->setTag(path);
+        page->setFilePath(path);
         page->show();
-        page->txtPad()->setFocus();
+        page->editor()->setFocus();
         page->setModified(false);
-        m_main.recentFiles()->addRecentFile(path);
+        m_recentFiles.addRecentFile(path);
         return page;
     } catch (const std::exception &) {
         prompter().message(kNoteTitle, QStringLiteral("Error Processing the File."));
@@ -238,97 +223,22 @@ frmChild *FileCommands::openPath(const QString &path)
     }
 }
 
-bool FileCommands::loadFileInto(const QString &path, TxtPad *control)
-{
-    BusyPointer busy;
-    control->setText(QString());
-    QByteArray text;
-    DocumentFormat format;
-    if (!DocumentFile::readUtf8(path, &text, &format))
-        return false;
-    // The whole text in one step: the engine takes it far faster than piece by piece.
-    control->setUtf8Text(text);
-    control->clearUndo();
-    if (frmChild *page = pageOf(control)) {
-        page->setFormat(format);
-        page->setSavedPath(path);
-    }
-    return true;
-}
-
-bool FileCommands::writeDocument(const QString &path, bool markSaved, frmChild *page)
-{
-    page = pageFor(page);
-    if (!page) {
-        prompter().message(kTitle, QStringLiteral("Error Processing the File."));
-        return false;
-    }
-    QPointer<frmChild> guard(page);
-    bool ok = false;
-    {
-        BusyPointer busy;
-        // Lets the pointer show; user input waits until the file is written.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (guard) {
-            try {
-                DocumentFormat written;
-                const QByteArray bytes = DocumentFile::encodeUtf8(page->txtPad()->utf8Text(), page->format(), &written);
-                ok = DocumentFile::write(path, bytes);
-                if (ok && markSaved) {
-                    page->setFormat(written);
-                    page->setSavedPath(path);
-                    page->setModified(false);
-                }
-            } catch (const std::exception &) {
-                ok = false;
-            }
-        }
-    }
-    if (!ok)
-        prompter().message(kTitle, QStringLiteral("Error Processing the File."));
-    return ok;
-}
-
-QString FileCommands::chooseDownloadTarget(const QString &fileName)
-{
-    try {
-        FileDialogRequest request;
-        request.forSave = true;
-        request.title = QStringLiteral("Save File As...");
-        request.filters = DocumentDialogs::downloadFilter();
-        request.firstFilter = 2;
-        // A server's name is only offered as a name: never a path of its own.
-        request.fileName = DocumentDialogs::safeDownloadName(fileName);
-        request.folder = QStringLiteral("/");
-        request.confirmOverwrite = true;
-        const std::optional<QString> chosen = prompter().chooseFile(request);
-        if (!chosen)
-            return QString();
-        const QString name = cutAtNull(*chosen).trimmed();
-        return mayReplaceTrimmed(*chosen, name, request.title) ? name : QString();
-    } catch (const std::exception &) {
-        prompter().message(QStringLiteral("SAVE ERROR"), QStringLiteral("Error processing save."), MsgButtons::Ok,
-                           MsgIcon::Exclamation);
-        return QString();
-    }
-}
-
 QString FileCommands::dialogStartFolder() const
 {
-    const frmChild *page = m_main.activeChild();
+    const PageWindow *page = m_workspace.activePage();
     if (!page)
         return QStringLiteral("/");
-    return DocumentDialogs::startFolder(page->tag(), page->windowTitle(), m_main.tempPath);
+    return FileDialogRules::startFolder(page->filePath(), page->windowTitle(), m_workspace.tempPath());
 }
 
 int FileCommands::defaultOpenFilter() const
 {
-    return DocumentDialogs::openFilterIndex(storedDefault("default_Open"));
+    return FileDialogRules::openFilterIndex(storedDefault("default_Open"));
 }
 
 int FileCommands::defaultSaveFilter() const
 {
-    return DocumentDialogs::saveFilterIndex(storedDefault("default_Save"));
+    return FileDialogRules::saveFilterIndex(storedDefault("default_Save"));
 }
 
 void FileCommands::setFileReadOnly(const QString &path, bool on)

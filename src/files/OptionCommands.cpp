@@ -1,10 +1,11 @@
 #include "files/OptionCommands.h"
 
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/CRegSettings.h"
-#include "files/frmTxtFonts.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/Actions.h"
+#include "shell/Workspace.h"
+#include "core/files/EditorSettings.h"
+#include "files/FontDialog.h"
 
 #include <QAction>
 
@@ -13,18 +14,28 @@ constexpr int kNoWrap = 1000000;
 constexpr int kWrap = 1;
 } // namespace
 
-OptionCommands::OptionCommands(frmNotePad &main)
-    : QObject(&main)
-    , m_main(main)
+OptionCommands::OptionCommands(Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
 {
+    const QStringList types = {QStringLiteral(".htm"), QStringLiteral(".txt"), QStringLiteral(".asp"),
+                               QStringLiteral("All Files")};
     for (int i = 0; i < 4; ++i) {
-        connect(m_main.mnuOptDefOpenList[i], &QAction::triggered, this, [this, i] { setDefaultOpen(i); });
-        connect(m_main.mnuOptDefSaveList[i], &QAction::triggered, this, [this, i] { setDefaultSave(i); });
+        m_defaultOpen.append(Actions::create(this, QStringLiteral("mnuOptDefOpenList_%1").arg(i), types.at(i)));
+        connect(m_defaultOpen.last(), &QAction::triggered, this, [this, i] { setDefaultOpen(i); });
+        m_defaultSave.append(Actions::create(this, QStringLiteral("mnuOptDefSaveList_%1").arg(i), types.at(i)));
+        connect(m_defaultSave.last(), &QAction::triggered, this, [this, i] { setDefaultSave(i); });
     }
-    for (int i = 0; i < 6; ++i)
-        connect(m_main.mnuOptTabsList[i], &QAction::triggered, this, [this, i] { setTabLength(i); });
-    connect(m_main.mnuOptWW, &QAction::triggered, this, &OptionCommands::toggleWordWrap);
-    connect(m_main.mnuOptFont, &QAction::triggered, this, &OptionCommands::showFonts);
+    for (int i = 0; i < 6; ++i) {
+        m_tabLengths.append(Actions::create(this, QStringLiteral("mnuOptTabsList_%1").arg(i), QString::number(i + 3)));
+        connect(m_tabLengths.last(), &QAction::triggered, this, [this, i] { setTabLength(i); });
+    }
+    m_wordWrap = Actions::create(this, QStringLiteral("mnuOptWW"), QStringLiteral("Word Wrap"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_W));
+    m_wordWrap->setCheckable(true);
+    connect(m_wordWrap, &QAction::triggered, this, &OptionCommands::toggleWordWrap);
+    connect(Actions::create(this, QStringLiteral("mnuOptFont"), QStringLiteral("Fonts")), &QAction::triggered, this,
+            &OptionCommands::showFonts);
 }
 
 QString OptionCommands::fileTypeValue(int entry)
@@ -40,40 +51,40 @@ QString OptionCommands::tabText(int entry)
 
 void OptionCommands::setDefaultOpen(int entry)
 {
-    CRegSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), fileTypeValue(entry));
+    EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), fileTypeValue(entry));
 }
 
 void OptionCommands::setDefaultSave(int entry)
 {
-    CRegSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Save"), fileTypeValue(entry));
+    EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Save"), fileTypeValue(entry));
 }
 
 void OptionCommands::setTabLength(int entry)
 {
     const QString text = tabText(entry);
-    CRegSettings().SaveRegSetting(QStringLiteral("Tabs"), QStringLiteral("Length"), text);
-    if (m_main.docsOpen)
-        if (frmChild *page = m_main.activeChild())
+    EditorSettings().setValue(QStringLiteral("Tabs"), QStringLiteral("Length"), text);
+    if (m_workspace.hasPages())
+        if (PageWindow *page = m_workspace.activePage())
             page->setTab(text);
 }
 
 void OptionCommands::toggleWordWrap()
 {
     // The item is checkable, so Qt has already flipped the mark: it is set here from the page.
-    frmChild *page = m_main.activeChild();
+    PageWindow *page = m_workspace.activePage();
     if (!page) {
-        m_main.mnuOptWW->setChecked(!m_main.mnuOptWW->isChecked());
+        m_wordWrap->setChecked(!m_wordWrap->isChecked());
         return;
     }
-    TxtPad *pad = page->txtPad();
+    PageEditor *pad = page->editor();
     const bool wrapOn = pad->rightMargin() == kNoWrap;
     pad->setRightMargin(wrapOn ? kWrap : kNoWrap);
-    m_main.mnuOptWW->setChecked(wrapOn);
+    m_wordWrap->setChecked(wrapOn);
 }
 
 void OptionCommands::showFonts()
 {
-    frmChild *page = m_main.docsOpen ? m_main.activeChild() : nullptr;
-    frmTxtFonts dialog(page ? page->txtPad() : nullptr, &m_main);
+    PageWindow *page = m_workspace.hasPages() ? m_workspace.activePage() : nullptr;
+    FontDialog dialog(page ? page->editor() : nullptr, &m_workspace.window());
     dialog.exec();
 }

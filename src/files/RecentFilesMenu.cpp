@@ -1,12 +1,13 @@
 #include "files/RecentFilesMenu.h"
 
-#include "app/Helpers.h"
-#include "app/Prompter.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/FileCommands.h"
-#include "files/RecentFiles.h"
+#include "core/common/Helpers.h"
+#include "core/common/Prompter.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/Actions.h"
+#include "shell/PageFiles.h"
+#include "shell/Workspace.h"
+#include "core/files/RecentFiles.h"
 
 #include <QAction>
 #include <exception>
@@ -23,12 +24,14 @@ QString captionFor(const QString &path)
 }
 } // namespace
 
-RecentFilesMenu::RecentFilesMenu(frmNotePad &main)
-    : QObject(&main)
-    , m_main(main)
+RecentFilesMenu::RecentFilesMenu(Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
 {
+    for (int i = 0; i <= RecentFiles::RECENT_MAX; ++i)
+        m_entries.append(Actions::slot(this, QStringLiteral("mnuFileMRU_%1").arg(i)));
     for (int i = 1; i <= RecentFiles::RECENT_MAX; ++i)
-        connect(m_main.mnuFileMRU[i], &QAction::triggered, this, [this, i] { openEntry(i); });
+        connect(m_entries.at(i), &QAction::triggered, this, [this, i] { openEntry(i); });
 }
 
 QString RecentFilesMenu::welcomeTitle()
@@ -46,18 +49,12 @@ QString RecentFilesMenu::welcomeText()
                           "           ... ENJOY!");
 }
 
-QString RecentFilesMenu::tempFolderNow() const
-{
-    // tempPath is set at start-up; before that the folder it will hold still counts.
-    return m_main.tempPath.isEmpty() ? tempFolder() : m_main.tempPath;
-}
-
 void RecentFilesMenu::refreshEntries()
 {
     const QStringList paths = RecentFiles::entries();
-    m_main.mnuFileMRU[0]->setVisible(false);
+    m_entries[0]->setVisible(false);
     for (int i = 1; i <= RecentFiles::RECENT_MAX; ++i) {
-        QAction *entry = m_main.mnuFileMRU[i];
+        QAction *entry = m_entries[i];
         const QString path = i <= paths.size() ? paths.at(i - 1) : QString();
         entry->setText(captionFor(path));
         entry->setData(path);
@@ -77,7 +74,7 @@ void RecentFilesMenu::loadRecentFiles()
 
 void RecentFilesMenu::addRecentFile(const QString &path)
 {
-    if (RecentFiles(tempFolderNow()).add(path))
+    if (RecentFiles(m_workspace.tempPath()).add(path))
         refreshEntries();
 }
 
@@ -102,7 +99,7 @@ void RecentFilesMenu::openEntry(int index)
     try {
         if (index < 1 || index > RecentFiles::RECENT_MAX)
             return;
-        openPath(m_main.mnuFileMRU[index]->data().toString());
+        openPath(m_entries[index]->data().toString());
     } catch (const std::exception &) {
         prompter().message(kNote, QStringLiteral("Error with MRU List"));
     }
@@ -116,24 +113,24 @@ void RecentFilesMenu::openPath(const QString &path)
                            MsgIcon::Exclamation);
         return;
     }
-    if (m_main.isFileOpen(path)) {
+    if (m_workspace.isFileOpen(path)) {
         prompter().message(kPelmora, QStringLiteral("That file is already open."), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return;
     }
-    auto *page = new frmChild(m_main);
-    if (!m_main.fileCommands()->loadFileInto(path, page->txtPad())) {
+    auto *page = m_workspace.addPage();
+    if (!PageFiles::load(*page, path)) {
         // A click that fails changes nothing: the empty window goes again without a question.
         page->setModified(false);
         page->close();
         prompter().message(kNote, QStringLiteral("Unable to open File"));
         return;
     }
-    m_main.showLineNo(1);
-    page->setTag(path);
+    m_workspace.showLineNumber(1);
+    page->setFilePath(path);
     page->setWindowTitle(fileNameOf(path));
     page->show();
-    page->txtPad()->setFocus();
+    page->editor()->setFocus();
     page->setModified(false);
     addRecentFile(path);
 }

@@ -1,13 +1,15 @@
 #include "files/TemplateCommands.h"
 
-#include "app/Prompter.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/CRegSettings.h"
-#include "files/FileCommands.h"
-#include "files/frmTemplatesAdd.h"
-#include "files/frmTemplatesOrg.h"
+#include "core/common/Prompter.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/Actions.h"
+#include "shell/PageFiles.h"
+#include "shell/Workspace.h"
+#include "core/files/EditorSettings.h"
+#include "core/files/DocumentFile.h"
+#include "files/AddTemplateDialog.h"
+#include "files/OrganizeTemplatesDialog.h"
 
 #include <QAction>
 #include <QFile>
@@ -25,27 +27,37 @@ QString menuCaption(const QString &id)
 
 } // namespace
 
-TemplateCommands::TemplateCommands(frmNotePad &main)
-    : QObject(&main)
-    , m_main(main)
+TemplateCommands::TemplateCommands(Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
 {
-    connect(m_main.mnuOptsTempAdd, &QAction::triggered, this, &TemplateCommands::showAdd);
-    connect(m_main.mnuOptsTempOrg, &QAction::triggered, this, &TemplateCommands::showOrganize);
-    for (int i = 0; i < TEMPLATE_SLOTS; ++i)
-        connect(m_main.mnuOptsTempList[i], &QAction::triggered, this, [this, i] { openTemplate(i); });
+    m_add = Actions::create(this, QStringLiteral("mnuOptsTempAdd"), QStringLiteral("Add  Current Page"));
+    m_organize = Actions::create(this, QStringLiteral("mnuOptsTempOrg"), QStringLiteral("Organize Templates"));
+    m_separator = Actions::separator(this, QStringLiteral("mnuOptsTempSep"));
+    connect(m_add, &QAction::triggered, this, &TemplateCommands::showAdd);
+    connect(m_organize, &QAction::triggered, this, &TemplateCommands::showOrganize);
+    for (int i = 0; i < TEMPLATE_SLOTS; ++i) {
+        m_entries.append(Actions::slot(this, QStringLiteral("mnuOptsTempList_%1").arg(i)));
+        connect(m_entries.last(), &QAction::triggered, this, [this, i] { openTemplate(i); });
+    }
+}
+
+QList<QAction *> TemplateCommands::menuActions() const
+{
+    return QList<QAction *>{m_add, m_organize, m_separator} + m_entries;
 }
 
 void TemplateCommands::showEntries(const TemplateSlots &list)
 {
     bool any = false;
     for (int i = 0; i < TEMPLATE_SLOTS; ++i) {
-        QAction *entry = m_main.mnuOptsTempList[i];
+        QAction *entry = m_entries[i];
         entry->setText(menuCaption(list[i].id));
         entry->setVisible(!list[i].id.isEmpty());
         any = any || !list[i].id.isEmpty();
     }
-    m_main.mnuOptsTempOrg->setVisible(any);
-    m_main.mnuOptsTempSep->setVisible(any);
+    m_organize->setVisible(any);
+    m_separator->setVisible(any);
 }
 
 void TemplateCommands::loadTemplateList()
@@ -53,7 +65,7 @@ void TemplateCommands::loadTemplateList()
     showEntries(Templates::compact());
 }
 
-frmChild *TemplateCommands::openTemplate(int slot)
+PageWindow *TemplateCommands::openTemplate(int slot)
 {
     if (slot < 0 || slot >= TEMPLATE_SLOTS) {
         prompter().message(kNote, QStringLiteral("Error with Template List"));
@@ -65,41 +77,41 @@ frmChild *TemplateCommands::openTemplate(int slot)
         return nullptr;
     }
     const QString path = Templates::filePath(t.fileName);
-    auto *page = new frmChild(m_main);
-    if (path.isEmpty() || !m_main.fileCommands()->loadFileInto(path, page->txtPad())) {
+    auto *page = m_workspace.addPage();
+    if (path.isEmpty() || !PageFiles::load(*page, path)) {
         // The empty window made for the file holds nothing: it goes again.
         page->setModified(false);
         page->close();
         prompter().message(kNote, QStringLiteral("Unable to open Template"));
         return nullptr;
     }
-    m_main.showLineNo(1);
+    m_workspace.showLineNumber(1);
     page->setWindowTitle(t.id);
     // A path in the temp folder: Save asks for a name and the page stays out of the recent files.
-    page->setTag(m_main.tempPath + t.id);
+    page->setFilePath(m_workspace.tempPath() + t.id);
     page->show();
-    page->txtPad()->setFocus();
+    page->editor()->setFocus();
     page->setModified(false);
     return page;
 }
 
 void TemplateCommands::showAdd()
 {
-    frmChild *page = m_main.activeChild();
+    PageWindow *page = m_workspace.activePage();
     // Nothing to store without a page.
     if (!page)
         return;
-    frmTemplatesAdd dialog(*this, page, &m_main);
+    AddTemplateDialog dialog(*this, page, &m_workspace.window());
     dialog.exec();
 }
 
 void TemplateCommands::showOrganize()
 {
-    frmTemplatesOrg dialog(*this, &m_main);
+    OrganizeTemplatesDialog dialog(*this, &m_workspace.window());
     dialog.exec();
 }
 
-bool TemplateCommands::addTemplate(const QString &fileName, const QString &id, frmChild *page)
+bool TemplateCommands::addTemplate(const QString &fileName, const QString &id, PageWindow *page)
 {
     const TemplateSlot t{fileName, id};
     const Templates::AddProblem problem = Templates::checkNew(t);
@@ -113,13 +125,13 @@ bool TemplateCommands::addTemplate(const QString &fileName, const QString &id, f
     // A folder that cannot be made fails the write below, which reports it.
     Templates::ensureFolder();
     const QString path = Templates::filePath(fileName);
-    if (!m_main.fileCommands()->writeDocument(path, false, page))
+    if (!PageFiles::write(page, path, false))
         return false;
-    FileCommands::setFileReadOnly(path, true);
+    DocumentFile::setFileReadOnly(path, true);
 
     std::array<bool, TEMPLATE_SLOTS> listed{};
     for (int i = 0; i < TEMPLATE_SLOTS; ++i)
-        listed[i] = !m_main.mnuOptsTempList[i]->text().isEmpty();
+        listed[i] = !m_entries[i]->text().isEmpty();
     showEntries(Templates::pushFront(t, listed));
     return true;
 }
@@ -128,7 +140,7 @@ bool TemplateCommands::renameTemplate(int slot, const QString &newId)
 {
     if (slot < 0 || slot >= TEMPLATE_SLOTS)
         return false;
-    CRegSettings().SaveRegSetting(QStringLiteral("templateIDs"), QString::number(slot), newId);
+    EditorSettings().setValue(QStringLiteral("templateIDs"), QString::number(slot), newId);
     loadTemplateList();
     return true;
 }
@@ -149,9 +161,9 @@ bool TemplateCommands::deleteTemplate(int slot)
         MsgButtons::YesNo, MsgIcon::Question);
     if (answer != MsgAnswer::Yes)
         return false;
-    FileCommands::setFileReadOnly(path, false);
+    DocumentFile::setFileReadOnly(path, false);
     if (!QFile::moveToTrash(path)) {
-        FileCommands::setFileReadOnly(path, true);
+        DocumentFile::setFileReadOnly(path, true);
         prompter().message(kNote, QStringLiteral("The template file \"") + t.fileName
                                       + QStringLiteral("\" could not be moved to the trash."),
                            MsgButtons::Ok, MsgIcon::Exclamation);

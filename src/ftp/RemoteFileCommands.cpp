@@ -1,10 +1,11 @@
 #include "ftp/RemoteFileCommands.h"
 
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/FileCommands.h"
+#include "shell/PageWindow.h"
+#include "shell/Workspace.h"
+#include "core/common/Prompter.h"
+#include "core/files/FileDialogRules.h"
 #include "ftp/WindowPlacement.h"
-#include "ftp/frmUpload.h"
+#include "ftp/RemoteBrowserWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,11 +14,11 @@
 #include <QPushButton>
 #include <QUrl>
 
-RemoteFileCommands::RemoteFileCommands(frmNotePad &main, frmUpload &browser)
+RemoteFileCommands::RemoteFileCommands(Workspace &workspace, RemoteBrowserWindow &browser)
     : QObject(&browser)
-    , m_main(main)
+    , m_workspace(workspace)
     , m_browser(browser)
-    , m_ops(std::make_unique<RemoteFileOps>(static_cast<RemoteBrowser &>(*this)))
+    , m_ops(std::make_unique<RemoteFileOps>(static_cast<RemoteFolderView &>(*this)))
 {
     connect(browser.mnuRClist[0], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::checkFileSize); });
     connect(browser.mnuRClist[2], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::download); });
@@ -48,12 +49,12 @@ std::optional<QStringList> RemoteFileCommands::droppedFiles(const QMimeData *dat
 
 void RemoteFileCommands::uploadCurrentDocument()
 {
-    const frmChild *page = m_main.activeChild();
+    const PageWindow *page = m_workspace.activePage();
     // A new or template page carries a path in the temp folder but has no file of its
     // own; whatever file may stand at that path is not this page. Where the page was
     // saved (the temp folder included) does not matter.
-    const QString path = page && !page->neverSaved() ? page->tag() : QString();
-    m_ops->uploadCurrentDocument(m_main.docsOpen && page, path);
+    const QString path = page && !page->neverSaved() ? page->filePath() : QString();
+    m_ops->uploadCurrentDocument(m_workspace.hasPages() && page, path);
 }
 
 void RemoteFileCommands::onSelected(void (RemoteFileOps::*command)(const QString &))
@@ -108,5 +109,5 @@ void RemoteFileCommands::letPaint()
 
 QString RemoteFileCommands::chooseDownloadTarget(const QString &name)
 {
-    return m_main.fileCommands()->chooseDownloadTarget(name);
+    return FileDialogRules::chooseDownloadTarget(prompter(), name);
 }

@@ -1,19 +1,22 @@
 #include "ftp/SiteCommands.h"
 
-#include "app/frmNotePad.h"
-#include "ftp/SiteList.h"
-#include "ftp/frmConnect.h"
-#include "ftp/frmCrypt.h"
-#include "ftp/frmUpload.h"
+#include "shell/Actions.h"
+#include "shell/Workspace.h"
+#include "core/ftp/SiteList.h"
+#include "ftp/ConnectionStatusWindow.h"
+#include "ftp/AddSiteDialog.h"
+#include "ftp/RemoteBrowserWindow.h"
 
 #include <QAction>
 
-SiteCommands::SiteCommands(frmNotePad &main)
-    : QObject(&main)
-    , m_main(main)
+SiteCommands::SiteCommands(Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
 {
-    if (m_main.mnuUploadSite)
-        connect(m_main.mnuUploadSite, &QAction::triggered, this, &SiteCommands::showAddSite);
+    for (int i = 0; i < SiteList::menuSlots; ++i)
+        m_siteSlots.append(Actions::slot(this, QStringLiteral("mnuUploadSites_%1").arg(i)));
+    connect(Actions::create(this, QStringLiteral("mnuUploadSite"), QStringLiteral("Add A Site")), &QAction::triggered,
+            this, &SiteCommands::showAddSite);
 }
 
 void SiteCommands::loadSiteMenu()
@@ -22,9 +25,7 @@ void SiteCommands::loadSiteMenu()
     if (!state)
         return;
     for (int i = 0; i < SiteList::menuSlots; ++i) {
-        QAction *slot = m_main.mnuUploadSites[i];
-        if (!slot)
-            continue;
+        QAction *slot = m_siteSlots.at(i);
         slot->setCheckable(true);
         slot->setText(QString(state->captions[i]).replace(QLatin1Char('&'), QLatin1String("&&")));
         slot->setVisible(state->visible[i]);
@@ -36,18 +37,16 @@ void SiteCommands::markLastSite(int position)
 {
     SiteList::setMarker(position);
     for (int i = 0; i < SiteList::menuSlots; ++i) {
-        if (QAction *slot = m_main.mnuUploadSites[i]) {
-            slot->setCheckable(true);
-            slot->setChecked(i == position);
-        }
+        m_siteSlots.at(i)->setCheckable(true);
+        m_siteSlots.at(i)->setChecked(i == position);
     }
 }
 
-frmCrypt *SiteCommands::addSiteDialog()
+AddSiteDialog *SiteCommands::addSiteDialog()
 {
     if (!m_crypt) {
-        m_crypt = new frmCrypt(m_main);
-        connect(m_crypt, &frmCrypt::siteStored, this, &SiteCommands::loadSiteMenu);
+        m_crypt = new AddSiteDialog(m_workspace);
+        connect(m_crypt, &AddSiteDialog::siteStored, this, &SiteCommands::loadSiteMenu);
     }
     return m_crypt;
 }
@@ -57,33 +56,33 @@ void SiteCommands::showAddSite()
     addSiteDialog()->open();
 }
 
-frmConnect *SiteCommands::statusWindow()
+ConnectionStatusWindow *SiteCommands::statusWindow()
 {
     if (!m_connect)
-        m_connect = new frmConnect(m_main);
+        m_connect = new ConnectionStatusWindow(m_workspace);
     return m_connect;
 }
 
-frmUpload *SiteCommands::browser() const
+RemoteBrowserWindow *SiteCommands::browser() const
 {
     return m_browser && !m_browser->isClosed() ? m_browser.data() : nullptr;
 }
 
-frmUpload *SiteCommands::openBrowser()
+RemoteBrowserWindow *SiteCommands::openBrowser(int site)
 {
     try {
-        if (frmUpload *open = browser()) {
+        if (RemoteBrowserWindow *open = browser()) {
             open->raise();
             open->activateWindow();
             return open;
         }
-        frmConnect *status = statusWindow();
+        ConnectionStatusWindow *status = statusWindow();
         status->open();
-        QPointer<frmUpload> b = new frmUpload(m_main, status);
+        QPointer<RemoteBrowserWindow> b = new RemoteBrowserWindow(m_workspace, status);
         m_browser = b;
-        connect(b, &frmUpload::loggedIn, this, &SiteCommands::markLastSite);
+        connect(b, &RemoteBrowserWindow::loggedIn, this, &SiteCommands::markLastSite);
         emit browserCreated(b);
-        b->load();
+        b->load(site);
         if (!b || b->isClosed())
             return nullptr;
         b->show();

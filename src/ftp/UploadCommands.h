@@ -4,8 +4,9 @@
 #include <QPointer>
 #include <QString>
 
-class frmNotePad;
-class frmToUp;
+class SiteCommands;
+class Workspace;
+class SiteChooserDialog;
 
 // "Upload File" on the site used last, and the site chooser that each site slot of
 // the Upload menu opens (connect to the site, or delete it from the list).
@@ -14,13 +15,13 @@ class UploadCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit UploadCommands(frmNotePad &main);
+    UploadCommands(Workspace &workspace, SiteCommands &sites, QObject *parent);
 
     void uploadFile();
     // Site slot i: the chooser for the site it shows, modal.
     void chooseSite(int slot);
     // The open chooser, or null.
-    frmToUp *chooser() const;
+    SiteChooserDialog *chooser() const;
 
 private:
     void connectChosen();
@@ -30,6 +31,7 @@ private:
     void openBrowserOn(int position);
     void showSitesAfterRemoval(const QStringList &urls, int marker);
 
-    frmNotePad &m_main;
-    QPointer<frmToUp> m_chooser;
+    Workspace &m_workspace;
+    SiteCommands &m_sites;
+    QPointer<SiteChooserDialog> m_chooser;
 };

@@ -1,8 +1,8 @@
 #include "ftp/WindowPlacement.h"
 
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/Workspace.h"
 
 #include <QCoreApplication>
 #include <QScreen>
@@ -25,11 +25,11 @@ void placeAtTopRightOf(QWidget &window, const QWidget &main)
     window.move(at);
 }
 
-void focusActivePage(frmNotePad &main)
+void focusActivePage(Workspace &workspace)
 {
-    if (frmChild *page = main.activeChild()) {
-        main.activateWindow();
-        page->txtPad()->setFocus();
+    if (PageWindow *page = workspace.activePage()) {
+        workspace.window().activateWindow();
+        page->editor()->setFocus();
     }
 }
 

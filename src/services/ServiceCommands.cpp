@@ -1,18 +1,20 @@
 #include "services/ServiceCommands.h"
 
-#include "app/Prompter.h"
-#include "app/Shell.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "services/HelpLinks.h"
-#include "services/PrintJob.h"
-#include "services/SpellChecker.h"
+#include "core/common/Prompter.h"
+#include "shell/Shell.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/Actions.h"
+#include "shell/BusyCursor.h"
+#include "shell/Workspace.h"
+#include "core/services/HelpLinks.h"
+#include "core/services/PrintJob.h"
+#include "core/services/SpellChecker.h"
 #include "services/QtPrintDevice.h"
-#include "services/ReplaceEvery.h"
+#include "core/services/ReplaceEvery.h"
 #include "services/SpellComponent.h"
-#include "services/frmAbout.h"
-#include "services/frmHelp.h"
+#include "services/AboutDialog.h"
+#include "services/HelpWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,43 +23,48 @@
 
 namespace {
 
-// Keeps the busy pointer up for the life of a command, whatever way it ends.
-class BusyPointer
-{
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer &) = delete;
-    BusyPointer &operator=(const BusyPointer &) = delete;
-};
-
 const QString kTitle = QStringLiteral("Pelmora");
 
 } // namespace
 
-ServiceCommands::ServiceCommands(frmNotePad &main)
-    : QObject(&main)
-    , m_main(main)
+ServiceCommands::ServiceCommands(Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
     , m_printerFactory([] { return std::unique_ptr<PrintDevice>(QtPrintDevice::openDefault()); })
-    , m_spellChecker(std::make_unique<SpellComponent>(&main))
+    , m_spellChecker(std::make_unique<SpellComponent>(&workspace.window()))
 {
-    connect(m_main.mnuFilePrint, &QAction::triggered, this, &ServiceCommands::printActive);
-    connect(m_main.mnuHelpCont, &QAction::triggered, this, &ServiceCommands::showHelp);
-    connect(m_main.mnuHelpAbout, &QAction::triggered, this, &ServiceCommands::showAbout);
-    connect(m_main.mnuHelpOnline, &QAction::triggered, this, &ServiceCommands::openOnlineHelp);
+    using Actions::create;
+    connect(create(this, QStringLiteral("mnuFilePrint"), QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                   Actions::themeIcon("document-print")),
+            &QAction::triggered, this, &ServiceCommands::printActive);
+    connect(create(this, QStringLiteral("mnuHelpCont"), QStringLiteral("Contents"), Qt::Key_F1), &QAction::triggered,
+            this, &ServiceCommands::showHelp);
+    connect(create(this, QStringLiteral("mnuHelpAbout"), QStringLiteral("About"), Qt::Key_F4), &QAction::triggered,
+            this, &ServiceCommands::showAbout);
+    connect(create(this, QStringLiteral("mnuHelpOnline"), QStringLiteral("Online Help")), &QAction::triggered, this,
+            &ServiceCommands::openOnlineHelp);
+    connect(create(this, QStringLiteral("toolSpelling"), QStringLiteral("Spelling")), &QAction::triggered, this,
+            &ServiceCommands::spellCheckText);
+}
+
+void ServiceCommands::spellCheckText()
+{
+    const PageWindow *page = m_workspace.activePage();
+    if (page && page->editor()->textLength() > 0)
+        spellCheck();
 }
 
 ServiceCommands::~ServiceCommands() = default;
 
 void ServiceCommands::spellCheck()
 {
-    QPointer<frmChild> page = m_main.activeChild();
+    QPointer<PageWindow> page = m_workspace.activePage();
     if (!page) {
         prompter().message(kTitle, QStringLiteral("Spell check  failed.\r\n"
                                                   "If problem persists, please contact Pelmora Support."));
         return;
     }
-    TxtPad *pad = page->txtPad();
+    PageEditor *pad = page->editor();
     if (pad->textLength() == 0) {
         pad->setFocus();
         return;
@@ -89,7 +96,7 @@ void ServiceCommands::spellCheck()
         } else {
             pad->setText(corrected);
             pad->select(0, pad->textLength());
-            m_main.showLineNo(1);
+            m_workspace.showLineNumber(1);
         }
         pad->setFocus();
     }
@@ -98,9 +105,9 @@ void ServiceCommands::spellCheck()
 
 void ServiceCommands::printActive()
 {
-    frmChild *page = m_main.activeChild();
-    if (page && page->txtPad()->textLength() > 0)
-        printText(page->txtPad()->text(), page->tag());
+    PageWindow *page = m_workspace.activePage();
+    if (page && page->editor()->textLength() > 0)
+        printText(page->editor()->text(), page->filePath());
 }
 
 void ServiceCommands::printText(const QString &text, const QString &tag)
@@ -112,7 +119,7 @@ void ServiceCommands::printText(const QString &text, const QString &tag)
     lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     bool ok = false;
     {
-        BusyPointer busy;
+        BusyCursor busy;
         if (std::unique_ptr<PrintDevice> printer = m_printerFactory ? m_printerFactory() : nullptr)
             ok = PrintJob::printText(*printer, lines, tag);
     }
@@ -141,14 +148,14 @@ void bringBack(QWidget *w)
 void ServiceCommands::showHelp()
 {
     if (!m_help)
-        m_help = new frmHelp(m_main);
+        m_help = new HelpWindow(m_workspace);
     bringBack(m_help);
 }
 
 void ServiceCommands::showAbout()
 {
     if (!m_about)
-        m_about = new frmAbout(&m_main);
+        m_about = new AboutDialog(&m_workspace.window());
     bringBack(m_about);
 }
 
@@ -157,12 +164,12 @@ void ServiceCommands::openOnlineHelp()
     runShell(HelpLinks::onlineHelp());
 }
 
-frmHelp *ServiceCommands::helpWindow() const
+HelpWindow *ServiceCommands::helpWindow() const
 {
-    return static_cast<frmHelp *>(m_help.data());
+    return static_cast<HelpWindow *>(m_help.data());
 }
 
-frmAbout *ServiceCommands::aboutBox() const
+AboutDialog *ServiceCommands::aboutBox() const
 {
-    return static_cast<frmAbout *>(m_about.data());
+    return static_cast<AboutDialog *>(m_about.data());
 }

@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-class frmNotePad;
-class frmHelp;
-class frmAbout;
+class Workspace;
+class HelpWindow;
+class AboutDialog;
 class PrintDevice;
 class SpellChecker;
 
@@ -19,11 +19,13 @@ class ServiceCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit ServiceCommands(frmNotePad &main);
+    ServiceCommands(Workspace &workspace, QObject *parent);
     ~ServiceCommands() override;
 
     // The spell-check command on the active page (the toolbar's Spelling button).
     void spellCheck();
+    // The tool strip's Spelling: only on a page with text.
+    void spellCheckText();
     // Prints text as the page holds it (its line breaks) with tag, its path, as the header.
     void printText(const QString &text, const QString &tag);
     // File > Print: the active page, when its text is not empty.
@@ -33,8 +35,8 @@ public:
     void openOnlineHelp();
 
     // The open help window and About box, nullptr when closed.
-    frmHelp *helpWindow() const;
-    frmAbout *aboutBox() const;
+    HelpWindow *helpWindow() const;
+    AboutDialog *aboutBox() const;
 
     // The printer of each job; the default opens the system's default printer and
     // gives nullptr when there is none.
@@ -45,7 +47,7 @@ public:
     void setSpellChecker(std::unique_ptr<SpellChecker> checker);
 
 private:
-    frmNotePad &m_main;
+    Workspace &m_workspace;
     PrinterFactory m_printerFactory;
     std::unique_ptr<SpellChecker> m_spellChecker;
     QPointer<QWidget> m_help;

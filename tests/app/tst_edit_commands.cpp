@@ -1,8 +1,9 @@
-#include "app/EditCommands.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/CRegSettings.h"
+#include "editing/EditCommands.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
+#include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -19,13 +20,13 @@ class EditCommandsTest : public QObject
 {
     Q_OBJECT
 
-    static frmChild *page(frmNotePad &main, const QString &caption, const QString &text)
+    static PageWindow *page(ProgramWindow &main, const QString &caption, const QString &text)
     {
-        auto *p = new frmChild(main);
+        auto *p = main.workspace().addPage();
         p->setWindowTitle(caption);
-        p->setTag(QStringLiteral("/site/") + caption);
-        p->txtPad()->setText(text);
-        p->txtPad()->clearUndo();
+        p->setFilePath(QStringLiteral("/site/") + caption);
+        p->editor()->setText(text);
+        p->editor()->clearUndo();
         p->setModified(false);
         p->show();
         main.mdiArea()->setActiveSubWindow(p);
@@ -66,87 +67,87 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(bool, edited);
         QFETCH(QList<bool>, enabled);
-        frmNotePad main;
+        ProgramWindow main;
         main.show();
-        frmChild *p = page(main, QStringLiteral("a.htm"), text);
+        PageWindow *p = page(main, QStringLiteral("a.htm"), text);
         if (edited)
-            p->txtPad()->setSelText(QStringLiteral("x"));
-        p->txtPad()->select(0, selLength);
+            p->editor()->setSelText(QStringLiteral("x"));
+        p->editor()->select(0, selLength);
         QApplication::clipboard()->clear();
         if (!clipboard.isEmpty())
             QApplication::clipboard()->setText(clipboard);
 
-        openMenu(main.mnuEdit);
+        openMenu(main.menu(QStringLiteral("mnuEdit")));
 
-        const QList<QAction *> items = {main.mnuEditUndo, main.mnuEditCut, main.mnuEditCopy,
-                                        main.mnuEditAll, main.mnuEditClear, main.mnuEditPaste};
+        const QList<QAction *> items = {main.action(QStringLiteral("mnuEditUndo")), main.action(QStringLiteral("mnuEditCut")), main.action(QStringLiteral("mnuEditCopy")),
+                                        main.action(QStringLiteral("mnuEditAll")), main.action(QStringLiteral("mnuEditClear")), main.action(QStringLiteral("mnuEditPaste"))};
         for (int i = 0; i < items.size(); ++i)
             QVERIFY2(items.at(i)->isEnabled() == enabled.at(i), qPrintable(items.at(i)->objectName()));
         // Captions never change.
-        QCOMPARE(main.mnuEditCut->text(), QStringLiteral("Cut             Ctrl+X"));
-        QCOMPARE(main.mnuEditUndo->text(), QStringLiteral("Undo          Ctrl+Z"));
+        QCOMPARE(main.action(QStringLiteral("mnuEditCut"))->text(), QStringLiteral("Cut             Ctrl+X"));
+        QCOMPARE(main.action(QStringLiteral("mnuEditUndo"))->text(), QStringLiteral("Undo          Ctrl+Z"));
     }
 
     void editItemsActOnTheActivePage()
     {
-        frmNotePad main;
+        ProgramWindow main;
         main.show();
-        frmChild *other = page(main, QStringLiteral("other.htm"), QStringLiteral("untouched"));
-        frmChild *p = page(main, QStringLiteral("a.htm"), QStringLiteral("one two"));
-        QCOMPARE(main.activeChild(), p);
+        PageWindow *other = page(main, QStringLiteral("other.htm"), QStringLiteral("untouched"));
+        PageWindow *p = page(main, QStringLiteral("a.htm"), QStringLiteral("one two"));
+        QCOMPARE(main.workspace().activePage(), p);
 
-        p->txtPad()->select(3, 4);
-        main.mnuEditCut->trigger();
-        QCOMPARE(p->txtPad()->text(), QStringLiteral("one"));
+        p->editor()->select(3, 4);
+        main.action(QStringLiteral("mnuEditCut"))->trigger();
+        QCOMPARE(p->editor()->text(), QStringLiteral("one"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral(" two"));
-        main.mnuEditUndo->trigger();
-        QCOMPARE(p->txtPad()->text(), QStringLiteral("one two"));
-        p->txtPad()->setSelStart(0);
-        main.mnuEditPaste->trigger();
-        QCOMPARE(p->txtPad()->text(), QStringLiteral(" twoone two"));
+        main.action(QStringLiteral("mnuEditUndo"))->trigger();
+        QCOMPARE(p->editor()->text(), QStringLiteral("one two"));
+        p->editor()->setSelStart(0);
+        main.action(QStringLiteral("mnuEditPaste"))->trigger();
+        QCOMPARE(p->editor()->text(), QStringLiteral(" twoone two"));
 
-        main.mnuEditAll->trigger();
-        QCOMPARE(p->txtPad()->selStart(), 0);
-        QCOMPARE(p->txtPad()->selLength(), p->txtPad()->textLength());
-        main.mnuEditCopy->trigger();
+        main.action(QStringLiteral("mnuEditAll"))->trigger();
+        QCOMPARE(p->editor()->selStart(), 0);
+        QCOMPARE(p->editor()->selLength(), p->editor()->textLength());
+        main.action(QStringLiteral("mnuEditCopy"))->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral(" twoone two"));
 
         p->setModified(false);
-        main.mnuEditClear->trigger();
-        QCOMPARE(p->txtPad()->text(), QString());
+        main.action(QStringLiteral("mnuEditClear"))->trigger();
+        QCOMPARE(p->editor()->text(), QString());
         QVERIFY(p->modified());
-        QCOMPARE(other->txtPad()->text(), QStringLiteral("untouched"));
+        QCOMPARE(other->editor()->text(), QStringLiteral("untouched"));
         QVERIFY(!other->modified());
     }
 
     void selectAllAndClearAllOnAnEmptyPageChangeNothing()
     {
-        frmNotePad main;
+        ProgramWindow main;
         main.show();
-        frmChild *p = page(main, QStringLiteral("empty.htm"), QString());
-        main.mnuEditAll->trigger();
-        main.mnuEditClear->trigger();
-        QCOMPARE(p->txtPad()->selLength(), 0);
+        PageWindow *p = page(main, QStringLiteral("empty.htm"), QString());
+        main.action(QStringLiteral("mnuEditAll"))->trigger();
+        main.action(QStringLiteral("mnuEditClear"))->trigger();
+        QCOMPARE(p->editor()->selLength(), 0);
         QVERIFY(!p->modified());
     }
 
     void windowMenuSetsMainAndPageStates()
     {
-        frmNotePad main;
+        ProgramWindow main;
         main.show();
-        frmChild *p = page(main, QStringLiteral("a.htm"), QStringLiteral("x"));
+        PageWindow *p = page(main, QStringLiteral("a.htm"), QStringLiteral("x"));
 
-        main.mnuWind[EditCommands::Maximized]->trigger();
+        main.editCommands()->windowStateActions()[EditCommands::Maximized]->trigger();
         QVERIFY(main.isMaximized());
         QVERIFY(p->isMaximized());
 
         // Minimize restores the maximised page first.
-        main.mnuWind[EditCommands::Minimized]->trigger();
+        main.editCommands()->windowStateActions()[EditCommands::Minimized]->trigger();
         QVERIFY(main.isMinimized());
         QVERIFY(!p->isMaximized());
         QVERIFY(!p->isMinimized());
 
-        main.mnuWind[EditCommands::Normal]->trigger();
+        main.editCommands()->windowStateActions()[EditCommands::Normal]->trigger();
         QVERIFY(!main.isMinimized());
         QVERIFY(!main.isMaximized());
         QVERIFY(!p->isMaximized());
@@ -154,27 +155,27 @@ private slots:
 
     void windowMenuWithoutPagesTouchesOnlyTheMainWindow()
     {
-        frmNotePad main;
+        ProgramWindow main;
         main.show();
-        main.mnuWind[EditCommands::Maximized]->trigger();
+        main.editCommands()->windowStateActions()[EditCommands::Maximized]->trigger();
         QVERIFY(main.isMaximized());
-        main.mnuWind[EditCommands::Normal]->trigger();
+        main.editCommands()->windowStateActions()[EditCommands::Normal]->trigger();
         QVERIFY(!main.isMaximized());
     }
 
     void currentMenuListsPagesAndActivatesTheChosenOne()
     {
-        CRegSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
-        frmNotePad main;
+        EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
+        ProgramWindow main;
         main.show();
-        frmChild *first = page(main, QStringLiteral("index.htm"), QStringLiteral("a"));
-        frmChild *amp = page(main, QStringLiteral("R&D.htm"), QStringLiteral("b"));
-        frmChild *untitled = main.fileCommands()->newDocument();
+        PageWindow *first = page(main, QStringLiteral("index.htm"), QStringLiteral("a"));
+        PageWindow *amp = page(main, QStringLiteral("R&D.htm"), QStringLiteral("b"));
+        PageWindow *untitled = main.fileCommands()->newDocument();
         main.mdiArea()->setActiveSubWindow(untitled);
-        CRegSettings().DeleteSetting(QStringLiteral("Files"), QStringLiteral("default_Open"));
+        EditorSettings().remove(QStringLiteral("Files"), QStringLiteral("default_Open"));
 
-        openMenu(main.mnuCurrent);
-        QList<QAction *> entries = main.mnuCurrent->actions();
+        openMenu(main.menu(QStringLiteral("mnuCurrent")));
+        QList<QAction *> entries = main.menu(QStringLiteral("mnuCurrent"))->actions();
         QCOMPARE(entries.size(), 3);
         QCOMPARE(entries.at(0)->text(), QStringLiteral("index.htm"));
         QCOMPARE(entries.at(1)->text(), QStringLiteral("R&&D.htm"));
@@ -183,12 +184,12 @@ private slots:
         QCOMPARE(entries.at(0)->isChecked(), false);
 
         entries.at(1)->trigger();
-        QCOMPARE(main.activeChild(), amp);
+        QCOMPARE(main.workspace().activePage(), amp);
 
         first->close();
-        QTRY_COMPARE(main.documents().size(), 2);
-        openMenu(main.mnuCurrent);
-        entries = main.mnuCurrent->actions();
+        QTRY_COMPARE(main.workspace().pages().size(), 2);
+        openMenu(main.menu(QStringLiteral("mnuCurrent")));
+        entries = main.menu(QStringLiteral("mnuCurrent"))->actions();
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries.at(0)->text(), QStringLiteral("R&&D.htm"));
         QVERIFY(entries.at(0)->isChecked());
@@ -197,20 +198,20 @@ private slots:
 
     void currentMenuBringsBackAMinimizedPage()
     {
-        frmNotePad main;
+        ProgramWindow main;
         main.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
-        frmChild *small = page(main, QStringLiteral("small.htm"), QStringLiteral("a"));
+        PageWindow *small = page(main, QStringLiteral("small.htm"), QStringLiteral("a"));
         page(main, QStringLiteral("other.htm"), QStringLiteral("b"));
         small->showMinimized();
         QVERIFY(small->isMinimized());
 
-        openMenu(main.mnuCurrent);
-        main.mnuCurrent->actions().at(0)->trigger();
+        openMenu(main.menu(QStringLiteral("mnuCurrent")));
+        main.menu(QStringLiteral("mnuCurrent"))->actions().at(0)->trigger();
         // Chosen from the list, the page is shown and takes the keyboard, not left as an icon.
-        QCOMPARE(main.activeChild(), small);
+        QCOMPARE(main.workspace().activePage(), small);
         QVERIFY(!small->isMinimized());
-        QTRY_VERIFY(small->txtPad()->hasFocus());
+        QTRY_VERIFY(small->editor()->hasFocus());
     }
 };
 

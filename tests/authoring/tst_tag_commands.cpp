@@ -1,12 +1,13 @@
 #include "ImageFixtures.h"
 #include "PageFixture.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "authoring/Clock.h"
-#include "authoring/TagCatalogue.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
+#include "core/common/Clock.h"
+#include "core/authoring/TagCatalogue.h"
 #include "authoring/TagCommands.h"
-#include "authoring/modScripts.h"
+#include "core/authoring/ScriptSnippets.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -121,7 +122,7 @@ private slots:
 
     void tagsMenuInOrderWithoutShortcuts()
     {
-        QCOMPARE(captions(main->mnuTags),
+        QCOMPARE(captions(main->menu(QStringLiteral("mnuTags"))),
                  (QStringList{"Basic", "Body Includes", "Text Modifiers", "Font Tags", "-", "Image", "Anchor", "Rule",
                               "Alignment", "-", "Table", "-", "FrameSet", "Frame", "-", "Form", "Input", "-", "List",
                               "Ordered List", "Definition List", "-", "Special Characters", "-", "Date"}));
@@ -130,7 +131,7 @@ private slots:
         QCOMPARE(tc->mnuTagsHref->objectName(), QStringLiteral("mnuTagsHref"));
         QCOMPARE(tc->mnutagsDLs->objectName(), QStringLiteral("mnutagsDLs"));
         QCOMPARE(tc->mnuTagsDate->objectName(), QStringLiteral("mnuTagsDate"));
-        for (const QAction *a : main->mnuTags->findChildren<QAction *>())
+        for (const QAction *a : main->menu(QStringLiteral("mnuTags"))->findChildren<QAction *>())
             QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
 
         // Each array sits in its submenu, item i named after the array, captions as they are shown.
@@ -153,7 +154,7 @@ private slots:
 
     void scriptsMenuInOrder()
     {
-        QCOMPARE(captions(main->mnuScripts), (QStringList{"Script Tags", "Drop Menus"}));
+        QCOMPARE(captions(main->menu(QStringLiteral("mnuScripts"))), (QStringList{"Script Tags", "Drop Menus"}));
         TagCommands *tc = main->tagCommands();
         QCOMPARE(captions(main->findChild<QMenu *>(QStringLiteral("mnuScriptsTags"))),
                  (QStringList{"JavaScript", "VB Script", "Style", "Applet", "Object", "Embed"}));
@@ -189,9 +190,9 @@ private slots:
         check(tc->mnuTagsHref, TagCatalogue::anchorTag());
         check(tc->mnutagsDLs, TagCatalogue::definitionListTag());
         for (int i = 0; i < 6; ++i)
-            check(tc->mnuScriptTags.at(i), scriptTagText(i));
+            check(tc->mnuScriptTags.at(i), ScriptSnippets::scriptTagText(i));
         for (int i = 0; i < 4; ++i)
-            check(tc->mnuScriptDrops.at(i), dropMenuScript(dropMenuKind(i)));
+            check(tc->mnuScriptDrops.at(i), ScriptSnippets::dropMenuScript(ScriptSnippets::dropMenuKind(i)));
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
 
@@ -332,16 +333,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         pad->setFocus();
         const QString before = pad->text();
-        QVERIFY(!main->mnuTags->isVisible());
+        QVERIFY(!main->menu(QStringLiteral("mnuTags"))->isVisible());
         switch (how) {
         case 0: main->tagCommands()->popupTags(main->mapToGlobal(QPoint(40, 40))); break;
         case 1: QTest::mouseClick(pad->viewport(), Qt::RightButton, {}, QPoint(10, 10)); break;
         case 2: QTest::keyClick(pad, Qt::Key_T, Qt::ControlModifier); break;
         case 3: QTest::keyClick(pad, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier); break;
         }
-        QTRY_VERIFY(main->mnuTags->isVisible());
-        QVERIFY(main->mnuTags->isWindow());
-        main->mnuTags->hide();
+        QTRY_VERIFY(main->menu(QStringLiteral("mnuTags"))->isVisible());
+        QVERIFY(main->menu(QStringLiteral("mnuTags"))->isWindow());
+        main->menu(QStringLiteral("mnuTags"))->hide();
         // The keys are consumed: nothing reaches the text.
         QCOMPARE(pad->text(), before);
     }
@@ -372,7 +373,7 @@ private slots:
         QCOMPARE(pad->selStart(), 3 + int(tag.size()));
         QVERIFY(page->modified());
         QCOMPARE(QApplication::clipboard()->text(), tag);
-        QCOMPARE(main->lblResults->text(), name + QStringLiteral("    %1 bytes").arg(content.size()));
+        QCOMPARE(main->statusLabel()->text(), name + QStringLiteral("    %1 bytes").arg(content.size()));
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
 
@@ -385,7 +386,7 @@ private slots:
         const QString last = imgTag(QStringLiteral("bar.gif"), 12, 3);
         QCOMPARE(pad->text(), imgTag(QStringLiteral("logo.gif"), 640, 480) + last);
         QCOMPARE(QApplication::clipboard()->text(), last);
-        QCOMPARE(main->lblResults->text(), QStringLiteral("bar.gif    %1 bytes").arg(gif(12, 3).size()));
+        QCOMPARE(main->statusLabel()->text(), QStringLiteral("bar.gif    %1 bytes").arg(gif(12, 3).size()));
     }
 
     void refusedFiles_data()
@@ -409,7 +410,7 @@ private slots:
         QFETCH(QString, message);
         const QString path = writeFixture(name, content);
         prepare(QStringLiteral("abc"), 1, 1);
-        main->lblResults->setText(QStringLiteral("before"));
+        main->statusLabel()->setText(QStringLiteral("before"));
         dropFiles({path});
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const ScriptedPrompter::Call call = scriptedPrompter().calls.first();
@@ -419,7 +420,7 @@ private slots:
         QCOMPARE(call.icon, MsgIcon::None);
         QCOMPARE(pad->text(), QStringLiteral("abc"));
         QVERIFY(!page->modified());
-        QCOMPARE(main->lblResults->text(), QStringLiteral("before"));
+        QCOMPARE(main->statusLabel()->text(), QStringLiteral("before"));
         QCOMPARE(QApplication::clipboard()->text(), QString());
     }
 

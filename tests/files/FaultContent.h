@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ftp/SiteList.h"
+#include "core/ftp/SiteList.h"
 
 #include <QByteArray>
 #include <QString>

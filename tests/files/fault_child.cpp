@@ -5,9 +5,9 @@
 //                           the number of each before it is stored
 // Prints "ready" once it starts writing.
 #include "FaultContent.h"
-#include "files/DocumentFile.h"
-#include "files/SettingsStore.h"
-#include "ftp/SiteList.h"
+#include "core/files/DocumentFile.h"
+#include "core/files/SettingsStore.h"
+#include "core/ftp/SiteList.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,11 +1,12 @@
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/CRegSettings.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
+#include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "files/OptionCommands.h"
-#include "files/SettingsStore.h"
-#include "files/frmTxtFonts.h"
+#include "core/files/SettingsStore.h"
+#include "files/FontDialog.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -23,24 +24,24 @@ class EditorOptionsTest : public QObject
     Q_OBJECT
 
     int m_run = 0;
-    std::unique_ptr<frmNotePad> m_main;
+    std::unique_ptr<ProgramWindow> m_main;
 
     static QString setting(const char *section, const char *key)
     {
-        return CRegSettings().GetRegSetting(QString::fromLatin1(section), QString::fromLatin1(key), QString());
+        return EditorSettings().value(QString::fromLatin1(section), QString::fromLatin1(key), QString());
     }
     static void storeFont(const QString &face, const QString &size)
     {
-        CRegSettings reg;
-        reg.SaveRegSetting("font preferences", "font_Face", face);
-        reg.SaveRegSetting("font preferences", "font_Size", size);
+        EditorSettings reg;
+        reg.setValue("font preferences", "font_Face", face);
+        reg.setValue("font preferences", "font_Size", size);
     }
     // Two installed faces, so a test can tell a change from the default.
     static QString face(int i) { return QFontDatabase::families().value(i); }
     // The size the engine draws the text with.
-    static int engineSize(TxtPad *pad) { return int(pad->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, 0)); }
+    static int engineSize(PageEditor *pad) { return int(pad->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, 0)); }
 
-    frmChild *newPage() { return m_main->fileCommands()->newDocument(); }
+    PageWindow *newPage() { return m_main->fileCommands()->newDocument(); }
 
 private slots:
     void initTestCase() { QVERIFY(QFontDatabase::families().size() >= 2); }
@@ -48,8 +49,8 @@ private slots:
     {
         SettingsStore::setDatabasePath(testRootFolder() + QStringLiteral("/settings-%1.db").arg(++m_run));
         scriptedPrompter().clear();
-        m_main = std::make_unique<frmNotePad>();
-        m_main->tempPath = testRootFolder() + QStringLiteral("/tmp/");
+        m_main = std::make_unique<ProgramWindow>();
+        m_main->workspace().setTempPath(testRootFolder() + QStringLiteral("/tmp/"));
     }
     void cleanup() { m_main.reset(); }
 
@@ -57,18 +58,18 @@ private slots:
     {
         const QStringList types = {".htm", ".txt", ".asp", "All Files"};
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(m_main->mnuOptDefOpenList[i]->text(), types.at(i));
-            QCOMPARE(m_main->mnuOptDefSaveList[i]->text(), types.at(i));
-            QVERIFY(!m_main->mnuOptDefOpenList[i]->isCheckable());
+            QCOMPARE(m_main->optionCommands()->defaultOpenActions()[i]->text(), types.at(i));
+            QCOMPARE(m_main->optionCommands()->defaultSaveActions()[i]->text(), types.at(i));
+            QVERIFY(!m_main->optionCommands()->defaultOpenActions()[i]->isCheckable());
         }
         for (int i = 0; i < 6; ++i)
-            QCOMPARE(m_main->mnuOptTabsList[i]->text(), QString::number(i + 3));
-        QCOMPARE(m_main->mnuOptDefOpen->title(), QStringLiteral("Default File Open"));
-        QCOMPARE(m_main->mnuOptDefSave->title(), QStringLiteral("Default File Save"));
-        QCOMPARE(m_main->mnuOptTabs->title(), QStringLiteral("Tab Length"));
-        QCOMPARE(m_main->mnuOptWW->text(), QStringLiteral("Word Wrap"));
-        QCOMPARE(m_main->mnuOptWW->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
-        QCOMPARE(m_main->mnuOptFont->text(), QStringLiteral("Fonts"));
+            QCOMPARE(m_main->optionCommands()->tabLengthActions()[i]->text(), QString::number(i + 3));
+        QCOMPARE(m_main->menu(QStringLiteral("mnuOptDefOpen"))->title(), QStringLiteral("Default File Open"));
+        QCOMPARE(m_main->menu(QStringLiteral("mnuOptDefSave"))->title(), QStringLiteral("Default File Save"));
+        QCOMPARE(m_main->menu(QStringLiteral("mnuOptTabs"))->title(), QStringLiteral("Tab Length"));
+        QCOMPARE(m_main->action(QStringLiteral("mnuOptWW"))->text(), QStringLiteral("Word Wrap"));
+        QCOMPARE(m_main->action(QStringLiteral("mnuOptWW"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+        QCOMPARE(m_main->action(QStringLiteral("mnuOptFont"))->text(), QStringLiteral("Fonts"));
     }
 
     void defaultFileTypesAreStored_data()
@@ -92,9 +93,9 @@ private slots:
         QFETCH(QString, value);
         const char *mine = save ? "default_Save" : "default_Open";
         const char *other = save ? "default_Open" : "default_Save";
-        CRegSettings().SaveRegSetting("Files", mine, "x");
-        CRegSettings().SaveRegSetting("Files", other, ".txt");
-        (save ? m_main->mnuOptDefSaveList : m_main->mnuOptDefOpenList)[entry]->trigger();
+        EditorSettings().setValue("Files", mine, "x");
+        EditorSettings().setValue("Files", other, ".txt");
+        (save ? m_main->optionCommands()->defaultSaveActions() : m_main->optionCommands()->defaultOpenActions())[entry]->trigger();
         QCOMPARE(setting("Files", mine), value);
         QCOMPARE(setting("Files", other), QStringLiteral(".txt"));
         QVERIFY(scriptedPrompter().calls.isEmpty());
@@ -102,9 +103,9 @@ private slots:
 
     void newPagesTakeTheDefaultOpenType()
     {
-        m_main->mnuOptDefOpenList[2]->trigger();
+        m_main->optionCommands()->defaultOpenActions()[2]->trigger();
         QCOMPARE(newPage()->windowTitle(), QStringLiteral("Untitled1.asp"));
-        m_main->mnuOptDefOpenList[3]->trigger();
+        m_main->optionCommands()->defaultOpenActions()[3]->trigger();
         QCOMPARE(newPage()->windowTitle(), QStringLiteral("Untitled2"));
     }
 
@@ -126,8 +127,8 @@ private slots:
         QFETCH(int, firstFilter);
         QFETCH(QString, suffix);
         newPage();
-        (save ? m_main->mnuOptDefSaveList : m_main->mnuOptDefOpenList)[entry]->trigger();
-        (save ? m_main->mnuFileSaveAs : m_main->mnuFileOpen)->trigger();
+        (save ? m_main->optionCommands()->defaultSaveActions() : m_main->optionCommands()->defaultOpenActions())[entry]->trigger();
+        (save ? m_main->action(QStringLiteral("mnuFileSaveAs")) : m_main->action(QStringLiteral("mnuFileOpen")))->trigger();
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const FileDialogRequest request = scriptedPrompter().calls.first().file;
         QCOMPARE(request.forSave, save);
@@ -145,56 +146,56 @@ private slots:
     void tabLengthIsStoredAndHandedToTheActivePage()
     {
         QFETCH(int, entry);
-        frmChild *other = newPage();
-        frmChild *page = newPage();
-        QCOMPARE(m_main->activeChild(), page);
-        m_main->mnuOptTabsList[entry]->trigger();
+        PageWindow *other = newPage();
+        PageWindow *page = newPage();
+        QCOMPARE(m_main->workspace().activePage(), page);
+        m_main->optionCommands()->tabLengthActions()[entry]->trigger();
         const QString blanks(entry + 3, QLatin1Char(' '));
         QCOMPARE(setting("Tabs", "Length"), blanks);
         QCOMPARE(page->tabText(), blanks);
         // Other open pages keep their Tab text until they are reopened.
         QCOMPARE(other->tabText(), QStringLiteral("    "));
 
-        page->txtPad()->setText(QString());
-        page->txtPad()->setFocus();
-        QTest::keyClick(page->txtPad(), Qt::Key_Tab);
-        QCOMPARE(page->txtPad()->text(), blanks);
+        page->editor()->setText(QString());
+        page->editor()->setFocus();
+        QTest::keyClick(page->editor(), Qt::Key_Tab);
+        QCOMPARE(page->editor()->text(), blanks);
         // A page opened later starts with it.
         QCOMPARE(newPage()->tabText(), blanks);
     }
 
     void tabLengthWithoutAPageIsOnlyStored()
     {
-        m_main->mnuOptTabsList[0]->trigger();
+        m_main->optionCommands()->tabLengthActions()[0]->trigger();
         QCOMPARE(setting("Tabs", "Length"), QStringLiteral("   "));
         QCOMPARE(newPage()->tabText(), QStringLiteral("   "));
     }
 
     void freshInstallationTabIsFourBlanks()
     {
-        frmChild *page = newPage();
-        page->txtPad()->setText(QString());
-        QTest::keyClick(page->txtPad(), Qt::Key_Tab);
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("    "));
+        PageWindow *page = newPage();
+        page->editor()->setText(QString());
+        QTest::keyClick(page->editor(), Qt::Key_Tab);
+        QCOMPARE(page->editor()->text(), QStringLiteral("    "));
     }
 
     void wordWrapTogglesTheActivePage()
     {
-        frmChild *page = newPage();
-        TxtPad *pad = page->txtPad();
+        PageWindow *page = newPage();
+        PageEditor *pad = page->editor();
         const QString text = pad->text();
         QCOMPARE(pad->rightMargin(), 1000000);
-        QVERIFY(!m_main->mnuOptWW->isChecked());
+        QVERIFY(!m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
 
-        m_main->mnuOptWW->trigger();
+        m_main->action(QStringLiteral("mnuOptWW"))->trigger();
         QCOMPARE(pad->rightMargin(), 1);
         QCOMPARE(pad->wrapMode(), QsciScintilla::WrapWord);
-        QVERIFY(m_main->mnuOptWW->isChecked());
+        QVERIFY(m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
 
-        m_main->mnuOptWW->trigger();
+        m_main->action(QStringLiteral("mnuOptWW"))->trigger();
         QCOMPARE(pad->rightMargin(), 1000000);
         QCOMPARE(pad->wrapMode(), QsciScintilla::WrapNone);
-        QVERIFY(!m_main->mnuOptWW->isChecked());
+        QVERIFY(!m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
         QCOMPARE(pad->text(), text);
 
         // Ctrl+W typed in the page reaches the menu item.
@@ -203,26 +204,26 @@ private slots:
         pad->setFocus();
         QTest::keyClick(pad, Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(pad->rightMargin(), 1);
-        QVERIFY(m_main->mnuOptWW->isChecked());
+        QVERIFY(m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
         QCOMPARE(pad->text(), text);
     }
 
     void wordWrapWithoutAPageChangesNothing()
     {
-        m_main->mnuOptWW->trigger();
-        QVERIFY(!m_main->mnuOptWW->isChecked());
+        m_main->action(QStringLiteral("mnuOptWW"))->trigger();
+        QVERIFY(!m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
         // A new page starts unwrapped whatever the mark shows.
-        frmChild *page = newPage();
-        m_main->mnuOptWW->trigger();
-        QVERIFY(m_main->mnuOptWW->isChecked());
-        QCOMPARE(newPage()->txtPad()->rightMargin(), 1000000);
-        QCOMPARE(page->txtPad()->rightMargin(), 1);
+        PageWindow *page = newPage();
+        m_main->action(QStringLiteral("mnuOptWW"))->trigger();
+        QVERIFY(m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
+        QCOMPARE(newPage()->editor()->rightMargin(), 1000000);
+        QCOMPARE(page->editor()->rightMargin(), 1);
     }
 
     void newPageTakesTheStoredFont()
     {
         storeFont(face(1), "18");
-        TxtPad *pad = newPage()->txtPad();
+        PageEditor *pad = newPage()->editor();
         QCOMPARE(pad->font().family(), face(1));
         QCOMPARE(pad->font().pointSize(), 18);
         QCOMPARE(engineSize(pad), 18);
@@ -230,7 +231,7 @@ private slots:
 
     void fontDialogWithoutAPageStartsOnArial12()
     {
-        frmTxtFonts dialog(nullptr, m_main.get());
+        FontDialog dialog(nullptr, m_main.get());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Fonts"));
         QCOMPARE(dialog.cmdOK->text(), QStringLiteral("Use Selections"));
         QCOMPARE(dialog.cmdCancel->text(), QStringLiteral("Cancel"));
@@ -255,10 +256,10 @@ private slots:
 
     void fontDialogAppliesTheStoredFontAtOnce()
     {
-        TxtPad *pad = newPage()->txtPad();
+        PageEditor *pad = newPage()->editor();
         QVERIFY(pad->font().family() != face(1));
         storeFont(face(1), "20");
-        frmTxtFonts dialog(pad, m_main.get());
+        FontDialog dialog(pad, m_main.get());
         QCOMPARE(pad->font().family(), face(1));
         QCOMPARE(pad->font().pointSize(), 20);
         QCOMPARE(engineSize(pad), 20);
@@ -268,12 +269,12 @@ private slots:
 
     void fontDialogWithoutAStoredFaceShowsThePagesFont()
     {
-        TxtPad *pad = newPage()->txtPad();
+        PageEditor *pad = newPage()->editor();
         QFont f = pad->font();
         f.setFamily(face(0));
         f.setPointSize(11);
         pad->setFont(f);
-        frmTxtFonts dialog(pad, m_main.get());
+        FontDialog dialog(pad, m_main.get());
         QCOMPARE(dialog.chosenFace(), face(0));
         QCOMPARE(dialog.cboFonts->currentText(), face(0));
         // 11 is nearest to 12; selecting it while filling the list is not applied.
@@ -297,13 +298,13 @@ private slots:
     {
         QFETCH(double, size);
         QFETCH(int, index);
-        QCOMPARE(frmTxtFonts::sizeIndexFor(size), index);
+        QCOMPARE(FontDialog::sizeIndexFor(size), index);
     }
 
     void choicesApplyAtOnceAndStayAfterCancel()
     {
-        TxtPad *pad = newPage()->txtPad();
-        frmTxtFonts dialog(pad, m_main.get());
+        PageEditor *pad = newPage()->editor();
+        FontDialog dialog(pad, m_main.get());
         dialog.cboFonts->setCurrentIndex(dialog.cboFonts->findText(face(1)));
         QCOMPARE(pad->font().family(), face(1));
         dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("24"));
@@ -318,22 +319,22 @@ private slots:
 
     void useSelectionsStoresWhatTheListsShow()
     {
-        TxtPad *pad = newPage()->txtPad();
-        frmTxtFonts dialog(pad, m_main.get());
+        PageEditor *pad = newPage()->editor();
+        FontDialog dialog(pad, m_main.get());
         dialog.cboFonts->setCurrentIndex(dialog.cboFonts->findText(face(1)));
         dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("8"));
         dialog.cmdOK->click();
         QCOMPARE(setting("font preferences", "font_Face"), face(1));
         QCOMPARE(setting("font preferences", "font_Size"), QStringLiteral("8"));
         QCOMPARE(pad->font().pointSize(), 8);
-        QCOMPARE(newPage()->txtPad()->font().family(), face(1));
+        QCOMPARE(newPage()->editor()->font().family(), face(1));
     }
 
     void useSelectionsKeepsAStoredFaceThatIsNotInstalled()
     {
         storeFont(QStringLiteral("No Such Face Installed"), QStringLiteral("14"));
-        TxtPad *pad = newPage()->txtPad();
-        frmTxtFonts dialog(pad, m_main.get());
+        PageEditor *pad = newPage()->editor();
+        FontDialog dialog(pad, m_main.get());
         QCOMPARE(dialog.cboFonts->currentText(), QString());
         dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("10"));
         dialog.cmdOK->click();
@@ -343,7 +344,7 @@ private slots:
 
     void typingIntoTheListsIsRefused()
     {
-        frmTxtFonts dialog(nullptr, m_main.get());
+        FontDialog dialog(nullptr, m_main.get());
         dialog.show();
         dialog.cboSize->setFocus();
         const int before = dialog.cboSize->currentIndex();
@@ -360,7 +361,7 @@ private slots:
 
     void fontsItemOpensTheDialogModallyOnTheActivePage()
     {
-        TxtPad *pad = newPage()->txtPad();
+        PageEditor *pad = newPage()->editor();
         storeFont(face(1), "16");
         QString seen;
         QTimer::singleShot(0, this, [&seen] {
@@ -369,7 +370,7 @@ private slots:
                 static_cast<QDialog *>(w)->reject();
             }
         });
-        m_main->mnuOptFont->trigger();
+        m_main->action(QStringLiteral("mnuOptFont"))->trigger();
         QCOMPARE(seen, QStringLiteral("Fonts"));
         QCOMPARE(pad->font().pointSize(), 16);
     }

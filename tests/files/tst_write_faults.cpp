@@ -1,10 +1,11 @@
 #include "FaultContent.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/AppSettings.h"
+#include "app/ProgramWindow.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/Workspace.h"
+#include "core/files/AppSettings.h"
 #include "files/FileCommands.h"
-#include "files/SettingsStore.h"
+#include "core/files/SettingsStore.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
@@ -60,7 +61,7 @@ QString siteListState()
     QString state;
     for (const QString &section : {SiteList::sitesSection, SiteList::namesSection, SiteList::passesSection}) {
         state += section + QLatin1Char(':');
-        for (const auto &p : getAllAppSettings(section))
+        for (const auto &p : AppSettings::values(section))
             state += p.first + QLatin1Char('=') + p.second + QLatin1Char(';');
         state += QLatin1Char('\n');
     }
@@ -177,14 +178,14 @@ private slots:
         fillTo(fill);
 
         sp().clear();
-        frmNotePad main;
-        main.tempPath = testRootFolder() + QStringLiteral("/temp/");
-        QDir().mkpath(main.tempPath);
+        ProgramWindow main;
+        main.workspace().setTempPath(testRootFolder() + QStringLiteral("/temp/"));
+        QDir().mkpath(main.workspace().tempPath());
         main.show();
-        frmChild *page = main.fileCommands()->openPath(file);
+        PageWindow *page = main.fileCommands()->openPath(file);
         QVERIFY(page);
         const QString text = QStringLiteral("<p>new</p>\n").repeated(size / 12 + 2);
-        page->txtPad()->setText(text);
+        page->editor()->setText(text);
         QByteArray expected = text.toUtf8();
         expected.replace("\n", "\r\n");
         main.fileCommands()->saveCurrentDocument();

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/frmNotePad.h"
-#include "files/AppSettings.h"
-#include "ftp/SiteList.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
+#include "core/files/AppSettings.h"
+#include "core/ftp/SiteList.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QTest>
@@ -10,14 +11,14 @@
 
 // A clean start for a test of the site list's windows: no stored site, no recorded
 // message, and a shown main window at pos that fits on the screen.
-inline std::unique_ptr<frmNotePad> freshSiteTestWindow(const QPoint &pos)
+inline std::unique_ptr<ProgramWindow> freshSiteTestWindow(const QPoint &pos)
 {
-    deleteAppSetting(SiteList::sitesSection);
-    deleteAppSetting(SiteList::namesSection);
-    deleteAppSetting(SiteList::passesSection);
+    AppSettings::remove(SiteList::sitesSection);
+    AppSettings::remove(SiteList::namesSection);
+    AppSettings::remove(SiteList::passesSection);
     scriptedPrompter().clear();
-    auto main = std::make_unique<frmNotePad>();
-    main->tempPath = QStringLiteral("/tmp/");
+    auto main = std::make_unique<ProgramWindow>();
+    main->workspace().setTempPath(QStringLiteral("/tmp/"));
     main->move(pos);
     // Whole on the (small) test screen, so windows placed at its corner are too.
     main->resize(600, 450);

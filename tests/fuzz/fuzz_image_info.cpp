@@ -1,6 +1,6 @@
 // Picture headers: any file gives a kind and sizes without reading past its end.
 #include "FuzzCheck.h"
-#include "authoring/clsImageInfo.h"
+#include "core/authoring/ImageInfo.h"
 
 #include <QString>
 
@@ -15,15 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(::ftruncate(fd, 0) == 0);
     FUZZ_CHECK(::pwrite(fd, data, size, 0) == ssize_t(size));
     static const QString path = QStringLiteral("/proc/self/fd/%1").arg(fd);
-    clsImageInfo info;
-    info.setFilename(path);
-    const qint32 type = info.FileType();
-    FUZZ_CHECK(type >= clsImageInfo::Unknown && type <= clsImageInfo::Png);
-    const float width = info.Width();
-    const float height = info.Height();
+    ImageInfo info;
+    info.setFileName(path);
+    const qint32 type = info.type();
+    FUZZ_CHECK(type >= ImageInfo::Unknown && type <= ImageInfo::Png);
+    const float width = info.width();
+    const float height = info.height();
     FUZZ_CHECK(width >= 0 && height >= 0);
     FUZZ_CHECK(width <= 4294967295.0f && height <= 4294967295.0f);
-    if (type == clsImageInfo::Unknown || type == clsImageInfo::Bitmap)
+    if (type == ImageInfo::Unknown || type == ImageInfo::Bitmap)
         FUZZ_CHECK(width == 0 && height == 0);
     return 0;
 }

@@ -1,6 +1,6 @@
 // What a later copy sends to the running one: untrusted bytes from the local socket.
 #include "FuzzCheck.h"
-#include "app/SingleInstance.h"
+#include "shell/SingleInstance.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

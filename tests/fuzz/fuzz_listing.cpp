@@ -1,6 +1,6 @@
 // Directory listings from a server, in both formats, and the check that keeps bad names out.
 #include "FuzzCheck.h"
-#include "ftp/FtpListing.h"
+#include "core/ftp/FtpListing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,6 +1,6 @@
 // Any bytes read as a page and written back unchanged give the same bytes.
 #include "FuzzCheck.h"
-#include "files/DocumentFile.h"
+#include "core/files/DocumentFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,14 +1,15 @@
-#include "app/ToolStrip.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/CRegSettings.h"
+#include "shell/ToolStrip.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
+#include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
-#include "services/HelpLinks.h"
-#include "services/HelpTopics.h"
+#include "core/services/HelpLinks.h"
+#include "core/services/HelpTopics.h"
 #include "services/ServiceCommands.h"
-#include "services/frmAbout.h"
-#include "services/frmHelp.h"
+#include "services/AboutDialog.h"
+#include "services/HelpWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -39,7 +40,7 @@ int openHelpWindows()
 {
     int n = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<frmHelp *>(w) && w->isVisible())
+        if (qobject_cast<HelpWindow *>(w) && w->isVisible())
             ++n;
     return n;
 }
@@ -56,7 +57,7 @@ void expectIndentedParagraphs(const QString &text, int atLeast, int atMost)
 
 void setLink(const char *key, const QString &value)
 {
-    CRegSettings().SaveRegSetting(QStringLiteral("Help Links"), QString::fromLatin1(key), value);
+    EditorSettings().setValue(QStringLiteral("Help Links"), QString::fromLatin1(key), value);
 }
 
 } // namespace
@@ -83,22 +84,22 @@ private slots:
     {
         scriptedPrompter().clear();
         m_urls.opened.clear();
-        CRegSettings().DeleteSetting(QStringLiteral("Help Links"), QString());
+        EditorSettings().remove(QStringLiteral("Help Links"), QString());
     }
 
     void contentsTwiceShowsOneWindow()
     {
-        frmNotePad main;
+        ProgramWindow main;
         main.move(40, 30);
         main.show();
-        main.mnuHelpCont->trigger();
-        frmHelp *help = main.serviceCommands()->helpWindow();
+        main.action(QStringLiteral("mnuHelpCont"))->trigger();
+        HelpWindow *help = main.serviceCommands()->helpWindow();
         QVERIFY(help);
-        main.mnuHelpCont->trigger();
+        main.action(QStringLiteral("mnuHelpCont"))->trigger();
         main.runToolButton(16);
         QCOMPARE(main.serviceCommands()->helpWindow(), help);
         QCOMPARE(openHelpWindows(), 1);
-        QCOMPARE(main.mnuHelpCont->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(main.action(QStringLiteral("mnuHelpCont"))->shortcut(), QKeySequence(Qt::Key_F1));
 
         QCOMPARE(help->windowTitle(), QStringLiteral(" Pelmora Help File"));
         QVERIFY(!(help->windowFlags() & Qt::WindowStaysOnTopHint));
@@ -114,7 +115,7 @@ private slots:
         QCOMPARE(help->cmdClose->text(), QStringLiteral("Close"));
         QTest::mouseClick(help->cmdClose, Qt::LeftButton);
         QTRY_VERIFY(!main.serviceCommands()->helpWindow());
-        main.mnuHelpCont->trigger();
+        main.action(QStringLiteral("mnuHelpCont"))->trigger();
         QVERIFY(main.serviceCommands()->helpWindow());
         QCOMPARE(main.serviceCommands()->helpWindow()->lblHead->text(), QStringLiteral("\"Pelmora Help\"  "));
         QCOMPARE(openHelpWindows(), 1);
@@ -151,9 +152,9 @@ private slots:
     {
         QFETCH(int, index);
         QFETCH(QString, title);
-        frmNotePad main;
+        ProgramWindow main;
         main.serviceCommands()->showHelp();
-        frmHelp *help = main.serviceCommands()->helpWindow();
+        HelpWindow *help = main.serviceCommands()->helpWindow();
         QCOMPARE(help->Picture2->count(), 17);
         QWidget *button = help->Picture2->button(index);
         QTEST(button->toolTip(), "tip");
@@ -174,9 +175,9 @@ private slots:
 
     void editingButtonsShareOneTopic()
     {
-        frmNotePad main;
+        ProgramWindow main;
         main.serviceCommands()->showHelp();
-        frmHelp *help = main.serviceCommands()->helpWindow();
+        HelpWindow *help = main.serviceCommands()->helpWindow();
         QStringList shown;
         for (int i = 4; i <= 9; ++i) {
             QTest::mouseClick(help->Picture2->button(i), Qt::LeftButton);
@@ -218,9 +219,9 @@ private slots:
     {
         QFETCH(int, position);
         QFETCH(QString, name);
-        frmNotePad main;
+        ProgramWindow main;
         main.serviceCommands()->showHelp();
-        frmHelp *help = main.serviceCommands()->helpWindow();
+        HelpWindow *help = main.serviceCommands()->helpWindow();
         QCOMPARE(help->mnuFeatures->title(), QStringLiteral("Features"));
         const QList<QAction *> items = help->mnuFeatures->actions();
         QCOMPARE(items.size(), 16);
@@ -247,15 +248,15 @@ private slots:
 
     void closeHelpItemEndsTheWindow()
     {
-        frmNotePad main;
-        frmChild *page = main.fileCommands()->newDocument();
+        ProgramWindow main;
+        PageWindow *page = main.fileCommands()->newDocument();
         main.show();
         main.showMaximized();
         main.serviceCommands()->showHelp();
         main.mdiArea()->setFocusPolicy(Qt::StrongFocus);
         main.mdiArea()->setFocus();
-        QVERIFY(main.focusWidget() != page->txtPad());
-        frmHelp *help = main.serviceCommands()->helpWindow();
+        QVERIFY(main.focusWidget() != page->editor());
+        HelpWindow *help = main.serviceCommands()->helpWindow();
         const QList<QAction *> items = help->mnuFeatures->actions();
         QVERIFY(items.at(14)->isSeparator());
         QCOMPARE(items.at(14)->objectName(), QStringLiteral("mnuHelpSep1"));
@@ -264,14 +265,14 @@ private slots:
         help->mnuFeatClose->trigger();
         QTRY_VERIFY(!main.serviceCommands()->helpWindow());
         QVERIFY(!(main.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)));
-        QCOMPARE(main.focusWidget(), static_cast<QWidget *>(page->txtPad()));
+        QCOMPARE(main.focusWidget(), static_cast<QWidget *>(page->editor()));
     }
 
     void pointerOffTheStripFlattensIt()
     {
-        frmNotePad main;
+        ProgramWindow main;
         main.serviceCommands()->showHelp();
-        frmHelp *help = main.serviceCommands()->helpWindow();
+        HelpWindow *help = main.serviceCommands()->helpWindow();
         help->Picture2->hover(3);
         QCOMPARE(help->Picture2->hotButton(), 3);
         QWidget *client = help->Picture2->parentWidget();
@@ -284,9 +285,9 @@ private slots:
     // Each etched line is a light row over a dark one, at the twips rounded to whole pixels.
     void etchedLinesKeepBothRows()
     {
-        frmNotePad main;
+        ProgramWindow main;
         main.serviceCommands()->showHelp();
-        frmHelp *help = main.serviceCommands()->helpWindow();
+        HelpWindow *help = main.serviceCommands()->helpWindow();
         QWidget *client = help->Picture2->parentWidget();
         const QImage shot = client->grab().toImage();
         const QColor light(228, 228, 228), dark(128, 128, 128);
@@ -296,14 +297,14 @@ private slots:
 
     void aboutBoxIsOneTopmostWindow()
     {
-        frmNotePad main;
+        ProgramWindow main;
         main.show();
-        main.mnuHelpAbout->trigger();
-        frmAbout *about = main.serviceCommands()->aboutBox();
+        main.action(QStringLiteral("mnuHelpAbout"))->trigger();
+        AboutDialog *about = main.serviceCommands()->aboutBox();
         QVERIFY(about);
-        main.mnuHelpAbout->trigger();
+        main.action(QStringLiteral("mnuHelpAbout"))->trigger();
         QCOMPARE(main.serviceCommands()->aboutBox(), about);
-        QCOMPARE(main.mnuHelpAbout->shortcut(), QKeySequence(Qt::Key_F4));
+        QCOMPARE(main.action(QStringLiteral("mnuHelpAbout"))->shortcut(), QKeySequence(Qt::Key_F4));
         QVERIFY(about->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!about->isModal());
         QCOMPARE(about->windowTitle(), QStringLiteral("About Pelmora"));
@@ -322,10 +323,10 @@ private slots:
     // Enter on a fresh About box means OK; a link opens from the keyboard only once Tab reaches it.
     void aboutBoxFromTheKeyboard()
     {
-        frmNotePad main;
+        ProgramWindow main;
         main.show();
         main.serviceCommands()->showAbout();
-        frmAbout *about = main.serviceCommands()->aboutBox();
+        AboutDialog *about = main.serviceCommands()->aboutBox();
         QVERIFY(QTest::qWaitForWindowActive(about));
         QCOMPARE(QApplication::focusWidget(), about->cmdOK);
         const QImage unfocused = about->lblLinks[0]->grab().toImage();
@@ -364,9 +365,9 @@ private slots:
     {
         setLink("Support Email", QStringLiteral("  desk@example.net "));
         setLink("Home Page", QStringLiteral("https://pelmora.example.net/start"));
-        frmNotePad main;
+        ProgramWindow main;
         main.serviceCommands()->showAbout();
-        frmAbout *about = main.serviceCommands()->aboutBox();
+        AboutDialog *about = main.serviceCommands()->aboutBox();
         QCOMPARE(about->lblLinks[1]->text(), QStringLiteral("https://pelmora.example.net/start"));
         QTest::mouseClick(about->lblLinks[0], Qt::LeftButton);
         QTest::mouseClick(about->lblLinks[1], Qt::LeftButton);
@@ -376,14 +377,14 @@ private slots:
 
     void onlineHelpOpensTheHelpPage()
     {
-        frmNotePad main;
-        main.mnuHelpOnline->trigger();
+        ProgramWindow main;
+        main.action(QStringLiteral("mnuHelpOnline"))->trigger();
         QCOMPARE(m_urls.opened.size(), 1);
         QVERIFY(m_urls.opened.first().toString().endsWith(QStringLiteral("Help/index.htm")));
         QCOMPARE(m_urls.opened.first(), QUrl(HelpLinks::onlineHelp()));
 
         setLink("Online Help", QStringLiteral("https://docs.example.net/Help/index.htm"));
-        main.mnuHelpOnline->trigger();
+        main.action(QStringLiteral("mnuHelpOnline"))->trigger();
         QCOMPARE(m_urls.opened.last(), QUrl(QStringLiteral("https://docs.example.net/Help/index.htm")));
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }

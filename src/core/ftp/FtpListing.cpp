@@ -1,0 +1,190 @@
+#include "core/ftp/FtpListing.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace FtpListing {
+
+namespace {
+
+constexpr quint32 kDirectory = 16;
+constexpr quint32 kNormal = 128;
+
+FtpFindData entry(const QString &name, bool directory, qint64 size)
+{
+    FtpFindData d;
+    d.name = name;
+    d.attributes = directory ? kDirectory : kNormal;
+    d.size = size;
+    d.sizeLow = size < 0 ? 0 : quint32(quint64(size) & 0xffffffffu);
+    return d;
+}
+
+QByteArray chomp(QByteArray line)
+{
+    while (line.endsWith('\r') || line.endsWith('\n'))
+        line.chop(1);
+    return line;
+}
+
+} // namespace
+
+QString decodeName(const QByteArray &raw)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(raw);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(raw);
+}
+
+namespace {
+
+// wellFormed tells a line in the listing's format that names no entry (".", "total 3")
+// from a line in no format at all.
+std::optional<FtpFindData> parseMlsd(const QByteArray &rawLine, bool &wellFormed)
+{
+    wellFormed = false;
+    const QByteArray line = chomp(rawLine);
+    // The facts end at the first blank; the name is everything after it, blanks included.
+    const qsizetype blank = line.indexOf(' ');
+    if (blank < 0)
+        return std::nullopt;
+    const QByteArray name = line.mid(blank + 1);
+    if (name.isEmpty())
+        return std::nullopt;
+    QByteArray type;
+    qint64 size = -1;
+    for (const QByteArray &fact : line.left(blank).split(';')) {
+        if (fact.isEmpty())
+            continue;
+        const qsizetype eq = fact.indexOf('=');
+        if (eq <= 0)
+            return std::nullopt;
+
+        const QByteArray key = fact.left(eq).toLower();
+        const QByteArray value = fact.mid(eq + 1);
+        if (key == "type")
+            type = value.toLower();
+        else if (key == "size" || key == "sizd") {
+            bool ok = false;
+            const qint64 n = value.toLongLong(&ok);
+            if (ok && n >= 0)
+                size = n;
+        }
+    }
+    wellFormed = true;
+    if (type == "cdir" || type == "pdir" || name == "." || name == "..")
+        return std::nullopt;
+    FtpFindData e = entry(decodeName(name), type == "dir", size);
+    e.knownFile = type == "file";
+    return e;
+}
+
+std::optional<FtpFindData> parseList(const QByteArray &rawLine, bool &wellFormed)
+{
+    wellFormed = false;
+    const QString line = decodeName(chomp(rawLine));
+    // Unix: type and permissions, link count, owner (and usually group), size, date, name.
+    static const QRegularExpression unixRe(QStringLiteral(
+        R"(^([-dlbcpsD])[-rwxsStTlL]{9}[+@.]?\s+\d+\s+(?:.*?\s+)?(\d+)\s+)"
+        R"((\S{3})\s+(\d{1,2})\s+(\d{1,2}:\d{2}|\d{4})\s(.+)$)"),
+        QRegularExpression::DotMatchesEverythingOption); // a name may hold anything, a bad one too
+    // DOS / IIS: date, time, <DIR> or size, name.
+    static const QRegularExpression dosRe(QStringLiteral(
+        R"(^(\d{1,2}-\d{1,2}-\d{2,4})\s+(\d{1,2}:\d{2}\s*(?:[AaPp][Mm])?)\s+(<DIR>|\d+)\s+(.+)$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+
+    QString name;
+    bool directory = false;
+    bool plainFile = false;
+    qint64 size = -1;
+    if (const auto m = unixRe.match(line); m.hasMatch()) {
+        const QChar type = m.captured(1).at(0);
+        directory = type == QLatin1Char('d') || type == QLatin1Char('D');
+        plainFile = type == QLatin1Char('-');
+        size = m.captured(2).toLongLong();
+        name = m.captured(6);
+        if (type == QLatin1Char('l')) {
+            const qsizetype arrow = name.indexOf(QLatin1String(" -> "));
+            if (arrow > 0)
+                name.truncate(arrow);
+        }
+    } else if (const auto m = dosRe.match(line); m.hasMatch()) {
+        directory = m.captured(3) == QLatin1String("<DIR>");
+        size = directory ? 0 : m.captured(3).toLongLong();
+        plainFile = !directory;
+        name = m.captured(4);
+    } else {
+        wellFormed = line.startsWith(QLatin1String("total "));
+        return std::nullopt;
+    }
+    wellFormed = true;
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return std::nullopt;
+    FtpFindData e = entry(name, directory, size);
+    e.knownFile = plainFile;
+    return e;
+}
+
+} // namespace
+
+std::optional<FtpFindData> parseMlsdLine(const QByteArray &line)
+{
+    bool wellFormed = false;
+    return parseMlsd(line, wellFormed);
+}
+
+std::optional<FtpFindData> parseListLine(const QByteArray &line)
+{
+    bool wellFormed = false;
+    return parseList(line, wellFormed);
+}
+
+QList<FtpFindData> parseListing(const QByteArray &reply, bool mlsd)
+{
+    // Lines end the way the server ends its last one (a real end of line, whatever a name
+    // holds); with CR LF, a lone LF is part of a name (and makes it a bad one) rather than
+    // the start of another entry.
+    const qsizetype lastBreak = reply.lastIndexOf('\n');
+    const QByteArray eol = lastBreak > 0 && reply.at(lastBreak - 1) == '\r' ? "\r\n" : "\n";
+    QList<FtpFindData> entries;
+    bool afterEntry = false;
+    qsizetype from = 0;
+    while (from < reply.size()) {
+        qsizetype end = reply.indexOf(eol, from);
+        if (end < 0)
+            end = reply.size();
+        const QByteArray line = reply.mid(from, end - from);
+        from = end + eol.size();
+        if (chomp(line).isEmpty()) {
+            afterEntry = false;
+            continue;
+        }
+        bool wellFormed = false;
+        if (const auto e = mlsd ? parseMlsd(line, wellFormed) : parseList(line, wellFormed)) {
+            entries.append(*e);
+            afterEntry = true;
+        } else if (wellFormed) {
+            afterEntry = false;
+        } else if (afterEntry) {
+            // No entry of its own right after one: the rest of that entry's name, cut by a
+            // line break inside it. The whole stays one name, which no check lets through.
+            entries.last().name += QLatin1String("\r\n") + decodeName(chomp(line));
+        }
+    }
+    return entries;
+}
+
+bool isSafeName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 255 || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32 || c.unicode() == 127)
+            return false;
+    }
+    return true;
+}
+
+} // namespace FtpListing

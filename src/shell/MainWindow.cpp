@@ -1,0 +1,153 @@
+#include "shell/MainWindow.h"
+
+#include "core/common/Helpers.h"
+#include "core/common/Prompter.h"
+#include "shell/Actions.h"
+#include "shell/PageWindow.h"
+#include "shell/ToolStrip.h"
+#include "shell/Workspace.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+// The pictures live in a static library: their resources must be registered by hand.
+static void registerIcons()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
+MainWindow::MainWindow()
+{
+    registerIcons();
+    setObjectName(QStringLiteral("frmNotePad"));
+    setWindowTitle(QStringLiteral("Pelmora"));
+    setAccessibleName(QStringLiteral("Pelmora"));
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_toolStrip = new ToolStrip(ToolStrip::mainButtons(), ToolStrip::mainSeparators(), central);
+    m_toolStrip->setAccessibleName(QStringLiteral("Toolbar"));
+    layout->addWidget(m_toolStrip);
+    connect(m_toolStrip, &ToolStrip::buttonReleased, this, &MainWindow::runToolButton);
+    m_toolActions.resize(m_toolStrip->count());
+
+    m_mdiArea = new QMdiArea(central);
+    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    m_mdiArea->setAccessibleName(QStringLiteral("Pages"));
+    layout->addWidget(m_mdiArea, 1);
+
+    auto *status = new QWidget(central);
+    status->setObjectName(QStringLiteral("Picture3"));
+    status->setAccessibleName(QStringLiteral("Status"));
+    status->setFixedHeight(255 / 15);
+    buildStatusStrip(status);
+    layout->addWidget(status);
+
+    setCentralWidget(central);
+    m_workspace = new Workspace(*m_mdiArea, *this, *m_lineLabel, *m_statusLabel);
+
+    // The frame's menus, in the menu bar's order; the program fills them.
+    const char *const menus[][2] = {
+        {"mnuFile", "File"}, {"mnuCurrent", "Current"}, {"mnuEdit", "Edit"}, {"mnuWindow", "Window"},
+        {"mnuTags", "Tags"}, {"mnuScripts", "Scripts"}, {"mnuUpload", "Upload"}, {"mnuOpt", "Options"},
+        {"mnuHelp", "Help"},
+    };
+    for (const auto &m : menus)
+        menuBar()->addMenu(Actions::menu(this, QString::fromLatin1(m[0]), QString::fromLatin1(m[1])));
+    resize(800, 600);
+}
+
+MainWindow::~MainWindow()
+{
+    // The page area outlives this object's own part while the window is torn down and
+    // still reports activation changes; nobody may hear them from a half-destroyed frame.
+    disconnect(m_mdiArea, nullptr, m_workspace, nullptr);
+}
+
+void MainWindow::buildStatusStrip(QWidget *strip)
+{
+    m_lineLabel = new QLabel(QStringLiteral("Line numbers appear here."), strip);
+    m_lineLabel->setObjectName(QStringLiteral("lblLineNo"));
+    // The designed width suits a narrower font than the desktop's: the label grows to hold
+    // its own texts (a line number of a large page was cut off), and statusLabel moves along.
+    const QFontMetrics fm(m_lineLabel->font());
+    const int needed = qMax(fm.horizontalAdvance(m_lineLabel->text()),
+                            fm.horizontalAdvance(QStringLiteral("Current Line No: 9999999")))
+        + 2 * m_lineLabel->margin() + 2;
+    const int lineWidth = qMax(1935 / 15, needed);
+    m_lineLabel->setGeometry(60 / 15, 0, lineWidth, 255 / 15);
+    m_statusLabel = new QLabel(QStringLiteral("File updates are shown here."), strip);
+    m_statusLabel->setObjectName(QStringLiteral("lblResults"));
+    const int gap = (2310 - 60 - 1935) / 15;
+    m_statusLabel->setGeometry(qMax(2310 / 15, 60 / 15 + lineWidth + gap), 0, 6510 / 15, 255 / 15);
+}
+
+QMenu *MainWindow::menu(const QString &objectName) const
+{
+    return findChild<QMenu *>(objectName);
+}
+
+QAction *MainWindow::action(const QString &objectName) const
+{
+    return findChild<QAction *>(objectName);
+}
+
+void MainWindow::setToolAction(int index, QAction *action)
+{
+    m_toolActions[index] = action;
+    const auto follow = [this, index, action] { m_toolStrip->setButtonEnabled(index, action->isEnabled()); };
+    connect(action, &QAction::changed, m_toolStrip, follow);
+    follow();
+}
+
+void MainWindow::runToolButton(int index)
+{
+    if (index < 0 || index >= m_toolActions.size() || !m_toolActions.at(index)) {
+        prompter().message(QStringLiteral("Pelmora"), QStringLiteral("Tool selection error."), MsgButtons::Ok,
+                           MsgIcon::Exclamation);
+        return;
+    }
+    m_toolActions.at(index)->trigger();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        for (PageWindow *c : m_workspace->pages()) {
+            c->showNormal();
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Every page is asked first and offers to save itself; none can refuse.
+    m_mdiArea->closeAllSubWindows();
+    // Then every other window of the program; one that fails does not stop the rest.
+    const QString prefix = QStringLiteral("Error Closing a page: ");
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible())
+            continue;
+        try {
+            if (!w->close())
+                prompter().message(QStringLiteral("Pelmora"),
+                                   errorReport(prefix, 0, QStringLiteral("The window \"%1\" did not close.").arg(w->windowTitle())));
+        } catch (const std::exception &e) {
+            prompter().message(QStringLiteral("Pelmora"), errorReport(prefix, e));
+        }
+    }
+    event->accept();
+}
