@@ -44,7 +44,7 @@ public:
         line(QStringLiteral("pages\t") + tags.join(QLatin1Char('\t')));
     }
 
-    MsgAnswer message(const QString &title, const QString &text, MsgButtons buttons, MsgIcon, bool) override
+    MsgAnswer message(const QString &title, const QString &text, MsgButtons buttons, MsgIcon, bool, const QString &) override
     {
         QString flat = text;
         flat.replace(QLatin1Char('\n'), QLatin1String("\\n"));

@@ -146,11 +146,12 @@ void ProgramWindow::startup(const QString &commandLine)
     // Kept absolute, as every other page path is.
     const QString path = QFileInfo(commandLine).absoluteFilePath();
     PageWindow *page = ws.addPage();
-    if (!PageFiles::load(*page, path)) {
+    QString reason;
+    if (!PageFiles::load(*page, path, &reason)) {
         // The page stays, empty and without a path; the recent files are not loaded.
         page->show();
         page->setModified(false);
-        prompter().message(QStringLiteral("Pelmora Note:"), QStringLiteral("Unable to open File"));
+        prompter().failure(QStringLiteral("Pelmora Note:"), QStringLiteral("Unable to open File"), reason);
         return;
     }
     page->setFilePath(path);

@@ -51,19 +51,8 @@ FindDialog::FindDialog(Workspace &workspace)
     setFixedSize(buttons + 88, qMax(96, lblResult->geometry().bottom() + 9));
 
     connect(txtFind, &QLineEdit::textChanged, this, &FindDialog::onTextEdited);
-    // An unexpected failure (memory for a huge page) ends the search silently.
-    connect(cmdFind, &QPushButton::clicked, this, [this] {
-        try {
-            onFindReleased();
-        } catch (const std::exception &) {
-        }
-    });
-    connect(cmdFindNext, &QPushButton::clicked, this, [this] {
-        try {
-            runFindNext();
-        } catch (const std::exception &) {
-        }
-    });
+    connect(cmdFind, &QPushButton::clicked, this, &FindDialog::onFindReleased);
+    connect(cmdFindNext, &QPushButton::clicked, this, &FindDialog::runFindNext);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
 }
 

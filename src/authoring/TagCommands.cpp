@@ -251,12 +251,7 @@ void TagCommands::handleDrop(PageWindow &page, const QMimeData *data)
     for (const QString &path : files) {
         if (!guard)
             return;
-        try {
-            insertImageTag(page, path);
-        } catch (const std::exception &) {
-            // A failure with one file ends that file only; the next still gets its tag.
-            prompter().message(QStringLiteral("Pelmora"), QStringLiteral("File Processing Error"));
-        }
+        insertImageTag(page, path);
     }
 }
 

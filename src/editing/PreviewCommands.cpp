@@ -175,13 +175,14 @@ void PreviewCommands::revertToSaved(PageWindow &page)
     pad->select(0, pad->textLength());
     QApplication::clipboard()->setText(discarded);
     pad->setText(QString());
-    if (!PageFiles::load(page, page.filePath())) {
+    QString reason;
+    if (!PageFiles::load(page, page.filePath(), &reason)) {
         // The edits stay in the page (and on the clipboard); it is still changed.
         pad->setText(discarded);
         page.setModified(true);
-        prompter().message(kPelmora, QStringLiteral("Error reading in file.\n\n"
+        prompter().failure(kPelmora, QStringLiteral("Error reading in file.\n\n"
                                                     "...may have never been save, or been moved since last save."),
-                           MsgButtons::Ok, MsgIcon::Exclamation);
+                           reason, MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
     m_workspace.showLineNumber(1);

@@ -95,19 +95,15 @@ void FileCommands::showFileDialog(bool forOpen, PageWindow *page)
 
 void FileCommands::openFromDialog()
 {
-    try {
-        FileDialogRequest request;
-        request.title = QStringLiteral("Open File...");
-        request.filters = FileDialogRules::documentFilter();
-        request.firstFilter = defaultOpenFilter();
-        request.folder = dialogStartFolder();
-        const std::optional<QString> chosen = prompter().chooseFile(request);
-        if (!chosen)
-            return;
-        openPath(cutAtNull(*chosen).trimmed());
-    } catch (const std::exception &) {
-        prompter().message(kNoteTitle, QStringLiteral("Error Processing the File."));
-    }
+    FileDialogRequest request;
+    request.title = QStringLiteral("Open File...");
+    request.filters = FileDialogRules::documentFilter();
+    request.firstFilter = defaultOpenFilter();
+    request.folder = dialogStartFolder();
+    const std::optional<QString> chosen = prompter().chooseFile(request);
+    if (!chosen)
+        return;
+    openPath(cutAtNull(*chosen).trimmed());
 }
 
 void FileCommands::saveAsFromDialog(PageWindow *page)
@@ -115,33 +111,29 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
     if (!page)
         return;
     QPointer<PageWindow> guard(page);
-    try {
-        FileDialogRequest request;
-        request.forSave = true;
-        request.title = QStringLiteral("Save File As...");
-        request.filters = FileDialogRules::documentFilter();
-        request.firstFilter = defaultSaveFilter();
-        request.defaultSuffix = FileDialogRules::saveSuffix(request.firstFilter);
-        request.fileName = page->windowTitle();
-        request.folder = FileDialogRules::startFolder(page->filePath(), page->windowTitle(), m_workspace.tempPath());
-        request.confirmOverwrite = true;
-        const std::optional<QString> chosen = prompter().chooseFile(request);
-        if (!chosen || !guard)
-            return;
-        const QString name = cutAtNull(*chosen).trimmed();
-        if (!FileDialogRules::mayReplaceTrimmed(prompter(), *chosen, name, request.title) || !guard)
-            return;
-        // The page takes the new path at once; it keeps it when anything below fails.
-        page->setFilePath(name);
-        if (name.isEmpty()) {
-            prompter().message(kTitle, QStringLiteral("You must enter a filename for a valid file to save."));
-            return;
-        }
-        if (saveTo(page, name) && guard)
-            page->setWindowTitle(fileNameOf(name));
-    } catch (const std::exception &) {
-        prompter().message(kNoteTitle, QStringLiteral("Error Processing the File."));
+    FileDialogRequest request;
+    request.forSave = true;
+    request.title = QStringLiteral("Save File As...");
+    request.filters = FileDialogRules::documentFilter();
+    request.firstFilter = defaultSaveFilter();
+    request.defaultSuffix = FileDialogRules::saveSuffix(request.firstFilter);
+    request.fileName = page->windowTitle();
+    request.folder = FileDialogRules::startFolder(page->filePath(), page->windowTitle(), m_workspace.tempPath());
+    request.confirmOverwrite = true;
+    const std::optional<QString> chosen = prompter().chooseFile(request);
+    if (!chosen || !guard)
+        return;
+    const QString name = cutAtNull(*chosen).trimmed();
+    if (!FileDialogRules::mayReplaceTrimmed(prompter(), *chosen, name, request.title) || !guard)
+        return;
+    // The page takes the new path at once; it keeps it when anything below fails.
+    page->setFilePath(name);
+    if (name.isEmpty()) {
+        prompter().message(kTitle, QStringLiteral("You must enter a filename for a valid file to save."));
+        return;
     }
+    if (saveTo(page, name) && guard)
+        page->setWindowTitle(fileNameOf(name));
 }
 
 bool FileCommands::saveTo(PageWindow *page, const QString &path)
@@ -158,27 +150,23 @@ bool FileCommands::saveTo(PageWindow *page, const QString &path)
 
 void FileCommands::saveCurrentDocument()
 {
-    try {
-        PageWindow *page = m_workspace.activePage();
-        if (!page) {
-            prompter().message(kTitle, QStringLiteral("Error Getting the file saved."));
-            return;
-        }
-        const QString path = page->filePath();
-        const int caret = page->editor()->selStart();
-        // A page that never had a file of its own asks for a name, even when a file
-        // has since appeared at its temporary path.
-        if (page->neverSaved() || !fileExists(path)) {
-            showFileDialog(false, page);
-            return;
-        }
-        QPointer<PageWindow> guard(page);
-        if (saveTo(page, path) && guard) {
-            page->editor()->setFocus();
-            page->editor()->setSelStart(caret);
-        }
-    } catch (const std::exception &) {
+    PageWindow *page = m_workspace.activePage();
+    if (!page) {
         prompter().message(kTitle, QStringLiteral("Error Getting the file saved."));
+        return;
+    }
+    const QString path = page->filePath();
+    const int caret = page->editor()->selStart();
+    // A page that never had a file of its own asks for a name, even when a file
+    // has since appeared at its temporary path.
+    if (page->neverSaved() || !fileExists(path)) {
+        showFileDialog(false, page);
+        return;
+    }
+    QPointer<PageWindow> guard(page);
+    if (saveTo(page, path) && guard) {
+        page->editor()->setFocus();
+        page->editor()->setSelStart(caret);
     }
 }
 
@@ -190,37 +178,33 @@ void FileCommands::closeActive()
 
 PageWindow *FileCommands::openPath(const QString &path)
 {
-    try {
-        if (!fileExists(path)) {
-            prompter().message(kTitle, QStringLiteral("That file has been moved or deleted."), MsgButtons::Ok,
-                               MsgIcon::Exclamation);
-            return nullptr;
-        }
-        if (m_workspace.isFileOpen(path)) {
-            prompter().message(kTitle, QStringLiteral("That file is already open."), MsgButtons::Ok,
-                               MsgIcon::Exclamation);
-            return nullptr;
-        }
-        auto *page = m_workspace.addPage();
-        if (!PageFiles::load(*page, path)) {
-            // The window stays, empty and without a path.
-            page->show();
-            page->setModified(false);
-            prompter().message(kNoteTitle, QStringLiteral("Error While Processing the File."));
-            return page;
-        }
-        m_workspace.showLineNumber(1);
-        page->setWindowTitle(fileNameOf(path));
-        page->setFilePath(path);
-        page->show();
-        page->editor()->setFocus();
-        page->setModified(false);
-        m_recentFiles.addRecentFile(path);
-        return page;
-    } catch (const std::exception &) {
-        prompter().message(kNoteTitle, QStringLiteral("Error Processing the File."));
+    if (!fileExists(path)) {
+        prompter().message(kTitle, QStringLiteral("That file has been moved or deleted."), MsgButtons::Ok,
+                           MsgIcon::Exclamation);
         return nullptr;
     }
+    if (m_workspace.isFileOpen(path)) {
+        prompter().message(kTitle, QStringLiteral("That file is already open."), MsgButtons::Ok,
+                           MsgIcon::Exclamation);
+        return nullptr;
+    }
+    auto *page = m_workspace.addPage();
+    QString reason;
+    if (!PageFiles::load(*page, path, &reason)) {
+        // The window stays, empty and without a path.
+        page->show();
+        page->setModified(false);
+        prompter().failure(kNoteTitle, QStringLiteral("Error While Processing the File."), reason);
+        return page;
+    }
+    m_workspace.showLineNumber(1);
+    page->setWindowTitle(fileNameOf(path));
+    page->setFilePath(path);
+    page->show();
+    page->editor()->setFocus();
+    page->setModified(false);
+    m_recentFiles.addRecentFile(path);
+    return page;
 }
 
 QString FileCommands::dialogStartFolder() const

@@ -96,13 +96,9 @@ void RecentFilesMenu::startupWithFile(const QString &path)
 
 void RecentFilesMenu::openEntry(int index)
 {
-    try {
-        if (index < 1 || index > RecentFiles::RECENT_MAX)
-            return;
-        openPath(m_entries[index]->data().toString());
-    } catch (const std::exception &) {
-        prompter().message(kNote, QStringLiteral("Error with MRU List"));
-    }
+    if (index < 1 || index > RecentFiles::RECENT_MAX)
+        return;
+    openPath(m_entries[index]->data().toString());
 }
 
 void RecentFilesMenu::openPath(const QString &path)
@@ -119,11 +115,12 @@ void RecentFilesMenu::openPath(const QString &path)
         return;
     }
     auto *page = m_workspace.addPage();
-    if (!PageFiles::load(*page, path)) {
+    QString reason;
+    if (!PageFiles::load(*page, path, &reason)) {
         // A click that fails changes nothing: the empty window goes again without a question.
         page->setModified(false);
         page->close();
-        prompter().message(kNote, QStringLiteral("Unable to open File"));
+        prompter().failure(kNote, QStringLiteral("Unable to open File"), reason);
         return;
     }
     m_workspace.showLineNumber(1);

@@ -78,11 +78,12 @@ PageWindow *TemplateCommands::openTemplate(int slot)
     }
     const QString path = Templates::filePath(t.fileName);
     auto *page = m_workspace.addPage();
-    if (path.isEmpty() || !PageFiles::load(*page, path)) {
+    QString reason = QStringLiteral("The template has no file.");
+    if (path.isEmpty() || !PageFiles::load(*page, path, &reason)) {
         // The empty window made for the file holds nothing: it goes again.
         page->setModified(false);
         page->close();
-        prompter().message(kNote, QStringLiteral("Unable to open Template"));
+        prompter().failure(kNote, QStringLiteral("Unable to open Template"), reason);
         return nullptr;
     }
     m_workspace.showLineNumber(1);

@@ -141,13 +141,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w == this || !w->isVisible())
             continue;
-        try {
-            if (!w->close())
-                prompter().message(QStringLiteral("Pelmora"),
-                                   errorReport(prefix, 0, QStringLiteral("The window \"%1\" did not close.").arg(w->windowTitle())));
-        } catch (const std::exception &e) {
-            prompter().message(QStringLiteral("Pelmora"), errorReport(prefix, e));
-        }
+        if (!w->close())
+            prompter().message(QStringLiteral("Pelmora"),
+                               errorReport(prefix, 0, QStringLiteral("The window \"%1\" did not close.").arg(w->windowTitle())));
     }
     event->accept();
 }

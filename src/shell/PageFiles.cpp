@@ -1,5 +1,6 @@
 #include "shell/PageFiles.h"
 
+#include "core/common/Logging.h"
 #include "core/common/Prompter.h"
 #include "core/files/DocumentFile.h"
 #include "shell/BusyCursor.h"
@@ -9,15 +10,20 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-bool PageFiles::load(PageWindow &page, const QString &path)
+bool PageFiles::load(PageWindow &page, const QString &path, QString *error)
 {
     BusyCursor busy;
     PageEditor *control = page.editor();
     control->setText(QString());
     QByteArray text;
     DocumentFormat format;
-    if (!DocumentFile::readUtf8(path, &text, &format))
+    QString reason;
+    if (!DocumentFile::readUtf8(path, &text, &format, &reason)) {
+        qCWarning(lcFiles) << "reading" << path << "failed:" << reason;
+        if (error)
+            *error = reason;
         return false;
+    }
     // The whole text in one step: the engine takes it far faster than piece by piece.
     control->setUtf8Text(text);
     control->clearUndo();
@@ -30,6 +36,7 @@ bool PageFiles::write(PageWindow *page, const QString &path, bool markSaved)
 {
     QPointer<PageWindow> guard(page);
     bool ok = false;
+    QString reason = QStringLiteral("No page to write.");
     if (page) {
         BusyCursor busy;
         // Lets the pointer show; user input waits until the file is written.
@@ -37,7 +44,7 @@ bool PageFiles::write(PageWindow *page, const QString &path, bool markSaved)
         if (guard) {
             DocumentFormat written;
             const QByteArray bytes = DocumentFile::encodeUtf8(page->editor()->utf8Text(), page->format(), &written);
-            ok = DocumentFile::write(path, bytes);
+            ok = DocumentFile::write(path, bytes, &reason);
             if (ok && markSaved) {
                 page->setFormat(written);
                 page->setSavedPath(path);
@@ -45,7 +52,9 @@ bool PageFiles::write(PageWindow *page, const QString &path, bool markSaved)
             }
         }
     }
-    if (!ok)
-        prompter().message(QStringLiteral("Pelmora"), QStringLiteral("Error Processing the File."));
+    if (!ok) {
+        qCWarning(lcFiles) << "writing" << path << "failed:" << reason;
+        prompter().failure(QStringLiteral("Pelmora"), QStringLiteral("Error Processing the File."), reason);
+    }
     return ok;
 }

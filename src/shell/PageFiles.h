@@ -8,11 +8,11 @@ class PageWindow;
 // encoding and line breaks the page's file came with.
 namespace PageFiles {
 
-// Reads the whole file into the page; false (and the page left empty) on failure.
-// The page remembers the file's encoding and line break.
-bool load(PageWindow &page, const QString &path);
+// Reads the whole file into the page; false (and the page left empty) on failure, with
+// the reason in error. The page remembers the file's encoding and line break.
+bool load(PageWindow &page, const QString &path, QString *error = nullptr);
 // Writes page to path; clears its modified flag only when markSaved. A failure, or no
-// page, shows "Error Processing the File." and gives false.
+// page, shows "Error Processing the File." with the reason as detail and gives false.
 bool write(PageWindow *page, const QString &path, bool markSaved);
 
 } // namespace PageFiles

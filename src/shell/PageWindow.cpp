@@ -178,22 +178,14 @@ void PageWindow::onDropped(const QMimeData *data)
 void PageWindow::closeEvent(QCloseEvent *event)
 {
     QPointer<PageWindow> self(this);
-    try {
-        runCloseRequest();
-    } catch (const std::exception &e) {
-        prompter().message(QStringLiteral("Pelmora"), errorReport(QStringLiteral("ShutDown Error: "), e));
-    }
+    runCloseRequest();
     // A page can never refuse to close.
     event->accept();
     if (!self)
         return;
     QMdiSubWindow::closeEvent(event);
     // The final close: the Find and Replace dialogs go with any page.
-    try {
-        emit m_workspace.pageCloseCompleted(this);
-    } catch (const std::exception &e) {
-        prompter().message(QStringLiteral("Pelmora"), errorReport(QStringLiteral("ShutDown Error: "), e));
-    }
+    emit m_workspace.pageCloseCompleted(this);
 }
 
 void PageWindow::runCloseRequest()

@@ -15,7 +15,7 @@ QWidget *QtPrompter::owner()
 }
 
 MsgAnswer QtPrompter::message(const QString &title, const QString &text, MsgButtons buttons, MsgIcon icon,
-                              bool topmost)
+                              bool topmost, const QString &detail)
 {
     QMessageBox box(owner());
     box.setWindowTitle(title.isEmpty() ? QStringLiteral("Pelmora") : title);
@@ -39,6 +39,9 @@ MsgAnswer QtPrompter::message(const QString &title, const QString &text, MsgButt
     }
     if (topmost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // The reason, for whoever wants it, behind "Show Details...".
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;

@@ -302,6 +302,17 @@ private slots:
         QVERIFY(page->modified());
     }
 
+    // The box keeps its own words; why the write failed goes into its detail text.
+    void aFailedWriteShowsItsReasonAsDetail()
+    {
+        files().newDocument();
+        QVERIFY(!PageFiles::write(main->workspace().activePage(), path("no-such-folder/page.htm"), true));
+        QCOMPARE(sp().calls.size(), 1);
+        QCOMPARE(sp().calls.at(0).title, QStringLiteral("Pelmora"));
+        QCOMPARE(sp().calls.at(0).text, QStringLiteral("Error Processing the File."));
+        QVERIFY(!sp().calls.at(0).detail.isEmpty());
+    }
+
     void copiesLeaveModifiedFlagAlone()
     {
         PageWindow *page = files().newDocument();

@@ -44,9 +44,16 @@ public:
     virtual ~Prompter() = default;
 
     // title is shown as given; callers pass the program title where a Part says so.
+    // detail: the reason behind a failure, offered as the box's detail text; "" for none.
     virtual MsgAnswer message(const QString &title, const QString &text,
                               MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
-                              bool topmost = false) = 0;
+                              bool topmost = false, const QString &detail = QString()) = 0;
+    // A failure message with its reason as detail text.
+    MsgAnswer failure(const QString &title, const QString &text, const QString &reason,
+                      MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None)
+    {
+        return message(title, text, buttons, icon, false, reason);
+    }
     // nullopt when the user cancels.
     virtual std::optional<QString> input(const InputRequest &request) = 0;
     // The chosen path, or nullopt when the dialog was cancelled.
