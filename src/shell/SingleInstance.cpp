@@ -1,11 +1,12 @@
 #include "shell/SingleInstance.h"
 
+#include "core/common/Logging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QLoggingCategory>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -14,8 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcInstance, "pelmora.app")
 
 constexpr int kLockMs = 10000;
 constexpr int kConnectMs = 1000;
@@ -107,7 +106,7 @@ bool SingleInstance::handOverOrListen(const QString &path)
     if (!lock.tryLock(kLockMs)) {
         // Another copy is starting and does not finish: the socket is its business, so
         // this one runs on its own and leaves the socket alone.
-        qCWarning(lcInstance, "lock %s held by another copy (error %d); running alone",
+        qCWarning(lcShell, "lock %s held by another copy (error %d); running alone",
                   qPrintable(lock.fileName()), int(lock.error()));
         return false;
     }

@@ -1,9 +1,10 @@
 #include "core/files/SettingsStore.h"
 
+#include "core/common/Logging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -13,8 +14,6 @@
 
 namespace SettingsStore {
 namespace {
-
-Q_LOGGING_CATEGORY(lcStore, "pelmora.files")
 
 QString &overridePath()
 {
@@ -58,13 +57,13 @@ sqlite3 *openDatabase()
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {
-        qCWarning(lcStore, "cannot open %s: %s", qPrintable(path), db ? sqlite3_errmsg(db) : "out of memory");
+        qCWarning(lcFiles, "cannot open %s: %s", qPrintable(path), db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
     if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        qCWarning(lcStore, "cannot prepare %s: %s", qPrintable(path), sqlite3_errmsg(db));
+        qCWarning(lcFiles, "cannot prepare %s: %s", qPrintable(path), sqlite3_errmsg(db));
         sqlite3_close(db);
         return nullptr;
     }
@@ -230,7 +229,7 @@ Transaction::Transaction()
         return; // inside another one: that one decides
     sqlite3 *db = openDatabase();
     if (db && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        qCWarning(lcStore, "cannot begin a transaction: %s", sqlite3_errmsg(db));
+        qCWarning(lcFiles, "cannot begin a transaction: %s", sqlite3_errmsg(db));
         sqlite3_close(db);
         db = nullptr;
     }
@@ -253,7 +252,7 @@ bool Transaction::commit()
         return t_shared != nullptr; // an outer transaction commits
     const bool ok = sqlite3_exec(t_shared, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) {
-        qCWarning(lcStore, "cannot commit: %s", sqlite3_errmsg(t_shared));
+        qCWarning(lcFiles, "cannot commit: %s", sqlite3_errmsg(t_shared));
         sqlite3_exec(t_shared, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     sqlite3_close(t_shared);
