@@ -1,5 +1,8 @@
 #include "app/Application.h"
 
+#include "core/common/BrowserLauncher.h"
+#include "core/common/Clock.h"
+#include "core/files/EditorSettings.h"
 #include "shell/QtPrompter.h"
 #include "shell/SingleInstance.h"
 #include "shell/PageWindow.h"
@@ -97,9 +100,12 @@ int runPelmora(int argc, char *argv[])
         log->line(QStringLiteral("listening\t") + instance.socketPath());
 
     QtPrompter qtPrompter;
-    setPrompter(log ? static_cast<Prompter *>(log.get()) : &qtPrompter);
+    EditorSettings settings;
+    SystemClock clock;
+    DesktopBrowserLauncher browser;
+    const Services services{log ? static_cast<Prompter &>(*log) : qtPrompter, settings, clock, browser};
 
-    ProgramWindow main;
+    ProgramWindow main(services);
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main, &log](const QString &path) {
         bringToFront(main);
         if (!path.isEmpty())
@@ -120,7 +126,5 @@ int runPelmora(int argc, char *argv[])
     }
     if (log)
         log->pages(main);
-    const int rc = app.exec();
-    setPrompter(nullptr);
-    return rc;
+    return app.exec();
 }

@@ -25,7 +25,8 @@
 #include <QLabel>
 #include <QMenu>
 
-ProgramWindow::ProgramWindow()
+ProgramWindow::ProgramWindow(const Services &services)
+    : MainWindow(services)
 {
     Workspace &ws = workspace();
     m_recentFiles = new RecentFilesMenu(ws, this);
@@ -151,7 +152,7 @@ void ProgramWindow::startup(const QString &commandLine)
         // The page stays, empty and without a path; the recent files are not loaded.
         page->show();
         page->setModified(false);
-        prompter().failure(QStringLiteral("Pelmora Note:"), QStringLiteral("Unable to open File"), reason);
+        workspace().prompter().failure(QStringLiteral("Pelmora Note:"), QStringLiteral("Unable to open File"), reason);
         return;
     }
     page->setFilePath(path);
@@ -165,7 +166,7 @@ void ProgramWindow::startup(const QString &commandLine)
 
 void ProgramWindow::startupFailed()
 {
-    prompter().message(QStringLiteral("WARNING"),
+    workspace().prompter().message(QStringLiteral("WARNING"),
                        QStringLiteral("There was a loading error, likely due to an incompatible filetype.\n\n"
                                       "                       Pelmora will open without it."));
     workspace().dropAllPages();

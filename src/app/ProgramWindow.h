@@ -22,7 +22,7 @@ class ProgramWindow : public MainWindow
     Q_OBJECT
 
 public:
-    ProgramWindow();
+    explicit ProgramWindow(const Services &services);
 
     // Runs the start-up sequence with the program's command line (the arguments joined by blanks).
     void startup(const QString &commandLine);

@@ -77,7 +77,7 @@ void FindDialog::onTextEdited()
 void FindDialog::onFindReleased()
 {
     if (txtFind->text().isEmpty()) {
-        prompter().message(QStringLiteral("Ferrith Note:"), QStringLiteral("You must enter text to find..."),
+        m_workspace.prompter().message(QStringLiteral("Ferrith Note:"), QStringLiteral("You must enter text to find..."),
                            MsgButtons::Ok, MsgIcon::None, true);
         txtFind->setFocus();
         return;
@@ -144,7 +144,7 @@ void FindDialog::runFindNext()
 
 void FindDialog::askFromTop()
 {
-    const MsgAnswer a = prompter().message(
+    const MsgAnswer a = m_workspace.prompter().message(
         QStringLiteral("Larkspan"),
         QStringLiteral("String not found.\nCare to search from the top of the page?"), MsgButtons::YesNo,
         MsgIcon::None, true);

@@ -66,12 +66,12 @@ QString ReplaceDialog::mReplace(const QString &text, const QString &find, const 
 bool ReplaceDialog::inputsOk(bool forAll)
 {
     if (txtReplace->text().isEmpty()) {
-        prompter().message(kNote, QStringLiteral("Enter text to be replaced."), MsgButtons::Ok, MsgIcon::None, true);
+        m_workspace.prompter().message(kNote, QStringLiteral("Enter text to be replaced."), MsgButtons::Ok, MsgIcon::None, true);
         return false;
     }
     if (txtReplaceWith->text().isEmpty()) {
         // The two commands word this one differently: Replace All brings it to the front.
-        prompter().message(forAll ? kNote : QStringLiteral("Pelmora"), QStringLiteral("Enter text to replace with..."),
+        m_workspace.prompter().message(forAll ? kNote : QStringLiteral("Pelmora"), QStringLiteral("Enter text to replace with..."),
                            MsgButtons::Ok, MsgIcon::None, forAll);
         return false;
     }
@@ -80,7 +80,7 @@ bool ReplaceDialog::inputsOk(bool forAll)
 
 void ReplaceDialog::noMatch()
 {
-    prompter().message(kNote, QStringLiteral("No match found"), MsgButtons::Ok, MsgIcon::None, true);
+    m_workspace.prompter().message(kNote, QStringLiteral("No match found"), MsgButtons::Ok, MsgIcon::None, true);
     txtReplace->setFocus();
     txtReplace->selectAll();
 }
@@ -227,7 +227,7 @@ void ReplaceDialog::runReplaceAll()
         return;
     }
     if (!done) {
-        prompter().message(kNote, QStringLiteral("Too much to handle at this time!"), MsgButtons::Ok, MsgIcon::None,
+        m_workspace.prompter().message(kNote, QStringLiteral("Too much to handle at this time!"), MsgButtons::Ok, MsgIcon::None,
                            true);
         finishPendingClose();
         return;

@@ -66,7 +66,6 @@ TagCommands::TagCommands(Workspace &workspace, QMenu &tagsMenu, QMenu &scriptsMe
     , m_workspace(workspace)
     , m_tagsMenu(tagsMenu)
     , m_scriptsMenu(scriptsMenu)
-    , m_clock(std::make_unique<SystemClock>())
 {
     buildTagsMenu();
     buildScriptsMenu();
@@ -76,13 +75,6 @@ TagCommands::TagCommands(Workspace &workspace, QMenu &tagsMenu, QMenu &scriptsMe
     connect(&m_workspace, &Workspace::colorChartRequested, this, &TagCommands::showColors);
     connect(&m_workspace, &Workspace::dropReceived, this,
             [this](PageWindow *page, const QMimeData *data) { handleDrop(*page, data); });
-}
-
-TagCommands::~TagCommands() = default;
-
-void TagCommands::setClock(std::unique_ptr<Clock> clock)
-{
-    m_clock = clock ? std::move(clock) : std::make_unique<SystemClock>();
 }
 
 QMenu *TagCommands::addListMenu(const QString &caption, const char *menuName, TagList list)
@@ -187,7 +179,7 @@ void TagCommands::askFontSize()
     InputRequest request;
     request.title = QStringLiteral("Font Size");
     request.prompt = QStringLiteral("Type in  number below between 1 and 7.");
-    const QString answer = prompter().input(request).value_or(QString());
+    const QString answer = m_workspace.prompter().input(request).value_or(QString());
     switch (TagCatalogue::judgeFontSize(answer)) {
     case TagCatalogue::FontSizeVerdict::Empty:
         return;
@@ -195,7 +187,7 @@ void TagCommands::askFontSize()
         insertText(TagCatalogue::fontSizeTag(answer));
         return;
     case TagCatalogue::FontSizeVerdict::OutOfRange:
-        prompter().message(QStringLiteral("Size out of range..."),
+        m_workspace.prompter().message(QStringLiteral("Size out of range..."),
                            QStringLiteral("You will have to try again.\nRemember to enter a number between 1 and 7."),
                            MsgButtons::Ok, MsgIcon::Information);
         return;
@@ -204,7 +196,7 @@ void TagCommands::askFontSize()
 
 void TagCommands::insertDate()
 {
-    insertText(TagCatalogue::dateText(m_clock->now(), QLocale()));
+    insertText(TagCatalogue::dateText(m_workspace.services().clock.now(), QLocale()));
 }
 
 void TagCommands::scriptTagsClicked(int index)
@@ -243,7 +235,7 @@ void TagCommands::handleDrop(PageWindow &page, const QMimeData *data)
                 files.append(url.toLocalFile());
     }
     if (files.isEmpty()) {
-        prompter().message(QStringLiteral("Pelmora"), QStringLiteral("Unknown Object"));
+        m_workspace.prompter().message(QStringLiteral("Pelmora"), QStringLiteral("Unknown Object"));
         return;
     }
     // One file after another, each with its own messages; stop if the page goes meanwhile.
@@ -267,7 +259,7 @@ void TagCommands::insertImageTag(PageWindow &page, const QString &path)
     const QString name = fileNameOf(path);
 
     if (type == ImageInfo::Bitmap) {
-        prompter().message(imageNoteTitle, QStringLiteral("File read as a BitMap. Try a GIF or a JPEG."));
+        m_workspace.prompter().message(imageNoteTitle, QStringLiteral("File read as a BitMap. Try a GIF or a JPEG."));
         pad->setFocus();
         return;
     }
@@ -275,7 +267,7 @@ void TagCommands::insertImageTag(PageWindow &page, const QString &path)
     const bool sized = type == ImageInfo::Gif || ((type == ImageInfo::Jpeg || type == ImageInfo::Png)
                                                      && width > 0 && height > 0);
     if (!sized) {
-        prompter().message(imageNoteTitle, QStringLiteral("Unknown or unrecognized file type..."));
+        m_workspace.prompter().message(imageNoteTitle, QStringLiteral("Unknown or unrecognized file type..."));
         pad->setFocus();
         return;
     }
@@ -288,7 +280,7 @@ void TagCommands::insertImageTag(PageWindow &page, const QString &path)
     clipboard->setText(tag);
     QString fromClipboard = clipboard->text();
     if (fromClipboard != tag) {
-        prompter().message(QStringLiteral("Pelmora"), QStringLiteral("File Processing Error"));
+        m_workspace.prompter().message(QStringLiteral("Pelmora"), QStringLiteral("File Processing Error"));
         // Never put something else into the page than the tag just built.
         fromClipboard = tag;
     }
@@ -297,7 +289,7 @@ void TagCommands::insertImageTag(PageWindow &page, const QString &path)
     if (file.exists())
         m_workspace.showStatus(name + QStringLiteral("    ") + QString::number(file.size()) + QStringLiteral(" bytes"));
     else
-        prompter().message(QStringLiteral("Pelmora"), QStringLiteral("File Processing Error"));
+        m_workspace.prompter().message(QStringLiteral("Pelmora"), QStringLiteral("File Processing Error"));
     pad->setFocus();
 }
 

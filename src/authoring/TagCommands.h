@@ -13,7 +13,6 @@
 class Workspace;
 class PageWindow;
 class ColorChartDialog;
-class Clock;
 class QAction;
 class QMenu;
 class QMimeData;
@@ -28,7 +27,6 @@ class TagCommands : public QObject
 public:
     // Fills the Tags and Scripts menus it is given.
     TagCommands(Workspace &workspace, QMenu &tagsMenu, QMenu &scriptsMenu, QObject *parent);
-    ~TagCommands() override;
 
     // Shows the Tags menu as a pop-up at the given screen position.
     void popupTags(const QPoint &globalPos);
@@ -53,9 +51,6 @@ public:
     void scriptTagsClicked(int index);
     void scriptDropsClicked(int index);
 
-    // Where the Date entry takes today from; the system clock unless a test sets another.
-    void setClock(std::unique_ptr<Clock> clock);
-
     // The open colour chart, or nullptr.
     ColorChartDialog *colorChart() const;
 
@@ -75,6 +70,5 @@ private:
     QMenu &m_tagsMenu;
     QMenu &m_scriptsMenu;
     QMap<TagCatalogue::TagList, QList<QAction *>> m_lists;
-    std::unique_ptr<Clock> m_clock;
     QPointer<ColorChartDialog> m_colors;
 };

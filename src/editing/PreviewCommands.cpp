@@ -24,7 +24,6 @@ const QString kPelmora = QStringLiteral("Pelmora");
 PreviewCommands::PreviewCommands(Workspace &workspace, QObject *parent)
     : QObject(parent)
     , m_workspace(workspace)
-    , m_launcher(std::make_unique<DesktopBrowserLauncher>())
 {
     QAction *reset = Actions::create(this, QStringLiteral("toolReset"), QStringLiteral("Reset"));
     connect(reset, &QAction::triggered, this, [this] {
@@ -56,11 +55,6 @@ PreviewCommands::~PreviewCommands()
         QFile::remove(it.key());
 }
 
-void PreviewCommands::setLauncher(std::unique_ptr<BrowserLauncher> launcher)
-{
-    m_launcher = launcher ? std::move(launcher) : std::make_unique<DesktopBrowserLauncher>();
-}
-
 QString PreviewCommands::previewFileName(const QString &tag, const QString &caption, bool changed)
 {
     QString name;
@@ -79,7 +73,7 @@ QString PreviewCommands::previewFileName(const QString &tag, const QString &capt
 
 void PreviewCommands::initFailed()
 {
-    prompter().message(kPelmora, QStringLiteral("Browser initialization failed.\n"
+    m_workspace.prompter().message(kPelmora, QStringLiteral("Browser initialization failed.\n"
                                                 "If problem persists, please contact Pelmora Support."));
 }
 
@@ -114,7 +108,7 @@ void PreviewCommands::preview()
     }
     if (QTimer *t = m_pending.value(name))
         t->stop();
-    if (!PageFiles::write(page, name, false)) {
+    if (!PageFiles::write(m_workspace.prompter(), page, name, false)) {
         initFailed();
         // A copy that could not be written shows nothing worth seeing; the page's own
         // file still holds the unchanged page, so that one is shown all the same.
@@ -130,15 +124,15 @@ void PreviewCommands::preview()
     std::optional<BrowserLauncher::Launch> browser;
     {
         BusyCursor busy;
-        browser = m_launcher->findBrowser(name);
+        browser = m_workspace.services().browser.findBrowser(name);
         if (browser)
-            launched = m_launcher->start(*browser);
+            launched = m_workspace.services().browser.start(*browser);
     }
     if (!browser)
-        prompter().message(QStringLiteral("Browser Not Found"), QStringLiteral("Could not find associated Browser"),
+        m_workspace.prompter().message(QStringLiteral("Browser Not Found"), QStringLiteral("Could not find associated Browser"),
                            MsgButtons::Ok, MsgIcon::Exclamation);
     if (!launched) {
-        prompter().message(QStringLiteral("URL Failed"), QStringLiteral("Web Page Could Not Be Opened."),
+        m_workspace.prompter().message(QStringLiteral("URL Failed"), QStringLiteral("Web Page Could Not Be Opened."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         if (isCopy)
             removeCopy(name);
@@ -160,13 +154,13 @@ void PreviewCommands::revertToSaved(PageWindow &page)
 {
     // A file at a new page's temp path is not the page's own: there is nothing to go back to.
     if (page.neverSaved() || !fileExists(page.filePath())) {
-        prompter().message(kPelmora, QStringLiteral("File was not previously saved, or was moved.\n\n"
+        m_workspace.prompter().message(kPelmora, QStringLiteral("File was not previously saved, or was moved.\n\n"
                                                     "      Reset is therefore aborted."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
     if (!page.modified()) {
-        prompter().message(kPelmora, QStringLiteral("Page has not been edited since last save...\n\n"
+        m_workspace.prompter().message(kPelmora, QStringLiteral("Page has not been edited since last save...\n\n"
                                                     "No need to Reset"));
         return;
     }
@@ -180,7 +174,7 @@ void PreviewCommands::revertToSaved(PageWindow &page)
         // The edits stay in the page (and on the clipboard); it is still changed.
         pad->setText(discarded);
         page.setModified(true);
-        prompter().failure(kPelmora, QStringLiteral("Error reading in file.\n\n"
+        m_workspace.prompter().failure(kPelmora, QStringLiteral("Error reading in file.\n\n"
                                                     "...may have never been save, or been moved since last save."),
                            reason, MsgButtons::Ok, MsgIcon::Exclamation);
         return;

@@ -7,7 +7,6 @@
 
 class Workspace;
 class PageWindow;
-class BrowserLauncher;
 class QTimer;
 
 // Preview in the browser and Reset of a page.
@@ -31,9 +30,6 @@ public:
     // changed: whether a "$$" copy is needed.
     static QString previewFileName(const QString &tag, const QString &caption, bool changed);
 
-    BrowserLauncher &launcher() const { return *m_launcher; }
-    // Tests hand in their own; null restores the desktop's.
-    void setLauncher(std::unique_ptr<BrowserLauncher> launcher);
     // How long a copy stays after a launch (3 s); tests may change it.
     void setRemoveDelay(int ms) { m_removeDelay = ms; }
     // The "$$" copies written and not yet removed.
@@ -44,7 +40,6 @@ private:
     void removeCopy(const QString &path);
 
     Workspace &m_workspace;
-    std::unique_ptr<BrowserLauncher> m_launcher;
     int m_removeDelay = 3000;
     QHash<QString, QTimer *> m_pending;
 };

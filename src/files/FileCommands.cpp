@@ -25,9 +25,9 @@ namespace {
 const QString kTitle = QStringLiteral("Pelmora");
 const QString kNoteTitle = QStringLiteral("Pelmora Note:");
 
-QString storedDefault(const char *key)
+QString storedDefault(const EditorSettings &settings, const char *key)
 {
-    return EditorSettings().value(QStringLiteral("Files"), QString::fromLatin1(key), QString());
+    return settings.value(QStringLiteral("Files"), QString::fromLatin1(key), QString());
 }
 
 } // namespace
@@ -70,7 +70,7 @@ PageWindow *FileCommands::pageFor(PageWindow *page) const
 
 PageWindow *FileCommands::newDocument()
 {
-    const QString ext = storedDefault("default_Open");
+    const QString ext = storedDefault(m_workspace.settings(), "default_Open");
     const int n = m_workspace.nextUntitledNumber();
     auto *page = m_workspace.addPage();
     const QString name = QStringLiteral("Untitled") + QString::number(n) + ext;
@@ -100,7 +100,7 @@ void FileCommands::openFromDialog()
     request.filters = FileDialogRules::documentFilter();
     request.firstFilter = defaultOpenFilter();
     request.folder = dialogStartFolder();
-    const std::optional<QString> chosen = prompter().chooseFile(request);
+    const std::optional<QString> chosen = m_workspace.prompter().chooseFile(request);
     if (!chosen)
         return;
     openPath(cutAtNull(*chosen).trimmed());
@@ -120,16 +120,16 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
     request.fileName = page->windowTitle();
     request.folder = FileDialogRules::startFolder(page->filePath(), page->windowTitle(), m_workspace.tempPath());
     request.confirmOverwrite = true;
-    const std::optional<QString> chosen = prompter().chooseFile(request);
+    const std::optional<QString> chosen = m_workspace.prompter().chooseFile(request);
     if (!chosen || !guard)
         return;
     const QString name = cutAtNull(*chosen).trimmed();
-    if (!FileDialogRules::mayReplaceTrimmed(prompter(), *chosen, name, request.title) || !guard)
+    if (!FileDialogRules::mayReplaceTrimmed(m_workspace.prompter(), *chosen, name, request.title) || !guard)
         return;
     // The page takes the new path at once; it keeps it when anything below fails.
     page->setFilePath(name);
     if (name.isEmpty()) {
-        prompter().message(kTitle, QStringLiteral("You must enter a filename for a valid file to save."));
+        m_workspace.prompter().message(kTitle, QStringLiteral("You must enter a filename for a valid file to save."));
         return;
     }
     if (saveTo(page, name) && guard)
@@ -138,8 +138,8 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
 
 bool FileCommands::saveTo(PageWindow *page, const QString &path)
 {
-    if (!PageFiles::write(page, path, true)) {
-        prompter().message(kTitle, QStringLiteral("Could not write to the specified file at this time."),
+    if (!PageFiles::write(m_workspace.prompter(), page, path, true)) {
+        m_workspace.prompter().message(kTitle, QStringLiteral("Could not write to the specified file at this time."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }
@@ -152,7 +152,7 @@ void FileCommands::saveCurrentDocument()
 {
     PageWindow *page = m_workspace.activePage();
     if (!page) {
-        prompter().message(kTitle, QStringLiteral("Error Getting the file saved."));
+        m_workspace.prompter().message(kTitle, QStringLiteral("Error Getting the file saved."));
         return;
     }
     const QString path = page->filePath();
@@ -179,12 +179,12 @@ void FileCommands::closeActive()
 PageWindow *FileCommands::openPath(const QString &path)
 {
     if (!fileExists(path)) {
-        prompter().message(kTitle, QStringLiteral("That file has been moved or deleted."), MsgButtons::Ok,
+        m_workspace.prompter().message(kTitle, QStringLiteral("That file has been moved or deleted."), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return nullptr;
     }
     if (m_workspace.isFileOpen(path)) {
-        prompter().message(kTitle, QStringLiteral("That file is already open."), MsgButtons::Ok,
+        m_workspace.prompter().message(kTitle, QStringLiteral("That file is already open."), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return nullptr;
     }
@@ -194,7 +194,7 @@ PageWindow *FileCommands::openPath(const QString &path)
         // The window stays, empty and without a path.
         page->show();
         page->setModified(false);
-        prompter().failure(kNoteTitle, QStringLiteral("Error While Processing the File."), reason);
+        m_workspace.prompter().failure(kNoteTitle, QStringLiteral("Error While Processing the File."), reason);
         return page;
     }
     m_workspace.showLineNumber(1);
@@ -217,12 +217,12 @@ QString FileCommands::dialogStartFolder() const
 
 int FileCommands::defaultOpenFilter() const
 {
-    return FileDialogRules::openFilterIndex(storedDefault("default_Open"));
+    return FileDialogRules::openFilterIndex(storedDefault(m_workspace.settings(), "default_Open"));
 }
 
 int FileCommands::defaultSaveFilter() const
 {
-    return FileDialogRules::saveFilterIndex(storedDefault("default_Save"));
+    return FileDialogRules::saveFilterIndex(storedDefault(m_workspace.settings(), "default_Save"));
 }
 
 void FileCommands::setFileReadOnly(const QString &path, bool on)

@@ -36,8 +36,9 @@ int FontDialog::sizeIndexFor(double size)
     return found;
 }
 
-FontDialog::FontDialog(PageEditor *target, QWidget *parent)
+FontDialog::FontDialog(EditorSettings &settings, PageEditor *target, QWidget *parent)
     : QDialog(parent)
+    , m_settings(settings)
     , m_target(target)
 {
     setObjectName(QStringLiteral("frmTxtFonts"));
@@ -67,7 +68,7 @@ FontDialog::FontDialog(PageEditor *target, QWidget *parent)
     buttons->addWidget(cmdCancel);
     layout->addLayout(buttons, 1, 0, 1, 2);
 
-    EditorSettings reg;
+    const EditorSettings &reg = m_settings;
     const QString face = reg.value(kSection, QStringLiteral("font_Face"), QString());
     const QString size = reg.value(kSection, QStringLiteral("font_Size"), QString());
     if (!face.isEmpty()) {
@@ -135,7 +136,7 @@ bool FontDialog::eventFilter(QObject *watched, QEvent *event)
 
 void FontDialog::useSelections()
 {
-    EditorSettings reg;
+    const EditorSettings &reg = m_settings;
     // A face that is not installed selects nothing in the list; storing that empty
     // selection would silently drop the face the user chose earlier.
     if (!cboFonts->currentText().isEmpty())

@@ -51,18 +51,18 @@ QString OptionCommands::tabText(int entry)
 
 void OptionCommands::setDefaultOpen(int entry)
 {
-    EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), fileTypeValue(entry));
+    m_workspace.settings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), fileTypeValue(entry));
 }
 
 void OptionCommands::setDefaultSave(int entry)
 {
-    EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Save"), fileTypeValue(entry));
+    m_workspace.settings().setValue(QStringLiteral("Files"), QStringLiteral("default_Save"), fileTypeValue(entry));
 }
 
 void OptionCommands::setTabLength(int entry)
 {
     const QString text = tabText(entry);
-    EditorSettings().setValue(QStringLiteral("Tabs"), QStringLiteral("Length"), text);
+    m_workspace.settings().setValue(QStringLiteral("Tabs"), QStringLiteral("Length"), text);
     if (m_workspace.hasPages())
         if (PageWindow *page = m_workspace.activePage())
             page->setTab(text);
@@ -85,6 +85,6 @@ void OptionCommands::toggleWordWrap()
 void OptionCommands::showFonts()
 {
     PageWindow *page = m_workspace.hasPages() ? m_workspace.activePage() : nullptr;
-    FontDialog dialog(page ? page->editor() : nullptr, &m_workspace.window());
+    FontDialog dialog(m_workspace.settings(), page ? page->editor() : nullptr, &m_workspace.window());
     dialog.exec();
 }

@@ -66,7 +66,7 @@ void RecentFilesMenu::loadRecentFiles()
 {
     if (RecentFiles::isFirstRun()) {
         RecentFiles::markFirstRunDone();
-        prompter().message(welcomeTitle(), welcomeText());
+        m_workspace.prompter().message(welcomeTitle(), welcomeText());
         return;
     }
     refreshEntries();
@@ -105,12 +105,12 @@ void RecentFilesMenu::openPath(const QString &path)
 {
     if (!fileExists(path)) {
         // The entry stays until the next add prunes it.
-        prompter().message(kPelmora, QStringLiteral("File appears to have been moved or deleted."), MsgButtons::Ok,
+        m_workspace.prompter().message(kPelmora, QStringLiteral("File appears to have been moved or deleted."), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return;
     }
     if (m_workspace.isFileOpen(path)) {
-        prompter().message(kPelmora, QStringLiteral("That file is already open."), MsgButtons::Ok,
+        m_workspace.prompter().message(kPelmora, QStringLiteral("That file is already open."), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return;
     }
@@ -120,7 +120,7 @@ void RecentFilesMenu::openPath(const QString &path)
         // A click that fails changes nothing: the empty window goes again without a question.
         page->setModified(false);
         page->close();
-        prompter().failure(kNote, QStringLiteral("Unable to open File"), reason);
+        m_workspace.prompter().failure(kNote, QStringLiteral("Unable to open File"), reason);
         return;
     }
     m_workspace.showLineNumber(1);

@@ -68,12 +68,12 @@ void TemplateCommands::loadTemplateList()
 PageWindow *TemplateCommands::openTemplate(int slot)
 {
     if (slot < 0 || slot >= TEMPLATE_SLOTS) {
-        prompter().message(kNote, QStringLiteral("Error with Template List"));
+        m_workspace.prompter().message(kNote, QStringLiteral("Error with Template List"));
         return nullptr;
     }
     const TemplateSlot t = Templates::readSlot(slot);
     if (!t.inUse()) {
-        prompter().message(kNote, QStringLiteral("Error with Template List"));
+        m_workspace.prompter().message(kNote, QStringLiteral("Error with Template List"));
         return nullptr;
     }
     const QString path = Templates::filePath(t.fileName);
@@ -83,7 +83,7 @@ PageWindow *TemplateCommands::openTemplate(int slot)
         // The empty window made for the file holds nothing: it goes again.
         page->setModified(false);
         page->close();
-        prompter().failure(kNote, QStringLiteral("Unable to open Template"), reason);
+        m_workspace.prompter().failure(kNote, QStringLiteral("Unable to open Template"), reason);
         return nullptr;
     }
     m_workspace.showLineNumber(1);
@@ -117,7 +117,7 @@ bool TemplateCommands::addTemplate(const QString &fileName, const QString &id, P
     const TemplateSlot t{fileName, id};
     const Templates::AddProblem problem = Templates::checkNew(t);
     if (problem != Templates::AddProblem::None) {
-        prompter().message(kNote, Templates::problemText(problem));
+        m_workspace.prompter().message(kNote, Templates::problemText(problem));
         return false;
     }
     if (!page)
@@ -126,7 +126,7 @@ bool TemplateCommands::addTemplate(const QString &fileName, const QString &id, P
     // A folder that cannot be made fails the write below, which reports it.
     Templates::ensureFolder();
     const QString path = Templates::filePath(fileName);
-    if (!PageFiles::write(page, path, false))
+    if (!PageFiles::write(m_workspace.prompter(), page, path, false))
         return false;
     DocumentFile::setFileReadOnly(path, true);
 
@@ -141,7 +141,7 @@ bool TemplateCommands::renameTemplate(int slot, const QString &newId)
 {
     if (slot < 0 || slot >= TEMPLATE_SLOTS)
         return false;
-    EditorSettings().setValue(QStringLiteral("templateIDs"), QString::number(slot), newId);
+    m_workspace.settings().setValue(QStringLiteral("templateIDs"), QString::number(slot), newId);
     loadTemplateList();
     return true;
 }
@@ -155,7 +155,7 @@ bool TemplateCommands::deleteTemplate(int slot)
     if (path.isEmpty())
         return false;
     // The trash stands in for a deletion the user can undo; the question comes first.
-    const MsgAnswer answer = prompter().message(
+    const MsgAnswer answer = m_workspace.prompter().message(
         QStringLiteral("Pelmora"),
         QStringLiteral("Are you sure you want to move the template file \"") + t.fileName
             + QStringLiteral("\" to the trash?"),
@@ -165,7 +165,7 @@ bool TemplateCommands::deleteTemplate(int slot)
     DocumentFile::setFileReadOnly(path, false);
     if (!QFile::moveToTrash(path)) {
         DocumentFile::setFileReadOnly(path, true);
-        prompter().message(kNote, QStringLiteral("The template file \"") + t.fileName
+        m_workspace.prompter().message(kNote, QStringLiteral("The template file \"") + t.fileName
                                       + QStringLiteral("\" could not be moved to the trash."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return false;

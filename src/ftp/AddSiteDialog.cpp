@@ -117,7 +117,7 @@ void AddSiteDialog::checkUrl()
     if (text != txtURL->text())
         txtURL->setText(text);
     if (!SiteList::looksLikeHost(text)) {
-        prompter().message(QStringLiteral("FTP URL NEEDED"),
+        m_workspace.prompter().message(QStringLiteral("FTP URL NEEDED"),
                            QStringLiteral("You must enter a valid FTP URL, for example: \r\nftp.example.com"),
                            MsgButtons::Ok, MsgIcon::Information);
         txtURL->clear();
@@ -128,18 +128,18 @@ void AddSiteDialog::checkUrl()
 void AddSiteDialog::checkAddress()
 {
     if (txtURL->text().isEmpty()) {
-        prompter().message(kReminder, QStringLiteral("You need to enter an FTP URL."));
+        m_workspace.prompter().message(kReminder, QStringLiteral("You need to enter an FTP URL."));
         return;
     }
     if (txtName->text().isEmpty()) {
-        prompter().message(kReminder, QStringLiteral("You need to enter a USER NAME."));
+        m_workspace.prompter().message(kReminder, QStringLiteral("You need to enter a USER NAME."));
         return;
     }
     m_key = scrambleKey();
     m_password = txtPassWord->text();
     m_save = chkPass->checkState() != Qt::Unchecked;
     if (m_password.isEmpty() && m_save) {
-        prompter().message(kReminder, QStringLiteral("You need to enter a PASSWORD to save it."));
+        m_workspace.prompter().message(kReminder, QStringLiteral("You need to enter a PASSWORD to save it."));
         return;
     }
     const QString url = txtURL->text();
@@ -147,7 +147,7 @@ void AddSiteDialog::checkAddress()
     m_password.fill(QChar(0));
     m_password.clear();
     if (result == SiteList::StoreResult::Duplicate) {
-        prompter().message(QStringLiteral("REDUNDANT LOCATION"),
+        m_workspace.prompter().message(QStringLiteral("REDUNDANT LOCATION"),
                            QStringLiteral("There is already an entry for ") + url + QLatin1Char('.'), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return;

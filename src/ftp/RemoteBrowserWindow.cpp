@@ -223,7 +223,7 @@ void RemoteBrowserWindow::load(int site)
         if (m_siteUrl.isEmpty()) {
             if (m_status)
                 m_status->shut();
-            prompter().message(QStringLiteral("NO SITES LISTED"),
+            m_workspace.prompter().message(QStringLiteral("NO SITES LISTED"),
                                QStringLiteral("Must enter NEW FTP info before you can upload files."));
             return;
         }
@@ -260,7 +260,7 @@ void RemoteBrowserWindow::load(int site)
     } catch (...) {
         if (m_status)
             m_status->shut();
-        prompter().message(QStringLiteral("NO SITE LOADED"),
+        m_workspace.prompter().message(QStringLiteral("NO SITE LOADED"),
                            QStringLiteral("Preset FTP settings not retrieved.\r\nMay need to set them from ADD A SITE menu."));
     }
 }
@@ -271,7 +271,7 @@ void RemoteBrowserWindow::connectSite()
     const QString notConnectedTitle = kNotConnected;
     if (!FtpClient::autodial()) {
         busy.release();
-        prompter().message(notConnectedTitle,
+        m_workspace.prompter().message(notConnectedTitle,
                            QStringLiteral("Could not connect to the internet through AutoDial.\r\n"
                                           "Connect to Internet before attempting to use FTP."),
                            MsgButtons::Ok, MsgIcon::Information);
@@ -284,7 +284,7 @@ void RemoteBrowserWindow::connectSite()
         if (m_status)
             m_status->shut();
         busy.release();
-        prompter().message(notConnectedTitle, QStringLiteral("Cannot obtain internet handle..."), MsgButtons::Ok,
+        m_workspace.prompter().message(notConnectedTitle, QStringLiteral("Cannot obtain internet handle..."), MsgButtons::Ok,
                            MsgIcon::Information);
         closeBrowser();
         return;
@@ -295,7 +295,7 @@ void RemoteBrowserWindow::connectSite()
             m_status->shut();
         m_client.close();
         busy.release();
-        prompter().message(notConnectedTitle, QStringLiteral("Cannot connect to FTP site..."), MsgButtons::Ok,
+        m_workspace.prompter().message(notConnectedTitle, QStringLiteral("Cannot connect to FTP site..."), MsgButtons::Ok,
                            MsgIcon::Information);
         dropConnection();
         return;
@@ -322,7 +322,7 @@ void RemoteBrowserWindow::enterPassword()
 {
     const QString typed = txtCurDir->text();
     if (typed.isEmpty() || typed == kEnterPassword) {
-        prompter().message(QStringLiteral("NO PASSWORD GIVEN"), QStringLiteral("Must enter PASSWORD to use FTP."));
+        m_workspace.prompter().message(QStringLiteral("NO PASSWORD GIVEN"), QStringLiteral("Must enter PASSWORD to use FTP."));
         txtCurDir->setFocus();
         return;
     }
@@ -402,7 +402,7 @@ void RemoteBrowserWindow::openEntry()
         m_client.setCurrentDirectory(text);
         listRemote();
     } catch (...) {
-        prompter().message(kNoteTitle, QStringLiteral("Cannot access Directory!"), MsgButtons::Ok,
+        m_workspace.prompter().message(kNoteTitle, QStringLiteral("Cannot access Directory!"), MsgButtons::Ok,
                            MsgIcon::Exclamation);
     }
 }
@@ -426,7 +426,7 @@ void RemoteBrowserWindow::goUp()
             connectSite();
         }
     } catch (...) {
-        prompter().message(kNoteTitle, QStringLiteral("Cannot find it!"), MsgButtons::Ok, MsgIcon::Exclamation);
+        m_workspace.prompter().message(kNoteTitle, QStringLiteral("Cannot find it!"), MsgButtons::Ok, MsgIcon::Exclamation);
     }
 }
 

@@ -18,7 +18,7 @@ RemoteFileCommands::RemoteFileCommands(Workspace &workspace, RemoteBrowserWindow
     : QObject(&browser)
     , m_workspace(workspace)
     , m_browser(browser)
-    , m_ops(std::make_unique<RemoteFileOps>(static_cast<RemoteFolderView &>(*this)))
+    , m_ops(std::make_unique<RemoteFileOps>(static_cast<RemoteFolderView &>(*this), workspace.prompter()))
 {
     connect(browser.mnuRClist[0], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::checkFileSize); });
     connect(browser.mnuRClist[2], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::download); });
@@ -109,5 +109,5 @@ void RemoteFileCommands::letPaint()
 
 QString RemoteFileCommands::chooseDownloadTarget(const QString &name)
 {
-    return FileDialogRules::chooseDownloadTarget(prompter(), name);
+    return FileDialogRules::chooseDownloadTarget(m_workspace.prompter(), name);
 }

@@ -116,11 +116,11 @@ void UploadCommands::deleteChosen()
         request.title = QStringLiteral("Pelmora");
         request.prompt = QStringLiteral("Enter Site Password To Delete ") + m_chooser->siteText();
         request.password = true; // a password is never shown while it is typed
-        typed = scramblePassword(prompter().input(request).value_or(QString()), scrambleKey());
+        typed = scramblePassword(m_workspace.prompter().input(request).value_or(QString()), scrambleKey());
     }
     if (typed != stored) {
         if (!typed.isEmpty()) {
-            prompter().message(QStringLiteral("INCORRECT PASSWORD"), QStringLiteral("Check password and try again."),
+            m_workspace.prompter().message(QStringLiteral("INCORRECT PASSWORD"), QStringLiteral("Check password and try again."),
                                MsgButtons::Ok, MsgIcon::Exclamation);
             return;
         }

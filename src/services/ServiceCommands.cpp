@@ -60,7 +60,7 @@ void ServiceCommands::spellCheck()
 {
     QPointer<PageWindow> page = m_workspace.activePage();
     if (!page) {
-        prompter().message(kTitle, QStringLiteral("Spell check  failed.\r\n"
+        m_workspace.prompter().message(kTitle, QStringLiteral("Spell check  failed.\r\n"
                                                   "If problem persists, please contact Pelmora Support."));
         return;
     }
@@ -72,12 +72,12 @@ void ServiceCommands::spellCheck()
     const bool selection = pad->selLength() > 0;
     const std::optional<QString> returned = m_spellChecker->checkText(selection ? pad->selText() : pad->text());
     if (!returned) {
-        prompter().message(kTitle, QStringLiteral("Could not Load Microsoft Word!"));
+        m_workspace.prompter().message(kTitle, QStringLiteral("Could not Load Microsoft Word!"));
         return;
     }
     // The page may have gone while the dialog was up.
     if (!page) {
-        prompter().message(kTitle, QStringLiteral("Spell check  failed.\r\n"
+        m_workspace.prompter().message(kTitle, QStringLiteral("Spell check  failed.\r\n"
                                                   "If problem persists, please contact Pelmora Support."));
         return;
     }
@@ -100,7 +100,7 @@ void ServiceCommands::spellCheck()
         }
         pad->setFocus();
     }
-    prompter().message(QStringLiteral("Pelmora Note:"), QStringLiteral("Spell Check Completed."));
+    m_workspace.prompter().message(QStringLiteral("Pelmora Note:"), QStringLiteral("Spell Check Completed."));
 }
 
 void ServiceCommands::printActive()
@@ -124,7 +124,7 @@ void ServiceCommands::printText(const QString &text, const QString &tag)
             ok = PrintJob::printText(*printer, lines, tag);
     }
     if (!ok)
-        prompter().message(kTitle, QStringLiteral("Printer Error"));
+        m_workspace.prompter().message(kTitle, QStringLiteral("Printer Error"));
 }
 
 void ServiceCommands::setSpellChecker(std::unique_ptr<SpellChecker> checker)

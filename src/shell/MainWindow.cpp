@@ -24,7 +24,7 @@ static void registerIcons()
     Q_INIT_RESOURCE(icons);
 }
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(const Services &services)
 {
     registerIcons();
     setObjectName(QStringLiteral("frmNotePad"));
@@ -55,7 +55,7 @@ MainWindow::MainWindow()
     layout->addWidget(status);
 
     setCentralWidget(central);
-    m_workspace = new Workspace(*m_mdiArea, *this, *m_lineLabel, *m_statusLabel);
+    m_workspace = new Workspace(services, *m_mdiArea, *this, *m_lineLabel, *m_statusLabel);
 
     // The frame's menus, in the menu bar's order; the program fills them.
     const char *const menus[][2] = {
@@ -114,7 +114,7 @@ void MainWindow::setToolAction(int index, QAction *action)
 void MainWindow::runToolButton(int index)
 {
     if (index < 0 || index >= m_toolActions.size() || !m_toolActions.at(index)) {
-        prompter().message(QStringLiteral("Pelmora"), QStringLiteral("Tool selection error."), MsgButtons::Ok,
+        m_workspace->prompter().message(QStringLiteral("Pelmora"), QStringLiteral("Tool selection error."), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return;
     }
@@ -142,7 +142,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         if (w == this || !w->isVisible())
             continue;
         if (!w->close())
-            prompter().message(QStringLiteral("Pelmora"),
+            m_workspace->prompter().message(QStringLiteral("Pelmora"),
                                errorReport(prefix, 0, QStringLiteral("The window \"%1\" did not close.").arg(w->windowTitle())));
     }
     event->accept();

@@ -10,6 +10,7 @@ class QMdiArea;
 class QMenu;
 class ToolStrip;
 class Workspace;
+struct Services;
 
 // The main window: a frame of menus, the tool strip, the page area and the status
 // strip. It edits nothing itself: the command families own their actions, and the
@@ -19,7 +20,7 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    MainWindow();
+    explicit MainWindow(const Services &services);
     ~MainWindow() override;
 
     Workspace &workspace() const { return *m_workspace; }

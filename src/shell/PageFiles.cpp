@@ -32,7 +32,7 @@ bool PageFiles::load(PageWindow &page, const QString &path, QString *error)
     return true;
 }
 
-bool PageFiles::write(PageWindow *page, const QString &path, bool markSaved)
+bool PageFiles::write(Prompter &prompter, PageWindow *page, const QString &path, bool markSaved)
 {
     QPointer<PageWindow> guard(page);
     bool ok = false;
@@ -54,7 +54,7 @@ bool PageFiles::write(PageWindow *page, const QString &path, bool markSaved)
     }
     if (!ok) {
         qCWarning(lcFiles) << "writing" << path << "failed:" << reason;
-        prompter().failure(QStringLiteral("Pelmora"), QStringLiteral("Error Processing the File."), reason);
+        prompter.failure(QStringLiteral("Pelmora"), QStringLiteral("Error Processing the File."), reason);
     }
     return ok;
 }

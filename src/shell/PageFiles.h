@@ -3,6 +3,7 @@
 #include <QString>
 
 class PageWindow;
+class Prompter;
 
 // The one reader and writer of pages: a file into a page, a page into a file, in the
 // encoding and line breaks the page's file came with.
@@ -13,6 +14,6 @@ namespace PageFiles {
 bool load(PageWindow &page, const QString &path, QString *error = nullptr);
 // Writes page to path; clears its modified flag only when markSaved. A failure, or no
 // page, shows "Error Processing the File." with the reason as detail and gives false.
-bool write(PageWindow *page, const QString &path, bool markSaved);
+bool write(Prompter &prompter, PageWindow *page, const QString &path, bool markSaved);
 
 } // namespace PageFiles

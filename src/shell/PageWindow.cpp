@@ -50,7 +50,7 @@ PageWindow::~PageWindow()
 
 void PageWindow::applySettings()
 {
-    EditorSettings reg;
+    const EditorSettings &reg = m_workspace.settings();
     QFont f = m_editor->font();
     const QString face = reg.value(QStringLiteral("font preferences"), QStringLiteral("font_Face"), QString());
     if (!face.isEmpty())
@@ -194,7 +194,7 @@ void PageWindow::runCloseRequest()
         const QString text = windowTitle().toUpper()
             + QStringLiteral(" has changed since last saved...(or has not yet been saved.)\n\n"
                              "                     Would you like to save that file now?\n\n");
-        const MsgAnswer a = prompter().message(QStringLiteral("Pelmora"), text, MsgButtons::YesNo, MsgIcon::Question);
+        const MsgAnswer a = m_workspace.prompter().message(QStringLiteral("Pelmora"), text, MsgButtons::YesNo, MsgIcon::Question);
         if (a == MsgAnswer::Yes) {
             m_workspace.activatePage(this);
             move(0, 0);

@@ -7,8 +7,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-Workspace::Workspace(QMdiArea &area, QWidget &window, QLabel &lineLabel, QLabel &statusLabel)
+Workspace::Workspace(const Services &services, QMdiArea &area, QWidget &window, QLabel &lineLabel,
+                     QLabel &statusLabel)
     : QObject(&window)
+    , m_services(services)
     , m_area(area)
     , m_window(window)
     , m_lineLabel(lineLabel)

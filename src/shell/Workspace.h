@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "core/common/Services.h"
+
 class PageWindow;
 class QLabel;
 class QMdiArea;
@@ -21,7 +23,12 @@ class Workspace : public QObject
     Q_OBJECT
 
 public:
-    Workspace(QMdiArea &area, QWidget &window, QLabel &lineLabel, QLabel &statusLabel);
+    Workspace(const Services &services, QMdiArea &area, QWidget &window, QLabel &lineLabel, QLabel &statusLabel);
+
+    // The user, the option store, the clock and the browser.
+    const Services &services() const { return m_services; }
+    Prompter &prompter() const { return m_services.prompter; }
+    EditorSettings &settings() const { return m_services.settings; }
 
     // The frame's current page, or nullptr.
     PageWindow *activePage() const;
@@ -74,6 +81,7 @@ signals:
     void pageCloseCompleted(PageWindow *page);
 
 private:
+    Services m_services;
     QMdiArea &m_area;
     QWidget &m_window;
     QLabel &m_lineLabel;

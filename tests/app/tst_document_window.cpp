@@ -46,7 +46,7 @@ private slots:
         sp().clear();
         EditorSettings().remove(QStringLiteral("Tabs"), QString());
         EditorSettings().remove(QStringLiteral("font preferences"), QString());
-        main = std::make_unique<ProgramWindow>();
+        main = std::make_unique<ProgramWindow>(testServices());
         main->workspace().setTempPath(testRootFolder() + QStringLiteral("/temp/"));
         main->show();
     }

@@ -67,7 +67,7 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(bool, edited);
         QFETCH(QList<bool>, enabled);
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.show();
         PageWindow *p = page(main, QStringLiteral("a.htm"), text);
         if (edited)
@@ -90,7 +90,7 @@ private slots:
 
     void editItemsActOnTheActivePage()
     {
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.show();
         PageWindow *other = page(main, QStringLiteral("other.htm"), QStringLiteral("untouched"));
         PageWindow *p = page(main, QStringLiteral("a.htm"), QStringLiteral("one two"));
@@ -122,7 +122,7 @@ private slots:
 
     void selectAllAndClearAllOnAnEmptyPageChangeNothing()
     {
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.show();
         PageWindow *p = page(main, QStringLiteral("empty.htm"), QString());
         main.action(QStringLiteral("mnuEditAll"))->trigger();
@@ -133,7 +133,7 @@ private slots:
 
     void windowMenuSetsMainAndPageStates()
     {
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.show();
         PageWindow *p = page(main, QStringLiteral("a.htm"), QStringLiteral("x"));
 
@@ -155,7 +155,7 @@ private slots:
 
     void windowMenuWithoutPagesTouchesOnlyTheMainWindow()
     {
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.show();
         main.editCommands()->windowStateActions()[EditCommands::Maximized]->trigger();
         QVERIFY(main.isMaximized());
@@ -166,7 +166,7 @@ private slots:
     void currentMenuListsPagesAndActivatesTheChosenOne()
     {
         EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.show();
         PageWindow *first = page(main, QStringLiteral("index.htm"), QStringLiteral("a"));
         PageWindow *amp = page(main, QStringLiteral("R&D.htm"), QStringLiteral("b"));
@@ -198,7 +198,7 @@ private slots:
 
     void currentMenuBringsBackAMinimizedPage()
     {
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         PageWindow *small = page(main, QStringLiteral("small.htm"), QStringLiteral("a"));

@@ -55,7 +55,7 @@ private slots:
     void init()
     {
         sp().clear();
-        main = std::make_unique<ProgramWindow>();
+        main = std::make_unique<ProgramWindow>(testServices());
         main->show();
     }
     void cleanup() { main.reset(); }

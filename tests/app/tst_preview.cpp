@@ -35,7 +35,7 @@ class PreviewTest : public QObject
 
     std::unique_ptr<ProgramWindow> newMain()
     {
-        auto main = std::make_unique<ProgramWindow>();
+        auto main = std::make_unique<ProgramWindow>(testServices());
         main->workspace().setTempPath(m_temp);
         main->show();
         return main;

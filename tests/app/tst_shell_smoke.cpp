@@ -18,7 +18,7 @@ class ShellSmokeTest : public QObject
 private slots:
     void newPageHoldsSkeletonUnmodified()
     {
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.workspace().setTempPath(QStringLiteral("/tmp/"));
         PageWindow *page = main.fileCommands()->newDocument();
         QVERIFY(page);

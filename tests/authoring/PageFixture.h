@@ -3,6 +3,7 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "app/ProgramWindow.h"
+#include "core/common/Services.h"
 #include "shell/Workspace.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
@@ -18,10 +19,10 @@ struct PageFixture
     PageEditor *pad = nullptr;
 
     // False when no page could be made.
-    bool open()
+    bool open(const Services &services = testServices())
     {
         scriptedPrompter().clear();
-        main = std::make_unique<ProgramWindow>();
+        main = std::make_unique<ProgramWindow>(services);
         main->workspace().setTempPath(testRootFolder() + QLatin1Char('/'));
         page = main->fileCommands()->newDocument();
         pad = page ? page->editor() : nullptr;

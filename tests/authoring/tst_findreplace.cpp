@@ -25,7 +25,7 @@ const QString kFromTop = QStringLiteral("String not found.\nCare to search from 
 // A main window with one page holding text, the caret at caret, unmodified.
 struct Fixture
 {
-    std::unique_ptr<ProgramWindow> main = std::make_unique<ProgramWindow>();
+    std::unique_ptr<ProgramWindow> main = std::make_unique<ProgramWindow>(testServices());
     PageWindow *page = nullptr;
 
     explicit Fixture(const QString &text, int caret = 0)

@@ -310,7 +310,9 @@ private slots:
     {
         const QLocale saved;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        main->tagCommands()->setClock(std::make_unique<FixedClock>(QDateTime(QDate(1999, 9, 4), QTime(8, 30))));
+        FixedClock clock(QDateTime(QDate(1999, 9, 4), QTime(8, 30)));
+        const Services &real = testServices();
+        QVERIFY(open(Services{real.prompter, real.settings, clock, real.browser}));
         prepare(QStringLiteral("Updated: "), 9);
         main->tagCommands()->mnuTagsDate->trigger();
         QLocale::setDefault(saved);

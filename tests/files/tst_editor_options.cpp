@@ -49,7 +49,7 @@ private slots:
     {
         SettingsStore::setDatabasePath(testRootFolder() + QStringLiteral("/settings-%1.db").arg(++m_run));
         scriptedPrompter().clear();
-        m_main = std::make_unique<ProgramWindow>();
+        m_main = std::make_unique<ProgramWindow>(testServices());
         m_main->workspace().setTempPath(testRootFolder() + QStringLiteral("/tmp/"));
     }
     void cleanup() { m_main.reset(); }
@@ -231,7 +231,7 @@ private slots:
 
     void fontDialogWithoutAPageStartsOnArial12()
     {
-        FontDialog dialog(nullptr, m_main.get());
+        FontDialog dialog(m_main->workspace().settings(), nullptr, m_main.get());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Fonts"));
         QCOMPARE(dialog.cmdOK->text(), QStringLiteral("Use Selections"));
         QCOMPARE(dialog.cmdCancel->text(), QStringLiteral("Cancel"));
@@ -259,7 +259,7 @@ private slots:
         PageEditor *pad = newPage()->editor();
         QVERIFY(pad->font().family() != face(1));
         storeFont(face(1), "20");
-        FontDialog dialog(pad, m_main.get());
+        FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
         QCOMPARE(pad->font().family(), face(1));
         QCOMPARE(pad->font().pointSize(), 20);
         QCOMPARE(engineSize(pad), 20);
@@ -274,7 +274,7 @@ private slots:
         f.setFamily(face(0));
         f.setPointSize(11);
         pad->setFont(f);
-        FontDialog dialog(pad, m_main.get());
+        FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
         QCOMPARE(dialog.chosenFace(), face(0));
         QCOMPARE(dialog.cboFonts->currentText(), face(0));
         // 11 is nearest to 12; selecting it while filling the list is not applied.
@@ -304,7 +304,7 @@ private slots:
     void choicesApplyAtOnceAndStayAfterCancel()
     {
         PageEditor *pad = newPage()->editor();
-        FontDialog dialog(pad, m_main.get());
+        FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
         dialog.cboFonts->setCurrentIndex(dialog.cboFonts->findText(face(1)));
         QCOMPARE(pad->font().family(), face(1));
         dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("24"));
@@ -320,7 +320,7 @@ private slots:
     void useSelectionsStoresWhatTheListsShow()
     {
         PageEditor *pad = newPage()->editor();
-        FontDialog dialog(pad, m_main.get());
+        FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
         dialog.cboFonts->setCurrentIndex(dialog.cboFonts->findText(face(1)));
         dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("8"));
         dialog.cmdOK->click();
@@ -334,7 +334,7 @@ private slots:
     {
         storeFont(QStringLiteral("No Such Face Installed"), QStringLiteral("14"));
         PageEditor *pad = newPage()->editor();
-        FontDialog dialog(pad, m_main.get());
+        FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
         QCOMPARE(dialog.cboFonts->currentText(), QString());
         dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("10"));
         dialog.cmdOK->click();
@@ -344,7 +344,7 @@ private slots:
 
     void typingIntoTheListsIsRefused()
     {
-        FontDialog dialog(nullptr, m_main.get());
+        FontDialog dialog(m_main->workspace().settings(), nullptr, m_main.get());
         dialog.show();
         dialog.cboSize->setFocus();
         const int before = dialog.cboSize->currentIndex();

@@ -62,7 +62,7 @@ private slots:
         sp().clear();
         EditorSettings().remove(QStringLiteral("Files"), QString());
         dir = std::make_unique<QTemporaryDir>();
-        main = std::make_unique<ProgramWindow>();
+        main = std::make_unique<ProgramWindow>(testServices());
         main->workspace().setTempPath(testRootFolder() + QStringLiteral("/temp/"));
         QDir().mkpath(main->workspace().tempPath());
         main->show();
@@ -306,7 +306,7 @@ private slots:
     void aFailedWriteShowsItsReasonAsDetail()
     {
         files().newDocument();
-        QVERIFY(!PageFiles::write(main->workspace().activePage(), path("no-such-folder/page.htm"), true));
+        QVERIFY(!PageFiles::write(main->workspace().prompter(), main->workspace().activePage(), path("no-such-folder/page.htm"), true));
         QCOMPARE(sp().calls.size(), 1);
         QCOMPARE(sp().calls.at(0).title, QStringLiteral("Pelmora"));
         QCOMPARE(sp().calls.at(0).text, QStringLiteral("Error Processing the File."));
@@ -317,7 +317,7 @@ private slots:
     {
         PageWindow *page = files().newDocument();
         page->editor()->setSelText(QStringLiteral("x"));
-        QVERIFY(PageFiles::write(main->workspace().activePage(), path("copy.htm"), false));
+        QVERIFY(PageFiles::write(main->workspace().prompter(), main->workspace().activePage(), path("copy.htm"), false));
         QVERIFY(page->modified());
         QVERIFY(page->neverSaved());
         QVERIFY(readFileBytes(path("copy.htm")).startsWith("x<HTML>\r\n"));
@@ -326,7 +326,7 @@ private slots:
     void downloadTargetDialog()
     {
         sp().fileAnswers.append(path("local.htm"));
-        QCOMPARE(FileDialogRules::chooseDownloadTarget(prompter(), QStringLiteral("../../etc/passwd")), path("local.htm"));
+        QCOMPARE(FileDialogRules::chooseDownloadTarget(scriptedPrompter(), QStringLiteral("../../etc/passwd")), path("local.htm"));
         const auto *dialog = lastFileDialog();
         QCOMPARE(dialog->title, QStringLiteral("Save File As..."));
         QCOMPARE(dialog->file.fileName, QStringLiteral("passwd"));
@@ -335,7 +335,7 @@ private slots:
         QCOMPARE(dialog->file.folder, QStringLiteral("/"));
         QCOMPARE(dialog->file.filters.size(), 2);
         QCOMPARE(dialog->file.filters.at(1), FileFilter(QStringLiteral("All Files"), QStringLiteral("*.*")));
-        QCOMPARE(FileDialogRules::chooseDownloadTarget(prompter(), QStringLiteral("a.htm")), QString());
+        QCOMPARE(FileDialogRules::chooseDownloadTarget(scriptedPrompter(), QStringLiteral("a.htm")), QString());
     }
 
     // The dialog only asked about "name " (no such file); the name used after trimming is
@@ -360,7 +360,7 @@ private slots:
         sp().fileAnswers.append(target + QStringLiteral(" "));
         sp().messageAnswers.append(yes ? MsgAnswer::Yes : MsgAnswer::No);
         if (download)
-            QCOMPARE(FileDialogRules::chooseDownloadTarget(prompter(), QStringLiteral("index.htm ")), yes ? target : QString());
+            QCOMPARE(FileDialogRules::chooseDownloadTarget(scriptedPrompter(), QStringLiteral("index.htm ")), yes ? target : QString());
         else
             files().showFileDialog(false);
         QCOMPARE(sp().calls.size(), 2);

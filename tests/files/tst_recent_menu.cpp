@@ -38,7 +38,7 @@ class RecentMenuTest : public QObject
 
     std::unique_ptr<ProgramWindow> newMain()
     {
-        auto main = std::make_unique<ProgramWindow>();
+        auto main = std::make_unique<ProgramWindow>(testServices());
         main->workspace().setTempPath(temp());
         return main;
     }

@@ -70,7 +70,7 @@ private slots:
         QDir(Templates::folder()).removeRecursively();
         QDir(testRootFolder() + QStringLiteral("/data/Trash")).removeRecursively();
         scriptedPrompter().clear();
-        m_main = std::make_unique<ProgramWindow>();
+        m_main = std::make_unique<ProgramWindow>(testServices());
         m_main->workspace().setTempPath(testRootFolder() + QStringLiteral("/tmp/"));
         commands().loadTemplateList();
     }

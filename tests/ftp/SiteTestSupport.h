@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ProgramWindow.h"
+#include "support/TestMain.h"
 #include "shell/Workspace.h"
 #include "core/files/AppSettings.h"
 #include "core/ftp/SiteList.h"
@@ -17,7 +18,7 @@ inline std::unique_ptr<ProgramWindow> freshSiteTestWindow(const QPoint &pos)
     AppSettings::remove(SiteList::namesSection);
     AppSettings::remove(SiteList::passesSection);
     scriptedPrompter().clear();
-    auto main = std::make_unique<ProgramWindow>();
+    auto main = std::make_unique<ProgramWindow>(testServices());
     main->workspace().setTempPath(QStringLiteral("/tmp/"));
     main->move(pos);
     // Whole on the (small) test screen, so windows placed at its corner are too.

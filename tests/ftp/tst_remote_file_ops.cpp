@@ -95,7 +95,7 @@ class RemoteFileOpsTest : public QObject
         m_browser = std::make_unique<TestBrowser>();
         QVERIFY2(m_browser->client.connect(server.hostPort(), server.user(), server.password()),
                  qPrintable(m_browser->client.lastError()));
-        m_ops = std::make_unique<RemoteFileOps>(*m_browser);
+        m_ops = std::make_unique<RemoteFileOps>(*m_browser, scriptedPrompter());
     }
 
     void startServer(FtpServerFixture &server)

@@ -130,7 +130,7 @@ private slots:
         QDir().mkpath(m_server.root());
         m_server.writeFile("page.htm", "<p>remote</p>\n");
         m_server.makeDir("empty.d");
-        m_main = std::make_unique<ProgramWindow>();
+        m_main = std::make_unique<ProgramWindow>(testServices());
         m_main->workspace().setTempPath(m_local + "/tmp/");
         clearSites();
     }

@@ -89,7 +89,7 @@ private slots:
 
     void contentsTwiceShowsOneWindow()
     {
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.move(40, 30);
         main.show();
         main.action(QStringLiteral("mnuHelpCont"))->trigger();
@@ -152,7 +152,7 @@ private slots:
     {
         QFETCH(int, index);
         QFETCH(QString, title);
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.serviceCommands()->showHelp();
         HelpWindow *help = main.serviceCommands()->helpWindow();
         QCOMPARE(help->Picture2->count(), 17);
@@ -175,7 +175,7 @@ private slots:
 
     void editingButtonsShareOneTopic()
     {
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.serviceCommands()->showHelp();
         HelpWindow *help = main.serviceCommands()->helpWindow();
         QStringList shown;
@@ -219,7 +219,7 @@ private slots:
     {
         QFETCH(int, position);
         QFETCH(QString, name);
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.serviceCommands()->showHelp();
         HelpWindow *help = main.serviceCommands()->helpWindow();
         QCOMPARE(help->mnuFeatures->title(), QStringLiteral("Features"));
@@ -248,7 +248,7 @@ private slots:
 
     void closeHelpItemEndsTheWindow()
     {
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         PageWindow *page = main.fileCommands()->newDocument();
         main.show();
         main.showMaximized();
@@ -270,7 +270,7 @@ private slots:
 
     void pointerOffTheStripFlattensIt()
     {
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.serviceCommands()->showHelp();
         HelpWindow *help = main.serviceCommands()->helpWindow();
         help->Picture2->hover(3);
@@ -285,7 +285,7 @@ private slots:
     // Each etched line is a light row over a dark one, at the twips rounded to whole pixels.
     void etchedLinesKeepBothRows()
     {
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.serviceCommands()->showHelp();
         HelpWindow *help = main.serviceCommands()->helpWindow();
         QWidget *client = help->Picture2->parentWidget();
@@ -297,7 +297,7 @@ private slots:
 
     void aboutBoxIsOneTopmostWindow()
     {
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.show();
         main.action(QStringLiteral("mnuHelpAbout"))->trigger();
         AboutDialog *about = main.serviceCommands()->aboutBox();
@@ -323,7 +323,7 @@ private slots:
     // Enter on a fresh About box means OK; a link opens from the keyboard only once Tab reaches it.
     void aboutBoxFromTheKeyboard()
     {
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.show();
         main.serviceCommands()->showAbout();
         AboutDialog *about = main.serviceCommands()->aboutBox();
@@ -365,7 +365,7 @@ private slots:
     {
         setLink("Support Email", QStringLiteral("  desk@example.net "));
         setLink("Home Page", QStringLiteral("https://pelmora.example.net/start"));
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.serviceCommands()->showAbout();
         AboutDialog *about = main.serviceCommands()->aboutBox();
         QCOMPARE(about->lblLinks[1]->text(), QStringLiteral("https://pelmora.example.net/start"));
@@ -377,7 +377,7 @@ private slots:
 
     void onlineHelpOpensTheHelpPage()
     {
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.action(QStringLiteral("mnuHelpOnline"))->trigger();
         QCOMPARE(m_urls.opened.size(), 1);
         QVERIFY(m_urls.opened.first().toString().endsWith(QStringLiteral("Help/index.htm")));

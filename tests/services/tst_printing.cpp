@@ -197,7 +197,7 @@ private slots:
     void printerErrorIsShownOnce()
     {
         QFETCH(bool, noPrinter);
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.serviceCommands()->setPrinterFactory([noPrinter]() -> std::unique_ptr<PrintDevice> {
             if (noPrinter)
                 return nullptr;
@@ -232,7 +232,7 @@ private slots:
     {
         QFETCH(bool, fromMenu);
         QFETCH(QString, text);
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         PageWindow *page = main.fileCommands()->newDocument();
         QVERIFY(page);
         page->setFilePath(QStringLiteral("/w/p.htm"));
@@ -259,7 +259,7 @@ private slots:
     void realJobWritesPagesReadBackFromPdf()
     {
         const QString pdf = testRootFolder() + QStringLiteral("/job.pdf");
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.serviceCommands()->setPrinterFactory([pdf] { return std::unique_ptr<PrintDevice>(QtPrintDevice::openPdf(pdf)); });
         QStringList lines;
         for (int i = 1; i <= 150; ++i)

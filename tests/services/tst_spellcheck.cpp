@@ -102,7 +102,7 @@ private:
     PageEditor *pageWith(const QString &text)
     {
         delete m_main;
-        m_main = new ProgramWindow;
+        m_main = new ProgramWindow(testServices());
         m_page = m_main->fileCommands()->newDocument();
         m_page->editor()->setText(text);
         m_page->setModified(false);

@@ -8,7 +8,7 @@
 // The one seam through which the program talks to the user: message boxes,
 // Yes/No questions, one-line prompts and the Open/Save dialogs. The program
 // installs the Qt implementation; tests install a scripted one that records
-// every call and answers from a prepared list.
+// every call and answers from a prepared list. It reaches the program through Services.
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Information, Exclamation, Question, Critical };
@@ -59,7 +59,3 @@ public:
     // The chosen path, or nullopt when the dialog was cancelled.
     virtual std::optional<QString> chooseFile(const FileDialogRequest &request) = 0;
 };
-
-// The program-wide prompter. Defaults to none: the UI layer installs the Qt one at start-up.
-Prompter &prompter();
-void setPrompter(Prompter *p);

@@ -13,22 +13,22 @@ namespace {
 const QString kProgramTitle = QStringLiteral("Pelmora");
 const QString kCrLf = QStringLiteral("\r\n");
 
-void say(const QString &title, const QString &text, MsgIcon icon = MsgIcon::None)
+void say(Prompter &prompter, const QString &title, const QString &text, MsgIcon icon = MsgIcon::None)
 {
-    prompter().message(title, text, MsgButtons::Ok, icon);
+    prompter.message(title, text, MsgButtons::Ok, icon);
 }
 
-bool confirm(const QString &title, const QString &text)
+bool confirm(Prompter &prompter, const QString &title, const QString &text)
 {
-    return prompter().message(title, text, MsgButtons::YesNo, MsgIcon::None) == MsgAnswer::Yes;
+    return prompter.message(title, text, MsgButtons::YesNo, MsgIcon::None) == MsgAnswer::Yes;
 }
 
-QString ask(const QString &title, const QString &prompt)
+QString ask(Prompter &prompter, const QString &title, const QString &prompt)
 {
     InputRequest request;
     request.title = title;
     request.prompt = prompt;
-    return prompter().input(request).value_or(QString());
+    return prompter.input(request).value_or(QString());
 }
 
 // Restores the normal pointer on every way out.
@@ -61,8 +61,9 @@ QString downloadSeedName(const QString &entry)
     return fileNameOf(entry);
 }
 
-RemoteFileOps::RemoteFileOps(RemoteFolderView &browser)
+RemoteFileOps::RemoteFileOps(RemoteFolderView &browser, Prompter &prompter)
     : m_browser(browser)
+    , m_prompter(prompter)
 {
 }
 
@@ -93,7 +94,7 @@ bool RemoteFileOps::lookup(const QString &entry, FtpFindData *record)
             }
         }
     }
-    say(kProgramTitle, QStringLiteral("Could not retrieve requested information."));
+    say(m_prompter, kProgramTitle, QStringLiteral("Could not retrieve requested information."));
     return false;
 }
 
@@ -104,7 +105,7 @@ void RemoteFileOps::checkFileSize(const QString &entry)
         return;
     // The listing's low 32 bits, read as a signed number.
     const qint32 size = static_cast<qint32>(record.sizeLow);
-    say(QStringLiteral("SIZE of ") + entry + QStringLiteral(" is:"),
+    say(m_prompter, QStringLiteral("SIZE of ") + entry + QStringLiteral(" is:"),
         QStringLiteral("Approximately ") + QString::number(size) + QStringLiteral(" Bytes"));
 }
 
@@ -129,10 +130,10 @@ void RemoteFileOps::download(const QString &entry)
         ok = client && client->getFile(fullPath(entry), local, type);
     }
     if (ok)
-        say(QStringLiteral("TASK COMPLETE"), QStringLiteral("Download of ") + entry + QStringLiteral(" is complete."),
+        say(m_prompter, QStringLiteral("TASK COMPLETE"), QStringLiteral("Download of ") + entry + QStringLiteral(" is complete."),
             MsgIcon::Information);
     else
-        say(QStringLiteral("TASK FAILED"), QStringLiteral("Download of ") + entry + QStringLiteral(" failed."),
+        say(m_prompter, QStringLiteral("TASK FAILED"), QStringLiteral("Download of ") + entry + QStringLiteral(" failed."),
             MsgIcon::Exclamation);
     m_browser.setPathText(m_browser.currentDir());
 }
@@ -142,16 +143,16 @@ void RemoteFileOps::renameFile(const QString &entry)
     FtpFindData record;
     if (!lookup(entry, &record))
         return;
-    const QString name = ask(QStringLiteral("FILENAME CHANGE"), QStringLiteral("Enter new file name below"));
+    const QString name = ask(m_prompter, QStringLiteral("FILENAME CHANGE"), QStringLiteral("Enter new file name below"));
     if (name.isEmpty())
         return;
     FtpClient *client = m_browser.connection();
     if (!client || !client->renameFile(fullPath(entry), resolve(name))) {
-        say(QStringLiteral("NET GLITCH"), QStringLiteral("Unable to rename file..."), MsgIcon::Exclamation);
+        say(m_prompter, QStringLiteral("NET GLITCH"), QStringLiteral("Unable to rename file..."), MsgIcon::Exclamation);
         return;
     }
     m_browser.listRemote();
-    say(QStringLiteral("CONFIRMATION"), QStringLiteral("File has been Renamed"));
+    say(m_prompter, QStringLiteral("CONFIRMATION"), QStringLiteral("File has been Renamed"));
 }
 
 void RemoteFileOps::deleteFile(const QString &entry)
@@ -159,16 +160,16 @@ void RemoteFileOps::deleteFile(const QString &entry)
     FtpFindData record;
     if (!lookup(entry, &record))
         return;
-    if (!confirm(QStringLiteral("DELETION CONFIRMATION"),
+    if (!confirm(m_prompter, QStringLiteral("DELETION CONFIRMATION"),
                  QStringLiteral("Are you sure you want to delete ") + entry + QStringLiteral(" ?")))
         return;
     FtpClient *client = m_browser.connection();
     const bool ok = client && client->deleteFile(fullPath(entry));
     if (!ok)
-        say(QStringLiteral("FAILED TO DELETE"), QStringLiteral("Could not delete file"), MsgIcon::Exclamation);
+        say(m_prompter, QStringLiteral("FAILED TO DELETE"), QStringLiteral("Could not delete file"), MsgIcon::Exclamation);
     m_browser.listRemote();
     if (ok)
-        say(QStringLiteral("DELETION CONFIRMATION"),
+        say(m_prompter, QStringLiteral("DELETION CONFIRMATION"),
             QStringLiteral("The File [ ") + entry + QStringLiteral(" ] was Deleted."));
 }
 
@@ -176,10 +177,10 @@ void RemoteFileOps::deleteDirectory(const QString &entry)
 {
     const QString path = fullPath(entry);
     auto difficulty = [&] {
-        say(QStringLiteral("DELETE DIFFICULTY"), QStringLiteral("There was a problem deleting ") + path + QStringLiteral("."),
+        say(m_prompter, QStringLiteral("DELETE DIFFICULTY"), QStringLiteral("There was a problem deleting ") + path + QStringLiteral("."),
             MsgIcon::Exclamation);
     };
-    if (!confirm(QStringLiteral("DELETION CONFIRMATION"),
+    if (!confirm(m_prompter, QStringLiteral("DELETION CONFIRMATION"),
                  QStringLiteral("Are you sure you want to delete the folder") + kCrLf + kCrLf + path + QStringLiteral(" ?")))
         return;
     bool ok = false;
@@ -196,12 +197,12 @@ void RemoteFileOps::deleteDirectory(const QString &entry)
         } catch (const std::exception &) {
             difficulty();
         }
-        say(QStringLiteral("DELETION CONFIRMATION"),
+        say(m_prompter, QStringLiteral("DELETION CONFIRMATION"),
             QStringLiteral("The Directory:") + kCrLf + kCrLf + QStringLiteral("[ ") + path + QStringLiteral(" ]") + kCrLf
                 + kCrLf + QStringLiteral("was successfully Deleted."));
         return;
     }
-    say(QStringLiteral("FAILED TO DELETE"),
+    say(m_prompter, QStringLiteral("FAILED TO DELETE"),
         QStringLiteral("Could not delete file") + kCrLf + kCrLf
             + QStringLiteral("A directory must be not contain any files in order to delete...") + kCrLf
             + QStringLiteral("Are you sure this folder is empty?"),
@@ -211,26 +212,26 @@ void RemoteFileOps::deleteDirectory(const QString &entry)
 
 void RemoteFileOps::createDirectory()
 {
-    const QString name = ask(QStringLiteral("NEW FOLDER"), QStringLiteral("Enter a name for the New Directory"));
+    const QString name = ask(m_prompter, QStringLiteral("NEW FOLDER"), QStringLiteral("Enter a name for the New Directory"));
     if (name.isEmpty())
         return;
     FtpClient *client = m_browser.connection();
     if (!client || !client->createDirectory(resolve(name))) {
-        say(QStringLiteral("DIRECTORY NOT MADE"), QStringLiteral("Could not create the Directory."), MsgIcon::Exclamation);
+        say(m_prompter, QStringLiteral("DIRECTORY NOT MADE"), QStringLiteral("Could not create the Directory."), MsgIcon::Exclamation);
         return;
     }
     m_browser.listRemote();
-    say(QStringLiteral("CONFIRMATION"), QStringLiteral("New Directory [ ") + name + QStringLiteral(" ] successfully created."));
+    say(m_prompter, QStringLiteral("CONFIRMATION"), QStringLiteral("New Directory [ ") + name + QStringLiteral(" ] successfully created."));
 }
 
 void RemoteFileOps::uploadCurrentDocument(bool docsOpen, const QString &path)
 {
     if (!docsOpen) {
-        say(QStringLiteral("NO FILE OPEN"), QStringLiteral("No file is currently open."), MsgIcon::Information);
+        say(m_prompter, QStringLiteral("NO FILE OPEN"), QStringLiteral("No file is currently open."), MsgIcon::Information);
         return;
     }
     if (!fileExists(path)) {
-        say(QStringLiteral("PRECAUTION"), QStringLiteral("The Current page SHOULD BE SAVED before uploading."));
+        say(m_prompter, QStringLiteral("PRECAUTION"), QStringLiteral("The Current page SHOULD BE SAVED before uploading."));
         return;
     }
     try {
@@ -247,16 +248,16 @@ void RemoteFileOps::uploadCurrentDocument(bool docsOpen, const QString &path)
         m_browser.letPaint();
         if (result.stored) {
             m_browser.listRemote();
-            say(kProgramTitle, QStringLiteral("Upload Complete"));
+            say(m_prompter, kProgramTitle, QStringLiteral("Upload Complete"));
             return;
         }
         m_browser.setPathText(m_browser.currentDir());
         QString text = QStringLiteral("Unable to upload the current file.");
         if (!result.leftOnServer.isEmpty())
             text += leftOnServerNote(result.leftOnServer);
-        say(QStringLiteral("UPLOAD FAILURE"), text, MsgIcon::Exclamation);
+        say(m_prompter, QStringLiteral("UPLOAD FAILURE"), text, MsgIcon::Exclamation);
     } catch (const std::exception &) {
-        say(QStringLiteral("ERROR"), QStringLiteral("Error uploading"), MsgIcon::Exclamation);
+        say(m_prompter, QStringLiteral("ERROR"), QStringLiteral("Error uploading"), MsgIcon::Exclamation);
     }
 }
 
@@ -275,7 +276,7 @@ bool RemoteFileOps::uploadOneFile(const QString &path)
             m_lastLeftOnServer = result.leftOnServer;
         }
     } catch (const std::exception &) {
-        say(QStringLiteral("UPLOAD DIFFICULTY"), QStringLiteral("There was a problem uploading ") + path + QStringLiteral("."),
+        say(m_prompter, QStringLiteral("UPLOAD DIFFICULTY"), QStringLiteral("There was a problem uploading ") + path + QStringLiteral("."),
             MsgIcon::Exclamation);
     }
     return stored;
@@ -284,7 +285,7 @@ bool RemoteFileOps::uploadOneFile(const QString &path)
 void RemoteFileOps::uploadDropped(const std::optional<QStringList> &paths)
 {
     if (!paths || paths->isEmpty()) {
-        say(QStringLiteral("Pelmora Note:"), QStringLiteral("Unknown Object"), MsgIcon::Information);
+        say(m_prompter, QStringLiteral("Pelmora Note:"), QStringLiteral("Unknown Object"), MsgIcon::Information);
         return;
     }
     try {
@@ -299,15 +300,15 @@ void RemoteFileOps::uploadDropped(const std::optional<QStringList> &paths)
             QString text = QStringLiteral("Upload of ") + path + QStringLiteral(" failed.");
             if (!m_lastLeftOnServer.isEmpty())
                 text += leftOnServerNote(m_lastLeftOnServer);
-            say(QStringLiteral("UPLOAD FAILURE"), text, MsgIcon::Exclamation);
+            say(m_prompter, QStringLiteral("UPLOAD FAILURE"), text, MsgIcon::Exclamation);
         }
         m_browser.listRemote();
         if (!all)
             return;
-        say(kProgramTitle, paths->size() == 1
+        say(m_prompter, kProgramTitle, paths->size() == 1
                                ? QStringLiteral("Upload of ") + paths->first() + QStringLiteral(" Complete")
                                : QStringLiteral("Uploading Completed."));
     } catch (const std::exception &) {
-        say(QStringLiteral("Pelmora Note:"), QStringLiteral("Could not upload files."), MsgIcon::Exclamation);
+        say(m_prompter, QStringLiteral("Pelmora Note:"), QStringLiteral("Could not upload files."), MsgIcon::Exclamation);
     }
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+class Prompter;
+
 
 // What the remote file commands need of the FTP browser window.
 class RemoteFolderView
@@ -33,7 +35,7 @@ public:
 class RemoteFileOps
 {
 public:
-    explicit RemoteFileOps(RemoteFolderView &browser);
+    RemoteFileOps(RemoteFolderView &browser, Prompter &prompter);
 
     // File pop-up, on a listed entry (a name in the current directory).
     void checkFileSize(const QString &entry);
@@ -59,6 +61,7 @@ private:
     QString resolve(const QString &name) const;
 
     RemoteFolderView &m_browser;
+    Prompter &m_prompter;
     QString m_lastLeftOnServer;
 };
 
