@@ -178,7 +178,7 @@ private slots:
         fillTo(fill);
 
         sp().clear();
-        ProgramWindow main;
+        ProgramWindow main(testServices());
         main.workspace().setTempPath(testRootFolder() + QStringLiteral("/temp/"));
         QDir().mkpath(main.workspace().tempPath());
         main.show();
