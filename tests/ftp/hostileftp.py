@@ -14,6 +14,11 @@ SIGTERM or when --parent-pid is gone. Every session follows the same script:
                      without end), "many:N" (N files), "links:N" (N entries of unknown
                      type: symbolic links, of which those named dir* lead to folders)
   --cwd-delay MS     every CWD is answered after MS milliseconds
+  --silent-on V:N    the session that receives command V for the Nth time (counted over
+                     all sessions) answers nothing from that command on
+  --silent-after-listings N   a session answers nothing once it has sent N listings
+  --log FILE         each command received goes to FILE as "session verb argument"
+                     (a password as "PASS ****"), and "session closed" when a session ends
 """
 
 import argparse
@@ -70,15 +75,27 @@ def listing_lines(kind, mlsd):
         yield b"".join(line(("dir%04d" if i % 2 else "file%04d") % i, link=True) for i in range(total))
 
 
+LOG_LOCK = threading.Lock()
+SEEN = {}
+
+
 class Session(threading.Thread):
-    def __init__(self, conn, args):
+    def __init__(self, conn, args, number):
         super().__init__(daemon=True)
         self.conn = conn
         self.args = args
+        self.number = number
         self.commands = 0
+        self.listings = 0
+        self.silent = False
         self.pasv = None
         self.active = None
         self.cwd = "/"
+
+    def log(self, text):
+        if self.args.log:
+            with LOG_LOCK, open(self.args.log, "a") as f:
+                f.write("%d %s\n" % (self.number, text))
 
     def reply(self, text):
         self.conn.sendall((text + "\r\n").encode())
@@ -108,12 +125,24 @@ class Session(threading.Thread):
                     buf += chunk
                 raw, buf = buf.split(b"\r\n", 1)
                 self.commands += 1
+                text = raw.decode("latin-1")
+                self.log("PASS ****" if text.upper().startswith("PASS") else text)
+                verb = text.split(" ", 1)[0].upper()
+                with LOG_LOCK:
+                    SEEN[verb] = SEEN.get(verb, 0) + 1
+                    if self.args.silent_on and self.args.silent_on == "%s:%d" % (verb, SEEN[verb]):
+                        self.silent = True
                 if 0 <= self.args.silent_after < self.commands:
+                    self.silent = True
+                if 0 <= self.args.silent_after_listings <= self.listings:
+                    self.silent = True
+                if self.silent:
                     continue  # heard, never answered
                 self.handle(raw.decode("latin-1"))
         except OSError:
             pass
         finally:
+            self.log("closed")
             self.conn.close()
 
     def handle(self, line):
@@ -181,6 +210,7 @@ class Session(threading.Thread):
             except OSError:
                 pass
             data.close()
+            self.listings += 1
             self.reply("226 done")
         elif cmd == "SIZE":
             self.reply("550 no such file")
@@ -202,6 +232,9 @@ def main():
     ap.add_argument("--no-mlsd", action="store_true")
     ap.add_argument("--listing", default="plain")
     ap.add_argument("--cwd-delay", type=int, default=0)
+    ap.add_argument("--log", default="")
+    ap.add_argument("--silent-on", default="")
+    ap.add_argument("--silent-after-listings", type=int, default=-1)
     args = ap.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
     watch_parent(args.parent_pid)
@@ -210,9 +243,11 @@ def main():
     sock.bind(("127.0.0.1", 0))
     sock.listen(16)
     write_port(args.port_file, sock.getsockname()[1])
+    number = 0
     while True:
         conn, _ = sock.accept()
-        Session(conn, args).start()
+        number += 1
+        Session(conn, args, number).start()
 
 
 if __name__ == "__main__":

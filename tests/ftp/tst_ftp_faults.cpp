@@ -2,10 +2,15 @@
 #include "core/ftp/FtpClient.h"
 #include "support/TestMain.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -14,6 +19,49 @@ QByteArray readAll(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// tests/ftp/hostileftp.py: a server that misbehaves as told, logging what it hears.
+class HostileServer
+{
+public:
+    explicit HostileServer(const QStringList &script)
+    {
+        const QString portFile = m_dir.filePath(QStringLiteral("port"));
+        m_log = m_dir.filePath(QStringLiteral("commands.log"));
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        QStringList{QStringLiteral(PELMORA_HOSTILE_SCRIPT), QStringLiteral("--port-file"), portFile,
+                                    QStringLiteral("--parent-pid"), QString::number(QCoreApplication::applicationPid()),
+                                    QStringLiteral("--log"), m_log}
+                            + script);
+        for (int i = 0; i < 200 && !QFile::exists(portFile); ++i)
+            QTest::qWait(25);
+        m_port = readAll(portFile).trimmed().toInt();
+    }
+    ~HostileServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool isUp() const { return m_port > 0; }
+    QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    // What session number heard, in order ("closed" when it ended).
+    QStringList heard(int session) const
+    {
+        QStringList out;
+        const QByteArray prefix = QByteArray::number(session) + ' ';
+        for (const QByteArray &line : readAll(m_log).split('\n'))
+            if (line.startsWith(prefix))
+                out << QString::fromLatin1(line.mid(prefix.size()));
+        return out;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_log;
+    QProcess m_process;
+    int m_port = 0;
+};
 
 } // namespace
 
@@ -48,6 +96,56 @@ private slots:
         QCOMPARE(readAll(target), QByteArray("long name\r\n"));
         QCOMPARE(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{name});
+    }
+
+    // A server that refused EPSV and then says nothing more: the listing fails after one
+    // wait for an answer; it does not start a second wait with another command.
+    void silenceAfterRefusedEpsvIsOneWait()
+    {
+        HostileServer server({QStringLiteral("--refuse-epsv"), QStringLiteral("--silent-after"), QStringLiteral("5")});
+        QVERIFY(server.isUp());
+        FtpClient c;
+        c.setPassive(true);
+        c.setTimeouts(5, 2, 2);
+        QVERIFY2(c.connect(server.hostPort(), QStringLiteral("u"), QStringLiteral("p")), qPrintable(c.lastError()));
+        QVERIFY(!c.listDirectory(QStringLiteral("/")));
+        QCOMPARE(server.heard(2), QStringList());
+    }
+
+    // Only the server's answer to MLSD itself tells that it has none: a listing that fails
+    // otherwise, after an earlier command was refused with 500, keeps MLSD for the next one.
+    void onlyAnAnswerToMlsdDecidesTheFallback()
+    {
+        HostileServer server({QStringLiteral("--refuse-epsv"), QStringLiteral("--silent-on"), QStringLiteral("PASV:1")});
+        QVERIFY(server.isUp());
+        FtpClient c;
+        c.setPassive(true);
+        c.setTimeouts(5, 2, 2);
+        QVERIFY2(c.connect(server.hostPort(), QStringLiteral("u"), QStringLiteral("p")), qPrintable(c.lastError()));
+        c.listDirectory(QStringLiteral("/")); // meets the silence
+        const auto again = c.listDirectory(QStringLiteral("/"));
+        QVERIFY2(again, qPrintable(c.lastError()));
+        QCOMPARE(again->size(), 2);
+        QStringList heard;
+        for (int session = 1; session <= 4; ++session)
+            heard << server.heard(session);
+        QVERIFY2(heard.contains(QStringLiteral("MLSD")) && !heard.contains(QStringLiteral("LIST")),
+                 qPrintable(heard.join(QLatin1Char(','))));
+    }
+
+    // Active mode refused by the server: the reason given is the server's, not a note
+    // the library left from setting up the connection.
+    void refusedActiveModeGivesTheServersReason()
+    {
+        HostileServer server({QStringLiteral("--refuse-active")});
+        QVERIFY(server.isUp());
+        FtpClient c;
+        c.setPassive(false);
+        c.setTimeouts(5, 5, 5);
+        QVERIFY2(c.connect(server.hostPort(), QStringLiteral("u"), QStringLiteral("p")), qPrintable(c.lastError()));
+        QVERIFY(!c.listDirectory(QStringLiteral("/")));
+        QVERIFY2(!c.lastError().contains(QLatin1String("inet_ntop")), qPrintable(c.lastError()));
+        QVERIFY2(c.lastError().contains(QLatin1String("not understood")), qPrintable(c.lastError()));
     }
 };
 

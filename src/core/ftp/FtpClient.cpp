@@ -162,6 +162,10 @@ struct FtpClient::Private
     QFile *sink = nullptr;
     QFile *source = nullptr;
     char errbuf[CURL_ERROR_SIZE] = {};
+    // The verb of the last command sent (never its argument, which may be a password) and
+    // the server's last reply line: what a failure is told by.
+    QByteArray lastCommand;
+    QByteArray lastReply;
 
     ~Private()
     {
@@ -184,6 +188,18 @@ struct FtpClient::Private
         auto *p = static_cast<Private *>(self);
         const qint64 got = p->source->read(data, qint64(size * n));
         return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
+    }
+    static int onExchange(CURL *, curl_infotype type, char *data, size_t size, void *self)
+    {
+        auto *p = static_cast<Private *>(self);
+        const QByteArray text = QByteArray(data, qsizetype(size)).trimmed();
+        if (type == CURLINFO_HEADER_OUT) {
+            p->lastCommand = text.split(' ').first().toUpper();
+            p->lastReply.clear();
+        } else if (type == CURLINFO_HEADER_IN && !text.isEmpty()) {
+            p->lastReply = text.mid(text.lastIndexOf('\n') + 1).left(200);
+        }
+        return 0;
     }
     static int onProgress(void *self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
                           curl_off_t ulNow)
@@ -256,6 +272,13 @@ struct FtpClient::Private
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+        // Commands and replies come to onExchange, which keeps a verb and a reply line and
+        // prints nothing.
+        lastCommand.clear();
+        lastReply.clear();
+        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &Private::onExchange);
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
         curl_easy_setopt(curl, CURLOPT_FTP_SKIP_PASV_IP, 1L);
         if (passive)
@@ -287,6 +310,11 @@ struct FtpClient::Private
         }
         if (cancelled)
             error = QStringLiteral("Cancelled.");
+        else if (lastReply.startsWith('4') || lastReply.startsWith('5'))
+            // The server said why; the library's buffer may hold an earlier note of its own
+            // (active mode leaves one while it sets up the port).
+            error = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(curl_easy_strerror(rc)),
+                                                  FtpListing::decodeName(lastReply));
         else
             error = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
         lastCode = rc;
@@ -539,11 +567,11 @@ std::optional<QList<FtpFindData>> FtpClient::listDirectory(const QString &path)
             d->noteNames(d->body);
             return FtpListing::parseListing(d->body, true);
         }
-        // A server without MLSD answers the command with 500/502; anything that is not
-        // about the command itself is a real failure.
-        long code = 0;
-        curl_easy_getinfo(d->curl, CURLINFO_RESPONSE_CODE, &code);
-        if (d->cancelled || (code != 500 && code != 501 && code != 502 && code != 504))
+        // A server without MLSD answers the command itself with 500/502; anything else
+        // (an earlier command refused, a silence) is a real failure, not a reason to fall back.
+        const QByteArray code = d->lastReply.left(3);
+        if (d->cancelled || d->lastCommand != "MLSD"
+            || (code != "500" && code != "501" && code != "502" && code != "504"))
             return std::nullopt;
         d->noMlsd = true;
     }
