@@ -133,6 +133,25 @@ private slots:
                  qPrintable(heard.join(QLatin1Char(','))));
     }
 
+    // Closing while the server has gone silent: the goodbye waits only briefly, whatever
+    // the limit for ordinary answers is.
+    void goodbyeToASilentServerIsShort()
+    {
+        HostileServer server({QStringLiteral("--silent-quit")});
+        QVERIFY(server.isUp());
+        auto c = std::make_unique<FtpClient>();
+        c->setTimeouts(5, 120, 120);
+        QVERIFY2(c->connect(server.hostPort(), QStringLiteral("u"), QStringLiteral("p")), qPrintable(c->lastError()));
+        QVERIFY(c->listDirectory(QStringLiteral("/")));
+        struct Joined
+        {
+            std::thread thread;
+            ~Joined() { thread.join(); }
+        } closing{std::thread([&c] { c->close(); })};
+        QTRY_VERIFY_WITH_TIMEOUT(server.heard(1).endsWith(QStringLiteral("closed")), 30000);
+        QVERIFY(server.heard(1).contains(QStringLiteral("QUIT")));
+    }
+
     // Active mode refused by the server: the reason given is the server's, not a note
     // the library left from setting up the connection.
     void refusedActiveModeGivesTheServersReason()

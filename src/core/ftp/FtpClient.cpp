@@ -18,6 +18,9 @@
 
 namespace {
 
+// Seconds a closing session waits for the server's goodbye.
+constexpr int kGoodbyeSeconds = 3;
+
 void initCurlOnce()
 {
     static std::once_flag once;
@@ -477,7 +480,17 @@ void FtpClient::close()
     if (d->busy)
         return;
     if (d->curl) {
-        // Dropping the handle closes the cached control connection too.
+        // The control connection ends with QUIT. Ended by a last request of ours, a server
+        // that has gone silent gets a short while for its goodbye; left to the handle's
+        // cleanup, it would get the library's full wait.
+        if (d->connected) {
+            d->prepare(d->baseUrl());
+            curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(d->curl, CURLOPT_FORBID_REUSE, 1L);
+            curl_easy_setopt(d->curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(kGoodbyeSeconds));
+            curl_easy_setopt(d->curl, CURLOPT_TIMEOUT, long(2 * kGoodbyeSeconds));
+            curl_easy_perform(d->curl);
+        }
         curl_easy_cleanup(d->curl);
         d->curl = nullptr;
     }
