@@ -92,12 +92,12 @@ void ProgramWindow::buildMenus()
         m->addActions(items);
         options->addMenu(m);
     };
-    submenu("mnuOptDefOpen", QStringLiteral("Default File Open"), m_optionCommands->defaultOpenActions());
-    submenu("mnuOptDefSave", QStringLiteral("Default File Save"), m_optionCommands->defaultSaveActions());
+    submenu("mnuOptDefOpen", tr("Default File Open"), m_optionCommands->defaultOpenActions());
+    submenu("mnuOptDefSave", tr("Default File Save"), m_optionCommands->defaultSaveActions());
     separator(options, "mnuOptsSep1");
-    submenu("mnuOptsTemp", QStringLiteral("Templates"), m_templateCommands->menuActions());
+    submenu("mnuOptsTemp", tr("Templates"), m_templateCommands->menuActions());
     separator(options, "mnuOptsSep2");
-    submenu("mnuOptTabs", QStringLiteral("Tab Length"), m_optionCommands->tabLengthActions());
+    submenu("mnuOptTabs", tr("Tab Length"), m_optionCommands->tabLengthActions());
     place(options, {"mnuOptWW", "mnuOptFont"});
 
     place(menu(QStringLiteral("mnuHelp")), {"mnuHelpCont", "mnuHelpAbout", "mnuHelpOnline"});
@@ -128,7 +128,7 @@ void ProgramWindow::setDocumentActionsEnabled(bool enable)
                              "toolPreview", "toolSpelling", "toolColor"})
         action(QString::fromLatin1(name))->setEnabled(enable);
     if (!enable)
-        lineLabel()->setText(QStringLiteral("No File Open"));
+        lineLabel()->setText(tr("No File Open"));
 }
 
 void ProgramWindow::startup(const QString &commandLine)
@@ -152,7 +152,7 @@ void ProgramWindow::startup(const QString &commandLine)
         // The page stays, empty and without a path; the recent files are not loaded.
         page->show();
         page->setModified(false);
-        workspace().prompter().failure(QStringLiteral("Pelmora Note:"), QStringLiteral("Unable to open File"), reason);
+        workspace().prompter().failure(tr("Pelmora Note:"), tr("Unable to open File"), reason);
         return;
     }
     page->setFilePath(path);
@@ -166,8 +166,8 @@ void ProgramWindow::startup(const QString &commandLine)
 
 void ProgramWindow::startupFailed()
 {
-    workspace().prompter().message(QStringLiteral("WARNING"),
-                       QStringLiteral("There was a loading error, likely due to an incompatible filetype.\n\n"
+    workspace().prompter().message(tr("WARNING"),
+                       tr("There was a loading error, likely due to an incompatible filetype.\n\n"
                                       "                       Pelmora will open without it."));
     workspace().dropAllPages();
     m_recentFiles->loadRecentFiles();

@@ -78,13 +78,13 @@ ColorChartDialog::ColorChartDialog(Workspace &workspace)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmColors"));
-    setWindowTitle(QStringLiteral("Click for Color Tag..."));
+    setWindowTitle(tr("Click for Color Tag..."));
     setFixedSize(WebColors::chartWidthTwips / twipsPerPixel, WebColors::chartHeightTwips / twipsPerPixel);
 
     const int side = WebColors::cellSizeTwips / twipsPerPixel;
     for (int i = 0; i < WebColors::cellCount; ++i) {
         const WebColors::Rgb rgb = WebColors::cellColor(i);
-        auto *cell = new ColorCell(QColor(rgb.red, rgb.green, rgb.blue), i, Text1, this);
+        auto *cell = new ColorCell(QColor(rgb.red, rgb.green, rgb.blue), i, colorCells, this);
         const int row = i / WebColors::columns;
         const int column = i % WebColors::columns;
         cell->setObjectName(QStringLiteral("Text1_%1").arg(i));
@@ -92,7 +92,7 @@ ColorChartDialog::ColorChartDialog(Workspace &workspace)
         cell->setGeometry(WebColors::cellLeftTwips(column) / twipsPerPixel, WebColors::cellTopTwips(row) / twipsPerPixel,
                           side, side);
         connect(cell, &QAbstractButton::clicked, this, [this, i] { Text1_Click(i); });
-        Text1.append(cell);
+        colorCells.append(cell);
     }
 
     // Near the top right corner of the screen.

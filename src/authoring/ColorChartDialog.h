@@ -18,7 +18,7 @@ public:
     explicit ColorChartDialog(Workspace &workspace);
 
     // The cells by index (row * 12 + column).
-    QList<QAbstractButton *> Text1;
+    QList<QAbstractButton *> colorCells;
 
     void Text1_Click(int index);
 

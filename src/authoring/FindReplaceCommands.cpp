@@ -18,9 +18,9 @@ FindReplaceCommands::FindReplaceCommands(Workspace &workspace, QObject *parent)
     // Every page becomes active when it opens, so this reaches them all.
     connect(&m_workspace, &Workspace::activePageChanged, this, &FindReplaceCommands::watchPage);
     connect(&m_workspace, &Workspace::pageCloseCompleted, this, &FindReplaceCommands::closeDialogs);
-    connect(Actions::create(this, QStringLiteral("toolFind"), QStringLiteral("Find")), &QAction::triggered, this,
+    connect(Actions::create(this, QStringLiteral("toolFind"), tr("Find")), &QAction::triggered, this,
             &FindReplaceCommands::showFindForText);
-    connect(Actions::create(this, QStringLiteral("toolReplace"), QStringLiteral("Replace")), &QAction::triggered,
+    connect(Actions::create(this, QStringLiteral("toolReplace"), tr("Replace")), &QAction::triggered,
             this, &FindReplaceCommands::showReplaceForText);
 }
 
@@ -81,14 +81,14 @@ void FindReplaceCommands::showFind()
 {
     for (PageWindow *page : m_workspace.pages())
         watchPage(page);
-    openDialog<FindDialog>(m_workspace, m_find, [](FindDialog *d) { return d->txtFind; });
+    openDialog<FindDialog>(m_workspace, m_find, [](FindDialog *d) { return d->findField; });
 }
 
 void FindReplaceCommands::showReplace()
 {
     for (PageWindow *page : m_workspace.pages())
         watchPage(page);
-    openDialog<ReplaceDialog>(m_workspace, m_replace, [](ReplaceDialog *d) { return d->txtReplace; });
+    openDialog<ReplaceDialog>(m_workspace, m_replace, [](ReplaceDialog *d) { return d->replaceField; });
 }
 
 void FindReplaceCommands::closeDialogs()

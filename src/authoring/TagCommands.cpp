@@ -11,6 +11,7 @@
 #include "authoring/ColorChartDialog.h"
 #include "core/authoring/ScriptSnippets.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -27,7 +28,10 @@ using TagCatalogue::TagList;
 
 namespace {
 
-const QString imageNoteTitle = QStringLiteral("Pelmora...OLE Note.");
+QString imageNoteTitle()
+{
+    return QCoreApplication::translate("TagCommands", "Pelmora...OLE Note.");
+}
 
 // Menus read "&" as a mnemonic marker; captions show it as typed.
 QString menuCaption(QString caption)
@@ -69,7 +73,7 @@ TagCommands::TagCommands(Workspace &workspace, QMenu &tagsMenu, QMenu &scriptsMe
 {
     buildTagsMenu();
     buildScriptsMenu();
-    connect(Actions::create(this, QStringLiteral("toolColor"), QStringLiteral("Color")), &QAction::triggered, this,
+    connect(Actions::create(this, QStringLiteral("toolColor"), tr("Color")), &QAction::triggered, this,
             &TagCommands::showColors);
     connect(&m_workspace, &Workspace::tagsMenuRequested, this, &TagCommands::popupTags);
     connect(&m_workspace, &Workspace::colorChartRequested, this, &TagCommands::showColors);
@@ -110,31 +114,31 @@ void TagCommands::buildTagsMenu()
     int sep = 0;
     auto separator = [&] { namedSeparator(tags, QStringLiteral("mnuTagsSep%1").arg(++sep)); };
 
-    addListMenu(QStringLiteral("Basic"), "mnuTagsBasic", TagList::Basic);
-    addListMenu(QStringLiteral("Body Includes"), "mnuTagsBody", TagList::BodyInc);
-    addListMenu(QStringLiteral("Text Modifiers"), "mnuTagsMod", TagList::Mod);
-    addListMenu(QStringLiteral("Font Tags"), "mnuTagsFont", TagList::Font);
+    addListMenu(tr("Basic"), "mnuTagsBasic", TagList::Basic);
+    addListMenu(tr("Body Includes"), "mnuTagsBody", TagList::BodyInc);
+    addListMenu(tr("Text Modifiers"), "mnuTagsMod", TagList::Mod);
+    addListMenu(tr("Font Tags"), "mnuTagsFont", TagList::Font);
     separator();
-    mnuTagsImg = addSingle(QStringLiteral("Image"), "mnuTagsImg", &TagCommands::insertImage);
-    mnuTagsHref = addSingle(QStringLiteral("Anchor"), "mnuTagsHref", &TagCommands::insertAnchor);
-    addListMenu(QStringLiteral("Rule"), "mnuTagsRule", TagList::Rule);
-    addListMenu(QStringLiteral("Alignment"), "mnuTagsAlign", TagList::Align);
+    imageAction = addSingle(tr("Image"), "mnuTagsImg", &TagCommands::insertImage);
+    anchorAction = addSingle(tr("Anchor"), "mnuTagsHref", &TagCommands::insertAnchor);
+    addListMenu(tr("Rule"), "mnuTagsRule", TagList::Rule);
+    addListMenu(tr("Alignment"), "mnuTagsAlign", TagList::Align);
     separator();
-    addListMenu(QStringLiteral("Table"), "mnutagsTable", TagList::Table);
+    addListMenu(tr("Table"), "mnutagsTable", TagList::Table);
     separator();
-    addListMenu(QStringLiteral("FrameSet"), "mnuTagsFSet", TagList::FSet);
-    addListMenu(QStringLiteral("Frame"), "mnuTagsFrame", TagList::Frame);
+    addListMenu(tr("FrameSet"), "mnuTagsFSet", TagList::FSet);
+    addListMenu(tr("Frame"), "mnuTagsFrame", TagList::Frame);
     separator();
-    addListMenu(QStringLiteral("Form"), "mnuTagsForm", TagList::Form);
-    addListMenu(QStringLiteral("Input"), "mnuTagsInput", TagList::Input);
+    addListMenu(tr("Form"), "mnuTagsForm", TagList::Form);
+    addListMenu(tr("Input"), "mnuTagsInput", TagList::Input);
     separator();
-    addListMenu(QStringLiteral("List"), "mnuTagsLs", TagList::Ls);
-    addListMenu(QStringLiteral("Ordered List"), "mnuTagsOl", TagList::Ol);
-    mnutagsDLs = addSingle(QStringLiteral("Definition List"), "mnutagsDLs", &TagCommands::insertDefinitionList);
+    addListMenu(tr("List"), "mnuTagsLs", TagList::Ls);
+    addListMenu(tr("Ordered List"), "mnuTagsOl", TagList::Ol);
+    definitionListAction = addSingle(tr("Definition List"), "mnutagsDLs", &TagCommands::insertDefinitionList);
     separator();
-    addListMenu(QStringLiteral("Special Characters"), "mnuTagsSpecial", TagList::SpecialChar);
+    addListMenu(tr("Special Characters"), "mnuTagsSpecial", TagList::SpecialChar);
     separator();
-    mnuTagsDate = addSingle(QStringLiteral("Date"), "mnuTagsDate", &TagCommands::insertDate);
+    dateAction = addSingle(tr("Date"), "mnuTagsDate", &TagCommands::insertDate);
 }
 
 void TagCommands::buildScriptsMenu()
@@ -145,7 +149,7 @@ void TagCommands::buildScriptsMenu()
     for (int i = 0; i < tagCaptions.size(); ++i) {
         QAction *a = namedAction(scriptTags, tagCaptions.at(i), QStringLiteral("mnuScriptTags_%1").arg(i));
         connect(a, &QAction::triggered, this, [this, i] { scriptTagsClicked(i); });
-        mnuScriptTags.append(a);
+        scriptTagActions.append(a);
     }
     QMenu *drops = namedSubMenu(&m_scriptsMenu, QStringLiteral("Drop Menus"), "mnuScriptsDrops");
     const QStringList dropCaptions = {QStringLiteral("w/Redirect"), QStringLiteral("above w/ GO button"),
@@ -153,7 +157,7 @@ void TagCommands::buildScriptsMenu()
     for (int i = 0; i < dropCaptions.size(); ++i) {
         QAction *a = namedAction(drops, dropCaptions.at(i), QStringLiteral("mnuScriptDrops_%1").arg(i));
         connect(a, &QAction::triggered, this, [this, i] { scriptDropsClicked(i); });
-        mnuScriptDrops.append(a);
+        dropMenuActions.append(a);
     }
 }
 
@@ -177,8 +181,8 @@ void TagCommands::tagListClicked(TagList list, int index)
 void TagCommands::askFontSize()
 {
     InputRequest request;
-    request.title = QStringLiteral("Font Size");
-    request.prompt = QStringLiteral("Type in  number below between 1 and 7.");
+    request.title = tr("Font Size");
+    request.prompt = tr("Type in  number below between 1 and 7.");
     const QString answer = m_workspace.prompter().input(request).value_or(QString());
     switch (TagCatalogue::judgeFontSize(answer)) {
     case TagCatalogue::FontSizeVerdict::Empty:
@@ -187,8 +191,8 @@ void TagCommands::askFontSize()
         insertText(TagCatalogue::fontSizeTag(answer));
         return;
     case TagCatalogue::FontSizeVerdict::OutOfRange:
-        m_workspace.prompter().message(QStringLiteral("Size out of range..."),
-                           QStringLiteral("You will have to try again.\nRemember to enter a number between 1 and 7."),
+        m_workspace.prompter().message(tr("Size out of range..."),
+                           tr("You will have to try again.\nRemember to enter a number between 1 and 7."),
                            MsgButtons::Ok, MsgIcon::Information);
         return;
     }
@@ -235,7 +239,7 @@ void TagCommands::handleDrop(PageWindow &page, const QMimeData *data)
                 files.append(url.toLocalFile());
     }
     if (files.isEmpty()) {
-        m_workspace.prompter().message(QStringLiteral("Pelmora"), QStringLiteral("Unknown Object"));
+        m_workspace.prompter().message(programTitle(), tr("Unknown Object"));
         return;
     }
     // One file after another, each with its own messages; stop if the page goes meanwhile.
@@ -259,7 +263,7 @@ void TagCommands::insertImageTag(PageWindow &page, const QString &path)
     const QString name = fileNameOf(path);
 
     if (type == ImageInfo::Bitmap) {
-        m_workspace.prompter().message(imageNoteTitle, QStringLiteral("File read as a BitMap. Try a GIF or a JPEG."));
+        m_workspace.prompter().message(imageNoteTitle(), tr("File read as a BitMap. Try a GIF or a JPEG."));
         pad->setFocus();
         return;
     }
@@ -267,7 +271,7 @@ void TagCommands::insertImageTag(PageWindow &page, const QString &path)
     const bool sized = type == ImageInfo::Gif || ((type == ImageInfo::Jpeg || type == ImageInfo::Png)
                                                      && width > 0 && height > 0);
     if (!sized) {
-        m_workspace.prompter().message(imageNoteTitle, QStringLiteral("Unknown or unrecognized file type..."));
+        m_workspace.prompter().message(imageNoteTitle(), tr("Unknown or unrecognized file type..."));
         pad->setFocus();
         return;
     }
@@ -280,16 +284,16 @@ void TagCommands::insertImageTag(PageWindow &page, const QString &path)
     clipboard->setText(tag);
     QString fromClipboard = clipboard->text();
     if (fromClipboard != tag) {
-        m_workspace.prompter().message(QStringLiteral("Pelmora"), QStringLiteral("File Processing Error"));
+        m_workspace.prompter().message(programTitle(), tr("File Processing Error"));
         // Never put something else into the page than the tag just built.
         fromClipboard = tag;
     }
     pad->setSelText(fromClipboard);
 
     if (file.exists())
-        m_workspace.showStatus(name + QStringLiteral("    ") + QString::number(file.size()) + QStringLiteral(" bytes"));
+        m_workspace.showStatus(name + tr("    ") + QString::number(file.size()) + tr(" bytes"));
     else
-        m_workspace.prompter().message(QStringLiteral("Pelmora"), QStringLiteral("File Processing Error"));
+        m_workspace.prompter().message(programTitle(), tr("File Processing Error"));
     pad->setFocus();
 }
 

@@ -39,12 +39,12 @@ public:
 
     // The items of a Tags array, by index (separators included).
     QList<QAction *> tagItems(TagCatalogue::TagList list) const { return m_lists.value(list); }
-    QAction *mnuTagsImg = nullptr;
-    QAction *mnuTagsHref = nullptr;
-    QAction *mnutagsDLs = nullptr;
-    QAction *mnuTagsDate = nullptr;
-    QList<QAction *> mnuScriptTags;
-    QList<QAction *> mnuScriptDrops;
+    QAction *imageAction = nullptr;
+    QAction *anchorAction = nullptr;
+    QAction *definitionListAction = nullptr;
+    QAction *dateAction = nullptr;
+    QList<QAction *> scriptTagActions;
+    QList<QAction *> dropMenuActions;
 
     // Click handlers; an index outside the array does nothing.
     void tagListClicked(TagCatalogue::TagList list, int index);

@@ -23,12 +23,12 @@ EditCommands::EditCommands(Workspace &workspace, QObject *parent)
         };
     };
     // The captions name the keys; the keys themselves belong to the text control.
-    m_cut = Actions::create(this, QStringLiteral("mnuEditCut"), QStringLiteral("Cut             Ctrl+X"));
-    m_copy = Actions::create(this, QStringLiteral("mnuEditCopy"), QStringLiteral("Copy          Ctrl+C"));
-    m_paste = Actions::create(this, QStringLiteral("mnuEditPaste"), QStringLiteral("Paste         Ctrl+V"));
-    m_selectAll = Actions::create(this, QStringLiteral("mnuEditAll"), QStringLiteral("Select All    Ctrl+A"));
-    m_clear = Actions::create(this, QStringLiteral("mnuEditClear"), QStringLiteral("Clear All"));
-    m_undo = Actions::create(this, QStringLiteral("mnuEditUndo"), QStringLiteral("Undo          Ctrl+Z"));
+    m_cut = Actions::create(this, QStringLiteral("mnuEditCut"), tr("Cut             Ctrl+X"));
+    m_copy = Actions::create(this, QStringLiteral("mnuEditCopy"), tr("Copy          Ctrl+C"));
+    m_paste = Actions::create(this, QStringLiteral("mnuEditPaste"), tr("Paste         Ctrl+V"));
+    m_selectAll = Actions::create(this, QStringLiteral("mnuEditAll"), tr("Select All    Ctrl+A"));
+    m_clear = Actions::create(this, QStringLiteral("mnuEditClear"), tr("Clear All"));
+    m_undo = Actions::create(this, QStringLiteral("mnuEditUndo"), tr("Undo          Ctrl+Z"));
     connect(m_cut, &QAction::triggered, this, onPage(&PageWindow::cut));
     connect(m_copy, &QAction::triggered, this, onPage(&PageWindow::copy));
     connect(m_paste, &QAction::triggered, this, onPage(&PageWindow::paste));
@@ -38,7 +38,7 @@ EditCommands::EditCommands(Workspace &workspace, QObject *parent)
     connect(&m_workspace, &Workspace::commandStatesChanged, this, &EditCommands::refreshEditActions);
 
     const QList<std::pair<QString, Qt::Key>> states = {
-        {QStringLiteral("Normal"), Qt::Key_F9}, {QStringLiteral("Minimize"), Qt::Key_F11}, {QStringLiteral("Maximize"), Qt::Key_F12}};
+        {tr("Normal"), Qt::Key_F9}, {tr("Minimize"), Qt::Key_F11}, {tr("Maximize"), Qt::Key_F12}};
     for (int i = 0; i < int(states.size()); ++i) {
         QAction *a = Actions::create(this, QStringLiteral("mnuWind_%1").arg(i), states.at(i).first, states.at(i).second);
         connect(a, &QAction::triggered, this, [this, i] { setWindowState(i); });
@@ -109,7 +109,7 @@ void EditCommands::fillCurrentMenu(QMenu &menu)
     const PageWindow *active = m_workspace.activePage();
     for (PageWindow *page : m_workspace.pages()) {
         QString caption = page->windowTitle();
-        QAction *entry = menu.addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction *entry = menu.addAction(caption.replace(QLatin1Char('&'), tr("&&")));
         entry->setCheckable(true);
         entry->setChecked(page == active);
         QPointer<PageWindow> target(page);

@@ -10,6 +10,7 @@
 #include "shell/PageFiles.h"
 #include "shell/Workspace.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -17,20 +18,16 @@
 #include <QFileInfo>
 #include <QTimer>
 
-namespace {
-const QString kPelmora = QStringLiteral("Pelmora");
-} // namespace
-
 PreviewCommands::PreviewCommands(Workspace &workspace, QObject *parent)
     : QObject(parent)
     , m_workspace(workspace)
 {
-    QAction *reset = Actions::create(this, QStringLiteral("toolReset"), QStringLiteral("Reset"));
+    QAction *reset = Actions::create(this, QStringLiteral("toolReset"), tr("Reset"));
     connect(reset, &QAction::triggered, this, [this] {
         if (PageWindow *page = m_workspace.activePage())
             revertToSaved(*page);
     });
-    QAction *preview = Actions::create(this, QStringLiteral("toolPreview"), QStringLiteral("Preview"));
+    QAction *preview = Actions::create(this, QStringLiteral("toolPreview"), tr("Preview"));
     connect(preview, &QAction::triggered, this, &PreviewCommands::previewKeepingCaret);
     connect(&m_workspace, &Workspace::revertRequested, this, [this](PageWindow *page) { revertToSaved(*page); });
 }
@@ -73,7 +70,7 @@ QString PreviewCommands::previewFileName(const QString &tag, const QString &capt
 
 void PreviewCommands::initFailed()
 {
-    m_workspace.prompter().message(kPelmora, QStringLiteral("Browser initialization failed.\n"
+    m_workspace.prompter().message(programTitle(), tr("Browser initialization failed.\n"
                                                 "If problem persists, please contact Pelmora Support."));
 }
 
@@ -129,10 +126,10 @@ void PreviewCommands::preview()
             launched = m_workspace.services().browser.start(*browser);
     }
     if (!browser)
-        m_workspace.prompter().message(QStringLiteral("Browser Not Found"), QStringLiteral("Could not find associated Browser"),
+        m_workspace.prompter().message(tr("Browser Not Found"), tr("Could not find associated Browser"),
                            MsgButtons::Ok, MsgIcon::Exclamation);
     if (!launched) {
-        m_workspace.prompter().message(QStringLiteral("URL Failed"), QStringLiteral("Web Page Could Not Be Opened."),
+        m_workspace.prompter().message(tr("URL Failed"), tr("Web Page Could Not Be Opened."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         if (isCopy)
             removeCopy(name);
@@ -154,13 +151,13 @@ void PreviewCommands::revertToSaved(PageWindow &page)
 {
     // A file at a new page's temp path is not the page's own: there is nothing to go back to.
     if (page.neverSaved() || !fileExists(page.filePath())) {
-        m_workspace.prompter().message(kPelmora, QStringLiteral("File was not previously saved, or was moved.\n\n"
+        m_workspace.prompter().message(programTitle(), tr("File was not previously saved, or was moved.\n\n"
                                                     "      Reset is therefore aborted."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
     if (!page.modified()) {
-        m_workspace.prompter().message(kPelmora, QStringLiteral("Page has not been edited since last save...\n\n"
+        m_workspace.prompter().message(programTitle(), tr("Page has not been edited since last save...\n\n"
                                                     "No need to Reset"));
         return;
     }
@@ -174,7 +171,7 @@ void PreviewCommands::revertToSaved(PageWindow &page)
         // The edits stay in the page (and on the clipboard); it is still changed.
         pad->setText(discarded);
         page.setModified(true);
-        m_workspace.prompter().failure(kPelmora, QStringLiteral("Error reading in file.\n\n"
+        m_workspace.prompter().failure(programTitle(), tr("Error reading in file.\n\n"
                                                     "...may have never been save, or been moved since last save."),
                            reason, MsgButtons::Ok, MsgIcon::Exclamation);
         return;

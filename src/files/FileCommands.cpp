@@ -12,6 +12,7 @@
 #include "core/files/DocumentFile.h"
 #include "files/RecentFilesMenu.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -22,8 +23,10 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Pelmora");
-const QString kNoteTitle = QStringLiteral("Pelmora Note:");
+QString noteTitle()
+{
+    return QCoreApplication::translate("FileCommands", "Pelmora Note:");
+}
 
 QString storedDefault(const EditorSettings &settings, const char *key)
 {
@@ -41,17 +44,17 @@ FileCommands::FileCommands(Workspace &workspace, RecentFilesMenu &recentFiles, Q
     const auto add = [this](const char *name, const QString &caption, Qt::Key key, const char *icon) {
         return Actions::create(this, QString::fromLatin1(name), caption, key, themeIcon(icon));
     };
-    connect(add("mnuFileNew", QStringLiteral("New"), Qt::Key_F2, "document-new"), &QAction::triggered, this,
+    connect(add("mnuFileNew", tr("New"), Qt::Key_F2, "document-new"), &QAction::triggered, this,
             [this] { newDocument(); });
-    connect(add("mnuFileOpen", QStringLiteral("Open"), Qt::Key_F3, "document-open"), &QAction::triggered, this,
+    connect(add("mnuFileOpen", tr("Open"), Qt::Key_F3, "document-open"), &QAction::triggered, this,
             [this] { showFileDialog(true); });
-    connect(add("mnuFileClose", QStringLiteral("Close"), Qt::Key_F6, "window-close"), &QAction::triggered, this,
+    connect(add("mnuFileClose", tr("Close"), Qt::Key_F6, "window-close"), &QAction::triggered, this,
             &FileCommands::closeActive);
-    connect(add("mnuFileSave", QStringLiteral("Save"), Qt::Key_F7, "document-save"), &QAction::triggered, this,
+    connect(add("mnuFileSave", tr("Save"), Qt::Key_F7, "document-save"), &QAction::triggered, this,
             &FileCommands::saveCurrentDocument);
-    connect(add("mnuFileSaveAs", QStringLiteral("Save As"), Qt::Key_F8, "document-save-as"), &QAction::triggered,
+    connect(add("mnuFileSaveAs", tr("Save As"), Qt::Key_F8, "document-save-as"), &QAction::triggered,
             this, [this] { showFileDialog(false); });
-    connect(add("mnuFileExit", QStringLiteral("Exit"), Qt::Key_F5, "application-exit"), &QAction::triggered, this,
+    connect(add("mnuFileExit", tr("Exit"), Qt::Key_F5, "application-exit"), &QAction::triggered, this,
             [this] { m_workspace.window().close(); });
     connect(&m_workspace, &Workspace::saveAsRequested, this, [this](PageWindow *page) { showFileDialog(false, page); });
 }
@@ -96,7 +99,7 @@ void FileCommands::showFileDialog(bool forOpen, PageWindow *page)
 void FileCommands::openFromDialog()
 {
     FileDialogRequest request;
-    request.title = QStringLiteral("Open File...");
+    request.title = tr("Open File...");
     request.filters = FileDialogRules::documentFilter();
     request.firstFilter = defaultOpenFilter();
     request.folder = dialogStartFolder();
@@ -113,7 +116,7 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
     QPointer<PageWindow> guard(page);
     FileDialogRequest request;
     request.forSave = true;
-    request.title = QStringLiteral("Save File As...");
+    request.title = tr("Save File As...");
     request.filters = FileDialogRules::documentFilter();
     request.firstFilter = defaultSaveFilter();
     request.defaultSuffix = FileDialogRules::saveSuffix(request.firstFilter);
@@ -129,7 +132,7 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
     // The page takes the new path at once; it keeps it when anything below fails.
     page->setFilePath(name);
     if (name.isEmpty()) {
-        m_workspace.prompter().message(kTitle, QStringLiteral("You must enter a filename for a valid file to save."));
+        m_workspace.prompter().message(programTitle(), tr("You must enter a filename for a valid file to save."));
         return;
     }
     if (saveTo(page, name) && guard)
@@ -139,11 +142,11 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
 bool FileCommands::saveTo(PageWindow *page, const QString &path)
 {
     if (!PageFiles::write(m_workspace.prompter(), page, path, true)) {
-        m_workspace.prompter().message(kTitle, QStringLiteral("Could not write to the specified file at this time."),
+        m_workspace.prompter().message(programTitle(), tr("Could not write to the specified file at this time."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }
-    m_workspace.showStatus(QStringLiteral("Saved :  ") + path);
+    m_workspace.showStatus(tr("Saved :  ") + path);
     m_recentFiles.addRecentFile(path);
     return true;
 }
@@ -152,7 +155,7 @@ void FileCommands::saveCurrentDocument()
 {
     PageWindow *page = m_workspace.activePage();
     if (!page) {
-        m_workspace.prompter().message(kTitle, QStringLiteral("Error Getting the file saved."));
+        m_workspace.prompter().message(programTitle(), tr("Error Getting the file saved."));
         return;
     }
     const QString path = page->filePath();
@@ -179,12 +182,12 @@ void FileCommands::closeActive()
 PageWindow *FileCommands::openPath(const QString &path)
 {
     if (!fileExists(path)) {
-        m_workspace.prompter().message(kTitle, QStringLiteral("That file has been moved or deleted."), MsgButtons::Ok,
+        m_workspace.prompter().message(programTitle(), tr("That file has been moved or deleted."), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return nullptr;
     }
     if (m_workspace.isFileOpen(path)) {
-        m_workspace.prompter().message(kTitle, QStringLiteral("That file is already open."), MsgButtons::Ok,
+        m_workspace.prompter().message(programTitle(), tr("That file is already open."), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return nullptr;
     }
@@ -194,7 +197,7 @@ PageWindow *FileCommands::openPath(const QString &path)
         // The window stays, empty and without a path.
         page->show();
         page->setModified(false);
-        m_workspace.prompter().failure(kNoteTitle, QStringLiteral("Error While Processing the File."), reason);
+        m_workspace.prompter().failure(noteTitle(), tr("Error While Processing the File."), reason);
         return page;
     }
     m_workspace.showLineNumber(1);

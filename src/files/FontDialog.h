@@ -28,10 +28,10 @@ public:
     // The list position a size selects: the last offered size less than 1.1 away, -1 for none.
     static int sizeIndexFor(double size);
 
-    QComboBox *cboFonts = nullptr;
-    QComboBox *cboSize = nullptr;
-    QPushButton *cmdOK = nullptr;
-    QPushButton *cmdCancel = nullptr;
+    QComboBox *fontBox = nullptr;
+    QComboBox *sizeBox = nullptr;
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

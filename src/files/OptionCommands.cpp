@@ -19,7 +19,7 @@ OptionCommands::OptionCommands(Workspace &workspace, QObject *parent)
     , m_workspace(workspace)
 {
     const QStringList types = {QStringLiteral(".htm"), QStringLiteral(".txt"), QStringLiteral(".asp"),
-                               QStringLiteral("All Files")};
+                               tr("All Files")};
     for (int i = 0; i < 4; ++i) {
         m_defaultOpen.append(Actions::create(this, QStringLiteral("mnuOptDefOpenList_%1").arg(i), types.at(i)));
         connect(m_defaultOpen.last(), &QAction::triggered, this, [this, i] { setDefaultOpen(i); });
@@ -30,11 +30,11 @@ OptionCommands::OptionCommands(Workspace &workspace, QObject *parent)
         m_tabLengths.append(Actions::create(this, QStringLiteral("mnuOptTabsList_%1").arg(i), QString::number(i + 3)));
         connect(m_tabLengths.last(), &QAction::triggered, this, [this, i] { setTabLength(i); });
     }
-    m_wordWrap = Actions::create(this, QStringLiteral("mnuOptWW"), QStringLiteral("Word Wrap"),
+    m_wordWrap = Actions::create(this, QStringLiteral("mnuOptWW"), tr("Word Wrap"),
                                  QKeySequence(Qt::CTRL | Qt::Key_W));
     m_wordWrap->setCheckable(true);
     connect(m_wordWrap, &QAction::triggered, this, &OptionCommands::toggleWordWrap);
-    connect(Actions::create(this, QStringLiteral("mnuOptFont"), QStringLiteral("Fonts")), &QAction::triggered, this,
+    connect(Actions::create(this, QStringLiteral("mnuOptFont"), tr("Fonts")), &QAction::triggered, this,
             &OptionCommands::showFonts);
 }
 

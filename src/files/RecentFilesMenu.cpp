@@ -9,12 +9,15 @@
 #include "shell/Workspace.h"
 #include "core/files/RecentFiles.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <exception>
 
 namespace {
-const QString kPelmora = QStringLiteral("Pelmora");
-const QString kNote = QStringLiteral("Pelmora Note:");
+QString noteTitle()
+{
+    return QCoreApplication::translate("RecentFilesMenu", "Pelmora Note:");
+}
 
 // A path shown as a menu caption: "&" would otherwise be taken for a mnemonic.
 QString captionFor(const QString &path)
@@ -42,7 +45,7 @@ QString RecentFilesMenu::welcomeTitle()
 QString RecentFilesMenu::welcomeText()
 {
     // Lines end with the platform's line break, as in every other message.
-    return QStringLiteral("Start working, fast! \n"
+    return tr("Start working, fast! \n"
                           "The help menu includes toolbar and feature descriptions,\n"
                           "and Online Help is linked through the menu.\n"
                           "\n"
@@ -105,12 +108,12 @@ void RecentFilesMenu::openPath(const QString &path)
 {
     if (!fileExists(path)) {
         // The entry stays until the next add prunes it.
-        m_workspace.prompter().message(kPelmora, QStringLiteral("File appears to have been moved or deleted."), MsgButtons::Ok,
+        m_workspace.prompter().message(programTitle(), tr("File appears to have been moved or deleted."), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return;
     }
     if (m_workspace.isFileOpen(path)) {
-        m_workspace.prompter().message(kPelmora, QStringLiteral("That file is already open."), MsgButtons::Ok,
+        m_workspace.prompter().message(programTitle(), tr("That file is already open."), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return;
     }
@@ -120,7 +123,7 @@ void RecentFilesMenu::openPath(const QString &path)
         // A click that fails changes nothing: the empty window goes again without a question.
         page->setModified(false);
         page->close();
-        m_workspace.prompter().failure(kNote, QStringLiteral("Unable to open File"), reason);
+        m_workspace.prompter().failure(noteTitle(), tr("Unable to open File"), reason);
         return;
     }
     m_workspace.showLineNumber(1);

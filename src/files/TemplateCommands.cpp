@@ -1,3 +1,4 @@
+#include "core/common/Helpers.h"
 #include "files/TemplateCommands.h"
 
 #include "core/common/Prompter.h"
@@ -11,12 +12,16 @@
 #include "files/AddTemplateDialog.h"
 #include "files/OrganizeTemplatesDialog.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QFile>
 
 namespace {
 
-const QString kNote = QStringLiteral("Pelmora Note:");
+QString noteTitle()
+{
+    return QCoreApplication::translate("TemplateCommands", "Pelmora Note:");
+}
 
 // An ID is shown as it is: "&" would otherwise mark a shortcut letter.
 QString menuCaption(const QString &id)
@@ -31,8 +36,8 @@ TemplateCommands::TemplateCommands(Workspace &workspace, QObject *parent)
     : QObject(parent)
     , m_workspace(workspace)
 {
-    m_add = Actions::create(this, QStringLiteral("mnuOptsTempAdd"), QStringLiteral("Add  Current Page"));
-    m_organize = Actions::create(this, QStringLiteral("mnuOptsTempOrg"), QStringLiteral("Organize Templates"));
+    m_add = Actions::create(this, QStringLiteral("mnuOptsTempAdd"), tr("Add  Current Page"));
+    m_organize = Actions::create(this, QStringLiteral("mnuOptsTempOrg"), tr("Organize Templates"));
     m_separator = Actions::separator(this, QStringLiteral("mnuOptsTempSep"));
     connect(m_add, &QAction::triggered, this, &TemplateCommands::showAdd);
     connect(m_organize, &QAction::triggered, this, &TemplateCommands::showOrganize);
@@ -68,12 +73,12 @@ void TemplateCommands::loadTemplateList()
 PageWindow *TemplateCommands::openTemplate(int slot)
 {
     if (slot < 0 || slot >= TEMPLATE_SLOTS) {
-        m_workspace.prompter().message(kNote, QStringLiteral("Error with Template List"));
+        m_workspace.prompter().message(noteTitle(), tr("Error with Template List"));
         return nullptr;
     }
     const TemplateSlot t = Templates::readSlot(slot);
     if (!t.inUse()) {
-        m_workspace.prompter().message(kNote, QStringLiteral("Error with Template List"));
+        m_workspace.prompter().message(noteTitle(), tr("Error with Template List"));
         return nullptr;
     }
     const QString path = Templates::filePath(t.fileName);
@@ -83,7 +88,7 @@ PageWindow *TemplateCommands::openTemplate(int slot)
         // The empty window made for the file holds nothing: it goes again.
         page->setModified(false);
         page->close();
-        m_workspace.prompter().failure(kNote, QStringLiteral("Unable to open Template"), reason);
+        m_workspace.prompter().failure(noteTitle(), tr("Unable to open Template"), reason);
         return nullptr;
     }
     m_workspace.showLineNumber(1);
@@ -117,7 +122,7 @@ bool TemplateCommands::addTemplate(const QString &fileName, const QString &id, P
     const TemplateSlot t{fileName, id};
     const Templates::AddProblem problem = Templates::checkNew(t);
     if (problem != Templates::AddProblem::None) {
-        m_workspace.prompter().message(kNote, Templates::problemText(problem));
+        m_workspace.prompter().message(noteTitle(), Templates::problemText(problem));
         return false;
     }
     if (!page)
@@ -156,17 +161,17 @@ bool TemplateCommands::deleteTemplate(int slot)
         return false;
     // The trash stands in for a deletion the user can undo; the question comes first.
     const MsgAnswer answer = m_workspace.prompter().message(
-        QStringLiteral("Pelmora"),
-        QStringLiteral("Are you sure you want to move the template file \"") + t.fileName
-            + QStringLiteral("\" to the trash?"),
+        programTitle(),
+        tr("Are you sure you want to move the template file \"") + t.fileName
+            + tr("\" to the trash?"),
         MsgButtons::YesNo, MsgIcon::Question);
     if (answer != MsgAnswer::Yes)
         return false;
     DocumentFile::setFileReadOnly(path, false);
     if (!QFile::moveToTrash(path)) {
         DocumentFile::setFileReadOnly(path, true);
-        m_workspace.prompter().message(kNote, QStringLiteral("The template file \"") + t.fileName
-                                      + QStringLiteral("\" could not be moved to the trash."),
+        m_workspace.prompter().message(noteTitle(), tr("The template file \"") + t.fileName
+                                      + tr("\" could not be moved to the trash."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }

@@ -20,14 +20,14 @@ public:
     // Opens the dialog empty (not modal, above the other windows), or brings it forward.
     void open();
 
-    QLabel *lblURL = nullptr;
-    QLabel *lblName = nullptr;
-    QLabel *lblPassWord = nullptr;
-    QLineEdit *txtURL = nullptr;
-    QLineEdit *txtName = nullptr;
-    QLineEdit *txtPassWord = nullptr;
-    QCheckBox *chkPass = nullptr;
-    QPushButton *cmdSetVal = nullptr;
+    QLabel *addressLabel = nullptr;
+    QLabel *userLabel = nullptr;
+    QLabel *passwordLabel = nullptr;
+    QLineEdit *addressField = nullptr;
+    QLineEdit *userField = nullptr;
+    QLineEdit *passwordField = nullptr;
+    QCheckBox *savePasswordBox = nullptr;
+    QPushButton *enterButton = nullptr;
 
     // The check made when the focus leaves the URL box for one of the other fields.
     void checkUrl();

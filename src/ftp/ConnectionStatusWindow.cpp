@@ -35,7 +35,7 @@ ConnectionStatusWindow::ConnectionStatusWindow(Workspace &workspace)
     , m_workspace(workspace)
 {
     setObjectName(QStringLiteral("frmConnect"));
-    setWindowTitle(QStringLiteral("........STATUS") + QString(54, QLatin1Char('.')));
+    setWindowTitle(tr("........STATUS") + QString(54, QLatin1Char('.')));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     Image1 = new QLabel(this);

@@ -20,14 +20,14 @@ RemoteFileCommands::RemoteFileCommands(Workspace &workspace, RemoteBrowserWindow
     , m_browser(browser)
     , m_ops(std::make_unique<RemoteFileOps>(static_cast<RemoteFolderView &>(*this), workspace.prompter()))
 {
-    connect(browser.mnuRClist[0], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::checkFileSize); });
-    connect(browser.mnuRClist[2], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::download); });
-    connect(browser.mnuRClist[3], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::renameFile); });
-    connect(browser.mnuRClist[5], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::deleteFile); });
-    connect(browser.mnuDirDelete, &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::deleteDirectory); });
-    connect(browser.cmdMakeDir, &QPushButton::clicked, this, [this] { m_ops->createDirectory(); });
-    connect(browser.cmdUp, &QPushButton::clicked, this, &RemoteFileCommands::uploadCurrentDocument);
-    connect(browser.lstRemoteFiles, &RemoteFileList::dropped, this,
+    connect(browser.fileMenuActions[0], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::checkFileSize); });
+    connect(browser.fileMenuActions[2], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::download); });
+    connect(browser.fileMenuActions[3], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::renameFile); });
+    connect(browser.fileMenuActions[5], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::deleteFile); });
+    connect(browser.deleteFolderAction, &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::deleteDirectory); });
+    connect(browser.makeFolderButton, &QPushButton::clicked, this, [this] { m_ops->createDirectory(); });
+    connect(browser.uploadButton, &QPushButton::clicked, this, &RemoteFileCommands::uploadCurrentDocument);
+    connect(browser.fileList, &RemoteFileList::dropped, this,
             [this](const QMimeData *data) { m_ops->uploadDropped(droppedFiles(data)); });
 }
 
@@ -81,7 +81,7 @@ void RemoteFileCommands::listRemote()
 
 void RemoteFileCommands::setPathText(const QString &text)
 {
-    m_browser.txtCurDir->setText(text);
+    m_browser.pathField->setText(text);
     m_browser.progress().setLabel(text);
 }
 

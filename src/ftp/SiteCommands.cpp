@@ -15,7 +15,7 @@ SiteCommands::SiteCommands(Workspace &workspace, QObject *parent)
 {
     for (int i = 0; i < SiteList::menuSlots; ++i)
         m_siteSlots.append(Actions::slot(this, QStringLiteral("mnuUploadSites_%1").arg(i)));
-    connect(Actions::create(this, QStringLiteral("mnuUploadSite"), QStringLiteral("Add A Site")), &QAction::triggered,
+    connect(Actions::create(this, QStringLiteral("mnuUploadSite"), tr("Add A Site")), &QAction::triggered,
             this, &SiteCommands::showAddSite);
 }
 
@@ -70,28 +70,24 @@ RemoteBrowserWindow *SiteCommands::browser() const
 
 RemoteBrowserWindow *SiteCommands::openBrowser(int site)
 {
-    try {
-        if (RemoteBrowserWindow *open = browser()) {
-            open->raise();
-            open->activateWindow();
-            return open;
-        }
-        ConnectionStatusWindow *status = statusWindow();
-        status->open();
-        QPointer<RemoteBrowserWindow> b = new RemoteBrowserWindow(m_workspace, status);
-        m_browser = b;
-        connect(b, &RemoteBrowserWindow::loggedIn, this, &SiteCommands::markLastSite);
-        emit browserCreated(b);
-        b->load(site);
-        if (!b || b->isClosed())
-            return nullptr;
-        b->show();
-        if (b->notConnected() && b->noInfoNeeded()) {
-            b->closeBrowser();
-            return nullptr;
-        }
-        return b;
-    } catch (...) {
+    if (RemoteBrowserWindow *open = browser()) {
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    ConnectionStatusWindow *status = statusWindow();
+    status->open();
+    QPointer<RemoteBrowserWindow> b = new RemoteBrowserWindow(m_workspace, status);
+    m_browser = b;
+    connect(b, &RemoteBrowserWindow::loggedIn, this, &SiteCommands::markLastSite);
+    emit browserCreated(b);
+    b->load(site);
+    if (!b || b->isClosed())
+        return nullptr;
+    b->show();
+    if (b->notConnected() && b->noInfoNeeded()) {
+        b->closeBrowser();
         return nullptr;
     }
+    return b;
 }

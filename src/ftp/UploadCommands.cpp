@@ -1,3 +1,4 @@
+#include "core/common/Helpers.h"
 #include "ftp/UploadCommands.h"
 
 #include "core/common/Prompter.h"
@@ -34,7 +35,7 @@ UploadCommands::UploadCommands(Workspace &workspace, SiteCommands &sites, QObjec
     , m_workspace(workspace)
     , m_sites(sites)
 {
-    connect(Actions::create(this, QStringLiteral("mnuUploadFile"), QStringLiteral("Upload File"), {},
+    connect(Actions::create(this, QStringLiteral("mnuUploadFile"), tr("Upload File"), {},
                             Actions::themeIcon("network-server")),
             &QAction::triggered, this, &UploadCommands::uploadFile);
     const QList<QAction *> siteSlots = m_sites.siteActions();
@@ -72,9 +73,9 @@ void UploadCommands::chooseSite(int slot)
     m_chooser = new SiteChooserDialog(&m_workspace.window());
     m_chooser->setAttribute(Qt::WA_DeleteOnClose);
     m_chooser->retUpOpt(menuCaptionText(m_sites.siteActions().at(slot)->text()), slot);
-    connect(m_chooser->cmdUpload, &QPushButton::clicked, this, &UploadCommands::connectChosen);
-    connect(m_chooser->cmdCancel, &QPushButton::clicked, this, &UploadCommands::cancelChosen);
-    connect(m_chooser->cmdDelete, &QPushButton::clicked, this, &UploadCommands::deleteChosen);
+    connect(m_chooser->uploadButton, &QPushButton::clicked, this, &UploadCommands::connectChosen);
+    connect(m_chooser->cancelButton, &QPushButton::clicked, this, &UploadCommands::cancelChosen);
+    connect(m_chooser->deleteButton, &QPushButton::clicked, this, &UploadCommands::deleteChosen);
     connect(m_chooser, &QDialog::rejected, this, [this] { focusActivePage(m_workspace); });
     m_chooser->adjustSize();
     placeAtTopRightOf(*m_chooser, m_workspace.window());
@@ -113,14 +114,14 @@ void UploadCommands::deleteChosen()
     QString typed;
     if (!stored.isEmpty()) {
         InputRequest request;
-        request.title = QStringLiteral("Pelmora");
-        request.prompt = QStringLiteral("Enter Site Password To Delete ") + m_chooser->siteText();
+        request.title = programTitle();
+        request.prompt = tr("Enter Site Password To Delete ") + m_chooser->siteText();
         request.password = true; // a password is never shown while it is typed
         typed = scramblePassword(m_workspace.prompter().input(request).value_or(QString()), scrambleKey());
     }
     if (typed != stored) {
         if (!typed.isEmpty()) {
-            m_workspace.prompter().message(QStringLiteral("INCORRECT PASSWORD"), QStringLiteral("Check password and try again."),
+            m_workspace.prompter().message(tr("INCORRECT PASSWORD"), tr("Check password and try again."),
                                MsgButtons::Ok, MsgIcon::Exclamation);
             return;
         }

@@ -1,5 +1,6 @@
 #include "services/ServiceCommands.h"
 
+#include "core/common/Helpers.h"
 #include "core/common/Prompter.h"
 #include "shell/Shell.h"
 #include "shell/PageEditor.h"
@@ -16,16 +17,11 @@
 #include "services/AboutDialog.h"
 #include "services/HelpWindow.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
-
-namespace {
-
-const QString kTitle = QStringLiteral("Pelmora");
-
-} // namespace
 
 ServiceCommands::ServiceCommands(Workspace &workspace, QObject *parent)
     : QObject(parent)
@@ -60,7 +56,7 @@ void ServiceCommands::spellCheck()
 {
     QPointer<PageWindow> page = m_workspace.activePage();
     if (!page) {
-        m_workspace.prompter().message(kTitle, QStringLiteral("Spell check  failed.\r\n"
+        m_workspace.prompter().message(programTitle(), tr("Spell check  failed.\r\n"
                                                   "If problem persists, please contact Pelmora Support."));
         return;
     }
@@ -72,12 +68,12 @@ void ServiceCommands::spellCheck()
     const bool selection = pad->selLength() > 0;
     const std::optional<QString> returned = m_spellChecker->checkText(selection ? pad->selText() : pad->text());
     if (!returned) {
-        m_workspace.prompter().message(kTitle, QStringLiteral("Could not Load Microsoft Word!"));
+        m_workspace.prompter().message(programTitle(), tr("Could not Load Microsoft Word!"));
         return;
     }
     // The page may have gone while the dialog was up.
     if (!page) {
-        m_workspace.prompter().message(kTitle, QStringLiteral("Spell check  failed.\r\n"
+        m_workspace.prompter().message(programTitle(), tr("Spell check  failed.\r\n"
                                                   "If problem persists, please contact Pelmora Support."));
         return;
     }
@@ -100,7 +96,7 @@ void ServiceCommands::spellCheck()
         }
         pad->setFocus();
     }
-    m_workspace.prompter().message(QStringLiteral("Pelmora Note:"), QStringLiteral("Spell Check Completed."));
+    m_workspace.prompter().message(tr("Pelmora Note:"), tr("Spell Check Completed."));
 }
 
 void ServiceCommands::printActive()
@@ -124,7 +120,7 @@ void ServiceCommands::printText(const QString &text, const QString &tag)
             ok = PrintJob::printText(*printer, lines, tag);
     }
     if (!ok)
-        m_workspace.prompter().message(kTitle, QStringLiteral("Printer Error"));
+        m_workspace.prompter().message(programTitle(), tr("Printer Error"));
 }
 
 void ServiceCommands::setSpellChecker(std::unique_ptr<SpellChecker> checker)

@@ -28,8 +28,8 @@ MainWindow::MainWindow(const Services &services)
 {
     registerIcons();
     setObjectName(QStringLiteral("frmNotePad"));
-    setWindowTitle(QStringLiteral("Pelmora"));
-    setAccessibleName(QStringLiteral("Pelmora"));
+    setWindowTitle(programTitle());
+    setAccessibleName(programTitle());
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -37,19 +37,19 @@ MainWindow::MainWindow(const Services &services)
     layout->setSpacing(0);
 
     m_toolStrip = new ToolStrip(ToolStrip::mainButtons(), ToolStrip::mainSeparators(), central);
-    m_toolStrip->setAccessibleName(QStringLiteral("Toolbar"));
+    m_toolStrip->setAccessibleName(tr("Toolbar"));
     layout->addWidget(m_toolStrip);
     connect(m_toolStrip, &ToolStrip::buttonReleased, this, &MainWindow::runToolButton);
     m_toolActions.resize(m_toolStrip->count());
 
     m_mdiArea = new QMdiArea(central);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
-    m_mdiArea->setAccessibleName(QStringLiteral("Pages"));
+    m_mdiArea->setAccessibleName(tr("Pages"));
     layout->addWidget(m_mdiArea, 1);
 
     auto *status = new QWidget(central);
     status->setObjectName(QStringLiteral("Picture3"));
-    status->setAccessibleName(QStringLiteral("Status"));
+    status->setAccessibleName(tr("Status"));
     status->setFixedHeight(255 / 15);
     buildStatusStrip(status);
     layout->addWidget(status);
@@ -59,12 +59,12 @@ MainWindow::MainWindow(const Services &services)
 
     // The frame's menus, in the menu bar's order; the program fills them.
     const char *const menus[][2] = {
-        {"mnuFile", "File"}, {"mnuCurrent", "Current"}, {"mnuEdit", "Edit"}, {"mnuWindow", "Window"},
-        {"mnuTags", "Tags"}, {"mnuScripts", "Scripts"}, {"mnuUpload", "Upload"}, {"mnuOpt", "Options"},
-        {"mnuHelp", "Help"},
+        {"mnuFile", QT_TR_NOOP("File")}, {"mnuCurrent", QT_TR_NOOP("Current")}, {"mnuEdit", QT_TR_NOOP("Edit")},
+        {"mnuWindow", QT_TR_NOOP("Window")}, {"mnuTags", QT_TR_NOOP("Tags")}, {"mnuScripts", QT_TR_NOOP("Scripts")},
+        {"mnuUpload", QT_TR_NOOP("Upload")}, {"mnuOpt", QT_TR_NOOP("Options")}, {"mnuHelp", QT_TR_NOOP("Help")},
     };
     for (const auto &m : menus)
-        menuBar()->addMenu(Actions::menu(this, QString::fromLatin1(m[0]), QString::fromLatin1(m[1])));
+        menuBar()->addMenu(Actions::menu(this, QString::fromLatin1(m[0]), tr(m[1])));
     resize(800, 600);
 }
 
@@ -77,7 +77,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildStatusStrip(QWidget *strip)
 {
-    m_lineLabel = new QLabel(QStringLiteral("Line numbers appear here."), strip);
+    m_lineLabel = new QLabel(tr("Line numbers appear here."), strip);
     m_lineLabel->setObjectName(QStringLiteral("lblLineNo"));
     // The designed width suits a narrower font than the desktop's: the label grows to hold
     // its own texts (a line number of a large page was cut off), and statusLabel moves along.
@@ -87,7 +87,7 @@ void MainWindow::buildStatusStrip(QWidget *strip)
         + 2 * m_lineLabel->margin() + 2;
     const int lineWidth = qMax(1935 / 15, needed);
     m_lineLabel->setGeometry(60 / 15, 0, lineWidth, 255 / 15);
-    m_statusLabel = new QLabel(QStringLiteral("File updates are shown here."), strip);
+    m_statusLabel = new QLabel(tr("File updates are shown here."), strip);
     m_statusLabel->setObjectName(QStringLiteral("lblResults"));
     const int gap = (2310 - 60 - 1935) / 15;
     m_statusLabel->setGeometry(qMax(2310 / 15, 60 / 15 + lineWidth + gap), 0, 6510 / 15, 255 / 15);
@@ -114,7 +114,7 @@ void MainWindow::setToolAction(int index, QAction *action)
 void MainWindow::runToolButton(int index)
 {
     if (index < 0 || index >= m_toolActions.size() || !m_toolActions.at(index)) {
-        m_workspace->prompter().message(QStringLiteral("Pelmora"), QStringLiteral("Tool selection error."), MsgButtons::Ok,
+        m_workspace->prompter().message(programTitle(), tr("Tool selection error."), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return;
     }
@@ -137,13 +137,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // Every page is asked first and offers to save itself; none can refuse.
     m_mdiArea->closeAllSubWindows();
     // Then every other window of the program; one that fails does not stop the rest.
-    const QString prefix = QStringLiteral("Error Closing a page: ");
+    const QString prefix = tr("Error Closing a page: ");
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w == this || !w->isVisible())
             continue;
         if (!w->close())
-            m_workspace->prompter().message(QStringLiteral("Pelmora"),
-                               errorReport(prefix, 0, QStringLiteral("The window \"%1\" did not close.").arg(w->windowTitle())));
+            m_workspace->prompter().message(programTitle(),
+                               errorReport(prefix, 0, tr("The window \"%1\" did not close.").arg(w->windowTitle())));
     }
     event->accept();
 }

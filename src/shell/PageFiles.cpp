@@ -1,5 +1,6 @@
 #include "shell/PageFiles.h"
 
+#include "core/common/Helpers.h"
 #include "core/common/Logging.h"
 #include "core/common/Prompter.h"
 #include "core/files/DocumentFile.h"
@@ -54,7 +55,8 @@ bool PageFiles::write(Prompter &prompter, PageWindow *page, const QString &path,
     }
     if (!ok) {
         qCWarning(lcFiles) << "writing" << path << "failed:" << reason;
-        prompter.failure(QStringLiteral("Pelmora"), QStringLiteral("Error Processing the File."), reason);
+        prompter.failure(programTitle(),
+                          QCoreApplication::translate("PageFiles", "Error Processing the File."), reason);
     }
     return ok;
 }

@@ -25,9 +25,9 @@ PageWindow::PageWindow(Workspace &workspace)
     setObjectName(QStringLiteral("frmChild"));
 
     m_editor = new PageEditor(this);
-    m_editor->setObjectName(QStringLiteral("txtPad"));
-    m_editor->setAccessibleName(QStringLiteral("Page text"));
-    setWidget(m_editor);
+    m_editor->widget()->setObjectName(QStringLiteral("txtPad"));
+    m_editor->widget()->setAccessibleName(tr("Page text"));
+    setWidget(m_editor->widget());
     resize(560, 380);
     // The frame's Close takes the platform's close keys, which on many desktops are Ctrl+W
     // alone; Ctrl+W belongs to Word Wrap here, so a page closes with Ctrl+F4 everywhere.
@@ -194,7 +194,7 @@ void PageWindow::runCloseRequest()
         const QString text = windowTitle().toUpper()
             + QStringLiteral(" has changed since last saved...(or has not yet been saved.)\n\n"
                              "                     Would you like to save that file now?\n\n");
-        const MsgAnswer a = m_workspace.prompter().message(QStringLiteral("Pelmora"), text, MsgButtons::YesNo, MsgIcon::Question);
+        const MsgAnswer a = m_workspace.prompter().message(programTitle(), text, MsgButtons::YesNo, MsgIcon::Question);
         if (a == MsgAnswer::Yes) {
             m_workspace.activatePage(this);
             move(0, 0);

@@ -1,5 +1,7 @@
 #include "shell/QtPrompter.h"
 
+#include "core/common/Helpers.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -18,7 +20,7 @@ MsgAnswer QtPrompter::message(const QString &title, const QString &text, MsgButt
                               bool topmost, const QString &detail)
 {
     QMessageBox box(owner());
-    box.setWindowTitle(title.isEmpty() ? QStringLiteral("Pelmora") : title);
+    box.setWindowTitle(title.isEmpty() ? programTitle() : title);
     // Texts carry names from outside (files, FTP servers): never read them as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);

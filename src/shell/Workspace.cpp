@@ -73,7 +73,7 @@ QString Workspace::tempPath()
 
 void Workspace::showLineNumber(int line)
 {
-    m_lineLabel.setText(QStringLiteral("Current Line No: ") + QString::number(line));
+    m_lineLabel.setText(tr("Current Line No: ") + QString::number(line));
 }
 
 void Workspace::showStatus(const QString &text)

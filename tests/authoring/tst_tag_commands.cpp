@@ -127,10 +127,10 @@ private slots:
                               "Alignment", "-", "Table", "-", "FrameSet", "Frame", "-", "Form", "Input", "-", "List",
                               "Ordered List", "Definition List", "-", "Special Characters", "-", "Date"}));
         TagCommands *tc = main->tagCommands();
-        QCOMPARE(tc->mnuTagsImg->objectName(), QStringLiteral("mnuTagsImg"));
-        QCOMPARE(tc->mnuTagsHref->objectName(), QStringLiteral("mnuTagsHref"));
-        QCOMPARE(tc->mnutagsDLs->objectName(), QStringLiteral("mnutagsDLs"));
-        QCOMPARE(tc->mnuTagsDate->objectName(), QStringLiteral("mnuTagsDate"));
+        QCOMPARE(tc->imageAction->objectName(), QStringLiteral("mnuTagsImg"));
+        QCOMPARE(tc->anchorAction->objectName(), QStringLiteral("mnuTagsHref"));
+        QCOMPARE(tc->definitionListAction->objectName(), QStringLiteral("mnutagsDLs"));
+        QCOMPARE(tc->dateAction->objectName(), QStringLiteral("mnuTagsDate"));
         for (const QAction *a : main->menu(QStringLiteral("mnuTags"))->findChildren<QAction *>())
             QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
 
@@ -161,9 +161,9 @@ private slots:
         QCOMPARE(captions(main->findChild<QMenu *>(QStringLiteral("mnuScriptsDrops"))),
                  (QStringList{"w/Redirect", "above w/ GO button", "w/ New Window Option", "Dynamic Duel-Combo"}));
         for (int i = 0; i < 6; ++i)
-            QCOMPARE(tc->mnuScriptTags.at(i)->objectName(), QStringLiteral("mnuScriptTags_%1").arg(i));
+            QCOMPARE(tc->scriptTagActions.at(i)->objectName(), QStringLiteral("mnuScriptTags_%1").arg(i));
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(tc->mnuScriptDrops.at(i)->objectName(), QStringLiteral("mnuScriptDrops_%1").arg(i));
+            QCOMPARE(tc->dropMenuActions.at(i)->objectName(), QStringLiteral("mnuScriptDrops_%1").arg(i));
     }
 
     // Each item inserts its own entry's text (the texts themselves are checked against
@@ -186,13 +186,13 @@ private slots:
                 check(actions.at(i), TagCatalogue::text(list, i));
             }
         }
-        check(tc->mnuTagsImg, TagCatalogue::imageTag());
-        check(tc->mnuTagsHref, TagCatalogue::anchorTag());
-        check(tc->mnutagsDLs, TagCatalogue::definitionListTag());
+        check(tc->imageAction, TagCatalogue::imageTag());
+        check(tc->anchorAction, TagCatalogue::anchorTag());
+        check(tc->definitionListAction, TagCatalogue::definitionListTag());
         for (int i = 0; i < 6; ++i)
-            check(tc->mnuScriptTags.at(i), ScriptSnippets::scriptTagText(i));
+            check(tc->scriptTagActions.at(i), ScriptSnippets::scriptTagText(i));
         for (int i = 0; i < 4; ++i)
-            check(tc->mnuScriptDrops.at(i), ScriptSnippets::dropMenuScript(ScriptSnippets::dropMenuKind(i)));
+            check(tc->dropMenuActions.at(i), ScriptSnippets::dropMenuScript(ScriptSnippets::dropMenuKind(i)));
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
 
@@ -250,7 +250,7 @@ private slots:
         QFETCH(int, lines);
         QFETCH(QList<int>, emptyLines);
         prepare(QString());
-        main->tagCommands()->mnuScriptDrops.at(index)->trigger();
+        main->tagCommands()->dropMenuActions.at(index)->trigger();
         QCOMPARE(pad->lineCount(), lines);
         QList<int> empty;
         for (int line = 0; line < pad->lineCount(); ++line)
@@ -314,7 +314,7 @@ private slots:
         const Services &real = testServices();
         QVERIFY(open(Services{real.prompter, real.settings, clock, real.browser}));
         prepare(QStringLiteral("Updated: "), 9);
-        main->tagCommands()->mnuTagsDate->trigger();
+        main->tagCommands()->dateAction->trigger();
         QLocale::setDefault(saved);
         QCOMPARE(pad->text(), QStringLiteral("Updated: September 04, 1999"));
         QCOMPARE(pad->selStart(), pad->textLength());
@@ -339,8 +339,8 @@ private slots:
         switch (how) {
         case 0: main->tagCommands()->popupTags(main->mapToGlobal(QPoint(40, 40))); break;
         case 1: QTest::mouseClick(pad->viewport(), Qt::RightButton, {}, QPoint(10, 10)); break;
-        case 2: QTest::keyClick(pad, Qt::Key_T, Qt::ControlModifier); break;
-        case 3: QTest::keyClick(pad, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier); break;
+        case 2: QTest::keyClick(pad->widget(), Qt::Key_T, Qt::ControlModifier); break;
+        case 3: QTest::keyClick(pad->widget(), Qt::Key_T, Qt::ControlModifier | Qt::AltModifier); break;
         }
         QTRY_VERIFY(main->menu(QStringLiteral("mnuTags"))->isVisible());
         QVERIFY(main->menu(QStringLiteral("mnuTags"))->isWindow());

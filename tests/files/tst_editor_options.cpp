@@ -39,7 +39,7 @@ class EditorOptionsTest : public QObject
     // Two installed faces, so a test can tell a change from the default.
     static QString face(int i) { return QFontDatabase::families().value(i); }
     // The size the engine draws the text with.
-    static int engineSize(PageEditor *pad) { return int(pad->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, 0)); }
+    static int engineSize(PageEditor *pad) { return pad->textPointSize(); }
 
     PageWindow *newPage() { return m_main->fileCommands()->newDocument(); }
 
@@ -158,7 +158,7 @@ private slots:
 
         page->editor()->setText(QString());
         page->editor()->setFocus();
-        QTest::keyClick(page->editor(), Qt::Key_Tab);
+        QTest::keyClick(page->editor()->widget(), Qt::Key_Tab);
         QCOMPARE(page->editor()->text(), blanks);
         // A page opened later starts with it.
         QCOMPARE(newPage()->tabText(), blanks);
@@ -175,7 +175,7 @@ private slots:
     {
         PageWindow *page = newPage();
         page->editor()->setText(QString());
-        QTest::keyClick(page->editor(), Qt::Key_Tab);
+        QTest::keyClick(page->editor()->widget(), Qt::Key_Tab);
         QCOMPARE(page->editor()->text(), QStringLiteral("    "));
     }
 
@@ -189,12 +189,12 @@ private slots:
 
         m_main->action(QStringLiteral("mnuOptWW"))->trigger();
         QCOMPARE(pad->rightMargin(), 1);
-        QCOMPARE(pad->wrapMode(), QsciScintilla::WrapWord);
+        QVERIFY(pad->wordWrap());
         QVERIFY(m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
 
         m_main->action(QStringLiteral("mnuOptWW"))->trigger();
         QCOMPARE(pad->rightMargin(), 1000000);
-        QCOMPARE(pad->wrapMode(), QsciScintilla::WrapNone);
+        QVERIFY(!pad->wordWrap());
         QVERIFY(!m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
         QCOMPARE(pad->text(), text);
 
@@ -202,7 +202,7 @@ private slots:
         m_main->show();
         QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
         pad->setFocus();
-        QTest::keyClick(pad, Qt::Key_W, Qt::ControlModifier);
+        QTest::keyClick(pad->widget(), Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(pad->rightMargin(), 1);
         QVERIFY(m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
         QCOMPARE(pad->text(), text);
@@ -233,22 +233,22 @@ private slots:
     {
         FontDialog dialog(m_main->workspace().settings(), nullptr, m_main.get());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Fonts"));
-        QCOMPARE(dialog.cmdOK->text(), QStringLiteral("Use Selections"));
-        QCOMPARE(dialog.cmdCancel->text(), QStringLiteral("Cancel"));
+        QCOMPARE(dialog.okButton->text(), QStringLiteral("Use Selections"));
+        QCOMPARE(dialog.cancelButton->text(), QStringLiteral("Cancel"));
         QCOMPARE(dialog.chosenFace(), QStringLiteral("Arial"));
         QCOMPARE(dialog.chosenSize(), 12.0);
-        QCOMPARE(dialog.cboFonts->count(), int(QFontDatabase::families().size()));
-        QVERIFY(!dialog.cboFonts->isEditable());
+        QCOMPARE(dialog.fontBox->count(), int(QFontDatabase::families().size()));
+        QVERIFY(!dialog.fontBox->isEditable());
         QStringList sizes;
-        for (int i = 0; i < dialog.cboSize->count(); ++i)
-            sizes << dialog.cboSize->itemText(i);
+        for (int i = 0; i < dialog.sizeBox->count(); ++i)
+            sizes << dialog.sizeBox->itemText(i);
         QCOMPARE(sizes, (QStringList{"8", "10", "12", "14", "16", "18", "20", "24"}));
-        QCOMPARE(dialog.cboSize->currentText(), QStringLiteral("12"));
+        QCOMPARE(dialog.sizeBox->currentText(), QStringLiteral("12"));
         // Exact comparison: a face that is not installed selects nothing.
         const bool installed = QFontDatabase::families().contains(QStringLiteral("Arial"));
-        QCOMPARE(dialog.cboFonts->currentText(), installed ? QStringLiteral("Arial") : QString());
+        QCOMPARE(dialog.fontBox->currentText(), installed ? QStringLiteral("Arial") : QString());
 
-        dialog.cmdOK->click();
+        dialog.okButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(setting("font preferences", "font_Face"), installed ? QStringLiteral("Arial") : QString());
         QCOMPARE(setting("font preferences", "font_Size"), QStringLiteral("12"));
@@ -263,8 +263,8 @@ private slots:
         QCOMPARE(pad->font().family(), face(1));
         QCOMPARE(pad->font().pointSize(), 20);
         QCOMPARE(engineSize(pad), 20);
-        QCOMPARE(dialog.cboFonts->currentText(), face(1));
-        QCOMPARE(dialog.cboSize->currentText(), QStringLiteral("20"));
+        QCOMPARE(dialog.fontBox->currentText(), face(1));
+        QCOMPARE(dialog.sizeBox->currentText(), QStringLiteral("20"));
     }
 
     void fontDialogWithoutAStoredFaceShowsThePagesFont()
@@ -276,9 +276,9 @@ private slots:
         pad->setFont(f);
         FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
         QCOMPARE(dialog.chosenFace(), face(0));
-        QCOMPARE(dialog.cboFonts->currentText(), face(0));
+        QCOMPARE(dialog.fontBox->currentText(), face(0));
         // 11 is nearest to 12; selecting it while filling the list is not applied.
-        QCOMPARE(dialog.cboSize->currentText(), QStringLiteral("12"));
+        QCOMPARE(dialog.sizeBox->currentText(), QStringLiteral("12"));
         QCOMPARE(pad->font().pointSize(), 11);
     }
 
@@ -305,12 +305,12 @@ private slots:
     {
         PageEditor *pad = newPage()->editor();
         FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
-        dialog.cboFonts->setCurrentIndex(dialog.cboFonts->findText(face(1)));
+        dialog.fontBox->setCurrentIndex(dialog.fontBox->findText(face(1)));
         QCOMPARE(pad->font().family(), face(1));
-        dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("24"));
+        dialog.sizeBox->setCurrentIndex(dialog.sizeBox->findText("24"));
         QCOMPARE(pad->font().pointSize(), 24);
         QCOMPARE(engineSize(pad), 24);
-        dialog.cmdCancel->click();
+        dialog.cancelButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(pad->font().family(), face(1));
         QCOMPARE(setting("font preferences", "font_Face"), QString());
@@ -321,9 +321,9 @@ private slots:
     {
         PageEditor *pad = newPage()->editor();
         FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
-        dialog.cboFonts->setCurrentIndex(dialog.cboFonts->findText(face(1)));
-        dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("8"));
-        dialog.cmdOK->click();
+        dialog.fontBox->setCurrentIndex(dialog.fontBox->findText(face(1)));
+        dialog.sizeBox->setCurrentIndex(dialog.sizeBox->findText("8"));
+        dialog.okButton->click();
         QCOMPARE(setting("font preferences", "font_Face"), face(1));
         QCOMPARE(setting("font preferences", "font_Size"), QStringLiteral("8"));
         QCOMPARE(pad->font().pointSize(), 8);
@@ -335,9 +335,9 @@ private slots:
         storeFont(QStringLiteral("No Such Face Installed"), QStringLiteral("14"));
         PageEditor *pad = newPage()->editor();
         FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
-        QCOMPARE(dialog.cboFonts->currentText(), QString());
-        dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("10"));
-        dialog.cmdOK->click();
+        QCOMPARE(dialog.fontBox->currentText(), QString());
+        dialog.sizeBox->setCurrentIndex(dialog.sizeBox->findText("10"));
+        dialog.okButton->click();
         QCOMPARE(setting("font preferences", "font_Face"), QStringLiteral("No Such Face Installed"));
         QCOMPARE(setting("font preferences", "font_Size"), QStringLiteral("10"));
     }
@@ -346,17 +346,17 @@ private slots:
     {
         FontDialog dialog(m_main->workspace().settings(), nullptr, m_main.get());
         dialog.show();
-        dialog.cboSize->setFocus();
-        const int before = dialog.cboSize->currentIndex();
-        QTest::keyClicks(dialog.cboSize, "24");
-        QCOMPARE(dialog.cboSize->currentIndex(), before);
+        dialog.sizeBox->setFocus();
+        const int before = dialog.sizeBox->currentIndex();
+        QTest::keyClicks(dialog.sizeBox, "24");
+        QCOMPARE(dialog.sizeBox->currentIndex(), before);
         // The keyboard still moves through the list.
-        QTest::keyClick(dialog.cboSize, Qt::Key_Down);
-        QCOMPARE(dialog.cboSize->currentIndex(), before + 1);
+        QTest::keyClick(dialog.sizeBox, Qt::Key_Down);
+        QCOMPARE(dialog.sizeBox->currentIndex(), before + 1);
 
-        dialog.cboFonts->setCurrentIndex(0);
-        QTest::keyClicks(dialog.cboFonts, face(1).left(3));
-        QCOMPARE(dialog.cboFonts->currentIndex(), 0);
+        dialog.fontBox->setCurrentIndex(0);
+        QTest::keyClicks(dialog.fontBox, face(1).left(3));
+        QCOMPARE(dialog.fontBox->currentIndex(), 0);
     }
 
     void fontsItemOpensTheDialogModallyOnTheActivePage()

@@ -43,9 +43,9 @@ class TemplateCommandsTest : public QObject
     bool addThroughDialog(const QString &fileName, const QString &id, PageWindow *page)
     {
         AddTemplateDialog dialog(commands(), page, m_main.get());
-        dialog.txtFilename->setText(fileName);
-        dialog.txtID->setText(id);
-        dialog.cmdEnter->click();
+        dialog.fileNameField->setText(fileName);
+        dialog.idField->setText(id);
+        dialog.enterButton->click();
         return dialog.result() == QDialog::Accepted;
     }
 
@@ -136,9 +136,9 @@ private slots:
         QVERIFY(addThroughDialog("a.htm", "Home", page));
 
         AddTemplateDialog dialog(commands(), page, m_main.get());
-        dialog.txtFilename->setText(fileName);
-        dialog.txtID->setText(id);
-        dialog.cmdEnter->click();
+        dialog.fileNameField->setText(fileName);
+        dialog.idField->setText(id);
+        dialog.enterButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const auto call = scriptedPrompter().calls.first();
@@ -146,13 +146,13 @@ private slots:
         QCOMPARE(call.buttons, MsgButtons::Ok);
         QCOMPARE(call.icon, MsgIcon::None);
         QCOMPARE(call.text.split(QLatin1Char('\n')).first(), firstLine);
-        QCOMPARE(dialog.txtFilename->text(), fileName);
+        QCOMPARE(dialog.fileNameField->text(), fileName);
         QCOMPARE(shownEntries(), QStringList{"Home"});
 
         // A corrected entry in the same dialog is taken.
-        dialog.txtFilename->setText("c.htm");
-        dialog.txtID->setText("Other");
-        dialog.cmdEnter->click();
+        dialog.fileNameField->setText("c.htm");
+        dialog.idField->setText("Other");
+        dialog.enterButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(shownEntries(), (QStringList{"Other", "Home"}));
     }
@@ -161,13 +161,13 @@ private slots:
     {
         AddTemplateDialog dialog(commands(), pageWith("x"), m_main.get());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Add a Template"));
-        QCOMPARE(dialog.lblFilename->text(), QStringLiteral("Enter a filename for the template\n(ex. template1.htm)"));
-        QCOMPARE(dialog.lblID->text(), QStringLiteral("Enter an ID for the template\n(ex. My Cool Template)"));
-        QCOMPARE(dialog.cmdEnter->text(), QStringLiteral("Enter"));
-        QCOMPARE(dialog.cmdCancel->text(), QStringLiteral("Cancel"));
-        dialog.txtFilename->setText("a.htm");
-        dialog.txtID->setText("Home");
-        dialog.cmdCancel->click();
+        QCOMPARE(dialog.fileNameLabel->text(), QStringLiteral("Enter a filename for the template\n(ex. template1.htm)"));
+        QCOMPARE(dialog.idLabel->text(), QStringLiteral("Enter an ID for the template\n(ex. My Cool Template)"));
+        QCOMPARE(dialog.enterButton->text(), QStringLiteral("Enter"));
+        QCOMPARE(dialog.cancelButton->text(), QStringLiteral("Cancel"));
+        dialog.fileNameField->setText("a.htm");
+        dialog.idField->setText("Home");
+        dialog.cancelButton->click();
         QCOMPARE(shownEntries(), QStringList());
         QVERIFY(!QFileInfo::exists(Templates::filePath("a.htm")));
     }
@@ -274,36 +274,36 @@ private slots:
         OrganizeTemplatesDialog dialog(commands(), m_main.get());
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Organize Templates"));
-        QCOMPARE(dialog.cboTemplates->count(), 2);
-        QCOMPARE(dialog.cboTemplates->itemText(0), QStringLiteral("Blog"));
-        QCOMPARE(dialog.cboTemplates->currentText(), QString());
-        QCOMPARE(dialog.cboTemplates->placeholderText(), QStringLiteral("Template List"));
-        QVERIFY(!dialog.cboTemplates->isEditable());
-        QCOMPARE(dialog.optChange[0]->text(), QStringLiteral("ReName"));
-        QCOMPARE(dialog.optChange[0]->toolTip(), QStringLiteral("Re Names the name in Templates menu, NOT the file."));
-        QCOMPARE(dialog.optChange[1]->text(), QStringLiteral("Delete"));
-        QCOMPARE(dialog.optChange[1]->toolTip(), QStringLiteral("Deletes the entry in the Templates menu, NOT the file."));
-        QCOMPARE(dialog.txtRename->text(), QStringLiteral("Enter Name for Template"));
-        QCOMPARE(dialog.txtRename->toolTip(), QStringLiteral("New name will appear in Template List Menu."));
-        QVERIFY(!dialog.cmdEnter->isEnabled());
-        QVERIFY(!dialog.txtRename->isEnabled());
+        QCOMPARE(dialog.templateBox->count(), 2);
+        QCOMPARE(dialog.templateBox->itemText(0), QStringLiteral("Blog"));
+        QCOMPARE(dialog.templateBox->currentText(), QString());
+        QCOMPARE(dialog.templateBox->placeholderText(), QStringLiteral("Template List"));
+        QVERIFY(!dialog.templateBox->isEditable());
+        QCOMPARE(dialog.changeOptions[0]->text(), QStringLiteral("ReName"));
+        QCOMPARE(dialog.changeOptions[0]->toolTip(), QStringLiteral("Re Names the name in Templates menu, NOT the file."));
+        QCOMPARE(dialog.changeOptions[1]->text(), QStringLiteral("Delete"));
+        QCOMPARE(dialog.changeOptions[1]->toolTip(), QStringLiteral("Deletes the entry in the Templates menu, NOT the file."));
+        QCOMPARE(dialog.renameField->text(), QStringLiteral("Enter Name for Template"));
+        QCOMPARE(dialog.renameField->toolTip(), QStringLiteral("New name will appear in Template List Menu."));
+        QVERIFY(!dialog.enterButton->isEnabled());
+        QVERIFY(!dialog.renameField->isEnabled());
 
         // ReName without a template: Enter works, the name box waits for a template.
-        dialog.optChange[0]->click();
+        dialog.changeOptions[0]->click();
         QCOMPARE(dialog.mode(), OrganizeTemplatesDialog::Mode::Rename);
-        QVERIFY(dialog.cmdEnter->isEnabled());
-        QVERIFY(!dialog.txtRename->isEnabled());
-        dialog.cmdEnter->click();
+        QVERIFY(dialog.enterButton->isEnabled());
+        QVERIFY(!dialog.renameField->isEnabled());
+        dialog.enterButton->click();
         QVERIFY(dialog.isVisible());
 
-        dialog.cboTemplates->setCurrentIndex(1);
-        QVERIFY(dialog.txtRename->isEnabled());
-        QTRY_VERIFY(dialog.txtRename->hasFocus());
-        QTRY_COMPARE(dialog.txtRename->selectedText(), QStringLiteral("Enter Name for Template"));
+        dialog.templateBox->setCurrentIndex(1);
+        QVERIFY(dialog.renameField->isEnabled());
+        QTRY_VERIFY(dialog.renameField->hasFocus());
+        QTRY_COMPARE(dialog.renameField->selectedText(), QStringLiteral("Enter Name for Template"));
 
-        dialog.optChange[1]->click();
+        dialog.changeOptions[1]->click();
         QCOMPARE(dialog.mode(), OrganizeTemplatesDialog::Mode::Delete);
-        dialog.cmdCancel->click();
+        dialog.cancelButton->click();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(shownEntries(), (QStringList{"Blog", "Home"}));
     }
@@ -323,10 +323,10 @@ private slots:
         QVERIFY(addThroughDialog("b.htm", "Blog", pageWith("y")));
         OrganizeTemplatesDialog dialog(commands(), m_main.get());
         dialog.show();
-        dialog.optChange[0]->click();
-        dialog.cboTemplates->setCurrentIndex(1);
-        dialog.txtRename->setText(newId);
-        dialog.cmdEnter->click();
+        dialog.changeOptions[0]->click();
+        dialog.templateBox->setCurrentIndex(1);
+        dialog.renameField->setText(newId);
+        dialog.enterButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(shownEntries(), expected);
         QVERIFY(QFileInfo::exists(Templates::filePath("a.htm")));
@@ -338,11 +338,11 @@ private slots:
         QVERIFY(addThroughDialog("b.htm", "Blog", pageWith("y")));
         OrganizeTemplatesDialog dialog(commands(), m_main.get());
         dialog.show();
-        dialog.cboTemplates->setCurrentIndex(1);
-        dialog.optChange[1]->click();
+        dialog.templateBox->setCurrentIndex(1);
+        dialog.changeOptions[1]->click();
 
         // No keeps everything and the dialog open.
-        dialog.cmdEnter->click();
+        dialog.enterButton->click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const auto ask = scriptedPrompter().calls.first();
@@ -353,7 +353,7 @@ private slots:
         QVERIFY(QFileInfo::exists(Templates::filePath("a.htm")));
 
         scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
-        dialog.cmdEnter->click();
+        dialog.enterButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!QFileInfo::exists(Templates::filePath("a.htm")));
         QVERIFY(QFileInfo::exists(trashed("a.htm")));
@@ -367,10 +367,10 @@ private slots:
         QFile::remove(Templates::filePath("a.htm"));
         OrganizeTemplatesDialog dialog(commands(), m_main.get());
         dialog.show();
-        dialog.cboTemplates->setCurrentIndex(0);
-        dialog.optChange[1]->click();
+        dialog.templateBox->setCurrentIndex(0);
+        dialog.changeOptions[1]->click();
         scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
-        dialog.cmdEnter->click();
+        dialog.enterButton->click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(scriptedPrompter().calls.size(), 2);
         QCOMPARE(scriptedPrompter().calls.at(1).text,

@@ -395,6 +395,9 @@ private slots:
         m_ops->createDirectory();
         QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"DIRECTORY NOT MADE", "Could not create the Directory."}}));
         QCOMPARE(scriptedPrompter().calls.last().icon, MsgIcon::Exclamation);
+        // The server's own refusal travels along as the box's detail text.
+        QVERIFY2(scriptedPrompter().calls.last().detail.contains(QLatin1String("550")),
+                 qPrintable(scriptedPrompter().calls.last().detail));
 
         scriptedPrompter().clear();
         m_ops->createDirectory(); // cancelled

@@ -60,14 +60,14 @@ private:
             return;
         if (m_steps.isEmpty()) {
             extra << dialog->currentWord();
-            dialog->cmdCancel->click();
+            dialog->cancelButton->click();
             return;
         }
         const Step step = m_steps.takeFirst();
         shown << dialog->currentWord();
-        sentences << dialog->txtSentence->toPlainText();
+        sentences << dialog->sentenceField->toPlainText();
         if (!step.changeTo.isNull())
-            dialog->txtChangeTo->setText(step.changeTo);
+            dialog->changeToField->setText(step.changeTo);
         dialog->findChild<QPushButton *>(step.button)->click();
     }
 
@@ -284,18 +284,18 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         if (how == QLatin1String("changeTo")) {
-            dialog.txtChangeTo->setText(QStringLiteral("the"));
-            QTest::keyClick(dialog.txtChangeTo, Qt::Key_Return);
+            dialog.changeToField->setText(QStringLiteral("the"));
+            QTest::keyClick(dialog.changeToField, Qt::Key_Return);
         } else {
-            const QList<QListWidgetItem *> the = dialog.lstSuggestions->findItems(QStringLiteral("the"), Qt::MatchExactly);
+            const QList<QListWidgetItem *> the = dialog.suggestionList->findItems(QStringLiteral("the"), Qt::MatchExactly);
             QCOMPARE(the.size(), 1);
-            dialog.lstSuggestions->setCurrentItem(the.first());
-            dialog.lstSuggestions->setFocus();
+            dialog.suggestionList->setCurrentItem(the.first());
+            dialog.suggestionList->setFocus();
             if (how == QLatin1String("listEnter")) {
-                QTest::keyClick(dialog.lstSuggestions, Qt::Key_Return);
+                QTest::keyClick(dialog.suggestionList, Qt::Key_Return);
             } else {
-                QWidget *viewport = dialog.lstSuggestions->viewport();
-                const QPoint at = dialog.lstSuggestions->visualItemRect(the.first()).center();
+                QWidget *viewport = dialog.suggestionList->viewport();
+                const QPoint at = dialog.suggestionList->visualItemRect(the.first()).center();
                 QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
                 QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
             }

@@ -6,6 +6,9 @@
 
 // True when the file can be opened for reading; any failure gives false.
 bool fileExists(const QString &path);
+// The program's name, the title of its windows and of many messages.
+inline QString programTitle() { return QStringLiteral("Pelmora"); }
+
 // The part after the last "/"; the whole string when there is none.
 QString fileNameOf(const QString &path);
 // The system temp folder with a trailing "/"; "/" when none can be had.

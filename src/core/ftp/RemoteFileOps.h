@@ -60,6 +60,9 @@ private:
     QString fullPath(const QString &entry) const;
     QString resolve(const QString &name) const;
 
+    // Why the last operation of the connection failed, as its client tells.
+    QString failureReason() const;
+
     RemoteFolderView &m_browser;
     Prompter &m_prompter;
     QString m_lastLeftOnServer;
