@@ -25,6 +25,11 @@ void FtpProgressDialog::setShowDelay(int ms)
     g_showDelay = qMax(0, ms);
 }
 
+int FtpProgressDialog::showDelay()
+{
+    return g_showDelay;
+}
+
 void FtpProgressDialog::setLabel(const QString &label)
 {
     m_label = label;

@@ -27,6 +27,7 @@ public:
 
     // Milliseconds before the dialog appears (500 by default).
     static void setShowDelay(int ms);
+    static int showDelay();
 
 private:
     QPointer<QWidget> m_parent;

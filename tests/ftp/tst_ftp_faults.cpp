@@ -1,11 +1,19 @@
 #include "FtpServerFixture.h"
+#include "SiteTestSupport.h"
 #include "core/ftp/FtpClient.h"
+#include "core/ftp/Scrambler.h"
+#include "ftp/FtpProgressDialog.h"
+#include "ftp/RemoteBrowserWindow.h"
+#include "ftp/SiteCommands.h"
 #include "support/TestMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -166,7 +174,107 @@ private slots:
         QVERIFY2(!c.lastError().contains(QLatin1String("inet_ntop")), qPrintable(c.lastError()));
         QVERIFY2(c.lastError().contains(QLatin1String("not understood")), qPrintable(c.lastError()));
     }
+
+    // A listing without end, or a very long one, stops at the cap with what came so far.
+    void listingsStopAtTheCap_data()
+    {
+        QTest::addColumn<QString>("listing");
+        QTest::addColumn<bool>("mlsd");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("endless, MLSD") << "endless" << true << FtpClient::kMaxListingLines << true;
+        QTest::newRow("endless, LIST") << "endless" << false << FtpClient::kMaxListingLines << true;
+        QTest::newRow("just under the cap") << QStringLiteral("many:%1").arg(FtpClient::kMaxListingLines - 1) << true
+                                            << FtpClient::kMaxListingLines - 1 << false;
+    }
+    void listingsStopAtTheCap()
+    {
+        QFETCH(QString, listing);
+        QFETCH(bool, mlsd);
+        QFETCH(int, entries);
+        QFETCH(bool, cut);
+        QStringList script{QStringLiteral("--listing"), listing};
+        if (!mlsd)
+            script << QStringLiteral("--no-mlsd");
+        HostileServer server(script);
+        QVERIFY(server.isUp());
+        FtpClient c;
+        QVERIFY2(c.connect(server.hostPort(), QStringLiteral("u"), QStringLiteral("p")), qPrintable(c.lastError()));
+        const auto list = c.listDirectory(QStringLiteral("/"));
+        QVERIFY2(list, qPrintable(c.lastError()));
+        QCOMPARE(list->size(), entries);
+        QCOMPARE(c.lastListingCut(), cut);
+        // The session goes on after a cut listing.
+        QVERIFY2(c.setCurrentDirectory(QStringLiteral("/sub")), qPrintable(c.lastError()));
+    }
+
+    // The remote browser on a listing without end: the list holds what fits and says it
+    // was cut.
+    void browserShowsACutListing()
+    {
+        HostileServer server({QStringLiteral("--listing"), QStringLiteral("endless")});
+        QVERIFY(server.isUp());
+        auto main = freshSiteTestWindow(QPoint(50, 40));
+        QVERIFY(main);
+        SiteList::storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey());
+        main->siteCommands()->loadSiteMenu();
+        RemoteBrowserWindow *browser = main->siteCommands()->openBrowser(0);
+        QVERIFY(browser);
+        QCOMPARE(browser->fileList->count(), FtpClient::kMaxListingLines);
+        const auto messages = scriptedPrompter().messages();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first, QStringLiteral("Pelmora Note:"));
+        QCOMPARE(messages.first().second,
+                 QStringLiteral("This folder holds more entries than can be listed: only the first 100,000 lines of "
+                                "its listing are shown."));
+        browser->closeBrowser();
+    }
+
+    // Entries of unknown kind, each tried as a folder: one progress with Cancel covers all
+    // the tries, and Cancel ends them, the rest shown as listed.
+    void unknownEntriesAreTriedUnderOneCancel()
+    {
+        HostileServer server({QStringLiteral("--listing"), QStringLiteral("links:40"), QStringLiteral("--cwd-delay"),
+                              QStringLiteral("20")});
+        QVERIFY(server.isUp());
+        auto main = freshSiteTestWindow(QPoint(50, 40));
+        QVERIFY(main);
+        SiteList::storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey());
+        main->siteCommands()->loadSiteMenu();
+        FtpProgressDialog::setShowDelay(0);
+        // Cancel as soon as the tries have gone a little way.
+        int seen = 0;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *d = qobject_cast<QProgressDialog *>(w);
+                if (d && d->isVisible() && d->labelText() == QLatin1String("Checking folders...")) {
+                    ++seen;
+                    if (d->value() >= 4)
+                        d->cancel();
+                }
+            }
+        });
+        watcher.start(1);
+        RemoteBrowserWindow *browser = main->siteCommands()->openBrowser(0);
+        watcher.stop();
+        FtpProgressDialog::setShowDelay(500);
+        QVERIFY(browser);
+        QVERIFY(seen > 0);
+        QStringList names;
+        for (int i = 0; i < browser->fileList->count(); ++i)
+            names << browser->fileList->item(i)->text();
+        QCOMPARE(names.size(), 40);
+        // Those tried before Cancel carry their mark; the others are as listed.
+        QVERIFY2(names.at(1) == QLatin1String("dir0001/"), qPrintable(names.at(1)));
+        QCOMPARE(names.last(), QStringLiteral("dir0039"));
+        int tries = 0;
+        for (const QString &c : server.heard(1))
+            tries += c.startsWith(QLatin1String("CWD /dir")) || c.startsWith(QLatin1String("CWD /file"));
+        QVERIFY2(tries < 40, qPrintable(QString::number(tries)));
+        browser->closeBrowser();
+    }
 };
 
-PELMORA_CORE_TEST_MAIN(TestFtpFaults)
+PELMORA_TEST_MAIN(TestFtpFaults)
 #include "tst_ftp_faults.moc"

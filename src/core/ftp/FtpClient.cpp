@@ -162,6 +162,9 @@ struct FtpClient::Private
 
     // Per call.
     QByteArray body;
+    qsizetype lineLimit = 0; // lines taken into body before the transfer is cut (0: no limit)
+    qsizetype lines = 0;
+    bool listingCut = false;
     QFile *sink = nullptr;
     QFile *source = nullptr;
     char errbuf[CURL_ERROR_SIZE] = {};
@@ -178,7 +181,19 @@ struct FtpClient::Private
 
     static size_t writeToBody(char *data, size_t size, size_t n, void *self)
     {
-        static_cast<Private *>(self)->body.append(data, qsizetype(size * n));
+        auto *p = static_cast<Private *>(self);
+        const qsizetype from = p->body.size();
+        p->body.append(data, qsizetype(size * n));
+        if (p->lineLimit <= 0)
+            return size * n;
+        for (qsizetype i = p->body.indexOf('\n', from); i >= 0; i = p->body.indexOf('\n', i + 1)) {
+            if (++p->lines == p->lineLimit) {
+                // Enough: the rest of the listing is not taken (the transfer ends here).
+                p->body.truncate(i + 1);
+                p->listingCut = true;
+                return 0;
+            }
+        }
         return size * n;
     }
     static size_t writeToSink(char *data, size_t size, size_t n, void *self)
@@ -269,6 +284,9 @@ struct FtpClient::Private
         errbuf[0] = 0;
         cancelled = false;
         body.clear();
+        lineLimit = 0;
+        lines = 0;
+        listingCut = false;
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
@@ -576,7 +594,9 @@ std::optional<QList<FtpFindData>> FtpClient::listDirectory(const QString &path)
     if (!d->noMlsd) {
         d->prepare(d->urlFor(dir, true));
         curl_easy_setopt(d->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
-        if (d->perform()) {
+        d->lineLimit = kMaxListingLines;
+        if (d->perform() || d->listingCut) {
+            d->error.clear();
             d->noteNames(d->body);
             return FtpListing::parseListing(d->body, true);
         }
@@ -589,8 +609,10 @@ std::optional<QList<FtpFindData>> FtpClient::listDirectory(const QString &path)
         d->noMlsd = true;
     }
     d->prepare(d->urlFor(dir, true));
-    if (!d->perform())
+    d->lineLimit = kMaxListingLines;
+    if (!d->perform() && !d->listingCut)
         return std::nullopt;
+    d->error.clear();
     d->noteNames(d->body);
     return FtpListing::parseListing(d->body, false);
 }
@@ -716,6 +738,11 @@ void FtpClient::setTimeouts(int connectSeconds, int responseSeconds, int stallSe
 bool FtpClient::isBusy() const
 {
     return d->busy;
+}
+
+bool FtpClient::lastListingCut() const
+{
+    return d->listingCut;
 }
 
 QString FtpClient::lastError() const
