@@ -1,6 +1,7 @@
 #include "shell/SingleInstance.h"
 
 #include "core/common/Logging.h"
+#include "shell/TransferGate.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,5 +175,6 @@ void SingleInstance::onReadyRead(QLocalSocket *socket)
     socket->disconnectFromServer();
     // Opening may show messages: not inside the socket's own handler.
     const QString p = *path;
-    QTimer::singleShot(0, this, [this, p] { emit activationRequested(p); });
+    // Nor in the middle of a transfer.
+    QTimer::singleShot(0, this, [this, p] { TransferGate::whenIdle(this, [this, p] { emit activationRequested(p); }); });
 }

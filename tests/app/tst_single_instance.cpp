@@ -1,4 +1,5 @@
 #include "shell/SingleInstance.h"
+#include "shell/TransferGate.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -358,6 +359,29 @@ private slots:
         handOver(dir.filePath(QStringLiteral("good.log")), {});
         QTRY_VERIFY_WITH_TIMEOUT(logLines(log).size() == linesBefore + 1, 20000);
         qInfo("bad messages sent: %d, refused: %d, running copy up: yes", total, refused);
+    }
+
+    // A hand-over that arrives while a transfer runs (its events get through) waits for the
+    // transfer's end before it opens anything.
+    void handOverWaitsForTheTransfer()
+    {
+        SingleInstance first;
+        QVERIFY(!first.handOverOrListen(QString()));
+        QVERIFY(first.isListening());
+        QStringList asked;
+        connect(&first, &SingleInstance::activationRequested, this, [&asked](const QString &p) { asked << p; });
+        auto transfer = std::make_unique<TransferGate::Scope>();
+        QLocalSocket later;
+        later.connectToServer(first.socketPath());
+        QTRY_VERIFY(later.state() == QLocalSocket::ConnectedState);
+        later.write("/tmp/page.htm\n");
+        QByteArray answer;
+        QTRY_VERIFY((answer += later.readAll()).startsWith("ok"));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(asked, QStringList());
+        transfer.reset();
+        QTRY_COMPARE(asked, QStringList{QStringLiteral("/tmp/page.htm")});
     }
 
     void messagesAreCheckedBeforeUse_data()

@@ -5,6 +5,7 @@
 #include "ftp/FtpProgressDialog.h"
 #include "ftp/RemoteBrowserWindow.h"
 #include "ftp/SiteCommands.h"
+#include "shell/TransferGate.h"
 #include "support/TestMain.h"
 
 #include <QCoreApplication>
@@ -273,6 +274,18 @@ private slots:
             tries += c.startsWith(QLatin1String("CWD /dir")) || c.startsWith(QLatin1String("CWD /file"));
         QVERIFY2(tries < 40, qPrintable(QString::number(tries)));
         browser->closeBrowser();
+    }
+
+    // Every call's progress holds the transfer gate from its first report to its end.
+    void progressHoldsTheTransferGate()
+    {
+        FtpProgressDialog progress(nullptr);
+        QVERIFY(!TransferGate::transferRunning());
+        progress.progress(0, 100);
+        progress.progress(50, 100);
+        QVERIFY(TransferGate::transferRunning());
+        progress.finished();
+        QVERIFY(!TransferGate::transferRunning());
     }
 };
 
