@@ -396,6 +396,7 @@ void RemoteBrowserWindow::listRemote()
     m_progress.setLabel(QStringLiteral("Listing Files..."));
     const auto found = m_client.find(QStringLiteral("*"));
     if (!found) {
+        qCWarning(lcFtp) << "listing" << m_currentDir << "failed:" << m_client.lastError();
         setPathText(m_currentDir);
         return;
     }
