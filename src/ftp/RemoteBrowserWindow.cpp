@@ -471,6 +471,9 @@ QStringList RemoteBrowserWindow::withFolderMarks(const QList<ListedEntry> &entri
         unknown += !e.name.endsWith(QLatin1Char('/')) && !e.knownFile;
     QElapsedTimer clock;
     clock.start();
+    // The tries report to this one progress only: each call's own would take the input
+    // that belongs to its Cancel.
+    FtpProgressScope quiet(m_client, nullptr);
     std::unique_ptr<QProgressDialog> progress;
     bool probing = true;
     qsizetype tried = 0;
