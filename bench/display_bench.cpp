@@ -9,6 +9,7 @@
 #include "core/common/Services.h"
 #include "core/files/DisplayOptions.h"
 #include "core/files/EditorSettings.h"
+#include "core/services/PageCheck.h"
 #include "shell/PageEditor.h"
 #include "shell/PageFiles.h"
 #include "shell/PageWindow.h"
@@ -115,10 +116,27 @@ int main(int argc, char *argv[])
     const QString page = QString::fromLocal8Bit(argv[1]);
     const QString minified = QString::fromLocal8Bit(argv[2]);
     std::vector<double> on, off, minOn, typeOn, typeOff, typeMax;
+    if (qEnvironmentVariableIsSet("CHECK_PAGE")) {
+        // Check Page on the first MiB of the page.
+        QFile f(page);
+        if (!f.open(QIODevice::ReadOnly))
+            return 1;
+        const QByteArray text = f.read(1 << 20);
+        std::vector<double> ms;
+        qsizetype found = 0;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            found = PageCheck::check(text).problems.size();
+            ms.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("Check Page, 1 MiB: median %.1f ms (%lld findings)\n", median(ms), (long long)found);
+        return 0;
+    }
     if (qEnvironmentVariableIsSet("ONLY_PAGE")) {
         const bool aids = qEnvironmentVariable("ONLY_PAGE") == QLatin1String("on");
         const Figures m = run(main, page, aids, 0);
-        std::printf("page, aids %s: %.1f ms\n", aids ? "on" : "off", m.openPaint);
+        std::printf("page, aids %s: %.1f ms, peak RSS %ld KiB\n", aids ? "on" : "off", m.openPaint, peakKiB());
         return 0;
     }
     if (qEnvironmentVariableIsSet("ONLY_MIN")) {

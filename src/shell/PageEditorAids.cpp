@@ -170,7 +170,7 @@ void PageEditorAids::applyColors()
     m_view.setMarginsForegroundColor(pal.color(QPalette::WindowText));
     m_view.setFoldMarginColors(pal.color(QPalette::Window), pal.color(QPalette::Window));
     m_view.setCaretForegroundColor(text);
-    m_view.setCaretLineBackgroundColor(blend(paper, pal.color(QPalette::Highlight), dark ? 0.25 : 0.12));
+    m_view.setCaretLineBackgroundColor(blend(paper, pal.color(QPalette::Highlight), dark ? 0.28 : 0.18));
     m_view.setMatchedBraceBackgroundColor(blend(paper, pal.color(QPalette::Highlight), 0.35));
     m_view.setMatchedBraceForegroundColor(text);
     m_view.setUnmatchedBraceForegroundColor(dark ? QColor(255, 110, 110) : QColor(190, 0, 0));
