@@ -133,6 +133,13 @@ int main(int argc, char *argv[])
         std::printf("Check Page, 1 MiB: median %.1f ms (%lld findings)\n", median(ms), (long long)found);
         return 0;
     }
+    if (qEnvironmentVariableIsSet("ONLY_TYPE")) {
+        const bool aids = qEnvironmentVariable("ONLY_TYPE") == QLatin1String("on");
+        const Figures m = run(main, page, aids, 40);
+        std::printf("key at end painted, aids %s: median %.2f ms, worst %.2f ms\n", aids ? "on" : "off", m.typeKey,
+                    m.typeKeyMax);
+        return 0;
+    }
     if (qEnvironmentVariableIsSet("ONLY_PAGE")) {
         const bool aids = qEnvironmentVariable("ONLY_PAGE") == QLatin1String("on");
         const Figures m = run(main, page, aids, 0);

@@ -224,8 +224,9 @@ void PageWindow::onKeyDown(QKeyEvent *event, bool *consumed)
     switch (event->key()) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        // Ctrl+Tab stays with the page area, which moves between pages.
-        if (ctrl)
+        // Ctrl+Tab stays with the page area, which moves between pages; an open completion
+        // list takes Tab as its choice.
+        if (ctrl || m_editor->completionListShown())
             return;
         m_editor->setSelText(m_tabText);
         *consumed = true;

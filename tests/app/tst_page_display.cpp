@@ -297,6 +297,18 @@ private slots:
         QCOMPARE(pad->text(), QStringLiteral("<section cl\n"));
     }
 
+    void tabTakesTheListsChoiceOnlyWhileItIsOpen()
+    {
+        PageEditor *pad = newPage(QString())->editor();
+        pad->setFocus();
+        typeText(pad, QStringLiteral("<artic"));
+        QVERIFY(pad->completionListShown());
+        QTest::keyClick(pad->widget(), Qt::Key_Tab);
+        QCOMPARE(pad->text(), QStringLiteral("<article"));
+        QTest::keyClick(pad->widget(), Qt::Key_Tab);
+        QCOMPARE(pad->text(), QStringLiteral("<article    "));
+    }
+
     void cssPropertiesInStyleSheets()
     {
         PageWindow *page = openFile(QStringLiteral("s.css"), QByteArray("h1 {\n"));
