@@ -1,5 +1,8 @@
 #include "app/TxtPad.h"
 
+#include "app/EngineTuning.h"
+#include "app/PageAccessible.h"
+
 #include "files/DocumentFile.h"
 
 #include <QDragEnterEvent>
@@ -17,8 +20,7 @@ TxtPad::TxtPad(QWidget *parent)
     setMarginWidth(1, 0);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    // Keeps character-offset conversions cheap on large pages.
-    SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+    tuneEngine(*this);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
     connect(this, &QsciScintilla::textChanged, this, [this] {
         m_dataChanged = true;
@@ -85,7 +87,7 @@ void TxtPad::setUtf8Text(const QByteArray &utf8)
 
 int TxtPad::textLength() const
 {
-    return toCharPos(int(SendScintilla(SCI_GETLENGTH)));
+    return PageAccessible::characterCount(this);
 }
 
 QString TxtPad::textRange(int start, int length) const

@@ -9,6 +9,8 @@ target_sources(pelmora_ui PRIVATE
   Shell.cpp Shell.h
   SingleInstance.cpp SingleInstance.h
   ToolStrip.cpp ToolStrip.h
+  EngineTuning.cpp EngineTuning.h
+  PageAccessible.cpp PageAccessible.h
   TxtPad.cpp TxtPad.h
   frmChild.cpp frmChild.h
   frmNotePad.cpp frmNotePad.h
