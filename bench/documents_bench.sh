@@ -89,7 +89,7 @@ done
 : > "$OUTDIR/files_raw.tsv"
 for s in 1 10 50; do
   f="$WORK/data/test-${s}mb.html"
-  env $(homeenv "$WORK/tpl-pelmora") QT_QPA_PLATFORM=offscreen "$BUILD/pelmora_file_bench" "$f" 5 2>/dev/null \
+  env $(homeenv "$WORK/tpl-pelmora") QT_QPA_PLATFORM=offscreen "$BUILD/bench/pelmora_file_bench" "$f" 5 2>/dev/null \
       | sed "s/^/pelmora\t/" >> "$OUTDIR/files_raw.tsv"
   /usr/bin/python3 - "$f" "$WORK/cp.out" >> "$OUTDIR/files_raw.tsv" <<'PY'
 import statistics, subprocess, sys, time

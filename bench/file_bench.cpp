@@ -2,10 +2,10 @@
 // FileCommands::openPath (read, decode, into the text control, shown and painted),
 // Save of the unchanged page and Save after one edit. Prints one line per step.
 // usage: QT_QPA_PLATFORM=offscreen pelmora_file_bench FILE [RUNS]
-#include "app/Prompter.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "core/common/Prompter.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "files/FileCommands.h"
 
 #include <QApplication>
@@ -51,13 +51,13 @@ int main(int argc, char *argv[])
     for (int r = 0; r < runs; ++r) {
         QFile::remove(copy);
         QFile::copy(source, copy);
-        frmNotePad main;
+        MainWindow main;
         main.resize(1000, 800);
         main.show();
         QCoreApplication::processEvents();
         QElapsedTimer t;
         t.start();
-        frmChild *page = main.fileCommands()->openPath(copy);
+        PageWindow *page = main.fileCommands()->openPath(copy);
         page->repaint();
         QCoreApplication::processEvents();
         open.push_back(t.nsecsElapsed() / 1e6);
@@ -66,8 +66,8 @@ int main(int argc, char *argv[])
         main.fileCommands()->saveCurrentDocument();
         saveSame.push_back(t.nsecsElapsed() / 1e6);
 
-        page->txtPad()->setSelStart(0);
-        page->txtPad()->setSelText(QStringLiteral("x"));
+        page->editor()->setSelStart(0);
+        page->editor()->setSelText(QStringLiteral("x"));
         t.restart();
         main.fileCommands()->saveCurrentDocument();
         saveEdited.push_back(t.nsecsElapsed() / 1e6);

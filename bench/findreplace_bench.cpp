@@ -1,13 +1,13 @@
 // Find count and Replace All over a generated 10 MB page, beside sed and plain loops.
 // Run by hand (see bench/README.md); prints the median of several runs in milliseconds.
-#include "app/Prompter.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "authoring/FindEngine.h"
+#include "core/common/Prompter.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "core/authoring/FindEngine.h"
 #include "authoring/FindReplaceCommands.h"
-#include "authoring/frmFind.h"
-#include "authoring/frmReplace.h"
+#include "authoring/FindDialog.h"
+#include "authoring/ReplaceDialog.h"
 #include "files/FileCommands.h"
 
 #include <QApplication>
@@ -112,15 +112,15 @@ int main(int argc, char *argv[])
         n = FindEngine::countOccurrences(page, find, 0, Qt::CaseInsensitive);
     }));
 
-    frmNotePad main;
+    MainWindow main;
     main.tempPath = home.path() + "/";
     main.show();
-    frmChild *child = main.fileCommands()->newDocument();
-    TxtPad *pad = child->txtPad();
-    row("page load for comparison (TxtPad::setText, 10 MB)", medianMs({}, [&] { pad->setText(page); }));
+    PageWindow *child = main.fileCommands()->newDocument();
+    PageEditor *pad = child->editor();
+    row("page load for comparison (PageEditor::setText, 10 MB)", medianMs({}, [&] { pad->setText(page); }));
     pad->setSelStart(0);
     main.runToolButton(9);
-    frmFind *fd = main.findReplace()->findDialog();
+    FindDialog *fd = main.findReplace()->findDialog();
     fd->txtFind->setText(find);
     row("Find button on the page (text copy, search, count, select)", medianMs(
         [&] { fd->txtFind->clear(); fd->txtFind->setText(find); pad->setSelStart(0); },
@@ -170,7 +170,7 @@ int main(int argc, char *argv[])
     }));
     if (r.text != replaced || QString::fromStdString(out) != replaced)
         return 1;
-    QPointer<frmReplace> rd;
+    QPointer<ReplaceDialog> rd;
     row("Replace All button on the page (all in, page set back)", medianMs(
         [&] {
             pad->setText(page);
@@ -183,6 +183,6 @@ int main(int argc, char *argv[])
         [&] { rd->cmdReplaceAll->click(); }));
     if (pad->text() != replaced)
         return 1;
-    std::printf("  (%s)\n", qPrintable(main.lblResults->text()));
+    std::printf("  (%s)\n", qPrintable(main.statusLabel->text()));
     return 0;
 }

@@ -3,8 +3,8 @@
 // Usage: bench_ftp_transfer HOST:PORT USER LOCAL_FILE REMOTE_NAME DOWNLOAD_TO
 // The password is read from the first line of standard input.
 
-#include "ftp/FtpClient.h"
-#include "ftp/Uploads.h"
+#include "core/ftp/FtpClient.h"
+#include "core/ftp/Uploads.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

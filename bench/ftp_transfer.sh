@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 mb=${2:-100}
 rounds=${3:-3}
-prog=$build/tests/ftp/bench_ftp_transfer
+prog=$build/bench/bench_ftp_transfer
 [ -x "$prog" ] || { echo "build $prog first (cmake --build $build --target bench_ftp_transfer)" >&2; exit 2; }
 
 # BENCH_DIR picks the file system (for example /dev/shm to leave the disk out of it).

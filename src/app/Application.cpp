@@ -1,9 +1,9 @@
 #include "app/Application.h"
 
-#include "app/QtPrompter.h"
-#include "app/SingleInstance.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/QtPrompter.h"
+#include "shell/SingleInstance.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "files/FileCommands.h"
 
 #include <QApplication>
@@ -35,11 +35,11 @@ public:
         if (f.open(QIODevice::WriteOnly | QIODevice::Append))
             f.write(text.toUtf8() + '\n');
     }
-    void pages(const frmNotePad &main)
+    void pages(const MainWindow &main)
     {
         QStringList tags;
-        for (const frmChild *c : main.documents())
-            tags << c->tag();
+        for (const PageWindow *c : main.pages())
+            tags << c->filePath();
         line(QStringLiteral("pages\t") + tags.join(QLatin1Char('\t')));
     }
 
@@ -57,7 +57,7 @@ private:
     QString m_path;
 };
 
-void bringToFront(frmNotePad &main)
+void bringToFront(MainWindow &main)
 {
     if (main.isMinimized())
         main.showNormal();
@@ -98,7 +98,7 @@ int runPelmora(int argc, char *argv[])
     QtPrompter qtPrompter;
     setPrompter(log ? static_cast<Prompter *>(log.get()) : &qtPrompter);
 
-    frmNotePad main;
+    MainWindow main;
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main, &log](const QString &path) {
         bringToFront(main);
         if (!path.isEmpty())

@@ -1,8 +1,8 @@
 #include "authoring/DocumentDialog.h"
 
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,11 +11,11 @@
 #include <QMdiArea>
 #include <QPushButton>
 
-DocumentDialog::DocumentDialog(frmNotePad &main, const QString &caption)
+DocumentDialog::DocumentDialog(MainWindow &main, const QString &caption)
     : QWidget(&main, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint
                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_main(main)
-    , m_page(main.activeChild())
+    , m_page(main.activePage())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption);
@@ -37,7 +37,7 @@ QPushButton *DocumentDialog::makeButton(const QString &caption, const char *name
     return b;
 }
 
-frmChild *DocumentDialog::raisePage()
+PageWindow *DocumentDialog::raisePage()
 {
     if (!m_page)
         return nullptr;
@@ -46,12 +46,12 @@ frmChild *DocumentDialog::raisePage()
     return m_page;
 }
 
-void DocumentDialog::focusPage(frmChild *page)
+void DocumentDialog::focusPage(PageWindow *page)
 {
     if (!page)
         return;
     m_main.activateWindow();
-    page->txtPad()->setFocus();
+    page->editor()->setFocus();
 }
 
 void DocumentDialog::finishPendingClose()
@@ -101,7 +101,7 @@ void DocumentDialog::closeEvent(QCloseEvent *event)
     m_watch.stop();
     hide();
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    if (frmChild *active = m_main.activeChild())
+    if (PageWindow *active = m_main.activePage())
         focusPage(active);
     event->accept();
 }

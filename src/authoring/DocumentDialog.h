@@ -6,8 +6,8 @@
 #include <QWidget>
 
 class QPushButton;
-class frmChild;
-class frmNotePad;
+class PageWindow;
+class MainWindow;
 
 // What the Find and Replace dialogs share: a small modeless, fixed-size, topmost window
 // tied to the page that was active when it opened. A 200 ms watch closes it once that
@@ -18,9 +18,9 @@ class DocumentDialog : public QWidget
     Q_OBJECT
 
 public:
-    DocumentDialog(frmNotePad &main, const QString &caption);
+    DocumentDialog(MainWindow &main, const QString &caption);
 
-    frmChild *page() const { return m_page; }
+    PageWindow *page() const { return m_page; }
     // True from the moment the dialog starts closing; it is released soon after.
     bool isClosing() const { return m_closing; }
 
@@ -37,8 +37,8 @@ protected:
     // A button that acts on the release of a click only: no focus, no keyboard activation.
     QPushButton *makeButton(const QString &caption, const char *name);
     // Brings the remembered page to the top and makes it the active page; null when it is gone.
-    frmChild *raisePage();
-    void focusPage(frmChild *page);
+    PageWindow *raisePage();
+    void focusPage(PageWindow *page);
     // After a command that was busy: completes a close asked for meanwhile.
     void finishPendingClose();
 
@@ -48,10 +48,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
-    frmNotePad &m_main;
+    MainWindow &m_main;
 
 private:
-    QPointer<frmChild> m_page;
+    QPointer<PageWindow> m_page;
     QTimer m_watch;
     bool m_closing = false;
     bool m_closePending = false;

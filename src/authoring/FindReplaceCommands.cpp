@@ -1,24 +1,24 @@
 #include "authoring/FindReplaceCommands.h"
 
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "authoring/frmFind.h"
-#include "authoring/frmReplace.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "authoring/FindDialog.h"
+#include "authoring/ReplaceDialog.h"
 
 #include <QLineEdit>
 
-FindReplaceCommands::FindReplaceCommands(frmNotePad &main)
+FindReplaceCommands::FindReplaceCommands(MainWindow &main)
     : QObject(&main)
     , m_main(main)
 {
     // Every page becomes active when it opens, so this reaches them all.
-    connect(&m_main, &frmNotePad::activePageChanged, this, &FindReplaceCommands::watchPage);
+    connect(&m_main, &MainWindow::activePageChanged, this, &FindReplaceCommands::watchPage);
 }
 
-void FindReplaceCommands::watchPage(frmChild *page)
+void FindReplaceCommands::watchPage(PageWindow *page)
 {
     if (page)
-        connect(page, &frmChild::pageClosed, this, &FindReplaceCommands::onPageClosed, Qt::UniqueConnection);
+        connect(page, &PageWindow::pageClosed, this, &FindReplaceCommands::onPageClosed, Qt::UniqueConnection);
 }
 
 void FindReplaceCommands::onPageClosed()
@@ -28,18 +28,18 @@ void FindReplaceCommands::onPageClosed()
     QMetaObject::invokeMethod(this, &FindReplaceCommands::closeDialogs, Qt::QueuedConnection);
 }
 
-frmFind *FindReplaceCommands::findDialog() const
+FindDialog *FindReplaceCommands::findDialog() const
 {
     return m_find && !m_find->isClosing() ? m_find.data() : nullptr;
 }
 
-frmReplace *FindReplaceCommands::replaceDialog() const
+ReplaceDialog *FindReplaceCommands::replaceDialog() const
 {
     return m_replace && !m_replace->isClosing() ? m_replace.data() : nullptr;
 }
 
 template<typename Dialog>
-static Dialog *openDialog(frmNotePad &main, QPointer<Dialog> &slot, QLineEdit *(*field)(Dialog *))
+static Dialog *openDialog(MainWindow &main, QPointer<Dialog> &slot, QLineEdit *(*field)(Dialog *))
 {
     if (!slot || slot->isClosing())
         slot = new Dialog(main);
@@ -52,16 +52,16 @@ static Dialog *openDialog(frmNotePad &main, QPointer<Dialog> &slot, QLineEdit *(
 
 void FindReplaceCommands::showFind()
 {
-    for (frmChild *page : m_main.documents())
+    for (PageWindow *page : m_main.pages())
         watchPage(page);
-    openDialog<frmFind>(m_main, m_find, [](frmFind *d) { return d->txtFind; });
+    openDialog<FindDialog>(m_main, m_find, [](FindDialog *d) { return d->txtFind; });
 }
 
 void FindReplaceCommands::showReplace()
 {
-    for (frmChild *page : m_main.documents())
+    for (PageWindow *page : m_main.pages())
         watchPage(page);
-    openDialog<frmReplace>(m_main, m_replace, [](frmReplace *d) { return d->txtReplace; });
+    openDialog<ReplaceDialog>(m_main, m_replace, [](ReplaceDialog *d) { return d->txtReplace; });
 }
 
 void FindReplaceCommands::closeDialogs()

@@ -3,10 +3,10 @@
 #include <QObject>
 #include <QPointer>
 
-class frmNotePad;
-class frmChild;
-class frmFind;
-class frmReplace;
+class MainWindow;
+class PageWindow;
+class FindDialog;
+class ReplaceDialog;
 
 // The Find and Replace dialogs: each exists at most once and is tied to the page that was
 // active when it opened. Closing any page closes both.
@@ -15,21 +15,21 @@ class FindReplaceCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit FindReplaceCommands(frmNotePad &main);
+    explicit FindReplaceCommands(MainWindow &main);
 
     void showFind();
     void showReplace();
     void closeDialogs();
 
     // The open dialogs, or null.
-    frmFind *findDialog() const;
-    frmReplace *replaceDialog() const;
+    FindDialog *findDialog() const;
+    ReplaceDialog *replaceDialog() const;
 
 private:
-    void watchPage(frmChild *page);
+    void watchPage(PageWindow *page);
     void onPageClosed();
 
-    frmNotePad &m_main;
-    QPointer<frmFind> m_find;
-    QPointer<frmReplace> m_replace;
+    MainWindow &m_main;
+    QPointer<FindDialog> m_find;
+    QPointer<ReplaceDialog> m_replace;
 };

@@ -1,14 +1,14 @@
 #include "authoring/TagCommands.h"
 
-#include "app/Helpers.h"
-#include "app/Prompter.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "authoring/Clock.h"
-#include "authoring/clsImageInfo.h"
-#include "authoring/frmColors.h"
-#include "authoring/modScripts.h"
+#include "core/common/Helpers.h"
+#include "core/common/Prompter.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "core/common/Clock.h"
+#include "core/authoring/ImageInfo.h"
+#include "authoring/ColorChartDialog.h"
+#include "core/authoring/ScriptSnippets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,7 +60,7 @@ QAction *namedSeparator(QMenu *menu, const QString &name)
 
 } // namespace
 
-TagCommands::TagCommands(frmNotePad &main)
+TagCommands::TagCommands(MainWindow &main)
     : QObject(&main)
     , m_main(main)
     , m_clock(std::make_unique<SystemClock>())
@@ -160,8 +160,8 @@ void TagCommands::insertText(const QString &text)
 {
     if (text.isEmpty())
         return;
-    if (frmChild *page = m_main.activeChild())
-        page->txtPad()->setSelText(text);
+    if (PageWindow *page = m_main.activePage())
+        page->editor()->setSelText(text);
 }
 
 void TagCommands::tagListClicked(TagList list, int index)
@@ -200,12 +200,12 @@ void TagCommands::insertDate()
 
 void TagCommands::scriptTagsClicked(int index)
 {
-    insertText(scriptTagText(index));
+    insertText(ScriptSnippets::scriptTagText(index));
 }
 
 void TagCommands::scriptDropsClicked(int index)
 {
-    insertText(dropMenuScript(dropMenuKind(index)));
+    insertText(ScriptSnippets::dropMenuScript(ScriptSnippets::dropMenuKind(index)));
 }
 
 void TagCommands::popupTags(const QPoint &globalPos)
@@ -220,12 +220,12 @@ void TagCommands::showColors()
         m_colors->activateWindow();
         return;
     }
-    m_colors = new frmColors(m_main);
+    m_colors = new ColorChartDialog(m_main);
     m_colors->show();
     m_colors->activateWindow();
 }
 
-void TagCommands::handleDrop(frmChild &page, const QMimeData *data)
+void TagCommands::handleDrop(PageWindow &page, const QMimeData *data)
 {
     QStringList files;
     if (data && data->hasUrls()) {
@@ -238,7 +238,7 @@ void TagCommands::handleDrop(frmChild &page, const QMimeData *data)
         return;
     }
     // One file after another, each with its own messages; stop if the page goes meanwhile.
-    QPointer<frmChild> guard(&page);
+    QPointer<PageWindow> guard(&page);
     for (const QString &path : files) {
         if (!guard)
             return;
@@ -251,24 +251,24 @@ void TagCommands::handleDrop(frmChild &page, const QMimeData *data)
     }
 }
 
-void TagCommands::insertImageTag(frmChild &page, const QString &path)
+void TagCommands::insertImageTag(PageWindow &page, const QString &path)
 {
-    TxtPad *pad = page.txtPad();
-    clsImageInfo info;
-    info.setFilename(path);
-    const qint32 type = info.FileType();
-    const float height = info.Height();
-    const float width = info.Width();
+    PageEditor *pad = page.editor();
+    ImageInfo info;
+    info.setFileName(path);
+    const qint32 type = info.type();
+    const float height = info.height();
+    const float width = info.width();
     const QFileInfo file(path);
     const QString name = fileNameOf(path);
 
-    if (type == clsImageInfo::Bitmap) {
+    if (type == ImageInfo::Bitmap) {
         prompter().message(imageNoteTitle, QStringLiteral("File read as a BitMap. Try a GIF or a JPEG."));
         pad->setFocus();
         return;
     }
     // A JPEG or PNG whose size cannot be found gets no tag with a made-up size.
-    const bool sized = type == clsImageInfo::Gif || ((type == clsImageInfo::Jpeg || type == clsImageInfo::Png)
+    const bool sized = type == ImageInfo::Gif || ((type == ImageInfo::Jpeg || type == ImageInfo::Png)
                                                      && width > 0 && height > 0);
     if (!sized) {
         prompter().message(imageNoteTitle, QStringLiteral("Unknown or unrecognized file type..."));
@@ -291,13 +291,13 @@ void TagCommands::insertImageTag(frmChild &page, const QString &path)
     pad->setSelText(fromClipboard);
 
     if (file.exists())
-        m_main.lblResults->setText(name + QStringLiteral("    ") + QString::number(file.size()) + QStringLiteral(" bytes"));
+        m_main.statusLabel->setText(name + QStringLiteral("    ") + QString::number(file.size()) + QStringLiteral(" bytes"));
     else
         prompter().message(QStringLiteral("Pelmora"), QStringLiteral("File Processing Error"));
     pad->setFocus();
 }
 
-frmColors *TagCommands::colorChart() const
+ColorChartDialog *TagCommands::colorChart() const
 {
     return m_colors;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "authoring/TagCatalogue.h"
+#include "core/authoring/TagCatalogue.h"
 
 #include <QList>
 #include <QMap>
@@ -10,9 +10,9 @@
 #include <QString>
 #include <memory>
 
-class frmNotePad;
-class frmChild;
-class frmColors;
+class MainWindow;
+class PageWindow;
+class ColorChartDialog;
 class Clock;
 class QAction;
 class QMenu;
@@ -26,7 +26,7 @@ class TagCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit TagCommands(frmNotePad &main);
+    explicit TagCommands(MainWindow &main);
     ~TagCommands() override;
 
     // Shows the Tags menu as a pop-up at the given screen position.
@@ -34,9 +34,9 @@ public:
     // Opens the colour chart, or brings the open one forward.
     void showColors();
     // Files dropped on a page become image tags; anything else is refused.
-    void handleDrop(frmChild &page, const QMimeData *data);
+    void handleDrop(PageWindow &page, const QMimeData *data);
     // One dropped file: its image tag with the real size, through the clipboard.
-    void insertImageTag(frmChild &page, const QString &path);
+    void insertImageTag(PageWindow &page, const QString &path);
 
     // The items of a Tags array, by index (separators included).
     QList<QAction *> tagItems(TagCatalogue::TagList list) const { return m_lists.value(list); }
@@ -56,7 +56,7 @@ public:
     void setClock(std::unique_ptr<Clock> clock);
 
     // The open colour chart, or nullptr.
-    frmColors *colorChart() const;
+    ColorChartDialog *colorChart() const;
 
 private:
     void buildTagsMenu();
@@ -70,8 +70,8 @@ private:
     void insertDefinitionList() { insertText(TagCatalogue::definitionListTag()); }
     void insertDate();
 
-    frmNotePad &m_main;
+    MainWindow &m_main;
     QMap<TagCatalogue::TagList, QList<QAction *>> m_lists;
     std::unique_ptr<Clock> m_clock;
-    QPointer<frmColors> m_colors;
+    QPointer<ColorChartDialog> m_colors;
 };

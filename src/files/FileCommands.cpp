@@ -1,13 +1,13 @@
 #include "files/FileCommands.h"
 
-#include "app/Helpers.h"
-#include "app/Prompter.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/CRegSettings.h"
-#include "files/DocumentDialogs.h"
-#include "files/DocumentFile.h"
+#include "core/common/Helpers.h"
+#include "core/common/Prompter.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "core/files/EditorSettings.h"
+#include "core/files/FileDialogRules.h"
+#include "core/files/DocumentFile.h"
 #include "files/RecentFilesMenu.h"
 
 #include <QAction>
@@ -34,20 +34,20 @@ struct BusyPointer
 
 QString storedDefault(const char *key)
 {
-    return CRegSettings().GetRegSetting(QStringLiteral("Files"), QString::fromLatin1(key), QString());
+    return EditorSettings().value(QStringLiteral("Files"), QString::fromLatin1(key), QString());
 }
 
-frmChild *pageOf(TxtPad *control)
+PageWindow *pageOf(PageEditor *control)
 {
     for (QObject *o = control; o; o = o->parent())
-        if (auto *page = qobject_cast<frmChild *>(o))
+        if (auto *page = qobject_cast<PageWindow *>(o))
             return page;
     return nullptr;
 }
 
 } // namespace
 
-FileCommands::FileCommands(frmNotePad &main)
+FileCommands::FileCommands(MainWindow &main)
     : QObject(&main)
     , m_main(main)
 {
@@ -66,29 +66,29 @@ QString FileCommands::skeleton()
                           "\r\n\r\n\r\n\r\n</BODY>\r\n</HTML>");
 }
 
-frmChild *FileCommands::pageFor(frmChild *page) const
+PageWindow *FileCommands::pageFor(PageWindow *page) const
 {
-    return page ? page : m_main.activeChild();
+    return page ? page : m_main.activePage();
 }
 
-frmChild *FileCommands::newDocument()
+PageWindow *FileCommands::newDocument()
 {
     const QString ext = storedDefault("default_Open");
     const int n = ++m_main.untitledCount;
-    auto *page = new frmChild(m_main);
+    auto *page = new PageWindow(m_main);
     const QString name = QStringLiteral("Untitled") + QString::number(n) + ext;
     page->setWindowTitle(name);
-    page->setTag(m_main.tempPath + name);
-    page->txtPad()->setText(skeleton());
-    page->txtPad()->clearUndo();
+    page->setFilePath(m_main.tempPath + name);
+    page->editor()->setText(skeleton());
+    page->editor()->clearUndo();
     page->show();
-    m_main.showLineNo(1);
-    page->txtPad()->setFocus();
+    m_main.showLineNumber(1);
+    page->editor()->setFocus();
     page->setModified(false);
     return page;
 }
 
-void FileCommands::showFileDialog(bool forOpen, frmChild *page)
+void FileCommands::showFileDialog(bool forOpen, PageWindow *page)
 {
     if (forOpen)
         openFromDialog();
@@ -101,7 +101,7 @@ void FileCommands::openFromDialog()
     try {
         FileDialogRequest request;
         request.title = QStringLiteral("Open File...");
-        request.filters = DocumentDialogs::documentFilter();
+        request.filters = FileDialogRules::documentFilter();
         request.firstFilter = defaultOpenFilter();
         request.folder = dialogStartFolder();
         const std::optional<QString> chosen = prompter().chooseFile(request);
@@ -113,20 +113,20 @@ void FileCommands::openFromDialog()
     }
 }
 
-void FileCommands::saveAsFromDialog(frmChild *page)
+void FileCommands::saveAsFromDialog(PageWindow *page)
 {
     if (!page)
         return;
-    QPointer<frmChild> guard(page);
+    QPointer<PageWindow> guard(page);
     try {
         FileDialogRequest request;
         request.forSave = true;
         request.title = QStringLiteral("Save File As...");
-        request.filters = DocumentDialogs::documentFilter();
+        request.filters = FileDialogRules::documentFilter();
         request.firstFilter = defaultSaveFilter();
-        request.defaultSuffix = DocumentDialogs::saveSuffix(request.firstFilter);
+        request.defaultSuffix = FileDialogRules::saveSuffix(request.firstFilter);
         request.fileName = page->windowTitle();
-        request.folder = DocumentDialogs::startFolder(page->tag(), page->windowTitle(), m_main.tempPath);
+        request.folder = FileDialogRules::startFolder(page->filePath(), page->windowTitle(), m_main.tempPath);
         request.confirmOverwrite = true;
         const std::optional<QString> chosen = prompter().chooseFile(request);
         if (!chosen || !guard)
@@ -135,7 +135,7 @@ void FileCommands::saveAsFromDialog(frmChild *page)
         if (!mayReplaceTrimmed(*chosen, name, request.title) || !guard)
             return;
         // The page takes the new path at once; it keeps it when anything below fails.
-        page->setTag(name);
+        page->setFilePath(name);
         if (name.isEmpty()) {
             prompter().message(kTitle, QStringLiteral("You must enter a filename for a valid file to save."));
             return;
@@ -147,14 +147,14 @@ void FileCommands::saveAsFromDialog(frmChild *page)
     }
 }
 
-bool FileCommands::saveTo(frmChild *page, const QString &path)
+bool FileCommands::saveTo(PageWindow *page, const QString &path)
 {
     if (!writeDocument(path, true, page)) {
         prompter().message(kTitle, QStringLiteral("Could not write to the specified file at this time."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }
-    m_main.lblResults->setText(QStringLiteral("Saved :  ") + path);
+    m_main.statusLabel->setText(QStringLiteral("Saved :  ") + path);
     m_main.recentFiles()->addRecentFile(path);
     return true;
 }
@@ -174,23 +174,23 @@ bool FileCommands::mayReplaceTrimmed(const QString &chosen, const QString &name,
 void FileCommands::saveCurrentDocument()
 {
     try {
-        frmChild *page = m_main.activeChild();
+        PageWindow *page = m_main.activePage();
         if (!page) {
             prompter().message(kTitle, QStringLiteral("Error Getting the file saved."));
             return;
         }
-        const QString path = page->tag();
-        const int caret = page->txtPad()->selStart();
+        const QString path = page->filePath();
+        const int caret = page->editor()->selStart();
         // A page that never had a file of its own asks for a name, even when a file
         // has since appeared at its temporary path.
         if (page->neverSaved() || !fileExists(path)) {
             showFileDialog(false, page);
             return;
         }
-        QPointer<frmChild> guard(page);
+        QPointer<PageWindow> guard(page);
         if (saveTo(page, path) && guard) {
-            page->txtPad()->setFocus();
-            page->txtPad()->setSelStart(caret);
+            page->editor()->setFocus();
+            page->editor()->setSelStart(caret);
         }
     } catch (const std::exception &) {
         prompter().message(kTitle, QStringLiteral("Error Getting the file saved."));
@@ -199,11 +199,11 @@ void FileCommands::saveCurrentDocument()
 
 void FileCommands::closeActive()
 {
-    if (frmChild *page = m_main.activeChild())
+    if (PageWindow *page = m_main.activePage())
         page->close();
 }
 
-frmChild *FileCommands::openPath(const QString &path)
+PageWindow *FileCommands::openPath(const QString &path)
 {
     try {
         if (!fileExists(path)) {
@@ -216,19 +216,19 @@ frmChild *FileCommands::openPath(const QString &path)
                                MsgIcon::Exclamation);
             return nullptr;
         }
-        auto *page = new frmChild(m_main);
-        if (!loadFileInto(path, page->txtPad())) {
+        auto *page = new PageWindow(m_main);
+        if (!loadFileInto(path, page->editor())) {
             // The window stays, empty and without a path.
             page->show();
             page->setModified(false);
             prompter().message(kNoteTitle, QStringLiteral("Error While Processing the File."));
             return page;
         }
-        m_main.showLineNo(1);
+        m_main.showLineNumber(1);
         page->setWindowTitle(fileNameOf(path));
-        page->setTag(path);
+        page->setFilePath(path);
         page->show();
-        page->txtPad()->setFocus();
+        page->editor()->setFocus();
         page->setModified(false);
         m_main.recentFiles()->addRecentFile(path);
         return page;
@@ -238,7 +238,7 @@ frmChild *FileCommands::openPath(const QString &path)
     }
 }
 
-bool FileCommands::loadFileInto(const QString &path, TxtPad *control)
+bool FileCommands::loadFileInto(const QString &path, PageEditor *control)
 {
     BusyPointer busy;
     control->setText(QString());
@@ -249,21 +249,21 @@ bool FileCommands::loadFileInto(const QString &path, TxtPad *control)
     // The whole text in one step: the engine takes it far faster than piece by piece.
     control->setUtf8Text(text);
     control->clearUndo();
-    if (frmChild *page = pageOf(control)) {
+    if (PageWindow *page = pageOf(control)) {
         page->setFormat(format);
         page->setSavedPath(path);
     }
     return true;
 }
 
-bool FileCommands::writeDocument(const QString &path, bool markSaved, frmChild *page)
+bool FileCommands::writeDocument(const QString &path, bool markSaved, PageWindow *page)
 {
     page = pageFor(page);
     if (!page) {
         prompter().message(kTitle, QStringLiteral("Error Processing the File."));
         return false;
     }
-    QPointer<frmChild> guard(page);
+    QPointer<PageWindow> guard(page);
     bool ok = false;
     {
         BusyPointer busy;
@@ -272,7 +272,7 @@ bool FileCommands::writeDocument(const QString &path, bool markSaved, frmChild *
         if (guard) {
             try {
                 DocumentFormat written;
-                const QByteArray bytes = DocumentFile::encodeUtf8(page->txtPad()->utf8Text(), page->format(), &written);
+                const QByteArray bytes = DocumentFile::encodeUtf8(page->editor()->utf8Text(), page->format(), &written);
                 ok = DocumentFile::write(path, bytes);
                 if (ok && markSaved) {
                     page->setFormat(written);
@@ -295,10 +295,10 @@ QString FileCommands::chooseDownloadTarget(const QString &fileName)
         FileDialogRequest request;
         request.forSave = true;
         request.title = QStringLiteral("Save File As...");
-        request.filters = DocumentDialogs::downloadFilter();
+        request.filters = FileDialogRules::downloadFilter();
         request.firstFilter = 2;
         // A server's name is only offered as a name: never a path of its own.
-        request.fileName = DocumentDialogs::safeDownloadName(fileName);
+        request.fileName = FileDialogRules::safeDownloadName(fileName);
         request.folder = QStringLiteral("/");
         request.confirmOverwrite = true;
         const std::optional<QString> chosen = prompter().chooseFile(request);
@@ -315,20 +315,20 @@ QString FileCommands::chooseDownloadTarget(const QString &fileName)
 
 QString FileCommands::dialogStartFolder() const
 {
-    const frmChild *page = m_main.activeChild();
+    const PageWindow *page = m_main.activePage();
     if (!page)
         return QStringLiteral("/");
-    return DocumentDialogs::startFolder(page->tag(), page->windowTitle(), m_main.tempPath);
+    return FileDialogRules::startFolder(page->filePath(), page->windowTitle(), m_main.tempPath);
 }
 
 int FileCommands::defaultOpenFilter() const
 {
-    return DocumentDialogs::openFilterIndex(storedDefault("default_Open"));
+    return FileDialogRules::openFilterIndex(storedDefault("default_Open"));
 }
 
 int FileCommands::defaultSaveFilter() const
 {
-    return DocumentDialogs::saveFilterIndex(storedDefault("default_Save"));
+    return FileDialogRules::saveFilterIndex(storedDefault("default_Save"));
 }
 
 void FileCommands::setFileReadOnly(const QString &path, bool on)

@@ -3,9 +3,9 @@
 #include <QObject>
 #include <QString>
 
-class frmNotePad;
-class frmChild;
-class TxtPad;
+class MainWindow;
+class PageWindow;
+class PageEditor;
 
 // New, Open, Close, Save, Save As and Exit, and the one reader and writer of pages.
 class FileCommands : public QObject
@@ -13,21 +13,21 @@ class FileCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit FileCommands(frmNotePad &main);
+    explicit FileCommands(MainWindow &main);
 
-    frmChild *newDocument();
+    PageWindow *newDocument();
     // The Open dialog (forOpen) or the Save As dialog for page (the active page when null).
-    void showFileDialog(bool forOpen, frmChild *page = nullptr);
+    void showFileDialog(bool forOpen, PageWindow *page = nullptr);
     void saveCurrentDocument();
     void closeActive();
     // What Open does after its dialog: the checks, messages and the new page.
-    frmChild *openPath(const QString &path);
+    PageWindow *openPath(const QString &path);
 
     // Reads the whole file into the control; false (and the control left empty) on failure.
     // The page holding the control remembers the file's encoding and line break.
-    bool loadFileInto(const QString &path, TxtPad *control);
+    bool loadFileInto(const QString &path, PageEditor *control);
     // Writes the active page (or page) to path; clears its modified flag only when markSaved.
-    bool writeDocument(const QString &path, bool markSaved, frmChild *page = nullptr);
+    bool writeDocument(const QString &path, bool markSaved, PageWindow *page = nullptr);
 
     // The Save As dialog of a download: the chosen local path, "" when cancelled.
     QString chooseDownloadTarget(const QString &fileName);
@@ -41,12 +41,12 @@ public:
     static QString skeleton();
 
 private:
-    frmChild *pageFor(frmChild *page) const;
+    PageWindow *pageFor(PageWindow *page) const;
     void openFromDialog();
-    void saveAsFromDialog(frmChild *page);
+    void saveAsFromDialog(PageWindow *page);
     // Save and Save As after their checks: the write, then the result or the failure message.
-    bool saveTo(frmChild *page, const QString &path);
+    bool saveTo(PageWindow *page, const QString &path);
     static bool mayReplaceTrimmed(const QString &chosen, const QString &name, const QString &title);
 
-    frmNotePad &m_main;
+    MainWindow &m_main;
 };

@@ -1,10 +1,10 @@
 #include "files/OptionCommands.h"
 
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/CRegSettings.h"
-#include "files/frmTxtFonts.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "core/files/EditorSettings.h"
+#include "files/FontDialog.h"
 
 #include <QAction>
 
@@ -13,7 +13,7 @@ constexpr int kNoWrap = 1000000;
 constexpr int kWrap = 1;
 } // namespace
 
-OptionCommands::OptionCommands(frmNotePad &main)
+OptionCommands::OptionCommands(MainWindow &main)
     : QObject(&main)
     , m_main(main)
 {
@@ -40,32 +40,32 @@ QString OptionCommands::tabText(int entry)
 
 void OptionCommands::setDefaultOpen(int entry)
 {
-    CRegSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), fileTypeValue(entry));
+    EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), fileTypeValue(entry));
 }
 
 void OptionCommands::setDefaultSave(int entry)
 {
-    CRegSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Save"), fileTypeValue(entry));
+    EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Save"), fileTypeValue(entry));
 }
 
 void OptionCommands::setTabLength(int entry)
 {
     const QString text = tabText(entry);
-    CRegSettings().SaveRegSetting(QStringLiteral("Tabs"), QStringLiteral("Length"), text);
+    EditorSettings().setValue(QStringLiteral("Tabs"), QStringLiteral("Length"), text);
     if (m_main.docsOpen)
-        if (frmChild *page = m_main.activeChild())
+        if (PageWindow *page = m_main.activePage())
             page->setTab(text);
 }
 
 void OptionCommands::toggleWordWrap()
 {
     // The item is checkable, so Qt has already flipped the mark: it is set here from the page.
-    frmChild *page = m_main.activeChild();
+    PageWindow *page = m_main.activePage();
     if (!page) {
         m_main.mnuOptWW->setChecked(!m_main.mnuOptWW->isChecked());
         return;
     }
-    TxtPad *pad = page->txtPad();
+    PageEditor *pad = page->editor();
     const bool wrapOn = pad->rightMargin() == kNoWrap;
     pad->setRightMargin(wrapOn ? kWrap : kNoWrap);
     m_main.mnuOptWW->setChecked(wrapOn);
@@ -73,7 +73,7 @@ void OptionCommands::toggleWordWrap()
 
 void OptionCommands::showFonts()
 {
-    frmChild *page = m_main.docsOpen ? m_main.activeChild() : nullptr;
-    frmTxtFonts dialog(page ? page->txtPad() : nullptr, &m_main);
+    PageWindow *page = m_main.docsOpen ? m_main.activePage() : nullptr;
+    FontDialog dialog(page ? page->editor() : nullptr, &m_main);
     dialog.exec();
 }

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class frmNotePad;
+class MainWindow;
 
 // The Options menu: default file types, tab length, word wrap and fonts.
 class OptionCommands : public QObject
@@ -11,7 +11,7 @@ class OptionCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit OptionCommands(frmNotePad &main);
+    explicit OptionCommands(MainWindow &main);
 
     // The stored value of type entry i (0 to 3): ".htm", ".txt", ".asp", "" for all files.
     static QString fileTypeValue(int entry);
@@ -25,5 +25,5 @@ public:
     void showFonts();
 
 private:
-    frmNotePad &m_main;
+    MainWindow &m_main;
 };

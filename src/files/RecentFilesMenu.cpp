@@ -1,12 +1,12 @@
 #include "files/RecentFilesMenu.h"
 
-#include "app/Helpers.h"
-#include "app/Prompter.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "core/common/Helpers.h"
+#include "core/common/Prompter.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "files/FileCommands.h"
-#include "files/RecentFiles.h"
+#include "core/files/RecentFiles.h"
 
 #include <QAction>
 #include <exception>
@@ -23,7 +23,7 @@ QString captionFor(const QString &path)
 }
 } // namespace
 
-RecentFilesMenu::RecentFilesMenu(frmNotePad &main)
+RecentFilesMenu::RecentFilesMenu(MainWindow &main)
     : QObject(&main)
     , m_main(main)
 {
@@ -121,19 +121,19 @@ void RecentFilesMenu::openPath(const QString &path)
                            MsgIcon::Exclamation);
         return;
     }
-    auto *page = new frmChild(m_main);
-    if (!m_main.fileCommands()->loadFileInto(path, page->txtPad())) {
+    auto *page = new PageWindow(m_main);
+    if (!m_main.fileCommands()->loadFileInto(path, page->editor())) {
         // A click that fails changes nothing: the empty window goes again without a question.
         page->setModified(false);
         page->close();
         prompter().message(kNote, QStringLiteral("Unable to open File"));
         return;
     }
-    m_main.showLineNo(1);
-    page->setTag(path);
+    m_main.showLineNumber(1);
+    page->setFilePath(path);
     page->setWindowTitle(fileNameOf(path));
     page->show();
-    page->txtPad()->setFocus();
+    page->editor()->setFocus();
     page->setModified(false);
     addRecentFile(path);
 }

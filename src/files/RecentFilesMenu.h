@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class frmNotePad;
+class MainWindow;
 
 // The recent-files entries of the File menu: mnuFileMRU[1..7] show the stored list,
 // mnuFileMRU[0] stays hidden. The list itself is kept by RecentFiles.
@@ -12,7 +12,7 @@ class RecentFilesMenu : public QObject
     Q_OBJECT
 
 public:
-    explicit RecentFilesMenu(frmNotePad &main);
+    explicit RecentFilesMenu(MainWindow &main);
 
     // Fills the entries from the store; on the very first run greets the user instead.
     void loadRecentFiles();
@@ -34,5 +34,5 @@ private:
     void refreshEntries();
     void openPath(const QString &path);
 
-    frmNotePad &m_main;
+    MainWindow &m_main;
 };

@@ -1,13 +1,13 @@
 #include "files/TemplateCommands.h"
 
-#include "app/Prompter.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/CRegSettings.h"
+#include "core/common/Prompter.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
-#include "files/frmTemplatesAdd.h"
-#include "files/frmTemplatesOrg.h"
+#include "files/AddTemplateDialog.h"
+#include "files/OrganizeTemplatesDialog.h"
 
 #include <QAction>
 #include <QFile>
@@ -25,7 +25,7 @@ QString menuCaption(const QString &id)
 
 } // namespace
 
-TemplateCommands::TemplateCommands(frmNotePad &main)
+TemplateCommands::TemplateCommands(MainWindow &main)
     : QObject(&main)
     , m_main(main)
 {
@@ -53,7 +53,7 @@ void TemplateCommands::loadTemplateList()
     showEntries(Templates::compact());
 }
 
-frmChild *TemplateCommands::openTemplate(int slot)
+PageWindow *TemplateCommands::openTemplate(int slot)
 {
     if (slot < 0 || slot >= TEMPLATE_SLOTS) {
         prompter().message(kNote, QStringLiteral("Error with Template List"));
@@ -65,41 +65,41 @@ frmChild *TemplateCommands::openTemplate(int slot)
         return nullptr;
     }
     const QString path = Templates::filePath(t.fileName);
-    auto *page = new frmChild(m_main);
-    if (path.isEmpty() || !m_main.fileCommands()->loadFileInto(path, page->txtPad())) {
+    auto *page = new PageWindow(m_main);
+    if (path.isEmpty() || !m_main.fileCommands()->loadFileInto(path, page->editor())) {
         // The empty window made for the file holds nothing: it goes again.
         page->setModified(false);
         page->close();
         prompter().message(kNote, QStringLiteral("Unable to open Template"));
         return nullptr;
     }
-    m_main.showLineNo(1);
+    m_main.showLineNumber(1);
     page->setWindowTitle(t.id);
     // A path in the temp folder: Save asks for a name and the page stays out of the recent files.
-    page->setTag(m_main.tempPath + t.id);
+    page->setFilePath(m_main.tempPath + t.id);
     page->show();
-    page->txtPad()->setFocus();
+    page->editor()->setFocus();
     page->setModified(false);
     return page;
 }
 
 void TemplateCommands::showAdd()
 {
-    frmChild *page = m_main.activeChild();
+    PageWindow *page = m_main.activePage();
     // Nothing to store without a page.
     if (!page)
         return;
-    frmTemplatesAdd dialog(*this, page, &m_main);
+    AddTemplateDialog dialog(*this, page, &m_main);
     dialog.exec();
 }
 
 void TemplateCommands::showOrganize()
 {
-    frmTemplatesOrg dialog(*this, &m_main);
+    OrganizeTemplatesDialog dialog(*this, &m_main);
     dialog.exec();
 }
 
-bool TemplateCommands::addTemplate(const QString &fileName, const QString &id, frmChild *page)
+bool TemplateCommands::addTemplate(const QString &fileName, const QString &id, PageWindow *page)
 {
     const TemplateSlot t{fileName, id};
     const Templates::AddProblem problem = Templates::checkNew(t);
@@ -128,7 +128,7 @@ bool TemplateCommands::renameTemplate(int slot, const QString &newId)
 {
     if (slot < 0 || slot >= TEMPLATE_SLOTS)
         return false;
-    CRegSettings().SaveRegSetting(QStringLiteral("templateIDs"), QString::number(slot), newId);
+    EditorSettings().setValue(QStringLiteral("templateIDs"), QString::number(slot), newId);
     loadTemplateList();
     return true;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "files/Templates.h"
+#include "core/files/Templates.h"
 
 #include <QObject>
 #include <QString>
 
-class frmNotePad;
-class frmChild;
+class MainWindow;
+class PageWindow;
 
 // The Templates submenu: the list rebuilt from the stored slots, opening a template
 // as a new page, and the Add and Organize dialogs.
@@ -15,13 +15,13 @@ class TemplateCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit TemplateCommands(frmNotePad &main);
+    explicit TemplateCommands(MainWindow &main);
 
     // Compacts the stored slots and rebuilds the submenu from them.
     void loadTemplateList();
 
     // A new untitled page holding the template of slot; nullptr when it could not be opened.
-    frmChild *openTemplate(int slot);
+    PageWindow *openTemplate(int slot);
 
     // The modal dialogs of the submenu.
     void showAdd();
@@ -29,7 +29,7 @@ public:
 
     // What Enter in the Add dialog does. False keeps the dialog open (a refusal or a failed
     // write, each already reported); page is the page to store.
-    bool addTemplate(const QString &fileName, const QString &id, frmChild *page);
+    bool addTemplate(const QString &fileName, const QString &id, PageWindow *page);
     // What Enter in the Organize dialog does for list position slot; false keeps the dialog open.
     bool renameTemplate(int slot, const QString &newId);
     bool deleteTemplate(int slot);
@@ -37,5 +37,5 @@ public:
 private:
     void showEntries(const TemplateSlots &list);
 
-    frmNotePad &m_main;
+    MainWindow &m_main;
 };

@@ -1,10 +1,10 @@
 #include "ftp/RemoteFileCommands.h"
 
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "files/FileCommands.h"
 #include "ftp/WindowPlacement.h"
-#include "ftp/frmUpload.h"
+#include "ftp/RemoteBrowserWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,11 +13,11 @@
 #include <QPushButton>
 #include <QUrl>
 
-RemoteFileCommands::RemoteFileCommands(frmNotePad &main, frmUpload &browser)
+RemoteFileCommands::RemoteFileCommands(MainWindow &main, RemoteBrowserWindow &browser)
     : QObject(&browser)
     , m_main(main)
     , m_browser(browser)
-    , m_ops(std::make_unique<RemoteFileOps>(static_cast<RemoteBrowser &>(*this)))
+    , m_ops(std::make_unique<RemoteFileOps>(static_cast<RemoteFolderView &>(*this)))
 {
     connect(browser.mnuRClist[0], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::checkFileSize); });
     connect(browser.mnuRClist[2], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::download); });
@@ -48,11 +48,11 @@ std::optional<QStringList> RemoteFileCommands::droppedFiles(const QMimeData *dat
 
 void RemoteFileCommands::uploadCurrentDocument()
 {
-    const frmChild *page = m_main.activeChild();
+    const PageWindow *page = m_main.activePage();
     // A new or template page carries a path in the temp folder but has no file of its
     // own; whatever file may stand at that path is not this page. Where the page was
     // saved (the temp folder included) does not matter.
-    const QString path = page && !page->neverSaved() ? page->tag() : QString();
+    const QString path = page && !page->neverSaved() ? page->filePath() : QString();
     m_ops->uploadCurrentDocument(m_main.docsOpen && page, path);
 }
 

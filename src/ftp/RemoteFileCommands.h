@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ftp/RemoteFileOps.h"
+#include "core/ftp/RemoteFileOps.h"
 
 #include <QObject>
 #include <QPointer>
@@ -8,18 +8,18 @@
 #include <optional>
 
 class QMimeData;
-class frmNotePad;
-class frmUpload;
+class MainWindow;
+class RemoteBrowserWindow;
 
 // Gives one browser window its file and directory pop-up commands, "Create a New
 // Directory", "Upload Current Document" and the upload of files dropped on its list.
 // Lives as long as the browser (a child of it).
-class RemoteFileCommands : public QObject, private RemoteBrowser
+class RemoteFileCommands : public QObject, private RemoteFolderView
 {
     Q_OBJECT
 
 public:
-    RemoteFileCommands(frmNotePad &main, frmUpload &browser);
+    RemoteFileCommands(MainWindow &main, RemoteBrowserWindow &browser);
     ~RemoteFileCommands() override;
 
     RemoteFileOps &ops() { return *m_ops; }
@@ -41,7 +41,7 @@ private:
     // Runs a command on the selected entry, when there is one.
     void onSelected(void (RemoteFileOps::*command)(const QString &));
 
-    frmNotePad &m_main;
-    frmUpload &m_browser;
+    MainWindow &m_main;
+    RemoteBrowserWindow &m_browser;
     std::unique_ptr<RemoteFileOps> m_ops;
 };

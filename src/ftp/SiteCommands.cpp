@@ -1,14 +1,14 @@
 #include "ftp/SiteCommands.h"
 
-#include "app/frmNotePad.h"
-#include "ftp/SiteList.h"
-#include "ftp/frmConnect.h"
-#include "ftp/frmCrypt.h"
-#include "ftp/frmUpload.h"
+#include "shell/MainWindow.h"
+#include "core/ftp/SiteList.h"
+#include "ftp/ConnectionStatusWindow.h"
+#include "ftp/AddSiteDialog.h"
+#include "ftp/RemoteBrowserWindow.h"
 
 #include <QAction>
 
-SiteCommands::SiteCommands(frmNotePad &main)
+SiteCommands::SiteCommands(MainWindow &main)
     : QObject(&main)
     , m_main(main)
 {
@@ -43,11 +43,11 @@ void SiteCommands::markLastSite(int position)
     }
 }
 
-frmCrypt *SiteCommands::addSiteDialog()
+AddSiteDialog *SiteCommands::addSiteDialog()
 {
     if (!m_crypt) {
-        m_crypt = new frmCrypt(m_main);
-        connect(m_crypt, &frmCrypt::siteStored, this, &SiteCommands::loadSiteMenu);
+        m_crypt = new AddSiteDialog(m_main);
+        connect(m_crypt, &AddSiteDialog::siteStored, this, &SiteCommands::loadSiteMenu);
     }
     return m_crypt;
 }
@@ -57,31 +57,31 @@ void SiteCommands::showAddSite()
     addSiteDialog()->open();
 }
 
-frmConnect *SiteCommands::statusWindow()
+ConnectionStatusWindow *SiteCommands::statusWindow()
 {
     if (!m_connect)
-        m_connect = new frmConnect(m_main);
+        m_connect = new ConnectionStatusWindow(m_main);
     return m_connect;
 }
 
-frmUpload *SiteCommands::browser() const
+RemoteBrowserWindow *SiteCommands::browser() const
 {
     return m_browser && !m_browser->isClosed() ? m_browser.data() : nullptr;
 }
 
-frmUpload *SiteCommands::openBrowser()
+RemoteBrowserWindow *SiteCommands::openBrowser()
 {
     try {
-        if (frmUpload *open = browser()) {
+        if (RemoteBrowserWindow *open = browser()) {
             open->raise();
             open->activateWindow();
             return open;
         }
-        frmConnect *status = statusWindow();
+        ConnectionStatusWindow *status = statusWindow();
         status->open();
-        QPointer<frmUpload> b = new frmUpload(m_main, status);
+        QPointer<RemoteBrowserWindow> b = new RemoteBrowserWindow(m_main, status);
         m_browser = b;
-        connect(b, &frmUpload::loggedIn, this, &SiteCommands::markLastSite);
+        connect(b, &RemoteBrowserWindow::loggedIn, this, &SiteCommands::markLastSite);
         emit browserCreated(b);
         b->load();
         if (!b || b->isClosed())

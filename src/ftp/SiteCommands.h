@@ -5,11 +5,11 @@
 #include <QPointer>
 #include <QString>
 
-class frmNotePad;
-class frmChild;
-class frmConnect;
-class frmCrypt;
-class frmUpload;
+class MainWindow;
+class PageWindow;
+class ConnectionStatusWindow;
+class AddSiteDialog;
+class RemoteBrowserWindow;
 class QMimeData;
 
 // The stored FTP sites in the Upload menu, Add A Site and the remote browser.
@@ -18,7 +18,7 @@ class SiteCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit SiteCommands(frmNotePad &main);
+    explicit SiteCommands(MainWindow &main);
 
     // Refills the 13 site slots of the Upload menu from the store and sets the check mark.
     void loadSiteMenu();
@@ -29,19 +29,19 @@ public:
 
     // Opens the browser on the site at siteIndex, or brings an open one forward
     // unchanged. Returns the browser, or nullptr when opening ended with it closed.
-    frmUpload *openBrowser();
+    RemoteBrowserWindow *openBrowser();
     // The open browser, or nullptr.
-    frmUpload *browser() const;
-    frmCrypt *addSiteDialog();
-    frmConnect *statusWindow();
+    RemoteBrowserWindow *browser() const;
+    AddSiteDialog *addSiteDialog();
+    ConnectionStatusWindow *statusWindow();
 
 signals:
     // A new browser exists and is about to load: the place to connect its commands.
-    void browserCreated(frmUpload *browser);
+    void browserCreated(RemoteBrowserWindow *browser);
 
 private:
-    frmNotePad &m_main;
-    QPointer<frmCrypt> m_crypt;
-    QPointer<frmConnect> m_connect;
-    QPointer<frmUpload> m_browser;
+    MainWindow &m_main;
+    QPointer<AddSiteDialog> m_crypt;
+    QPointer<ConnectionStatusWindow> m_connect;
+    QPointer<RemoteBrowserWindow> m_browser;
 };

@@ -1,15 +1,15 @@
 #include "ftp/UploadCommands.h"
 
-#include "app/Prompter.h"
-#include "app/frmNotePad.h"
+#include "core/common/Prompter.h"
+#include "shell/MainWindow.h"
 #include "ftp/RemoteFileCommands.h"
-#include "ftp/Scrambler.h"
+#include "core/ftp/Scrambler.h"
 #include "ftp/SiteCommands.h"
-#include "ftp/SiteList.h"
-#include "ftp/SiteRemoval.h"
+#include "core/ftp/SiteList.h"
+#include "core/ftp/SiteRemoval.h"
 #include "ftp/WindowPlacement.h"
-#include "ftp/frmToUp.h"
-#include "ftp/frmUpload.h"
+#include "ftp/SiteChooserDialog.h"
+#include "ftp/RemoteBrowserWindow.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -28,7 +28,7 @@ QString menuCaptionOf(QString text)
 
 } // namespace
 
-UploadCommands::UploadCommands(frmNotePad &main)
+UploadCommands::UploadCommands(MainWindow &main)
     : QObject(&main)
     , m_main(main)
 {
@@ -37,7 +37,7 @@ UploadCommands::UploadCommands(frmNotePad &main)
         connect(m_main.mnuUploadSites[i], &QAction::triggered, this, [this, i] { chooseSite(i); });
     // Every new browser gets the file commands and uploads.
     connect(m_main.siteCommands(), &SiteCommands::browserCreated, this,
-            [this](frmUpload *browser) { new RemoteFileCommands(m_main, *browser); });
+            [this](RemoteBrowserWindow *browser) { new RemoteFileCommands(m_main, *browser); });
 }
 
 void UploadCommands::openBrowserOn(int position)
@@ -65,7 +65,7 @@ void UploadCommands::chooseSite(int slot)
     m_main.mnuUploadSites[slot]->setChecked(SiteList::marker() == QString::number(slot));
     if (m_chooser)
         return;
-    m_chooser = new frmToUp(&m_main);
+    m_chooser = new SiteChooserDialog(&m_main);
     m_chooser->setAttribute(Qt::WA_DeleteOnClose);
     m_chooser->retUpOpt(menuCaptionText(m_main.mnuUploadSites[slot]->text()), slot);
     connect(m_chooser->cmdUpload, &QPushButton::clicked, this, &UploadCommands::connectChosen);
@@ -144,7 +144,7 @@ void UploadCommands::showSitesAfterRemoval(const QStringList &urls, int marker)
         m_main.mnuUploadSites[marker]->setChecked(true);
 }
 
-frmToUp *UploadCommands::chooser() const
+SiteChooserDialog *UploadCommands::chooser() const
 {
     return m_chooser;
 }

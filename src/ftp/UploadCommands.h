@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QString>
 
-class frmNotePad;
-class frmToUp;
+class MainWindow;
+class SiteChooserDialog;
 
 // "Upload File" on the site used last, and the site chooser that each site slot of
 // the Upload menu opens (connect to the site, or delete it from the list).
@@ -14,13 +14,13 @@ class UploadCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit UploadCommands(frmNotePad &main);
+    explicit UploadCommands(MainWindow &main);
 
     void uploadFile();
     // Site slot i: the chooser for the site it shows, modal.
     void chooseSite(int slot);
     // The open chooser, or null.
-    frmToUp *chooser() const;
+    SiteChooserDialog *chooser() const;
 
 private:
     void connectChosen();
@@ -30,6 +30,6 @@ private:
     void openBrowserOn(int position);
     void showSitesAfterRemoval(const QStringList &urls, int marker);
 
-    frmNotePad &m_main;
-    QPointer<frmToUp> m_chooser;
+    MainWindow &m_main;
+    QPointer<SiteChooserDialog> m_chooser;
 };

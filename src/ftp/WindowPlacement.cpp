@@ -1,8 +1,8 @@
 #include "ftp/WindowPlacement.h"
 
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 
 #include <QCoreApplication>
 #include <QScreen>
@@ -25,11 +25,11 @@ void placeAtTopRightOf(QWidget &window, const QWidget &main)
     window.move(at);
 }
 
-void focusActivePage(frmNotePad &main)
+void focusActivePage(MainWindow &main)
 {
-    if (frmChild *page = main.activeChild()) {
+    if (PageWindow *page = main.activePage()) {
         main.activateWindow();
-        page->txtPad()->setFocus();
+        page->editor()->setFocus();
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/PrintDevice.h"
+#include "core/services/PrintDevice.h"
 
 #include <QFont>
 #include <QPainter>

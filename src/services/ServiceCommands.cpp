@@ -1,18 +1,18 @@
 #include "services/ServiceCommands.h"
 
-#include "app/Prompter.h"
-#include "app/Shell.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "services/HelpLinks.h"
-#include "services/PrintJob.h"
-#include "services/SpellChecker.h"
+#include "core/common/Prompter.h"
+#include "shell/Shell.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "core/services/HelpLinks.h"
+#include "core/services/PrintJob.h"
+#include "core/services/SpellChecker.h"
 #include "services/QtPrintDevice.h"
-#include "services/ReplaceEvery.h"
+#include "core/services/ReplaceEvery.h"
 #include "services/SpellComponent.h"
-#include "services/frmAbout.h"
-#include "services/frmHelp.h"
+#include "services/AboutDialog.h"
+#include "services/HelpWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,7 +35,7 @@ const QString kTitle = QStringLiteral("Pelmora");
 
 } // namespace
 
-ServiceCommands::ServiceCommands(frmNotePad &main)
+ServiceCommands::ServiceCommands(MainWindow &main)
     : QObject(&main)
     , m_main(main)
     , m_printerFactory([] { return std::unique_ptr<PrintDevice>(QtPrintDevice::openDefault()); })
@@ -51,13 +51,13 @@ ServiceCommands::~ServiceCommands() = default;
 
 void ServiceCommands::spellCheck()
 {
-    QPointer<frmChild> page = m_main.activeChild();
+    QPointer<PageWindow> page = m_main.activePage();
     if (!page) {
         prompter().message(kTitle, QStringLiteral("Spell check  failed.\r\n"
                                                   "If problem persists, please contact Pelmora Support."));
         return;
     }
-    TxtPad *pad = page->txtPad();
+    PageEditor *pad = page->editor();
     if (pad->textLength() == 0) {
         pad->setFocus();
         return;
@@ -89,7 +89,7 @@ void ServiceCommands::spellCheck()
         } else {
             pad->setText(corrected);
             pad->select(0, pad->textLength());
-            m_main.showLineNo(1);
+            m_main.showLineNumber(1);
         }
         pad->setFocus();
     }
@@ -98,9 +98,9 @@ void ServiceCommands::spellCheck()
 
 void ServiceCommands::printActive()
 {
-    frmChild *page = m_main.activeChild();
-    if (page && page->txtPad()->textLength() > 0)
-        printText(page->txtPad()->text(), page->tag());
+    PageWindow *page = m_main.activePage();
+    if (page && page->editor()->textLength() > 0)
+        printText(page->editor()->text(), page->filePath());
 }
 
 void ServiceCommands::printText(const QString &text, const QString &tag)
@@ -141,14 +141,14 @@ void bringBack(QWidget *w)
 void ServiceCommands::showHelp()
 {
     if (!m_help)
-        m_help = new frmHelp(m_main);
+        m_help = new HelpWindow(m_main);
     bringBack(m_help);
 }
 
 void ServiceCommands::showAbout()
 {
     if (!m_about)
-        m_about = new frmAbout(&m_main);
+        m_about = new AboutDialog(&m_main);
     bringBack(m_about);
 }
 
@@ -157,12 +157,12 @@ void ServiceCommands::openOnlineHelp()
     runShell(HelpLinks::onlineHelp());
 }
 
-frmHelp *ServiceCommands::helpWindow() const
+HelpWindow *ServiceCommands::helpWindow() const
 {
-    return static_cast<frmHelp *>(m_help.data());
+    return static_cast<HelpWindow *>(m_help.data());
 }
 
-frmAbout *ServiceCommands::aboutBox() const
+AboutDialog *ServiceCommands::aboutBox() const
 {
-    return static_cast<frmAbout *>(m_about.data());
+    return static_cast<AboutDialog *>(m_about.data());
 }

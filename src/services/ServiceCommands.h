@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-class frmNotePad;
-class frmHelp;
-class frmAbout;
+class MainWindow;
+class HelpWindow;
+class AboutDialog;
 class PrintDevice;
 class SpellChecker;
 
@@ -19,7 +19,7 @@ class ServiceCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit ServiceCommands(frmNotePad &main);
+    explicit ServiceCommands(MainWindow &main);
     ~ServiceCommands() override;
 
     // The spell-check command on the active page (the toolbar's Spelling button).
@@ -33,8 +33,8 @@ public:
     void openOnlineHelp();
 
     // The open help window and About box, nullptr when closed.
-    frmHelp *helpWindow() const;
-    frmAbout *aboutBox() const;
+    HelpWindow *helpWindow() const;
+    AboutDialog *aboutBox() const;
 
     // The printer of each job; the default opens the system's default printer and
     // gives nullptr when there is none.
@@ -45,7 +45,7 @@ public:
     void setSpellChecker(std::unique_ptr<SpellChecker> checker);
 
 private:
-    frmNotePad &m_main;
+    MainWindow &m_main;
     PrinterFactory m_printerFactory;
     std::unique_ptr<SpellChecker> m_spellChecker;
     QPointer<QWidget> m_help;

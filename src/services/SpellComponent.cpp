@@ -1,8 +1,8 @@
 #include "services/SpellComponent.h"
 
 #include "services/SpellDialog.h"
-#include "services/SpellEngine.h"
-#include "services/SpellSession.h"
+#include "core/services/SpellEngine.h"
+#include "core/services/SpellSession.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/SpellChecker.h"
+#include "core/services/SpellChecker.h"
 
 #include <QPointer>
 #include <QStringList>

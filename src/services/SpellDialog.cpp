@@ -1,6 +1,6 @@
 #include "services/SpellDialog.h"
 
-#include "services/SpellSession.h"
+#include "core/services/SpellSession.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,5 +1,5 @@
 #include "BrowserFixture.h"
-#include "app/BrowserLauncher.h"
+#include "core/common/BrowserLauncher.h"
 #include "support/TestMain.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/CRegSettings.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -28,13 +28,13 @@ class DocumentWindowTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<frmNotePad> main;
+    std::unique_ptr<MainWindow> main;
     ScriptedPrompter &sp() { return scriptedPrompter(); }
 
-    frmChild *newPage(const QString &text)
+    PageWindow *newPage(const QString &text)
     {
-        frmChild *page = main->fileCommands()->newDocument();
-        page->txtPad()->setText(text);
+        PageWindow *page = main->fileCommands()->newDocument();
+        page->editor()->setText(text);
         page->setModified(false);
         return page;
     }
@@ -43,9 +43,9 @@ private slots:
     void init()
     {
         sp().clear();
-        CRegSettings().DeleteSetting(QStringLiteral("Tabs"), QString());
-        CRegSettings().DeleteSetting(QStringLiteral("font preferences"), QString());
-        main = std::make_unique<frmNotePad>();
+        EditorSettings().remove(QStringLiteral("Tabs"), QString());
+        EditorSettings().remove(QStringLiteral("font preferences"), QString());
+        main = std::make_unique<MainWindow>();
         main->tempPath = testRootFolder() + QStringLiteral("/temp/");
         main->show();
     }
@@ -53,17 +53,17 @@ private slots:
 
     void closeAsksOnlyForChangedPages()
     {
-        frmChild *page = newPage(QStringLiteral("abc"));
+        PageWindow *page = newPage(QStringLiteral("abc"));
         page->setWindowTitle(QStringLiteral("index.htm"));
-        QSignalSpy closed(page, &frmChild::pageClosed);
-        frmChild *other = newPage(QString());
+        QSignalSpy closed(page, &PageWindow::pageClosed);
+        PageWindow *other = newPage(QString());
         other->close();
         QVERIFY(sp().calls.isEmpty());
 
         // Undoing back to the loaded text still counts as a change.
-        page->txtPad()->setSelText(QStringLiteral("x"));
-        page->txtPad()->undo();
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("abc"));
+        page->editor()->setSelText(QStringLiteral("x"));
+        page->editor()->undo();
+        QCOMPARE(page->editor()->text(), QStringLiteral("abc"));
         QVERIFY(page->modified());
         page->close();
         QCOMPARE(sp().calls.size(), 1);
@@ -74,16 +74,16 @@ private slots:
         QCOMPARE(int(ask.icon), int(MsgIcon::Question));
         // No: closed unsaved.
         QTRY_COMPARE(closed.count(), 1);
-        QVERIFY(main->documents().isEmpty());
+        QVERIFY(main->pages().isEmpty());
     }
 
     void yesRunsSaveAsForThatPageThenCloses()
     {
         QTemporaryDir dir;
-        frmChild *first = newPage(QStringLiteral("first"));
-        frmChild *page = newPage(QStringLiteral("second"));
+        PageWindow *first = newPage(QStringLiteral("first"));
+        PageWindow *page = newPage(QStringLiteral("second"));
         page->move(40, 40);
-        page->txtPad()->setSelText(QStringLiteral("my "));
+        page->editor()->setSelText(QStringLiteral("my "));
         main->mdiArea()->setActiveSubWindow(first);
         const QString target = dir.filePath(QStringLiteral("saved.htm"));
         sp().messageAnswers.append(MsgAnswer::Yes);
@@ -92,7 +92,7 @@ private slots:
         QPoint posAtDialog;
         sp().onCall = [&](const ScriptedPrompter::Call &c) {
             if (c.kind == ScriptedPrompter::Call::File) {
-                activeAtDialog = main->activeChild() == page;
+                activeAtDialog = main->activePage() == page;
                 posAtDialog = page->pos();
             }
         };
@@ -105,16 +105,16 @@ private slots:
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("my second\r\n"));
-        QTRY_COMPARE(main->documents().size(), 1);
+        QTRY_COMPARE(main->pages().size(), 1);
 
         // Yes, then cancel: the page closes unsaved; it was the last one.
         sp().clear();
-        first->txtPad()->setSelText(QStringLiteral("x"));
+        first->editor()->setSelText(QStringLiteral("x"));
         sp().messageAnswers.append(MsgAnswer::Yes);
         first->close();
         QCOMPARE(sp().calls.size(), 2);
-        QTRY_VERIFY(main->documents().isEmpty());
-        QCOMPARE(main->lblLineNo->text(), QStringLiteral("No File Open"));
+        QTRY_VERIFY(main->pages().isEmpty());
+        QCOMPARE(main->lineLabel->text(), QStringLiteral("No File Open"));
     }
 
     void tabAndBackspace_data()
@@ -147,10 +147,10 @@ private slots:
         QFETCH(QString, after);
         QFETCH(int, caret);
         if (!tab.isEmpty())
-            CRegSettings().SaveRegSetting(QStringLiteral("Tabs"), QStringLiteral("Length"), tab);
-        frmChild *page = newPage(text);
+            EditorSettings().setValue(QStringLiteral("Tabs"), QStringLiteral("Length"), tab);
+        PageWindow *page = newPage(text);
         QCOMPARE(page->tabText(), tab.isEmpty() ? QString(4, QLatin1Char(' ')) : tab);
-        TxtPad *pad = page->txtPad();
+        PageEditor *pad = page->editor();
         pad->setFocus();
         pad->select(start, length);
         QTest::keyClick(pad, Qt::Key(key));
@@ -168,39 +168,39 @@ private slots:
     void ctrlVPastesPlainText()
     {
         QFETCH(int, modifiers);
-        frmChild *page = newPage(QStringLiteral("a[old]b"));
+        PageWindow *page = newPage(QStringLiteral("a[old]b"));
         auto *mime = new QMimeData;
         mime->setHtml(QStringLiteral("<b>bold</b> text"));
         mime->setText(QStringLiteral("bold\r\ntext"));
         QApplication::clipboard()->setMimeData(mime);
-        page->txtPad()->select(1, 5);
-        QTest::keyClick(page->txtPad(), Qt::Key_V, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("abold\ntextb"));
-        QCOMPARE(page->txtPad()->selStart(), 10);
+        page->editor()->select(1, 5);
+        QTest::keyClick(page->editor(), Qt::Key_V, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(page->editor()->text(), QStringLiteral("abold\ntextb"));
+        QCOMPARE(page->editor()->selStart(), 10);
 
         // Without text on the clipboard the selection just goes.
         QApplication::clipboard()->clear();
-        page->txtPad()->select(0, 1);
-        page->kidPaste();
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("bold\ntextb"));
+        page->editor()->select(0, 1);
+        page->paste();
+        QCOMPARE(page->editor()->text(), QStringLiteral("bold\ntextb"));
     }
 
     void clipboardOperations()
     {
-        frmChild *page = newPage(QStringLiteral("one two"));
-        page->txtPad()->select(0, 3);
-        page->kidCopy();
+        PageWindow *page = newPage(QStringLiteral("one two"));
+        page->editor()->select(0, 3);
+        page->copy();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one"));
         QVERIFY(!page->modified());
-        page->txtPad()->select(3, 4);
-        page->kidCut();
+        page->editor()->select(3, 4);
+        page->cut();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral(" two"));
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("one"));
-        page->txtPad()->select(0, 1);
-        page->kidDelete();
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("ne"));
-        page->kidUndo();
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("one"));
+        QCOMPARE(page->editor()->text(), QStringLiteral("one"));
+        page->editor()->select(0, 1);
+        page->clear();
+        QCOMPARE(page->editor()->text(), QStringLiteral("ne"));
+        page->undo();
+        QCOMPARE(page->editor()->text(), QStringLiteral("one"));
         QVERIFY(page->modified());
     }
 
@@ -208,16 +208,16 @@ private slots:
     void clipboardKeepsTextAfterNul()
     {
         const QString nul(QChar(0));
-        frmChild *page = newPage(QStringLiteral("ab") + nul + QStringLiteral("cd|tail"));
-        page->txtPad()->select(0, 5);
-        page->kidCut();
+        PageWindow *page = newPage(QStringLiteral("ab") + nul + QStringLiteral("cd|tail"));
+        page->editor()->select(0, 5);
+        page->cut();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ab") + nul + QStringLiteral("cd"));
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("|tail"));
-        page->kidPaste();
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("ab") + nul + QStringLiteral("cd|tail"));
-        QCOMPARE(page->txtPad()->selStart(), 5);
-        page->kidUndo();
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("|tail"));
+        QCOMPARE(page->editor()->text(), QStringLiteral("|tail"));
+        page->paste();
+        QCOMPARE(page->editor()->text(), QStringLiteral("ab") + nul + QStringLiteral("cd|tail"));
+        QCOMPARE(page->editor()->selStart(), 5);
+        page->undo();
+        QCOMPARE(page->editor()->text(), QStringLiteral("|tail"));
     }
 
     // The control's own keys copy the same way.
@@ -225,61 +225,61 @@ private slots:
     {
         const QString nul(QChar(0));
         const QString piece = QStringLiteral("ab") + nul + QStringLiteral("cd");
-        frmChild *page = newPage(piece + QStringLiteral("|tail"));
-        page->txtPad()->select(0, 5);
-        QTest::keyClick(page->txtPad(), Qt::Key_C, Qt::ControlModifier);
+        PageWindow *page = newPage(piece + QStringLiteral("|tail"));
+        page->editor()->select(0, 5);
+        QTest::keyClick(page->editor(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), piece);
-        QTest::keyClick(page->txtPad(), Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(page->editor(), Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), piece);
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("|tail"));
-        QTest::keyClick(page->txtPad(), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(page->txtPad()->text(), piece + QStringLiteral("|tail"));
+        QCOMPARE(page->editor()->text(), QStringLiteral("|tail"));
+        QTest::keyClick(page->editor(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(page->editor()->text(), piece + QStringLiteral("|tail"));
     }
 
     void clickShowsCaretLine()
     {
-        frmChild *page = newPage(QStringLiteral("first\nsecond\nthird é\nfourth"));
-        TxtPad *pad = page->txtPad();
+        PageWindow *page = newPage(QStringLiteral("first\nsecond\nthird é\nfourth"));
+        PageEditor *pad = page->editor();
         const long pos = pad->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 2) + 2;
         const QPoint at(int(pad->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos)),
                         int(pad->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos)) + 2);
         QTest::mouseClick(pad->viewport(), Qt::LeftButton, {}, at);
-        QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 3"));
+        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 3"));
         pad->setSelStart(0);
         QTest::mouseClick(pad->viewport(), Qt::RightButton, {}, at);
-        QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
     }
 
     void ctrlF4ClosesThePageCtrlWWraps()
     {
-        frmChild *page = newPage(QStringLiteral("abc"));
-        frmChild *other = newPage(QStringLiteral("def"));
+        PageWindow *page = newPage(QStringLiteral("abc"));
+        PageWindow *other = newPage(QStringLiteral("def"));
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         main->mdiArea()->setActiveSubWindow(page);
-        page->txtPad()->setFocus();
+        page->editor()->setFocus();
         // Ctrl+W is Word Wrap, never the frame's Close (some desktops give Close only Ctrl+W).
-        QTest::keyClick(page->txtPad(), Qt::Key_W, Qt::ControlModifier);
+        QTest::keyClick(page->editor(), Qt::Key_W, Qt::ControlModifier);
         QVERIFY(main->mnuOptWW->isChecked());
-        QCOMPARE(main->documents().size(), 2);
+        QCOMPARE(main->pages().size(), 2);
         QVERIFY(sp().calls.isEmpty());
 
-        page->txtPad()->setSelText(QStringLiteral("x"));
-        QSignalSpy closed(page, &frmChild::pageClosed);
-        QTest::keyClick(page->txtPad(), Qt::Key_F4, Qt::ControlModifier);
+        page->editor()->setSelText(QStringLiteral("x"));
+        QSignalSpy closed(page, &PageWindow::pageClosed);
+        QTest::keyClick(page->editor(), Qt::Key_F4, Qt::ControlModifier);
         QCOMPARE(sp().calls.size(), 1);
         QCOMPARE(sp().calls.first().text, page->windowTitle().toUpper() + kQuestionTail);
         QTRY_COMPARE(closed.count(), 1);
-        QCOMPARE(main->documents(), QList<frmChild *>{other});
+        QCOMPARE(main->pages(), QList<PageWindow *>{other});
     }
 
     void fontFromSettings()
     {
-        CRegSettings reg;
-        reg.SaveRegSetting(QStringLiteral("font preferences"), QStringLiteral("font_Face"), QStringLiteral("Serif"));
-        reg.SaveRegSetting(QStringLiteral("font preferences"), QStringLiteral("font_Size"), QStringLiteral("13pt"));
-        frmChild *page = newPage(QString());
-        QCOMPARE(page->txtPad()->font().family(), QStringLiteral("Serif"));
-        QCOMPARE(page->txtPad()->font().pointSize(), 13);
+        EditorSettings reg;
+        reg.setValue(QStringLiteral("font preferences"), QStringLiteral("font_Face"), QStringLiteral("Serif"));
+        reg.setValue(QStringLiteral("font preferences"), QStringLiteral("font_Size"), QStringLiteral("13pt"));
+        PageWindow *page = newPage(QString());
+        QCOMPARE(page->editor()->font().family(), QStringLiteral("Serif"));
+        QCOMPARE(page->editor()->font().pointSize(), 13);
     }
 };
 

@@ -1,8 +1,8 @@
-#include "app/EditCommands.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/CRegSettings.h"
+#include "editing/EditCommands.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -19,13 +19,13 @@ class EditCommandsTest : public QObject
 {
     Q_OBJECT
 
-    static frmChild *page(frmNotePad &main, const QString &caption, const QString &text)
+    static PageWindow *page(MainWindow &main, const QString &caption, const QString &text)
     {
-        auto *p = new frmChild(main);
+        auto *p = new PageWindow(main);
         p->setWindowTitle(caption);
-        p->setTag(QStringLiteral("/site/") + caption);
-        p->txtPad()->setText(text);
-        p->txtPad()->clearUndo();
+        p->setFilePath(QStringLiteral("/site/") + caption);
+        p->editor()->setText(text);
+        p->editor()->clearUndo();
         p->setModified(false);
         p->show();
         main.mdiArea()->setActiveSubWindow(p);
@@ -66,12 +66,12 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(bool, edited);
         QFETCH(QList<bool>, enabled);
-        frmNotePad main;
+        MainWindow main;
         main.show();
-        frmChild *p = page(main, QStringLiteral("a.htm"), text);
+        PageWindow *p = page(main, QStringLiteral("a.htm"), text);
         if (edited)
-            p->txtPad()->setSelText(QStringLiteral("x"));
-        p->txtPad()->select(0, selLength);
+            p->editor()->setSelText(QStringLiteral("x"));
+        p->editor()->select(0, selLength);
         QApplication::clipboard()->clear();
         if (!clipboard.isEmpty())
             QApplication::clipboard()->setText(clipboard);
@@ -89,52 +89,52 @@ private slots:
 
     void editItemsActOnTheActivePage()
     {
-        frmNotePad main;
+        MainWindow main;
         main.show();
-        frmChild *other = page(main, QStringLiteral("other.htm"), QStringLiteral("untouched"));
-        frmChild *p = page(main, QStringLiteral("a.htm"), QStringLiteral("one two"));
-        QCOMPARE(main.activeChild(), p);
+        PageWindow *other = page(main, QStringLiteral("other.htm"), QStringLiteral("untouched"));
+        PageWindow *p = page(main, QStringLiteral("a.htm"), QStringLiteral("one two"));
+        QCOMPARE(main.activePage(), p);
 
-        p->txtPad()->select(3, 4);
+        p->editor()->select(3, 4);
         main.mnuEditCut->trigger();
-        QCOMPARE(p->txtPad()->text(), QStringLiteral("one"));
+        QCOMPARE(p->editor()->text(), QStringLiteral("one"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral(" two"));
         main.mnuEditUndo->trigger();
-        QCOMPARE(p->txtPad()->text(), QStringLiteral("one two"));
-        p->txtPad()->setSelStart(0);
+        QCOMPARE(p->editor()->text(), QStringLiteral("one two"));
+        p->editor()->setSelStart(0);
         main.mnuEditPaste->trigger();
-        QCOMPARE(p->txtPad()->text(), QStringLiteral(" twoone two"));
+        QCOMPARE(p->editor()->text(), QStringLiteral(" twoone two"));
 
         main.mnuEditAll->trigger();
-        QCOMPARE(p->txtPad()->selStart(), 0);
-        QCOMPARE(p->txtPad()->selLength(), p->txtPad()->textLength());
+        QCOMPARE(p->editor()->selStart(), 0);
+        QCOMPARE(p->editor()->selLength(), p->editor()->textLength());
         main.mnuEditCopy->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral(" twoone two"));
 
         p->setModified(false);
         main.mnuEditClear->trigger();
-        QCOMPARE(p->txtPad()->text(), QString());
+        QCOMPARE(p->editor()->text(), QString());
         QVERIFY(p->modified());
-        QCOMPARE(other->txtPad()->text(), QStringLiteral("untouched"));
+        QCOMPARE(other->editor()->text(), QStringLiteral("untouched"));
         QVERIFY(!other->modified());
     }
 
     void selectAllAndClearAllOnAnEmptyPageChangeNothing()
     {
-        frmNotePad main;
+        MainWindow main;
         main.show();
-        frmChild *p = page(main, QStringLiteral("empty.htm"), QString());
+        PageWindow *p = page(main, QStringLiteral("empty.htm"), QString());
         main.mnuEditAll->trigger();
         main.mnuEditClear->trigger();
-        QCOMPARE(p->txtPad()->selLength(), 0);
+        QCOMPARE(p->editor()->selLength(), 0);
         QVERIFY(!p->modified());
     }
 
     void windowMenuSetsMainAndPageStates()
     {
-        frmNotePad main;
+        MainWindow main;
         main.show();
-        frmChild *p = page(main, QStringLiteral("a.htm"), QStringLiteral("x"));
+        PageWindow *p = page(main, QStringLiteral("a.htm"), QStringLiteral("x"));
 
         main.mnuWind[EditCommands::Maximized]->trigger();
         QVERIFY(main.isMaximized());
@@ -154,7 +154,7 @@ private slots:
 
     void windowMenuWithoutPagesTouchesOnlyTheMainWindow()
     {
-        frmNotePad main;
+        MainWindow main;
         main.show();
         main.mnuWind[EditCommands::Maximized]->trigger();
         QVERIFY(main.isMaximized());
@@ -164,14 +164,14 @@ private slots:
 
     void currentMenuListsPagesAndActivatesTheChosenOne()
     {
-        CRegSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
-        frmNotePad main;
+        EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
+        MainWindow main;
         main.show();
-        frmChild *first = page(main, QStringLiteral("index.htm"), QStringLiteral("a"));
-        frmChild *amp = page(main, QStringLiteral("R&D.htm"), QStringLiteral("b"));
-        frmChild *untitled = main.fileCommands()->newDocument();
+        PageWindow *first = page(main, QStringLiteral("index.htm"), QStringLiteral("a"));
+        PageWindow *amp = page(main, QStringLiteral("R&D.htm"), QStringLiteral("b"));
+        PageWindow *untitled = main.fileCommands()->newDocument();
         main.mdiArea()->setActiveSubWindow(untitled);
-        CRegSettings().DeleteSetting(QStringLiteral("Files"), QStringLiteral("default_Open"));
+        EditorSettings().remove(QStringLiteral("Files"), QStringLiteral("default_Open"));
 
         openMenu(main.mnuCurrent);
         QList<QAction *> entries = main.mnuCurrent->actions();
@@ -183,10 +183,10 @@ private slots:
         QCOMPARE(entries.at(0)->isChecked(), false);
 
         entries.at(1)->trigger();
-        QCOMPARE(main.activeChild(), amp);
+        QCOMPARE(main.activePage(), amp);
 
         first->close();
-        QTRY_COMPARE(main.documents().size(), 2);
+        QTRY_COMPARE(main.pages().size(), 2);
         openMenu(main.mnuCurrent);
         entries = main.mnuCurrent->actions();
         QCOMPARE(entries.size(), 2);
@@ -197,10 +197,10 @@ private slots:
 
     void currentMenuBringsBackAMinimizedPage()
     {
-        frmNotePad main;
+        MainWindow main;
         main.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
-        frmChild *small = page(main, QStringLiteral("small.htm"), QStringLiteral("a"));
+        PageWindow *small = page(main, QStringLiteral("small.htm"), QStringLiteral("a"));
         page(main, QStringLiteral("other.htm"), QStringLiteral("b"));
         small->showMinimized();
         QVERIFY(small->isMinimized());
@@ -208,9 +208,9 @@ private slots:
         openMenu(main.mnuCurrent);
         main.mnuCurrent->actions().at(0)->trigger();
         // Chosen from the list, the page is shown and takes the keyboard, not left as an icon.
-        QCOMPARE(main.activeChild(), small);
+        QCOMPARE(main.activePage(), small);
         QVERIFY(!small->isMinimized());
-        QTRY_VERIFY(small->txtPad()->hasFocus());
+        QTRY_VERIFY(small->editor()->hasFocus());
     }
 };
 

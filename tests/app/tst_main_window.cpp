@@ -1,7 +1,7 @@
-#include "app/ToolStrip.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/ToolStrip.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "files/FileCommands.h"
 #include "files/RecentFilesMenu.h"
 #include "support/ScriptedPrompter.h"
@@ -44,7 +44,7 @@ class MainWindowTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<frmNotePad> main;
+    std::unique_ptr<MainWindow> main;
     ScriptedPrompter &sp() { return scriptedPrompter(); }
 
     QAction *item(const QString &name) const { return main->findChild<QAction *>(name); }
@@ -53,7 +53,7 @@ private slots:
     void init()
     {
         sp().clear();
-        main = std::make_unique<frmNotePad>();
+        main = std::make_unique<MainWindow>();
         main->show();
     }
     void cleanup() { main.reset(); }
@@ -148,20 +148,20 @@ private slots:
     void statusStripAndCaption()
     {
         QCOMPARE(main->windowTitle(), QStringLiteral("Pelmora"));
-        QCOMPARE(main->lblLineNo->text(), QStringLiteral("Line numbers appear here."));
-        QCOMPARE(main->lblResults->text(), QStringLiteral("File updates are shown here."));
+        QCOMPARE(main->lineLabel->text(), QStringLiteral("Line numbers appear here."));
+        QCOMPARE(main->statusLabel->text(), QStringLiteral("File updates are shown here."));
         // Places as designed; the line label at least as wide, and wide enough for its texts.
-        const QRect line = main->lblLineNo->geometry();
-        const QRect results = main->lblResults->geometry();
+        const QRect line = main->lineLabel->geometry();
+        const QRect results = main->statusLabel->geometry();
         QCOMPARE(line.topLeft(), QPoint(4, 0));
         QCOMPARE(line.height(), 17);
         QVERIFY(line.width() >= 129);
         QVERIFY(results.left() >= 154);
         QVERIFY(results.left() > line.right());
         QCOMPARE(results.size(), QSize(434, 17));
-        const QFontMetrics fm(main->lblLineNo->font());
+        const QFontMetrics fm(main->lineLabel->font());
         for (const QString &text : {QStringLiteral("Line numbers appear here."), QStringLiteral("Current Line No: 1234567")})
-            QVERIFY2(fm.horizontalAdvance(text) <= main->lblLineNo->contentsRect().width(), qPrintable(text));
+            QVERIFY2(fm.horizontalAdvance(text) <= main->lineLabel->contentsRect().width(), qPrintable(text));
     }
 
     void toolbarButtons()
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(strip->hotButton(), 100);
         QAccessible::queryAccessibleInterface(strip->button(0))->actionInterface()->doAction(
             QAccessibleActionInterface::pressAction());
-        QTRY_COMPARE(main->documents().size(), 1);
+        QTRY_COMPARE(main->pages().size(), 1);
     }
 
     void everyMenuItemHasAnAccessibleName()
@@ -205,7 +205,7 @@ private slots:
                 QVERIFY2(!child->text(QAccessible::Name).isEmpty(), qPrintable(menu->objectName()));
             }
         }
-        for (QWidget *w : {static_cast<QWidget *>(main->lblLineNo), static_cast<QWidget *>(main->mdiArea())})
+        for (QWidget *w : {static_cast<QWidget *>(main->lineLabel), static_cast<QWidget *>(main->mdiArea())})
             QVERIFY(!QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty());
     }
 
@@ -227,21 +227,21 @@ private slots:
         QVERIFY(strip->isPressed(0));
         QTest::mouseRelease(fresh, Qt::LeftButton, {}, QPoint(8, 8));
         QCOMPARE(fresh->pos(), QPoint(8, 6));
-        QCOMPARE(main->documents().size(), 1);
+        QCOMPARE(main->pages().size(), 1);
         // Released elsewhere: nothing runs.
         QTest::mousePress(fresh, Qt::LeftButton, {}, QPoint(8, 8));
         QTest::mouseRelease(fresh, Qt::LeftButton, {}, QPoint(40, 8));
-        QCOMPARE(main->documents().size(), 1);
+        QCOMPARE(main->pages().size(), 1);
 
         // Between the buttons the frame goes and the edit buttons follow the page.
-        frmChild *page = main->activeChild();
-        page->txtPad()->select(0, 0);
+        PageWindow *page = main->activePage();
+        page->editor()->select(0, 0);
         QTest::mouseMove(strip, QPoint(60, 20));
         QCOMPARE(strip->hotButton(), 100);
         QVERIFY(!strip->isButtonEnabled(5));
         QVERIFY(!strip->isButtonEnabled(6));
         QVERIFY(!strip->isButtonEnabled(8));
-        page->txtPad()->select(0, 3);
+        page->editor()->select(0, 3);
         QTest::mouseMove(strip, QPoint(61, 21));
         QVERIFY(strip->isButtonEnabled(5));
         QVERIFY(strip->isButtonEnabled(6));
@@ -256,16 +256,16 @@ private slots:
 
     void closingLastPageDisablesDocumentCommands()
     {
-        frmChild *a = main->fileCommands()->newDocument();
-        frmChild *b = main->fileCommands()->newDocument();
+        PageWindow *a = main->fileCommands()->newDocument();
+        PageWindow *b = main->fileCommands()->newDocument();
         a->close();
         QVERIFY(main->docsOpen);
         QVERIFY(main->mnuFileSave->isEnabled());
-        QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
         b->close();
-        QTRY_VERIFY(main->documents().isEmpty());
+        QTRY_VERIFY(main->pages().isEmpty());
         QVERIFY(!main->docsOpen);
-        QCOMPARE(main->lblLineNo->text(), QStringLiteral("No File Open"));
+        QCOMPARE(main->lineLabel->text(), QStringLiteral("No File Open"));
         for (QAction *off : {main->mnuEdit->menuAction(), main->mnuTags->menuAction(), main->mnuScripts->menuAction(),
                              main->mnuCurrent->menuAction(), main->mnuFileClose, main->mnuFileSave,
                              main->mnuFileSaveAs, main->mnuFilePrint})
@@ -292,8 +292,8 @@ private slots:
     {
         QFETCH(QString, commandLine);
         main->startup(commandLine);
-        QCOMPARE(main->documents().size(), 1);
-        QCOMPARE(main->activeChild()->windowTitle(), QStringLiteral("Untitled1"));
+        QCOMPARE(main->pages().size(), 1);
+        QCOMPARE(main->activePage()->windowTitle(), QStringLiteral("Untitled1"));
         QCOMPARE(main->tempPath, QDir::tempPath() + QLatin1Char('/'));
         QCOMPARE(main->pos(), QPoint(12, 10));
         // The only message is the first run's welcome.
@@ -310,13 +310,13 @@ private slots:
         f.write("a\r\nb\r\nc\r\n");
         f.close();
         main->startup(file);
-        frmChild *page = main->activeChild();
+        PageWindow *page = main->activePage();
         QVERIFY(page);
-        QCOMPARE(page->tag(), file);
+        QCOMPARE(page->filePath(), file);
         QCOMPARE(page->windowTitle(), QStringLiteral("my page.htm"));
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("a\nb\nc\n"));
+        QCOMPARE(page->editor()->text(), QStringLiteral("a\nb\nc\n"));
         QVERIFY(!page->modified());
-        QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
         QVERIFY(sp().calls.isEmpty());
     }
 
@@ -325,8 +325,8 @@ private slots:
         main->startup(QStringLiteral("/proc/self/mem"));
         QCOMPARE(sp().messages(), QList<Msg>{qMakePair(QStringLiteral("Pelmora Note:"), QStringLiteral("Unable to open File"))});
         QCOMPARE(int(sp().calls.first().icon), int(MsgIcon::None));
-        QCOMPARE(main->documents().size(), 1);
-        QCOMPARE(main->activeChild()->tag(), QString());
+        QCOMPARE(main->pages().size(), 1);
+        QCOMPARE(main->activePage()->filePath(), QString());
     }
 
     void startupFailurePath()
@@ -339,16 +339,16 @@ private slots:
                                                      "                       Pelmora will open without it."))});
         QCOMPARE(sp().messages().first().second.section(QLatin1Char('\n'), 2).indexOf(QLatin1Char('P')), 23);
         QCOMPARE(int(sp().calls.first().buttons), int(MsgButtons::Ok));
-        QTRY_VERIFY(main->documents().isEmpty());
+        QTRY_VERIFY(main->pages().isEmpty());
         QVERIFY(!main->docsOpen);
-        QCOMPARE(main->lblLineNo->text(), QStringLiteral("No File Open"));
+        QCOMPARE(main->lineLabel->text(), QStringLiteral("No File Open"));
         QVERIFY(!main->mnuFileSave->isEnabled());
     }
 
     void minimisingMainWindowRestoresPages()
     {
-        frmChild *a = main->fileCommands()->newDocument();
-        frmChild *b = main->fileCommands()->newDocument();
+        PageWindow *a = main->fileCommands()->newDocument();
+        PageWindow *b = main->fileCommands()->newDocument();
         a->showMinimized();
         b->showMaximized();
         main->showMinimized();
@@ -357,15 +357,15 @@ private slots:
 
     void exitAsksEveryChangedPageAndReportsStubbornWindows()
     {
-        frmChild *a = main->fileCommands()->newDocument();
+        PageWindow *a = main->fileCommands()->newDocument();
         a->setWindowTitle(QStringLiteral("one.htm"));
-        a->txtPad()->setSelText(QStringLiteral("x"));
+        a->editor()->setSelText(QStringLiteral("x"));
         main->fileCommands()->newDocument();
         StubbornWindow stubborn;
         stubborn.setWindowTitle(QStringLiteral("Colors"));
         stubborn.show();
         main->close();
-        QTRY_VERIFY(main->documents().isEmpty());
+        QTRY_VERIFY(main->pages().isEmpty());
         const QList<Msg> msgs = sp().messages();
         QCOMPARE(msgs.size(), 2);
         QVERIFY(msgs.at(0).second.startsWith(QStringLiteral("ONE.HTM has changed")));

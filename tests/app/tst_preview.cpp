@@ -1,9 +1,9 @@
 #include "BrowserFixture.h"
-#include "app/PreviewCommands.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/CRegSettings.h"
+#include "editing/PreviewCommands.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -32,16 +32,16 @@ class PreviewTest : public QObject
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    std::unique_ptr<frmNotePad> newMain()
+    std::unique_ptr<MainWindow> newMain()
     {
-        auto main = std::make_unique<frmNotePad>();
+        auto main = std::make_unique<MainWindow>();
         main->tempPath = m_temp;
         main->show();
         return main;
     }
 
     // A saved page, opened through the program's own Open path.
-    frmChild *openSaved(frmNotePad &main, const QString &name, const QByteArray &bytes)
+    PageWindow *openSaved(MainWindow &main, const QString &name, const QByteArray &bytes)
     {
         const QString path = m_site + name;
         if (!BrowserFixture::writeFile(path, bytes))
@@ -107,21 +107,21 @@ private slots:
     void changedPageIsShownThroughACopyRemovedAfterwards()
     {
         auto main = newMain();
-        frmChild *page = openSaved(*main, QStringLiteral("index.htm"), "<HTML>\r\nsaved\r\n</HTML>\r\n");
+        PageWindow *page = openSaved(*main, QStringLiteral("index.htm"), "<HTML>\r\nsaved\r\n</HTML>\r\n");
         QVERIFY(page);
-        page->txtPad()->setSelStart(7);
-        page->txtPad()->setSelText(QStringLiteral("edited "));
-        const int caret = page->txtPad()->selStart();
+        page->editor()->setSelStart(7);
+        page->editor()->setSelText(QStringLiteral("edited "));
+        const int caret = page->editor()->selStart();
         scriptedPrompter().clear();
 
         main->runToolButton(12);
 
         const QString copy = m_site + QStringLiteral("$$index.htm");
         QVERIFY(QFile::exists(copy));
-        QCOMPARE(QString::fromUtf8(readAll(copy)).remove(QLatin1Char('\r')), page->txtPad()->text());
+        QCOMPARE(QString::fromUtf8(readAll(copy)).remove(QLatin1Char('\r')), page->editor()->text());
         QCOMPARE(readAll(m_site + QStringLiteral("index.htm")), QByteArray("<HTML>\r\nsaved\r\n</HTML>\r\n"));
         QVERIFY(page->modified());
-        QCOMPARE(page->txtPad()->selStart(), caret);
+        QCOMPARE(page->editor()->selStart(), caret);
         QTRY_COMPARE(BrowserFixture::recordedArguments(), QStringList{copy});
         QVERIFY(scriptedPrompter().calls.isEmpty());
         // Removed by a timer: the window stayed usable in between.
@@ -129,15 +129,15 @@ private slots:
         QVERIFY(main->previewCommands()->pendingCopies().isEmpty());
 
         // A Reset right afterwards reloads the saved file.
-        page->toReset();
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("<HTML>\nsaved\n</HTML>\n"));
+        page->revertToSaved();
+        QCOMPARE(page->editor()->text(), QStringLiteral("<HTML>\nsaved\n</HTML>\n"));
         QVERIFY(!page->modified());
     }
 
     void unchangedPageIsShownFromItsOwnFile()
     {
         auto main = newMain();
-        frmChild *page = openSaved(*main, QStringLiteral("about.htm"), "<P>same</P>\r\n");
+        PageWindow *page = openSaved(*main, QStringLiteral("about.htm"), "<P>same</P>\r\n");
         QVERIFY(page);
         main->previewCommands()->preview();
         QVERIFY(dollarFiles(m_site).isEmpty());
@@ -150,50 +150,50 @@ private slots:
     void newPageIsShownThroughACopyInTheTempFolder()
     {
         auto main = newMain();
-        frmChild *page = main->fileCommands()->newDocument();
+        PageWindow *page = main->fileCommands()->newDocument();
         QCOMPARE(page->windowTitle(), QStringLiteral("Untitled1"));
         main->previewCommands()->preview();
         const QString copy = m_temp + QStringLiteral("$$Untitled1.htm");
         QTRY_COMPARE(BrowserFixture::recordedArguments(), QStringList{copy});
         // Nothing appears at the page's own path, so Save still asks for a name.
-        QVERIFY(!QFile::exists(page->tag()));
-        QVERIFY(!QFile::exists(page->tag() + QStringLiteral(".htm")));
+        QVERIFY(!QFile::exists(page->filePath()));
+        QVERIFY(!QFile::exists(page->filePath() + QStringLiteral(".htm")));
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(copy), 20000);
     }
 
     void aFileAtANewPagesPathIsNotItsOwn()
     {
         auto main = newMain();
-        CRegSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
-        frmChild *page = main->fileCommands()->newDocument();
-        CRegSettings().DeleteSetting(QStringLiteral("Files"), QStringLiteral("default_Open"));
+        EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
+        PageWindow *page = main->fileCommands()->newDocument();
+        EditorSettings().remove(QStringLiteral("Files"), QStringLiteral("default_Open"));
         QCOMPARE(page->windowTitle(), QStringLiteral("Untitled1.htm"));
         // Left in the shared temp folder by something else: not this page's file.
-        QVERIFY(BrowserFixture::writeFile(page->tag(), "stray"));
+        QVERIFY(BrowserFixture::writeFile(page->filePath(), "stray"));
         main->previewCommands()->preview();
         const QString copy = m_temp + QStringLiteral("$$Untitled1.htm");
         QTRY_COMPARE(BrowserFixture::recordedArguments(), QStringList{copy});
-        QCOMPARE(readAll(page->tag()), QByteArray("stray"));
+        QCOMPARE(readAll(page->filePath()), QByteArray("stray"));
 
-        page->txtPad()->setText(QStringLiteral("my edits"));
+        page->editor()->setText(QStringLiteral("my edits"));
         scriptedPrompter().clear();
-        page->toReset();
+        page->revertToSaved();
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         QCOMPARE(scriptedPrompter().calls.at(0).text,
                  QStringLiteral("File was not previously saved, or was moved.\n\n      Reset is therefore aborted."));
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("my edits"));
+        QCOMPARE(page->editor()->text(), QStringLiteral("my edits"));
         QVERIFY(page->modified());
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(copy), 20000);
-        QFile::remove(page->tag());
+        QFile::remove(page->filePath());
     }
 
     void noAssociationGivesBothMessagesAndRemovesTheCopy()
     {
         QVERIFY(BrowserFixture::registerAsDefault(false));
         auto main = newMain();
-        frmChild *page = openSaved(*main, QStringLiteral("index.htm"), "<P>x</P>\r\n");
+        PageWindow *page = openSaved(*main, QStringLiteral("index.htm"), "<P>x</P>\r\n");
         QVERIFY(page);
-        page->txtPad()->setSelText(QStringLiteral("y"));
+        page->editor()->setSelText(QStringLiteral("y"));
         scriptedPrompter().clear();
 
         main->previewCommands()->preview();
@@ -223,9 +223,9 @@ private slots:
     {
         QFETCH(QString, situation);
         auto main = newMain();
-        frmChild *page = openSaved(*main, QStringLiteral("index.htm"), "<P>x</P>\r\n");
+        PageWindow *page = openSaved(*main, QStringLiteral("index.htm"), "<P>x</P>\r\n");
         QVERIFY(page);
-        page->txtPad()->setSelText(QStringLiteral("y"));
+        page->editor()->setSelText(QStringLiteral("y"));
         const QString theirs = m_site + QStringLiteral("$$index.htm");
         // Where a link of the copy's name points: nothing may be created there.
         const QString pointedAt = testRootFolder() + QStringLiteral("/elsewhere/target.htm");
@@ -236,7 +236,7 @@ private slots:
         else if (situation == QLatin1String("link"))
             QVERIFY(QFile::link(pointedAt, theirs));
         else
-            page->setTag(QString());
+            page->setFilePath(QString());
         scriptedPrompter().clear();
 
         main->previewCommands()->preview();
@@ -261,12 +261,12 @@ private slots:
     void previewAgainWhileTheCopyWaitsRewritesIt()
     {
         auto main = newMain();
-        frmChild *page = openSaved(*main, QStringLiteral("index.htm"), "<P>x</P>\r\n");
+        PageWindow *page = openSaved(*main, QStringLiteral("index.htm"), "<P>x</P>\r\n");
         QVERIFY(page);
         main->previewCommands()->setRemoveDelay(60 * 60 * 1000);
-        page->txtPad()->setSelText(QStringLiteral("1"));
+        page->editor()->setSelText(QStringLiteral("1"));
         main->previewCommands()->preview();
-        page->txtPad()->setSelText(QStringLiteral("2"));
+        page->editor()->setSelText(QStringLiteral("2"));
         main->previewCommands()->preview();
         const QString copy = m_site + QStringLiteral("$$index.htm");
         QVERIFY(scriptedPrompter().calls.isEmpty());
@@ -298,12 +298,12 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, icon);
         auto main = newMain();
-        frmChild *page = saved ? openSaved(*main, QStringLiteral("index.htm"), "<P>x</P>\r\n")
+        PageWindow *page = saved ? openSaved(*main, QStringLiteral("index.htm"), "<P>x</P>\r\n")
                                : main->fileCommands()->newDocument();
         QVERIFY(page);
         if (edited)
-            page->txtPad()->setSelText(QStringLiteral("typed"));
-        const QString before = page->txtPad()->text();
+            page->editor()->setSelText(QStringLiteral("typed"));
+        const QString before = page->editor()->text();
         QApplication::clipboard()->setText(QStringLiteral("clipboard before"));
         scriptedPrompter().clear();
 
@@ -315,7 +315,7 @@ private slots:
         QCOMPARE(c.text, text);
         QCOMPARE(c.buttons, MsgButtons::Ok);
         QCOMPARE(int(c.icon), icon);
-        QCOMPARE(page->txtPad()->text(), before);
+        QCOMPARE(page->editor()->text(), before);
         QCOMPARE(page->modified(), edited);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("clipboard before"));
     }
@@ -323,50 +323,50 @@ private slots:
     void resetReloadsTheFileAndKeepsTheEditsOnTheClipboard()
     {
         auto main = newMain();
-        frmChild *page = openSaved(*main, QStringLiteral("index.htm"), "line one\r\nline two\r\nline three\r\n");
+        PageWindow *page = openSaved(*main, QStringLiteral("index.htm"), "line one\r\nline two\r\nline three\r\n");
         QVERIFY(page);
-        page->txtPad()->setSelStart(page->txtPad()->textLength());
-        page->txtPad()->setSelText(QStringLiteral("added\nmore"));
-        const QString discarded = page->txtPad()->text();
-        main->lblLineNo->setText(QStringLiteral("Current Line No: 5"));
+        page->editor()->setSelStart(page->editor()->textLength());
+        page->editor()->setSelText(QStringLiteral("added\nmore"));
+        const QString discarded = page->editor()->text();
+        main->lineLabel->setText(QStringLiteral("Current Line No: 5"));
         main->mnuEditUndo->setEnabled(true);
         scriptedPrompter().clear();
 
-        page->toReset();
+        page->revertToSaved();
 
         QVERIFY(scriptedPrompter().calls.isEmpty());
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("line one\nline two\nline three\n"));
+        QCOMPARE(page->editor()->text(), QStringLiteral("line one\nline two\nline three\n"));
         QVERIFY(!page->modified());
-        QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
         QVERIFY(!main->mnuEditUndo->isEnabled());
-        QVERIFY(!page->txtPad()->canUndo());
+        QVERIFY(!page->editor()->canUndo());
         QCOMPARE(QApplication::clipboard()->text(), discarded);
         // Pasting brings the discarded text back.
-        page->txtPad()->select(0, page->txtPad()->textLength());
-        page->kidPaste();
-        QCOMPARE(page->txtPad()->text(), discarded);
+        page->editor()->select(0, page->editor()->textLength());
+        page->paste();
+        QCOMPARE(page->editor()->text(), discarded);
     }
 
     void resetThatCannotReadTheFileKeepsTheEdits()
     {
         auto main = newMain();
-        frmChild *page = main->fileCommands()->newDocument();
+        PageWindow *page = main->fileCommands()->newDocument();
         // It exists and opens, but reading it fails: a real read error.
-        page->setTag(QStringLiteral("/proc/self/mem"));
-        page->setSavedPath(page->tag()); // as if opened from there
+        page->setFilePath(QStringLiteral("/proc/self/mem"));
+        page->setSavedPath(page->filePath()); // as if opened from there
         page->setWindowTitle(QStringLiteral("mem"));
-        page->txtPad()->setText(QStringLiteral("my edits"));
+        page->editor()->setText(QStringLiteral("my edits"));
         QVERIFY(page->modified());
         scriptedPrompter().clear();
 
-        page->toReset();
+        page->revertToSaved();
 
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const auto &c = scriptedPrompter().calls.at(0);
         QCOMPARE(c.title, QStringLiteral("Pelmora"));
         QCOMPARE(c.text, QStringLiteral("Error reading in file.\n\n...may have never been save, or been moved since last save."));
         QCOMPARE(c.icon, MsgIcon::Exclamation);
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("my edits"));
+        QCOMPARE(page->editor()->text(), QStringLiteral("my edits"));
         QVERIFY(page->modified());
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("my edits"));
     }

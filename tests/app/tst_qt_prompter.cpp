@@ -1,4 +1,4 @@
-#include "app/QtPrompter.h"
+#include "shell/QtPrompter.h"
 #include "support/TestMain.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -17,15 +17,15 @@ class ShellSmokeTest : public QObject
 private slots:
     void newPageHoldsSkeletonUnmodified()
     {
-        frmNotePad main;
+        MainWindow main;
         main.tempPath = QStringLiteral("/tmp/");
-        frmChild *page = main.fileCommands()->newDocument();
+        PageWindow *page = main.fileCommands()->newDocument();
         QVERIFY(page);
         QCOMPARE(page->windowTitle(), QStringLiteral("Untitled1"));
-        QCOMPARE(page->txtPad()->lineCount(), 12);
+        QCOMPARE(page->editor()->lineCount(), 12);
         QVERIFY(!page->modified());
         QVERIFY(main.docsOpen);
-        page->txtPad()->setSelText(QStringLiteral("x"));
+        page->editor()->setSelText(QStringLiteral("x"));
         QVERIFY(page->modified());
     }
 
@@ -40,7 +40,7 @@ private slots:
     void positionsCountUtf16Units()
     {
         QFETCH(QString, text);
-        TxtPad pad;
+        PageEditor pad;
         pad.setText(text);
         QCOMPARE(pad.text(), text);
         QCOMPARE(pad.textLength(), int(text.size()));

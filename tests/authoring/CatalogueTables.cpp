@@ -1,7 +1,7 @@
 #include "CatalogueTables.h"
 
 #include "SpecNotation.h"
-#include "authoring/TagCatalogue.h"
+#include "core/authoring/TagCatalogue.h"
 
 #include <QtTest>
 

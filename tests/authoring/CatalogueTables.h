@@ -1,6 +1,6 @@
 #pragma once
 
-#include "authoring/TagCatalogue.h"
+#include "core/authoring/TagCatalogue.h"
 
 #include <QMetaType>
 

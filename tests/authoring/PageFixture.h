@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -12,18 +12,18 @@
 // A fresh main window with one new page, rebuilt for every test function.
 struct PageFixture
 {
-    std::unique_ptr<frmNotePad> main;
-    frmChild *page = nullptr;
-    TxtPad *pad = nullptr;
+    std::unique_ptr<MainWindow> main;
+    PageWindow *page = nullptr;
+    PageEditor *pad = nullptr;
 
     // False when no page could be made.
     bool open()
     {
         scriptedPrompter().clear();
-        main = std::make_unique<frmNotePad>();
+        main = std::make_unique<MainWindow>();
         main->tempPath = testRootFolder() + QLatin1Char('/');
         page = main->fileCommands()->newDocument();
-        pad = page ? page->txtPad() : nullptr;
+        pad = page ? page->editor() : nullptr;
         return page != nullptr;
     }
     void close()

@@ -1,9 +1,9 @@
 #include "PageFixture.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "authoring/TagCommands.h"
-#include "authoring/frmColors.h"
+#include "authoring/ColorChartDialog.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -17,10 +17,10 @@ class ColorChartTest : public QObject, private PageFixture
 {
     Q_OBJECT
 
-    frmColors *openChart()
+    ColorChartDialog *openChart()
     {
         main->tagCommands()->showColors();
-        frmColors *chart = main->tagCommands()->colorChart();
+        ColorChartDialog *chart = main->tagCommands()->colorChart();
         if (chart && !QTest::qWaitForWindowExposed(chart))
             return nullptr;
         return chart;
@@ -41,7 +41,7 @@ private slots:
 
     void chartLayout()
     {
-        frmColors *chart = openChart();
+        ColorChartDialog *chart = openChart();
         QVERIFY(chart);
         QCOMPARE(chart->windowTitle(), QStringLiteral("Click for Color Tag..."));
         QVERIFY(chart->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -71,7 +71,7 @@ private slots:
         pad->setText(QStringLiteral("<FONT color=XXX>"));
         pad->select(12, 3);
         page->setModified(false);
-        frmColors *chart = openChart();
+        ColorChartDialog *chart = openChart();
         QVERIFY(chart);
         QTest::mouseClick(chart->Text1.at(12 * 12 + 6), Qt::LeftButton);
         QCOMPARE(pad->text(), QStringLiteral("<FONT color=\"#FF0000\">"));
@@ -86,7 +86,7 @@ private slots:
     void keyboardPicksTheFocusedCell()
     {
         pad->setText(QString());
-        frmColors *chart = openChart();
+        ColorChartDialog *chart = openChart();
         QVERIFY(chart);
         // From the top left cell: down to row 1, right to column 1, then Space.
         chart->Text1.at(0)->setFocus();
@@ -103,9 +103,9 @@ private slots:
     {
         page->setModified(false);
         page->close();
-        QTRY_VERIFY(main->documents().isEmpty());
+        QTRY_VERIFY(main->pages().isEmpty());
         QVERIFY(!main->docsOpen);
-        frmColors *chart = openChart();
+        ColorChartDialog *chart = openChart();
         QVERIFY(chart);
         QTest::mouseClick(chart->Text1.at(11), Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("\"#3300FF\""));
@@ -118,7 +118,7 @@ private slots:
         pad->setText(QStringLiteral("abc"));
         pad->select(1, 1);
         page->setModified(false);
-        frmColors *chart = openChart();
+        ColorChartDialog *chart = openChart();
         QVERIFY(chart);
         chart->Text1.at(40)->setFocus();
         QTest::keyClick(chart->Text1.at(40), Qt::Key_Escape);
@@ -132,13 +132,13 @@ private slots:
     void openedOnceFromToolbarAndCtrlD()
     {
         main->runToolButton(15);
-        frmColors *chart = main->tagCommands()->colorChart();
+        ColorChartDialog *chart = main->tagCommands()->colorChart();
         QVERIFY(chart);
         QTRY_VERIFY(chart->isVisible());
         // A second request brings the same chart forward.
         main->runToolButton(15);
         QCOMPARE(main->tagCommands()->colorChart(), chart);
-        QCOMPARE(main->findChildren<frmColors *>().size(), 1);
+        QCOMPARE(main->findChildren<ColorChartDialog *>().size(), 1);
         chart->close();
         QTRY_VERIFY(!main->tagCommands()->colorChart());
 

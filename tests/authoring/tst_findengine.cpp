@@ -1,4 +1,4 @@
-#include "authoring/FindEngine.h"
+#include "core/authoring/FindEngine.h"
 #include "support/TestMain.h"
 
 #include <QtTest>

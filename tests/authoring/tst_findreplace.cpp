@@ -1,9 +1,9 @@
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "authoring/FindReplaceCommands.h"
-#include "authoring/frmFind.h"
-#include "authoring/frmReplace.h"
+#include "authoring/FindDialog.h"
+#include "authoring/ReplaceDialog.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -24,8 +24,8 @@ const QString kFromTop = QStringLiteral("String not found.\nCare to search from 
 // A main window with one page holding text, the caret at caret, unmodified.
 struct Fixture
 {
-    std::unique_ptr<frmNotePad> main = std::make_unique<frmNotePad>();
-    frmChild *page = nullptr;
+    std::unique_ptr<MainWindow> main = std::make_unique<MainWindow>();
+    PageWindow *page = nullptr;
 
     explicit Fixture(const QString &text, int caret = 0)
     {
@@ -35,22 +35,22 @@ struct Fixture
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         page = addPage(text, caret);
     }
-    frmChild *addPage(const QString &text, int caret = 0)
+    PageWindow *addPage(const QString &text, int caret = 0)
     {
-        frmChild *p = main->fileCommands()->newDocument();
-        p->txtPad()->setText(text);
-        p->txtPad()->clearUndo();
+        PageWindow *p = main->fileCommands()->newDocument();
+        p->editor()->setText(text);
+        p->editor()->clearUndo();
         p->setModified(false);
-        p->txtPad()->setSelStart(caret);
+        p->editor()->setSelStart(caret);
         return p;
     }
-    TxtPad *pad() const { return page->txtPad(); }
-    frmFind *openFind()
+    PageEditor *pad() const { return page->editor(); }
+    FindDialog *openFind()
     {
         main->runToolButton(9);
         return main->findReplace()->findDialog();
     }
-    frmReplace *openReplace()
+    ReplaceDialog *openReplace()
     {
         main->runToolButton(10);
         return main->findReplace()->replaceDialog();
@@ -70,7 +70,7 @@ void addDialogRows()
     QTest::newRow("replace") << true;
 }
 
-void findText(frmFind *d, const QString &what)
+void findText(FindDialog *d, const QString &what)
 {
     d->txtFind->setText(what);
     click(d->cmdFind);
@@ -121,8 +121,8 @@ private slots:
     void dialogsAreFixedTopmostAndPlaced()
     {
         Fixture f(QStringLiteral("text"));
-        frmFind *find = f.openFind();
-        frmReplace *rep = f.openReplace();
+        FindDialog *find = f.openFind();
+        ReplaceDialog *rep = f.openReplace();
         QVERIFY(find && rep);
         QCOMPARE(find->windowTitle(), QStringLiteral("Find"));
         QCOMPARE(rep->windowTitle(), QStringLiteral("Replace"));
@@ -160,8 +160,8 @@ private slots:
     void labelTextsFitTheirDialogs()
     {
         Fixture f(QStringLiteral("text"));
-        frmFind *find = f.openFind();
-        frmReplace *rep = f.openReplace();
+        FindDialog *find = f.openFind();
+        ReplaceDialog *rep = f.openReplace();
         QVERIFY(find && rep);
         const QList<std::pair<QLabel *, QString>> shown = {
             {find->lblEnter, QStringLiteral("Enter search string above...")},
@@ -215,7 +215,7 @@ private slots:
         QFETCH(bool, nextOn);
         QFETCH(QList<int>, nexts);
         Fixture f(text, caret);
-        frmFind *d = f.openFind();
+        FindDialog *d = f.openFind();
         findText(d, what);
         QCOMPARE(f.pad()->selStart(), first);
         QCOMPARE(f.pad()->selLength(), int(what.size()));
@@ -247,7 +247,7 @@ private slots:
         QFETCH(bool, yes);
         const QString text = QStringLiteral("cat Cat dog");
         Fixture f(text, viaNext ? 0 : 5);
-        frmFind *d = f.openFind();
+        FindDialog *d = f.openFind();
         d->txtFind->setText(QStringLiteral("cat"));
         if (viaNext) {
             click(d->cmdFind);
@@ -284,7 +284,7 @@ private slots:
     void noMatchFromTopSelectsSearchTextForRetyping()
     {
         Fixture f(QStringLiteral("dog"));
-        frmFind *d = f.openFind();
+        FindDialog *d = f.openFind();
         findText(d, QStringLiteral("cat"));
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QCOMPARE(d->lblResult->text(), QStringLiteral("\nThe highlighted text was not found"));
@@ -296,7 +296,7 @@ private slots:
     void emptySearchTextIsRefused()
     {
         Fixture f(QStringLiteral("cat"));
-        frmFind *d = f.openFind();
+        FindDialog *d = f.openFind();
         click(d->cmdFind);
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const ScriptedPrompter::Call &c = scriptedPrompter().calls.first();
@@ -312,7 +312,7 @@ private slots:
     void editingSearchTextResetsButtonsAndResult()
     {
         Fixture f(QStringLiteral("cat cat"));
-        frmFind *d = f.openFind();
+        FindDialog *d = f.openFind();
         QTest::keyClicks(d->txtFind, QStringLiteral("cat"));
         QVERIFY(d->lblEnter->text().isEmpty());
         click(d->cmdFind);
@@ -329,7 +329,7 @@ private slots:
     void buttonsActOnReleaseAndKeysDoNothing()
     {
         Fixture f(QStringLiteral("cat cat"));
-        frmFind *d = f.openFind();
+        FindDialog *d = f.openFind();
         QVERIFY(d->cmdFind->focusPolicy() == Qt::NoFocus);
         d->txtFind->setText(QStringLiteral("cat"));
         QTest::keyClick(d->txtFind, Qt::Key_Return);
@@ -352,10 +352,10 @@ private slots:
     {
         QFETCH(bool, replace);
         Fixture f(QStringLiteral("one cat"));
-        frmChild *other = f.addPage(QStringLiteral("cat two"));
+        PageWindow *other = f.addPage(QStringLiteral("cat two"));
         f.main->mdiArea()->setActiveSubWindow(f.page);
-        frmFind *find = replace ? nullptr : f.openFind();
-        frmReplace *rep = replace ? f.openReplace() : nullptr;
+        FindDialog *find = replace ? nullptr : f.openFind();
+        ReplaceDialog *rep = replace ? f.openReplace() : nullptr;
         f.main->mdiArea()->setActiveSubWindow(other);
         if (replace) {
             rep->txtReplace->setText(QStringLiteral("cat"));
@@ -367,9 +367,9 @@ private slots:
             QCOMPARE(f.pad()->selStart(), 4);
             QCOMPARE(f.pad()->selLength(), 3);
         }
-        QCOMPARE(f.main->activeChild(), f.page);
-        QCOMPARE(other->txtPad()->text(), QStringLiteral("cat two"));
-        QCOMPARE(other->txtPad()->selLength(), 0);
+        QCOMPARE(f.main->activePage(), f.page);
+        QCOMPARE(other->editor()->text(), QStringLiteral("cat two"));
+        QCOMPARE(other->editor()->selLength(), 0);
     }
 
     void activationFocusesFirstField_data()
@@ -395,7 +395,7 @@ private slots:
     void clickIntoSecondFieldKeepsItsFocus()
     {
         Fixture f(QStringLiteral("cat"));
-        frmReplace *d = f.openReplace();
+        ReplaceDialog *d = f.openReplace();
         f.main->activateWindow();
         f.pad()->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pad()));
@@ -422,21 +422,21 @@ private slots:
         QFETCH(bool, closeOwnPage);
         QFETCH(bool, watchOnly);
         Fixture f(QStringLiteral("cat"));
-        frmChild *other = f.addPage(QStringLiteral("dog"));
+        PageWindow *other = f.addPage(QStringLiteral("dog"));
         f.main->mdiArea()->setActiveSubWindow(f.page);
-        QPointer<frmFind> find = f.openFind();
-        QPointer<frmReplace> rep = f.openReplace();
+        QPointer<FindDialog> find = f.openFind();
+        QPointer<ReplaceDialog> rep = f.openReplace();
         QVERIFY(find && rep);
         QCOMPARE(find->page(), f.page);
-        frmChild *closing = closeOwnPage ? f.page : other;
-        frmChild *staying = closeOwnPage ? other : f.page;
+        PageWindow *closing = closeOwnPage ? f.page : other;
+        PageWindow *staying = closeOwnPage ? other : f.page;
         if (watchOnly)
             closing->blockSignals(true);
         closing->close();
         QTRY_VERIFY(find.isNull() && rep.isNull());
         QVERIFY(!f.main->findReplace()->findDialog());
         QVERIFY(!f.main->findReplace()->replaceDialog());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(staying->txtPad()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(staying->editor()));
     }
 
     void closingReleasesDialogAndFocusesPage_data()
@@ -449,12 +449,12 @@ private slots:
         Fixture f(QStringLiteral("cat"));
         QPointer<DocumentDialog> d;
         if (replace) {
-            frmReplace *r = f.openReplace();
+            ReplaceDialog *r = f.openReplace();
             r->txtReplace->setText(QStringLiteral("x"));
             d = r;
             click(r->cmdCancel);
         } else {
-            frmFind *fd = f.openFind();
+            FindDialog *fd = f.openFind();
             fd->txtFind->setText(QStringLiteral("x"));
             d = fd;
             click(fd->cmdCancel);
@@ -494,7 +494,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, topmost);
         Fixture f(QStringLiteral("cat"));
-        frmReplace *d = f.openReplace();
+        ReplaceDialog *d = f.openReplace();
         d->txtReplace->setText(find);
         d->txtReplaceWith->setText(with);
         click(all ? d->cmdReplaceAll : d->cmdReplace);
@@ -520,17 +520,17 @@ private slots:
         QFETCH(bool, all);
         // Letter case matters: cat is not Cat.
         Fixture f(QStringLiteral("Cat"));
-        frmReplace *d = f.openReplace();
+        ReplaceDialog *d = f.openReplace();
         d->txtReplace->setText(QStringLiteral("cat"));
         d->txtReplaceWith->setText(QStringLiteral("dog"));
-        const QString before = f.main->lblResults->text();
+        const QString before = f.main->statusLabel->text();
         click(all ? d->cmdReplaceAll : d->cmdReplace);
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{{QStringLiteral("Ferrith Note:"), QStringLiteral("No match found")}}));
         QVERIFY(scriptedPrompter().calls.first().topmost);
         QCOMPARE(f.pad()->text(), QStringLiteral("Cat"));
         QVERIFY(!f.page->modified());
-        QCOMPARE(f.main->lblResults->text(), before);
+        QCOMPARE(f.main->statusLabel->text(), before);
         QCOMPARE(d->txtReplace->selectedText(), QStringLiteral("cat"));
         QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->txtReplace));
         QVERIFY(d->isVisible());
@@ -567,7 +567,7 @@ private slots:
         QFETCH(int, caretAfter);
         QFETCH(bool, buttonsOn);
         Fixture f(text, caret);
-        frmReplace *d = f.openReplace();
+        ReplaceDialog *d = f.openReplace();
         d->txtReplace->setText(find);
         d->txtReplaceWith->setText(with);
         for (int i = 0; i < clicks; ++i)
@@ -577,7 +577,7 @@ private slots:
         QCOMPARE(f.pad()->selLength(), 0);
         QCOMPARE(d->cmdReplace->isEnabled(), buttonsOn);
         QCOMPARE(d->cmdReplaceAll->isEnabled(), buttonsOn);
-        QCOMPARE(f.main->lblResults->text(), QStringLiteral("Last Replace changed 1 occurrence."));
+        QCOMPARE(f.main->statusLabel->text(), QStringLiteral("Last Replace changed 1 occurrence."));
         QVERIFY(f.page->modified());
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(d->isVisible());
@@ -605,15 +605,15 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(int, count);
         Fixture f(text, int(text.size()));
-        QPointer<frmReplace> d = f.openReplace();
+        QPointer<ReplaceDialog> d = f.openReplace();
         d->txtReplace->setText(find);
         d->txtReplaceWith->setText(with);
         click(d->cmdReplaceAll);
         QCOMPARE(f.pad()->text(), expected);
         QCOMPARE(QApplication::clipboard()->text(), expected);
-        QCOMPARE(f.main->lblResults->text(),
+        QCOMPARE(f.main->statusLabel->text(),
                  QStringLiteral("Last Replace changed  %1 occurrences.").arg(count));
-        QCOMPARE(f.main->lblLineNo->text(),
+        QCOMPARE(f.main->lineLabel->text(),
                  QStringLiteral("Current Line No: %1").arg(f.pad()->getLineFromChar(f.pad()->selStart()) + 1));
         QVERIFY(f.page->modified());
         QVERIFY(scriptedPrompter().calls.isEmpty());
@@ -634,14 +634,14 @@ private slots:
             expected += QStringLiteral("<p>%1 howdy!</p>\n").arg(i);
         }
         Fixture f(text);
-        QPointer<frmReplace> d = f.openReplace();
+        QPointer<ReplaceDialog> d = f.openReplace();
         d->txtReplace->setText(QStringLiteral("hello"));
         d->txtReplaceWith->setText(QStringLiteral("howdy!"));
         click(d->cmdReplaceAll);
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(f.pad()->text() == expected);
         QVERIFY(QApplication::clipboard()->text() == expected);
-        QCOMPARE(f.main->lblResults->text(), QStringLiteral("Last Replace changed  40000 occurrences."));
+        QCOMPARE(f.main->statusLabel->text(), QStringLiteral("Last Replace changed  40000 occurrences."));
         QTRY_VERIFY(d.isNull());
     }
 
@@ -651,17 +651,17 @@ private slots:
         Fixture f(QStringLiteral("cat cat"));
         f.pad()->setSelText(QStringLiteral("my "));
         f.pad()->setReadOnly(true); // the text control refuses the new text
-        QPointer<frmReplace> d = f.openReplace();
+        QPointer<ReplaceDialog> d = f.openReplace();
         d->txtReplace->setText(QStringLiteral("cat"));
         d->txtReplaceWith->setText(QStringLiteral("dog"));
-        const QString before = f.main->lblResults->text();
+        const QString before = f.main->statusLabel->text();
         click(d->cmdReplaceAll);
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{
                      {QStringLiteral("Ferrith Note:"), QStringLiteral("Too much to handle at this time!")}}));
         QVERIFY(scriptedPrompter().calls.first().topmost);
         QCOMPARE(f.pad()->text(), QStringLiteral("my cat cat"));
-        QCOMPARE(f.main->lblResults->text(), before);
+        QCOMPARE(f.main->statusLabel->text(), before);
         QVERIFY(f.pad()->isReadOnly());
         QVERIFY(d && d->isVisible());
         QVERIFY(d->cmdReplaceAll->isEnabled());
@@ -681,8 +681,8 @@ private slots:
         QFETCH(QString, action);
         const QString text = QStringLiteral("ab\n").repeated(3000);
         Fixture f(text);
-        QPointer<frmChild> page = f.page;
-        QPointer<frmReplace> d = f.openReplace();
+        QPointer<PageWindow> page = f.page;
+        QPointer<ReplaceDialog> d = f.openReplace();
         d->setPumpInterval(0);
         d->txtReplace->setText(QStringLiteral("a"));
         d->txtReplaceWith->setText(QStringLiteral("x"));

@@ -1,5 +1,5 @@
 #include "ImageFixtures.h"
-#include "authoring/clsImageInfo.h"
+#include "core/authoring/ImageInfo.h"
 #include "support/TestMain.h"
 
 #include <QImage>
@@ -70,27 +70,27 @@ private slots:
         QFETCH(int, type);
         QFETCH(int, width);
         QFETCH(int, height);
-        clsImageInfo info;
-        info.setFilename(writeFixture(QStringLiteral("picture.bin"), content));
-        QCOMPARE(info.FileType(), type);
-        QCOMPARE(info.Width(), float(width));
-        QCOMPARE(info.Height(), float(height));
+        ImageInfo info;
+        info.setFileName(writeFixture(QStringLiteral("picture.bin"), content));
+        QCOMPARE(info.type(), type);
+        QCOMPARE(info.width(), float(width));
+        QCOMPARE(info.height(), float(height));
     }
 
     void sizesFollowTheLastTypeRead()
     {
-        clsImageInfo info;
-        info.setFilename(writeFixture(QStringLiteral("logo.gif"), gif(640, 480)));
+        ImageInfo info;
+        info.setFileName(writeFixture(QStringLiteral("logo.gif"), gif(640, 480)));
         // Before the type is read the size is not looked for.
-        QCOMPARE(info.Width(), 0.0f);
-        QCOMPARE(info.FileType(), int(clsImageInfo::Gif));
-        QCOMPARE(info.Width(), 640.0f);
-        info.setFilename(info.Filename());
-        QCOMPARE(info.Height(), 0.0f);
+        QCOMPARE(info.width(), 0.0f);
+        QCOMPARE(info.type(), int(ImageInfo::Gif));
+        QCOMPARE(info.width(), 640.0f);
+        info.setFileName(info.fileName());
+        QCOMPARE(info.height(), 0.0f);
 
-        info.setFilename(testRootFolder() + QStringLiteral("/missing.gif"));
-        QCOMPARE(info.FileType(), int(clsImageInfo::Unknown));
-        QCOMPARE(info.Height(), 0.0f);
+        info.setFileName(testRootFolder() + QStringLiteral("/missing.gif"));
+        QCOMPARE(info.type(), int(ImageInfo::Unknown));
+        QCOMPARE(info.height(), 0.0f);
     }
 };
 

@@ -1,8 +1,8 @@
 #include "CatalogueTables.h"
 #include "SpecNotation.h"
-#include "authoring/TagCatalogue.h"
-#include "authoring/WebColors.h"
-#include "authoring/modScripts.h"
+#include "core/authoring/TagCatalogue.h"
+#include "core/authoring/WebColors.h"
+#include "core/authoring/ScriptSnippets.h"
 #include "support/TestMain.h"
 
 #include <QDateTime>
@@ -134,7 +134,7 @@ private slots:
     {
         QFETCH(int, index);
         QFETCH(QString, pieces);
-        QCOMPARE(scriptTagText(index), expandPieces(pieces));
+        QCOMPARE(ScriptSnippets::scriptTagText(index), expandPieces(pieces));
     }
 
     void dropMenusLineByLine_data()
@@ -146,9 +146,9 @@ private slots:
         QFETCH(int, index);
         QFETCH(QString, kind);
         QFETCH(QStringList, lines);
-        QCOMPARE(dropMenuKind(index), kind);
-        const QString u = sampleLinkAddress();
-        const QStringList got = dropMenuScript(kind).split(QStringLiteral("\r\n"));
+        QCOMPARE(ScriptSnippets::dropMenuKind(index), kind);
+        const QString u = ScriptSnippets::sampleLinkAddress();
+        const QStringList got = ScriptSnippets::dropMenuScript(kind).split(QStringLiteral("\r\n"));
         QCOMPARE(got.size(), lines.size());
         for (int i = 0; i < lines.size(); ++i)
             QCOMPARE(got.at(i), expandPieces(lines.at(i), u));
@@ -160,8 +160,8 @@ private slots:
 
     void dropMenuOfUnknownKindIsEmpty()
     {
-        QCOMPARE(dropMenuScript(QStringLiteral("DROP")), QString());
-        QCOMPARE(dropMenuKind(4), QString());
+        QCOMPARE(ScriptSnippets::dropMenuScript(QStringLiteral("DROP")), QString());
+        QCOMPARE(ScriptSnippets::dropMenuKind(4), QString());
     }
 
     void colorCodesOfExampleCells_data()

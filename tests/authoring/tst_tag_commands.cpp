@@ -1,12 +1,12 @@
 #include "ImageFixtures.h"
 #include "PageFixture.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "authoring/Clock.h"
-#include "authoring/TagCatalogue.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "core/common/Clock.h"
+#include "core/authoring/TagCatalogue.h"
 #include "authoring/TagCommands.h"
-#include "authoring/modScripts.h"
+#include "core/authoring/ScriptSnippets.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -189,9 +189,9 @@ private slots:
         check(tc->mnuTagsHref, TagCatalogue::anchorTag());
         check(tc->mnutagsDLs, TagCatalogue::definitionListTag());
         for (int i = 0; i < 6; ++i)
-            check(tc->mnuScriptTags.at(i), scriptTagText(i));
+            check(tc->mnuScriptTags.at(i), ScriptSnippets::scriptTagText(i));
         for (int i = 0; i < 4; ++i)
-            check(tc->mnuScriptDrops.at(i), dropMenuScript(dropMenuKind(i)));
+            check(tc->mnuScriptDrops.at(i), ScriptSnippets::dropMenuScript(ScriptSnippets::dropMenuKind(i)));
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
 
@@ -372,7 +372,7 @@ private slots:
         QCOMPARE(pad->selStart(), 3 + int(tag.size()));
         QVERIFY(page->modified());
         QCOMPARE(QApplication::clipboard()->text(), tag);
-        QCOMPARE(main->lblResults->text(), name + QStringLiteral("    %1 bytes").arg(content.size()));
+        QCOMPARE(main->statusLabel->text(), name + QStringLiteral("    %1 bytes").arg(content.size()));
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
 
@@ -385,7 +385,7 @@ private slots:
         const QString last = imgTag(QStringLiteral("bar.gif"), 12, 3);
         QCOMPARE(pad->text(), imgTag(QStringLiteral("logo.gif"), 640, 480) + last);
         QCOMPARE(QApplication::clipboard()->text(), last);
-        QCOMPARE(main->lblResults->text(), QStringLiteral("bar.gif    %1 bytes").arg(gif(12, 3).size()));
+        QCOMPARE(main->statusLabel->text(), QStringLiteral("bar.gif    %1 bytes").arg(gif(12, 3).size()));
     }
 
     void refusedFiles_data()
@@ -409,7 +409,7 @@ private slots:
         QFETCH(QString, message);
         const QString path = writeFixture(name, content);
         prepare(QStringLiteral("abc"), 1, 1);
-        main->lblResults->setText(QStringLiteral("before"));
+        main->statusLabel->setText(QStringLiteral("before"));
         dropFiles({path});
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const ScriptedPrompter::Call call = scriptedPrompter().calls.first();
@@ -419,7 +419,7 @@ private slots:
         QCOMPARE(call.icon, MsgIcon::None);
         QCOMPARE(pad->text(), QStringLiteral("abc"));
         QVERIFY(!page->modified());
-        QCOMPARE(main->lblResults->text(), QStringLiteral("before"));
+        QCOMPARE(main->statusLabel->text(), QStringLiteral("before"));
         QCOMPARE(QApplication::clipboard()->text(), QString());
     }
 

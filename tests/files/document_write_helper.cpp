@@ -1,6 +1,6 @@
 // Writes argv[2] to argv[1] through the page writer; exit 0 when written.
 // The tests run it as another user, where permission bits count.
-#include "files/DocumentFile.h"
+#include "core/files/DocumentFile.h"
 
 #include <QCoreApplication>
 #include <cstdio>

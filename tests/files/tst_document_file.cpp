@@ -1,5 +1,5 @@
-#include "files/DocumentDialogs.h"
-#include "files/DocumentFile.h"
+#include "core/files/FileDialogRules.h"
+#include "core/files/DocumentFile.h"
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 
@@ -282,7 +282,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, title);
         QFETCH(QString, folder);
-        QCOMPARE(DocumentDialogs::startFolder(path, title, QStringLiteral("/tmp/")), folder);
+        QCOMPARE(FileDialogRules::startFolder(path, title, QStringLiteral("/tmp/")), folder);
     }
 
     void firstFilterFromStoredType_data()
@@ -304,9 +304,9 @@ private slots:
         QFETCH(int, open);
         QFETCH(int, save);
         QFETCH(QString, suffix);
-        QCOMPARE(DocumentDialogs::openFilterIndex(stored), open);
-        QCOMPARE(DocumentDialogs::saveFilterIndex(stored), save);
-        QCOMPARE(DocumentDialogs::saveSuffix(save), suffix);
+        QCOMPARE(FileDialogRules::openFilterIndex(stored), open);
+        QCOMPARE(FileDialogRules::saveFilterIndex(stored), save);
+        QCOMPARE(FileDialogRules::saveSuffix(save), suffix);
     }
 
     void serverNamesBecomePlainNames_data()
@@ -323,7 +323,7 @@ private slots:
     {
         QFETCH(QString, remote);
         QFETCH(QString, local);
-        QCOMPARE(DocumentDialogs::safeDownloadName(remote), local);
+        QCOMPARE(FileDialogRules::safeDownloadName(remote), local);
     }
 };
 

@@ -1,11 +1,11 @@
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/CRegSettings.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "files/OptionCommands.h"
-#include "files/SettingsStore.h"
-#include "files/frmTxtFonts.h"
+#include "core/files/SettingsStore.h"
+#include "files/FontDialog.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -23,24 +23,24 @@ class EditorOptionsTest : public QObject
     Q_OBJECT
 
     int m_run = 0;
-    std::unique_ptr<frmNotePad> m_main;
+    std::unique_ptr<MainWindow> m_main;
 
     static QString setting(const char *section, const char *key)
     {
-        return CRegSettings().GetRegSetting(QString::fromLatin1(section), QString::fromLatin1(key), QString());
+        return EditorSettings().value(QString::fromLatin1(section), QString::fromLatin1(key), QString());
     }
     static void storeFont(const QString &face, const QString &size)
     {
-        CRegSettings reg;
-        reg.SaveRegSetting("font preferences", "font_Face", face);
-        reg.SaveRegSetting("font preferences", "font_Size", size);
+        EditorSettings reg;
+        reg.setValue("font preferences", "font_Face", face);
+        reg.setValue("font preferences", "font_Size", size);
     }
     // Two installed faces, so a test can tell a change from the default.
     static QString face(int i) { return QFontDatabase::families().value(i); }
     // The size the engine draws the text with.
-    static int engineSize(TxtPad *pad) { return int(pad->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, 0)); }
+    static int engineSize(PageEditor *pad) { return int(pad->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, 0)); }
 
-    frmChild *newPage() { return m_main->fileCommands()->newDocument(); }
+    PageWindow *newPage() { return m_main->fileCommands()->newDocument(); }
 
 private slots:
     void initTestCase() { QVERIFY(QFontDatabase::families().size() >= 2); }
@@ -48,7 +48,7 @@ private slots:
     {
         SettingsStore::setDatabasePath(testRootFolder() + QStringLiteral("/settings-%1.db").arg(++m_run));
         scriptedPrompter().clear();
-        m_main = std::make_unique<frmNotePad>();
+        m_main = std::make_unique<MainWindow>();
         m_main->tempPath = testRootFolder() + QStringLiteral("/tmp/");
     }
     void cleanup() { m_main.reset(); }
@@ -92,8 +92,8 @@ private slots:
         QFETCH(QString, value);
         const char *mine = save ? "default_Save" : "default_Open";
         const char *other = save ? "default_Open" : "default_Save";
-        CRegSettings().SaveRegSetting("Files", mine, "x");
-        CRegSettings().SaveRegSetting("Files", other, ".txt");
+        EditorSettings().setValue("Files", mine, "x");
+        EditorSettings().setValue("Files", other, ".txt");
         (save ? m_main->mnuOptDefSaveList : m_main->mnuOptDefOpenList)[entry]->trigger();
         QCOMPARE(setting("Files", mine), value);
         QCOMPARE(setting("Files", other), QStringLiteral(".txt"));
@@ -145,9 +145,9 @@ private slots:
     void tabLengthIsStoredAndHandedToTheActivePage()
     {
         QFETCH(int, entry);
-        frmChild *other = newPage();
-        frmChild *page = newPage();
-        QCOMPARE(m_main->activeChild(), page);
+        PageWindow *other = newPage();
+        PageWindow *page = newPage();
+        QCOMPARE(m_main->activePage(), page);
         m_main->mnuOptTabsList[entry]->trigger();
         const QString blanks(entry + 3, QLatin1Char(' '));
         QCOMPARE(setting("Tabs", "Length"), blanks);
@@ -155,10 +155,10 @@ private slots:
         // Other open pages keep their Tab text until they are reopened.
         QCOMPARE(other->tabText(), QStringLiteral("    "));
 
-        page->txtPad()->setText(QString());
-        page->txtPad()->setFocus();
-        QTest::keyClick(page->txtPad(), Qt::Key_Tab);
-        QCOMPARE(page->txtPad()->text(), blanks);
+        page->editor()->setText(QString());
+        page->editor()->setFocus();
+        QTest::keyClick(page->editor(), Qt::Key_Tab);
+        QCOMPARE(page->editor()->text(), blanks);
         // A page opened later starts with it.
         QCOMPARE(newPage()->tabText(), blanks);
     }
@@ -172,16 +172,16 @@ private slots:
 
     void freshInstallationTabIsFourBlanks()
     {
-        frmChild *page = newPage();
-        page->txtPad()->setText(QString());
-        QTest::keyClick(page->txtPad(), Qt::Key_Tab);
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("    "));
+        PageWindow *page = newPage();
+        page->editor()->setText(QString());
+        QTest::keyClick(page->editor(), Qt::Key_Tab);
+        QCOMPARE(page->editor()->text(), QStringLiteral("    "));
     }
 
     void wordWrapTogglesTheActivePage()
     {
-        frmChild *page = newPage();
-        TxtPad *pad = page->txtPad();
+        PageWindow *page = newPage();
+        PageEditor *pad = page->editor();
         const QString text = pad->text();
         QCOMPARE(pad->rightMargin(), 1000000);
         QVERIFY(!m_main->mnuOptWW->isChecked());
@@ -212,17 +212,17 @@ private slots:
         m_main->mnuOptWW->trigger();
         QVERIFY(!m_main->mnuOptWW->isChecked());
         // A new page starts unwrapped whatever the mark shows.
-        frmChild *page = newPage();
+        PageWindow *page = newPage();
         m_main->mnuOptWW->trigger();
         QVERIFY(m_main->mnuOptWW->isChecked());
-        QCOMPARE(newPage()->txtPad()->rightMargin(), 1000000);
-        QCOMPARE(page->txtPad()->rightMargin(), 1);
+        QCOMPARE(newPage()->editor()->rightMargin(), 1000000);
+        QCOMPARE(page->editor()->rightMargin(), 1);
     }
 
     void newPageTakesTheStoredFont()
     {
         storeFont(face(1), "18");
-        TxtPad *pad = newPage()->txtPad();
+        PageEditor *pad = newPage()->editor();
         QCOMPARE(pad->font().family(), face(1));
         QCOMPARE(pad->font().pointSize(), 18);
         QCOMPARE(engineSize(pad), 18);
@@ -230,7 +230,7 @@ private slots:
 
     void fontDialogWithoutAPageStartsOnArial12()
     {
-        frmTxtFonts dialog(nullptr, m_main.get());
+        FontDialog dialog(nullptr, m_main.get());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Fonts"));
         QCOMPARE(dialog.cmdOK->text(), QStringLiteral("Use Selections"));
         QCOMPARE(dialog.cmdCancel->text(), QStringLiteral("Cancel"));
@@ -255,10 +255,10 @@ private slots:
 
     void fontDialogAppliesTheStoredFontAtOnce()
     {
-        TxtPad *pad = newPage()->txtPad();
+        PageEditor *pad = newPage()->editor();
         QVERIFY(pad->font().family() != face(1));
         storeFont(face(1), "20");
-        frmTxtFonts dialog(pad, m_main.get());
+        FontDialog dialog(pad, m_main.get());
         QCOMPARE(pad->font().family(), face(1));
         QCOMPARE(pad->font().pointSize(), 20);
         QCOMPARE(engineSize(pad), 20);
@@ -268,12 +268,12 @@ private slots:
 
     void fontDialogWithoutAStoredFaceShowsThePagesFont()
     {
-        TxtPad *pad = newPage()->txtPad();
+        PageEditor *pad = newPage()->editor();
         QFont f = pad->font();
         f.setFamily(face(0));
         f.setPointSize(11);
         pad->setFont(f);
-        frmTxtFonts dialog(pad, m_main.get());
+        FontDialog dialog(pad, m_main.get());
         QCOMPARE(dialog.chosenFace(), face(0));
         QCOMPARE(dialog.cboFonts->currentText(), face(0));
         // 11 is nearest to 12; selecting it while filling the list is not applied.
@@ -297,13 +297,13 @@ private slots:
     {
         QFETCH(double, size);
         QFETCH(int, index);
-        QCOMPARE(frmTxtFonts::sizeIndexFor(size), index);
+        QCOMPARE(FontDialog::sizeIndexFor(size), index);
     }
 
     void choicesApplyAtOnceAndStayAfterCancel()
     {
-        TxtPad *pad = newPage()->txtPad();
-        frmTxtFonts dialog(pad, m_main.get());
+        PageEditor *pad = newPage()->editor();
+        FontDialog dialog(pad, m_main.get());
         dialog.cboFonts->setCurrentIndex(dialog.cboFonts->findText(face(1)));
         QCOMPARE(pad->font().family(), face(1));
         dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("24"));
@@ -318,22 +318,22 @@ private slots:
 
     void useSelectionsStoresWhatTheListsShow()
     {
-        TxtPad *pad = newPage()->txtPad();
-        frmTxtFonts dialog(pad, m_main.get());
+        PageEditor *pad = newPage()->editor();
+        FontDialog dialog(pad, m_main.get());
         dialog.cboFonts->setCurrentIndex(dialog.cboFonts->findText(face(1)));
         dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("8"));
         dialog.cmdOK->click();
         QCOMPARE(setting("font preferences", "font_Face"), face(1));
         QCOMPARE(setting("font preferences", "font_Size"), QStringLiteral("8"));
         QCOMPARE(pad->font().pointSize(), 8);
-        QCOMPARE(newPage()->txtPad()->font().family(), face(1));
+        QCOMPARE(newPage()->editor()->font().family(), face(1));
     }
 
     void useSelectionsKeepsAStoredFaceThatIsNotInstalled()
     {
         storeFont(QStringLiteral("No Such Face Installed"), QStringLiteral("14"));
-        TxtPad *pad = newPage()->txtPad();
-        frmTxtFonts dialog(pad, m_main.get());
+        PageEditor *pad = newPage()->editor();
+        FontDialog dialog(pad, m_main.get());
         QCOMPARE(dialog.cboFonts->currentText(), QString());
         dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("10"));
         dialog.cmdOK->click();
@@ -343,7 +343,7 @@ private slots:
 
     void typingIntoTheListsIsRefused()
     {
-        frmTxtFonts dialog(nullptr, m_main.get());
+        FontDialog dialog(nullptr, m_main.get());
         dialog.show();
         dialog.cboSize->setFocus();
         const int before = dialog.cboSize->currentIndex();
@@ -360,7 +360,7 @@ private slots:
 
     void fontsItemOpensTheDialogModallyOnTheActivePage()
     {
-        TxtPad *pad = newPage()->txtPad();
+        PageEditor *pad = newPage()->editor();
         storeFont(face(1), "16");
         QString seen;
         QTimer::singleShot(0, this, [&seen] {

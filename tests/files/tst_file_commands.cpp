@@ -1,7 +1,7 @@
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/CRegSettings.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFiles.h"
@@ -31,18 +31,18 @@ class FileCommandsTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<frmNotePad> main;
+    std::unique_ptr<MainWindow> main;
     std::unique_ptr<QTemporaryDir> dir;
 
     FileCommands &files() { return *main->fileCommands(); }
     ScriptedPrompter &sp() { return scriptedPrompter(); }
     QString path(const char *name) const { return dir->filePath(QString::fromLatin1(name)); }
 
-    frmChild *openThroughDialog(const QString &file)
+    PageWindow *openThroughDialog(const QString &file)
     {
         sp().fileAnswers.append(file);
         files().showFileDialog(true);
-        return main->activeChild();
+        return main->activePage();
     }
 
     const ScriptedPrompter::Call *lastFileDialog() const
@@ -57,9 +57,9 @@ private slots:
     void init()
     {
         sp().clear();
-        CRegSettings().DeleteSetting(QStringLiteral("Files"), QString());
+        EditorSettings().remove(QStringLiteral("Files"), QString());
         dir = std::make_unique<QTemporaryDir>();
-        main = std::make_unique<frmNotePad>();
+        main = std::make_unique<MainWindow>();
         main->tempPath = testRootFolder() + QStringLiteral("/temp/");
         QDir().mkpath(main->tempPath);
         main->show();
@@ -72,11 +72,11 @@ private slots:
 
     void savingNewPageAsksForNameAndWritesSkeleton()
     {
-        CRegSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
-        frmChild *page = files().newDocument();
+        EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
+        PageWindow *page = files().newDocument();
         QCOMPARE(page->windowTitle(), QStringLiteral("Untitled1.htm"));
-        QCOMPARE(page->tag(), main->tempPath + QStringLiteral("Untitled1.htm"));
-        QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+        QCOMPARE(page->filePath(), main->tempPath + QStringLiteral("Untitled1.htm"));
+        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
         QVERIFY(!page->modified());
 
         const QString target = path("index.htm");
@@ -100,17 +100,17 @@ private slots:
         QCOMPARE(dialog->file.filters, filters);
 
         QCOMPARE(readFileBytes(target), kSkeletonBytes);
-        QCOMPARE(page->tag(), target);
+        QCOMPARE(page->filePath(), target);
         QCOMPARE(page->windowTitle(), QStringLiteral("index.htm"));
-        QCOMPARE(main->lblResults->text(), QStringLiteral("Saved :  ") + target);
+        QCOMPARE(main->statusLabel->text(), QStringLiteral("Saved :  ") + target);
         QVERIFY(!page->modified());
         QVERIFY(sp().messages().isEmpty());
 
         // Saved once, Save writes in place without a dialog and the file does not grow.
-        page->txtPad()->setSelStart(0);
-        page->txtPad()->setSelText(QStringLiteral("x"));
-        page->txtPad()->select(0, 1);
-        page->txtPad()->setSelText(QString());
+        page->editor()->setSelStart(0);
+        page->editor()->setSelText(QStringLiteral("x"));
+        page->editor()->select(0, 1);
+        page->editor()->setSelText(QString());
         QVERIFY(page->modified());
         files().saveCurrentDocument();
         QCOMPARE(sp().calls.size(), 1);
@@ -119,31 +119,31 @@ private slots:
 
     void untitledNumbersNeverComeBack()
     {
-        frmChild *first = files().newDocument();
+        PageWindow *first = files().newDocument();
         QCOMPARE(first->windowTitle(), QStringLiteral("Untitled1"));
         first->close();
-        QTRY_VERIFY(main->documents().isEmpty());
-        CRegSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".txt"));
+        QTRY_VERIFY(main->pages().isEmpty());
+        EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".txt"));
         QCOMPARE(files().newDocument()->windowTitle(), QStringLiteral("Untitled2.txt"));
         QCOMPARE(main->untitledCount, 2);
     }
 
     void neverSavedPageAsksEvenWhenItsTempFileAppears()
     {
-        frmChild *page = files().newDocument();
-        QVERIFY(writeFileBytes(page->tag(), "preview copy"));
+        PageWindow *page = files().newDocument();
+        QVERIFY(writeFileBytes(page->filePath(), "preview copy"));
         files().saveCurrentDocument();
         QVERIFY(lastFileDialog());
-        QCOMPARE(readFileBytes(page->tag()), QByteArray("preview copy"));
+        QCOMPARE(readFileBytes(page->filePath()), QByteArray("preview copy"));
 
         // A file opened from the temp folder saves where it is.
         const QString viewSource = main->tempPath + QStringLiteral("source.htm");
         QVERIFY(writeFileBytes(viewSource, "a\n"));
         sp().clear();
-        frmChild *opened = openThroughDialog(viewSource);
-        QCOMPARE(opened->tag(), viewSource);
-        opened->txtPad()->setSelStart(0);
-        opened->txtPad()->setSelText(QStringLiteral("b"));
+        PageWindow *opened = openThroughDialog(viewSource);
+        QCOMPARE(opened->filePath(), viewSource);
+        opened->editor()->setSelStart(0);
+        opened->editor()->setSelText(QStringLiteral("b"));
         files().saveCurrentDocument();
         QCOMPARE(sp().calls.size(), 1); // the Open dialog only
         QCOMPARE(readFileBytes(viewSource), QByteArray("ba\n"));
@@ -167,14 +167,14 @@ private slots:
         QFETCH(QByteArray, edited);
         const QString file = path("page.htm");
         QVERIFY(writeFileBytes(file, bytes));
-        frmChild *page = openThroughDialog(file);
+        PageWindow *page = openThroughDialog(file);
         QVERIFY(page);
         QVERIFY(!page->modified());
         QCOMPARE(page->windowTitle(), QStringLiteral("page.htm"));
         files().saveCurrentDocument();
         QCOMPARE(readFileBytes(file), bytes);
-        page->txtPad()->setSelStart(0);
-        page->txtPad()->setSelText(QStringLiteral("!"));
+        page->editor()->setSelStart(0);
+        page->editor()->setSelText(QStringLiteral("!"));
         QVERIFY(page->modified());
         files().saveCurrentDocument();
         QCOMPARE(readFileBytes(file), edited);
@@ -184,7 +184,7 @@ private slots:
 
     void openDialogAndItsRefusals()
     {
-        CRegSettings().SaveRegSetting(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".asp"));
+        EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".asp"));
         const QString file = path("Site.htm");
         QVERIFY(writeFileBytes(file, "x"));
         QVERIFY(openThroughDialog(file));
@@ -209,13 +209,13 @@ private slots:
                 QCOMPARE(int(c.icon), int(MsgIcon::Exclamation));
         // The Open dialog starts in the active page's folder.
         QCOMPARE(lastFileDialog()->file.folder, dir->path() + QLatin1Char('/'));
-        QCOMPARE(main->documents().size(), 1);
+        QCOMPARE(main->pages().size(), 1);
 
         // Another letter case is another path.
         QFile::link(file, path("site.htm"));
         sp().clear();
         QVERIFY(openThroughDialog(path("site.htm")));
-        QCOMPARE(main->documents().size(), 2);
+        QCOMPARE(main->pages().size(), 2);
         QVERIFY(sp().messages().isEmpty());
     }
 
@@ -223,25 +223,25 @@ private slots:
     {
         // Readable to the test of existence, but reading it fails.
         const QString broken = QStringLiteral("/proc/self/mem");
-        frmChild *page = openThroughDialog(broken);
+        PageWindow *page = openThroughDialog(broken);
         QCOMPARE(sp().messages(),
                  QList<Msg>{qMakePair(QStringLiteral("Pelmora Note:"), QStringLiteral("Error While Processing the File."))});
         QVERIFY(page);
-        QCOMPARE(page->tag(), QString());
-        QCOMPARE(page->txtPad()->text(), QString());
+        QCOMPARE(page->filePath(), QString());
+        QCOMPARE(page->editor()->text(), QString());
     }
 
     void saveAsFailuresAndCancel()
     {
         const QString file = path("keep.htm");
         QVERIFY(writeFileBytes(file, "old\r\n"));
-        frmChild *page = openThroughDialog(file);
-        page->txtPad()->setSelText(QStringLiteral("new "));
+        PageWindow *page = openThroughDialog(file);
+        page->editor()->setSelText(QStringLiteral("new "));
         sp().clear();
 
         // Cancelled: nothing changes.
         files().showFileDialog(false);
-        QCOMPARE(page->tag(), file);
+        QCOMPARE(page->filePath(), file);
         QCOMPARE(page->windowTitle(), QStringLiteral("keep.htm"));
         QVERIFY(page->modified());
 
@@ -250,7 +250,7 @@ private slots:
         files().showFileDialog(false);
         QCOMPARE(sp().messages(), QList<Msg>{qMakePair(QStringLiteral("Pelmora"),
                                                        QStringLiteral("You must enter a filename for a valid file to save."))});
-        QCOMPARE(page->tag(), QString());
+        QCOMPARE(page->filePath(), QString());
         QVERIFY(page->neverSaved());
         QCOMPARE(readFileBytes(file), QByteArray("old\r\n"));
 
@@ -265,7 +265,7 @@ private slots:
         };
         QCOMPARE(sp().messages(), expected);
         QCOMPARE(int(sp().calls.last().icon), int(MsgIcon::Exclamation));
-        QCOMPARE(page->tag(), nowhere);
+        QCOMPARE(page->filePath(), nowhere);
         QCOMPARE(page->windowTitle(), QStringLiteral("keep.htm"));
         QVERIFY(page->modified());
         QCOMPARE(readFileBytes(file), QByteArray("old\r\n"));
@@ -282,8 +282,8 @@ private slots:
             QSKIP("this machine does not allow mounting a tmpfs");
         const QString file = mnt + QStringLiteral("/page.htm");
         QVERIFY(writeFileBytes(file, "old\r\n"));
-        frmChild *page = openThroughDialog(file);
-        page->txtPad()->setText(QString(100 * 1024, QLatin1Char('n')));
+        PageWindow *page = openThroughDialog(file);
+        page->editor()->setText(QString(100 * 1024, QLatin1Char('n')));
         sp().clear();
         files().saveCurrentDocument();
         const QByteArray after = readFileBytes(file);
@@ -301,8 +301,8 @@ private slots:
 
     void copiesLeaveModifiedFlagAlone()
     {
-        frmChild *page = files().newDocument();
-        page->txtPad()->setSelText(QStringLiteral("x"));
+        PageWindow *page = files().newDocument();
+        page->editor()->setSelText(QStringLiteral("x"));
         QVERIFY(files().writeDocument(path("copy.htm"), false));
         QVERIFY(page->modified());
         QVERIFY(page->neverSaved());
@@ -341,7 +341,7 @@ private slots:
         QFETCH(bool, yes);
         const QString target = path("index.htm");
         QVERIFY(writeFileBytes(target, "keep\r\n"));
-        frmChild *page = files().newDocument();
+        PageWindow *page = files().newDocument();
         sp().clear();
         sp().fileAnswers.append(target + QStringLiteral(" "));
         sp().messageAnswers.append(yes ? MsgAnswer::Yes : MsgAnswer::No);
@@ -357,7 +357,7 @@ private slots:
         if (download)
             return;
         QCOMPARE(readFileBytes(target), yes ? kSkeletonBytes : QByteArray("keep\r\n"));
-        QCOMPARE(page->tag(), yes ? target : main->tempPath + page->windowTitle());
+        QCOMPARE(page->filePath(), yes ? target : main->tempPath + page->windowTitle());
     }
 
     void closeWithoutPagesDoesNothing()

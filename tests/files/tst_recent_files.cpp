@@ -1,5 +1,5 @@
-#include "files/AppSettings.h"
-#include "files/RecentFiles.h"
+#include "core/files/AppSettings.h"
+#include "core/files/RecentFiles.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -45,8 +45,8 @@ private slots:
 
     void init()
     {
-        deleteAppSetting(QStringLiteral("File Count"));
-        deleteAppSetting(QStringLiteral("Recent Files"));
+        AppSettings::remove(QStringLiteral("File Count"));
+        AppSettings::remove(QStringLiteral("Recent Files"));
         QDir(site()).removeRecursively();
         QDir().mkpath(site());
     }
@@ -92,10 +92,10 @@ private slots:
         const QStringList want = expected.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QCOMPARE(namesOf(RecentFiles::entries()), want);
         // The store itself: the count and keys "1".."n" in position order.
-        const QString count = getAppSetting(QStringLiteral("File Count"), QStringLiteral("Count"));
+        const QString count = AppSettings::value(QStringLiteral("File Count"), QStringLiteral("Count"));
         QCOMPARE(count, want.isEmpty() && !steps.contains(QLatin1Char('+')) ? QString() : QString::number(want.size()));
         for (int i = 0; i < want.size(); ++i)
-            QCOMPARE(getAppSetting(QStringLiteral("Recent Files"), QString::number(i + 1)), pathOf(want.at(i)));
+            QCOMPARE(AppSettings::value(QStringLiteral("Recent Files"), QString::number(i + 1)), pathOf(want.at(i)));
     }
 
     void pruneRewritesKeysInOrder()
@@ -108,8 +108,8 @@ private slots:
         QFile::remove(pathOf(QStringLiteral("c")));
         QFile::remove(pathOf(QStringLiteral("a")));
         RecentFiles::prune();
-        QCOMPARE(getAppSetting(QStringLiteral("File Count"), QStringLiteral("Count")), QStringLiteral("2"));
-        const AppSettingPairs pairs = getAllAppSettings(QStringLiteral("Recent Files"));
+        QCOMPARE(AppSettings::value(QStringLiteral("File Count"), QStringLiteral("Count")), QStringLiteral("2"));
+        const AppSettingPairs pairs = AppSettings::values(QStringLiteral("Recent Files"));
         QCOMPARE(pairs.size(), 2);
         QCOMPARE(pairs.at(0), qMakePair(QStringLiteral("1"), pathOf(QStringLiteral("d"))));
         QCOMPARE(pairs.at(1), qMakePair(QStringLiteral("2"), pathOf(QStringLiteral("b"))));
@@ -117,12 +117,12 @@ private slots:
 
     void keysAboveTheCountAreIgnored()
     {
-        saveAppSetting(QStringLiteral("File Count"), QStringLiteral("Count"), QStringLiteral("2"));
-        saveAppSetting(QStringLiteral("Recent Files"), QStringLiteral("1"), QStringLiteral("/x/one"));
-        saveAppSetting(QStringLiteral("Recent Files"), QStringLiteral("3"), QStringLiteral("/x/stale"));
+        AppSettings::setValue(QStringLiteral("File Count"), QStringLiteral("Count"), QStringLiteral("2"));
+        AppSettings::setValue(QStringLiteral("Recent Files"), QStringLiteral("1"), QStringLiteral("/x/one"));
+        AppSettings::setValue(QStringLiteral("Recent Files"), QStringLiteral("3"), QStringLiteral("/x/stale"));
         QCOMPARE(RecentFiles::entries(), QStringList({QStringLiteral("/x/one"), QString()}));
         QVERIFY(!RecentFiles::isFirstRun());
-        deleteAppSetting(QStringLiteral("File Count"));
+        AppSettings::remove(QStringLiteral("File Count"));
         QVERIFY(RecentFiles::isFirstRun());
         QCOMPARE(RecentFiles::entries(), QStringList());
     }

@@ -1,7 +1,7 @@
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/AppSettings.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "core/files/AppSettings.h"
 #include "files/FileCommands.h"
 #include "files/RecentFilesMenu.h"
 #include "support/ScriptedPrompter.h"
@@ -32,12 +32,12 @@ class RecentMenuTest : public QObject
         return path;
     }
 
-    static QString count() { return getAppSetting(QStringLiteral("File Count"), QStringLiteral("Count")); }
-    static QString stored(int i) { return getAppSetting(QStringLiteral("Recent Files"), QString::number(i)); }
+    static QString count() { return AppSettings::value(QStringLiteral("File Count"), QStringLiteral("Count")); }
+    static QString stored(int i) { return AppSettings::value(QStringLiteral("Recent Files"), QString::number(i)); }
 
-    std::unique_ptr<frmNotePad> newMain()
+    std::unique_ptr<MainWindow> newMain()
     {
-        auto main = std::make_unique<frmNotePad>();
+        auto main = std::make_unique<MainWindow>();
         main->tempPath = temp();
         return main;
     }
@@ -52,8 +52,8 @@ private slots:
 
     void init()
     {
-        deleteAppSetting(QStringLiteral("File Count"));
-        deleteAppSetting(QStringLiteral("Recent Files"));
+        AppSettings::remove(QStringLiteral("File Count"));
+        AppSettings::remove(QStringLiteral("Recent Files"));
         scriptedPrompter().clear();
     }
 
@@ -106,11 +106,11 @@ private slots:
         const QString amp = makeFile(site() + QStringLiteral("R&D notes.htm"));
         const QString gone = site() + QStringLiteral("gone.htm");
         const QString plain = makeFile(site() + QStringLiteral("plain.htm"));
-        saveAppSetting(QStringLiteral("File Count"), QStringLiteral("Count"), QStringLiteral("3"));
-        saveAppSetting(QStringLiteral("Recent Files"), QStringLiteral("1"), amp);
-        saveAppSetting(QStringLiteral("Recent Files"), QStringLiteral("2"), gone);
-        saveAppSetting(QStringLiteral("Recent Files"), QStringLiteral("3"), plain);
-        saveAppSetting(QStringLiteral("Recent Files"), QStringLiteral("4"), plain + QStringLiteral("-stale"));
+        AppSettings::setValue(QStringLiteral("File Count"), QStringLiteral("Count"), QStringLiteral("3"));
+        AppSettings::setValue(QStringLiteral("Recent Files"), QStringLiteral("1"), amp);
+        AppSettings::setValue(QStringLiteral("Recent Files"), QStringLiteral("2"), gone);
+        AppSettings::setValue(QStringLiteral("Recent Files"), QStringLiteral("3"), plain);
+        AppSettings::setValue(QStringLiteral("Recent Files"), QStringLiteral("4"), plain + QStringLiteral("-stale"));
         auto main = newMain();
         main->recentFiles()->loadRecentFiles();
         QVERIFY(scriptedPrompter().calls.isEmpty());
@@ -126,8 +126,8 @@ private slots:
         // Clicking the "&" entry opens the real path.
         main->mnuFileMRU[1]->trigger();
         QVERIFY(scriptedPrompter().calls.isEmpty());
-        QVERIFY(main->activeChild());
-        QCOMPARE(main->activeChild()->tag(), amp);
+        QVERIFY(main->activePage());
+        QCOMPARE(main->activePage()->filePath(), amp);
     }
 
     void clickingAnEntry_data()
@@ -163,20 +163,20 @@ private slots:
             QVERIFY(main->fileCommands()->openPath(older));
             main->recentFiles()->addRecentFile(newer); // older back in entry 2
         }
-        const int pagesBefore = int(main->documents().size());
+        const int pagesBefore = int(main->pages().size());
         scriptedPrompter().clear();
 
         main->mnuFileMRU[2]->trigger();
 
         if (message.isEmpty()) {
             QVERIFY(scriptedPrompter().calls.isEmpty());
-            frmChild *page = main->activeChild();
+            PageWindow *page = main->activePage();
             QVERIFY(page);
-            QCOMPARE(page->tag(), older);
+            QCOMPARE(page->filePath(), older);
             QCOMPARE(page->windowTitle(), QStringLiteral("older.htm"));
-            QCOMPARE(page->txtPad()->text(), QStringLiteral("older\ntext"));
+            QCOMPARE(page->editor()->text(), QStringLiteral("older\ntext"));
             QVERIFY(!page->modified());
-            QCOMPARE(main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+            QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
             QCOMPARE(stored(1), older);
             QCOMPARE(stored(2), newer);
             QCOMPARE(main->mnuFileMRU[1]->text(), older);
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(c.text, message);
         QCOMPARE(c.buttons, MsgButtons::Ok);
         QCOMPARE(int(c.icon), icon);
-        QTRY_COMPARE(int(main->documents().size()), pagesBefore);
+        QTRY_COMPARE(int(main->pages().size()), pagesBefore);
         // A failed click changes nothing: the entry stays where it was.
         QCOMPARE(count(), QStringLiteral("2"));
         QCOMPARE(stored(2), older);
@@ -202,8 +202,8 @@ private slots:
         main->recentFiles()->loadRecentFiles();
         QVERIFY(main->fileCommands()->openPath(file));
         QCOMPARE(stored(1), file);
-        frmChild *page = main->fileCommands()->newDocument();
-        const QString tempCopy = makeFile(page->tag());
+        PageWindow *page = main->fileCommands()->newDocument();
+        const QString tempCopy = makeFile(page->filePath());
         main->recentFiles()->addRecentFile(tempCopy);
         QCOMPARE(count(), QStringLiteral("1"));
         QVERIFY(!main->mnuFileMRU[2]->isVisible());

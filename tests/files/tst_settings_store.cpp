@@ -1,6 +1,6 @@
-#include "files/AppSettings.h"
-#include "files/CRegSettings.h"
-#include "files/SettingsStore.h"
+#include "core/files/AppSettings.h"
+#include "core/files/EditorSettings.h"
+#include "core/files/SettingsStore.h"
 #include "support/TestMain.h"
 
 #include <QFileInfo>
@@ -15,31 +15,31 @@ class SettingsStoreTest : public QObject
 private slots:
     void emptyValueReadsAsDefault()
     {
-        CRegSettings reg;
-        QCOMPARE(reg.GetRegSetting("Tabs", "Length", ""), QString());
-        QVERIFY(reg.SaveRegSetting("Tabs", "Length", ""));
-        QCOMPARE(reg.GetRegSetting("Tabs", "Length", "dflt"), QStringLiteral("dflt"));
-        QVERIFY(reg.SaveRegSetting("Tabs", "Length", "        "));
-        QCOMPARE(reg.GetRegSetting("tabs", "LENGTH", ""), QStringLiteral("        "));
+        EditorSettings reg;
+        QCOMPARE(reg.value("Tabs", "Length", ""), QString());
+        QVERIFY(reg.setValue("Tabs", "Length", ""));
+        QCOMPARE(reg.value("Tabs", "Length", "dflt"), QStringLiteral("dflt"));
+        QVERIFY(reg.setValue("Tabs", "Length", "        "));
+        QCOMPARE(reg.value("tabs", "LENGTH", ""), QStringLiteral("        "));
     }
 
     void unnamedValueIsStar()
     {
-        CRegSettings reg;
-        QVERIFY(reg.SaveRegSetting("Sec", "*", "unnamed"));
-        QCOMPARE(reg.GetRegSetting("Sec", "*", ""), QStringLiteral("unnamed"));
-        QCOMPARE(reg.GetRegSetting("Sec", "other", ""), QString());
-        QVERIFY(reg.DeleteSetting("Sec", "*"));
-        QCOMPARE(reg.GetRegSetting("Sec", "*", "gone"), QStringLiteral("gone"));
+        EditorSettings reg;
+        QVERIFY(reg.setValue("Sec", "*", "unnamed"));
+        QCOMPARE(reg.value("Sec", "*", ""), QStringLiteral("unnamed"));
+        QCOMPARE(reg.value("Sec", "other", ""), QString());
+        QVERIFY(reg.remove("Sec", "*"));
+        QCOMPARE(reg.value("Sec", "*", "gone"), QStringLiteral("gone"));
     }
 
     void sectionKeepsFirstWriteOrderAndEveryCode()
     {
-        saveAppSetting("Recent Files", "1", "/a");
-        saveAppSetting("Recent Files", "2", "/b");
-        saveAppSetting("Recent Files", "3", "/c");
-        saveAppSetting("recent files", "1", "/z");
-        const AppSettingPairs pairs = getAllAppSettings("Recent Files");
+        AppSettings::setValue("Recent Files", "1", "/a");
+        AppSettings::setValue("Recent Files", "2", "/b");
+        AppSettings::setValue("Recent Files", "3", "/c");
+        AppSettings::setValue("recent files", "1", "/z");
+        const AppSettingPairs pairs = AppSettings::values("Recent Files");
         QCOMPARE(pairs.size(), 3);
         QCOMPARE(pairs.at(0), qMakePair(QStringLiteral("1"), QStringLiteral("/z")));
         QCOMPARE(pairs.at(2).first, QStringLiteral("3"));
@@ -47,57 +47,57 @@ private slots:
         QString all;
         for (int c = 0; c < 256; ++c)
             all += QChar(c);
-        saveAppSetting("FTP Passes", "0", all);
-        QCOMPARE(getAppSetting("ftp passes", "0"), all);
+        AppSettings::setValue("FTP Passes", "0", all);
+        QCOMPARE(AppSettings::value("ftp passes", "0"), all);
 
-        deleteAppSetting("Recent Files");
-        QVERIFY(getAllAppSettings("Recent Files").isEmpty());
+        AppSettings::remove("Recent Files");
+        QVERIFY(AppSettings::values("Recent Files").isEmpty());
     }
 
     void valuesKeepCodeZeroAndTreesStayApart()
     {
         const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0xFF);
-        CRegSettings reg;
-        QVERIFY(reg.SaveRegSetting("New Section", "k", withNul));
-        QCOMPARE(reg.GetRegSetting("new section", "K", ""), withNul);
-        QCOMPARE(reg.GetRegSetting("New Section", "k", "").size(), 4);
+        EditorSettings reg;
+        QVERIFY(reg.setValue("New Section", "k", withNul));
+        QCOMPARE(reg.value("new section", "K", ""), withNul);
+        QCOMPARE(reg.value("New Section", "k", "").size(), 4);
         // The same names in the other tree are another value.
-        QCOMPARE(getAppSetting("New Section", "k"), QString());
-        saveAppSetting("New Section", "k", "app");
-        QCOMPARE(reg.GetRegSetting("New Section", "k", ""), withNul);
-        QCOMPARE(getAppSetting("new SECTION", "k"), QStringLiteral("app"));
+        QCOMPARE(AppSettings::value("New Section", "k"), QString());
+        AppSettings::setValue("New Section", "k", "app");
+        QCOMPARE(reg.value("New Section", "k", ""), withNul);
+        QCOMPARE(AppSettings::value("new SECTION", "k"), QStringLiteral("app"));
         // A whole section goes; its neighbours stay.
-        QVERIFY(reg.SaveRegSetting("New Section", "k2", "v"));
-        QVERIFY(reg.SaveRegSetting("Other", "k", "v"));
-        QVERIFY(reg.DeleteSetting("NEW SECTION", ""));
-        QCOMPARE(reg.GetRegSetting("New Section", "k2", "none"), QStringLiteral("none"));
-        QCOMPARE(reg.GetRegSetting("Other", "k", ""), QStringLiteral("v"));
-        QVERIFY(!reg.DeleteSetting("New Section", ""));
-        QCOMPARE(getAppSetting("New Section", "k"), QStringLiteral("app"));
-        deleteAppSetting("New Section", "k");
-        deleteAppSetting("New Section", "k"); // nothing left: nothing changes
-        QCOMPARE(getAppSetting("New Section", "k"), QString());
+        QVERIFY(reg.setValue("New Section", "k2", "v"));
+        QVERIFY(reg.setValue("Other", "k", "v"));
+        QVERIFY(reg.remove("NEW SECTION", ""));
+        QCOMPARE(reg.value("New Section", "k2", "none"), QStringLiteral("none"));
+        QCOMPARE(reg.value("Other", "k", ""), QStringLiteral("v"));
+        QVERIFY(!reg.remove("New Section", ""));
+        QCOMPARE(AppSettings::value("New Section", "k"), QStringLiteral("app"));
+        AppSettings::remove("New Section", "k");
+        AppSettings::remove("New Section", "k"); // nothing left: nothing changes
+        QCOMPARE(AppSettings::value("New Section", "k"), QString());
     }
 
     void companyAndAppNameDefaults()
     {
-        CRegSettings reg;
+        EditorSettings reg;
         QCOMPARE(reg.keyPath("Tabs"), QStringLiteral("Software\\Kelvarn\\Pelmora\\Tabs"));
         reg.setCompany("  Acme  ");
         reg.setAppName(" Tool ");
         QCOMPARE(reg.keyPath(""), QStringLiteral("Software\\Acme\\Tool"));
-        QVERIFY(reg.SaveRegSetting("Fresh", "Key", "x"));
-        QCOMPARE(reg.GetRegSetting("Fresh", "Key", ""), QStringLiteral("x"));
-        QCOMPARE(CRegSettings().GetRegSetting("Fresh", "Key", "default"), QStringLiteral("default"));
+        QVERIFY(reg.setValue("Fresh", "Key", "x"));
+        QCOMPARE(reg.value("Fresh", "Key", ""), QStringLiteral("x"));
+        QCOMPARE(EditorSettings().value("Fresh", "Key", "default"), QStringLiteral("default"));
         reg.setCompany("");
         reg.setAppName("");
-        QCOMPARE(reg.Company(), QStringLiteral("Kelvarn"));
-        QCOMPARE(reg.AppName(), QStringLiteral("Pelmora"));
+        QCOMPARE(reg.company(), QStringLiteral("Kelvarn"));
+        QCOMPARE(reg.appName(), QStringLiteral("Pelmora"));
     }
 
     void fileAndFolderArePrivate()
     {
-        saveAppSetting("File Count", "Count", "0");
+        AppSettings::setValue("File Count", "Count", "0");
         const QByteArray file = QFile::encodeName(SettingsStore::databasePath());
         const QByteArray dir = QFile::encodeName(QFileInfo(SettingsStore::databasePath()).absolutePath());
         struct stat st = {};

@@ -1,12 +1,12 @@
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "files/FileCommands.h"
-#include "files/SettingsStore.h"
+#include "core/files/SettingsStore.h"
 #include "files/TemplateCommands.h"
-#include "files/Templates.h"
-#include "files/frmTemplatesAdd.h"
-#include "files/frmTemplatesOrg.h"
+#include "core/files/Templates.h"
+#include "files/AddTemplateDialog.h"
+#include "files/OrganizeTemplatesDialog.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -27,21 +27,21 @@ class TemplateCommandsTest : public QObject
     Q_OBJECT
 
     int m_run = 0;
-    std::unique_ptr<frmNotePad> m_main;
+    std::unique_ptr<MainWindow> m_main;
 
     TemplateCommands &commands() { return *m_main->templateCommands(); }
 
-    frmChild *pageWith(const QString &text)
+    PageWindow *pageWith(const QString &text)
     {
-        frmChild *page = m_main->fileCommands()->newDocument();
-        page->txtPad()->setText(text);
+        PageWindow *page = m_main->fileCommands()->newDocument();
+        page->editor()->setText(text);
         return page;
     }
 
     // Enters the two names in a fresh Add dialog; true when the dialog closed as accepted.
-    bool addThroughDialog(const QString &fileName, const QString &id, frmChild *page)
+    bool addThroughDialog(const QString &fileName, const QString &id, PageWindow *page)
     {
-        frmTemplatesAdd dialog(commands(), page, m_main.get());
+        AddTemplateDialog dialog(commands(), page, m_main.get());
         dialog.txtFilename->setText(fileName);
         dialog.txtID->setText(id);
         dialog.cmdEnter->click();
@@ -69,13 +69,13 @@ private slots:
         QDir(Templates::folder()).removeRecursively();
         QDir(testRootFolder() + QStringLiteral("/data/Trash")).removeRecursively();
         scriptedPrompter().clear();
-        m_main = std::make_unique<frmNotePad>();
+        m_main = std::make_unique<MainWindow>();
         m_main->tempPath = testRootFolder() + QStringLiteral("/tmp/");
         commands().loadTemplateList();
     }
     void cleanup()
     {
-        for (frmChild *page : m_main->documents())
+        for (PageWindow *page : m_main->pages())
             page->setModified(false);
         m_main.reset();
     }
@@ -91,7 +91,7 @@ private slots:
 
     void addedTemplatesGoFirstAsReadOnlyFiles()
     {
-        frmChild *page = pageWith(QStringLiteral("<P>home</P>"));
+        PageWindow *page = pageWith(QStringLiteral("<P>home</P>"));
         QVERIFY(page->modified());
         QVERIFY(addThroughDialog("a.htm", "Home", page));
         // A copy was written: the page itself is still unsaved.
@@ -131,10 +131,10 @@ private slots:
         QFETCH(QString, fileName);
         QFETCH(QString, id);
         QFETCH(QString, firstLine);
-        frmChild *page = pageWith(QStringLiteral("x"));
+        PageWindow *page = pageWith(QStringLiteral("x"));
         QVERIFY(addThroughDialog("a.htm", "Home", page));
 
-        frmTemplatesAdd dialog(commands(), page, m_main.get());
+        AddTemplateDialog dialog(commands(), page, m_main.get());
         dialog.txtFilename->setText(fileName);
         dialog.txtID->setText(id);
         dialog.cmdEnter->click();
@@ -158,7 +158,7 @@ private slots:
 
     void cancelAddsNothing()
     {
-        frmTemplatesAdd dialog(commands(), pageWith("x"), m_main.get());
+        AddTemplateDialog dialog(commands(), pageWith("x"), m_main.get());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Add a Template"));
         QCOMPARE(dialog.lblFilename->text(), QStringLiteral("Enter a filename for the template\n(ex. template1.htm)"));
         QCOMPARE(dialog.lblID->text(), QStringLiteral("Enter an ID for the template\n(ex. My Cool Template)"));
@@ -204,27 +204,27 @@ private slots:
 
     void templateOpensAsAnUntitledPage()
     {
-        frmChild *source = pageWith(QStringLiteral("<HTML>\n<P>ok</P>\n</HTML>"));
+        PageWindow *source = pageWith(QStringLiteral("<HTML>\n<P>ok</P>\n</HTML>"));
         QVERIFY(addThroughDialog("a.htm", "Home", source));
         source->setModified(false);
         source->close();
-        m_main->lblLineNo->setText(QString());
+        m_main->lineLabel->setText(QString());
 
         m_main->mnuOptsTempList[0]->trigger();
-        frmChild *page = m_main->activeChild();
+        PageWindow *page = m_main->activePage();
         QVERIFY(page && page != source);
         QCOMPARE(page->windowTitle(), QStringLiteral("Home"));
-        QCOMPARE(page->tag(), m_main->tempPath + QStringLiteral("Home"));
-        QVERIFY(!QFileInfo::exists(page->tag()));
-        QCOMPARE(page->txtPad()->text(), QStringLiteral("<HTML>\n<P>ok</P>\n</HTML>\n"));
+        QCOMPARE(page->filePath(), m_main->tempPath + QStringLiteral("Home"));
+        QVERIFY(!QFileInfo::exists(page->filePath()));
+        QCOMPARE(page->editor()->text(), QStringLiteral("<HTML>\n<P>ok</P>\n</HTML>\n"));
         QVERIFY(!page->modified());
-        QCOMPARE(m_main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+        QCOMPARE(m_main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
         QVERIFY(m_main->docsOpen);
         QVERIFY(scriptedPrompter().calls.isEmpty());
 
         // Save asks for a name, also once a file has appeared at the page's path.
         QDir().mkpath(m_main->tempPath);
-        QFile appeared(page->tag());
+        QFile appeared(page->filePath());
         QVERIFY(appeared.open(QIODevice::WriteOnly));
         appeared.close();
         m_main->mnuFileSave->trigger();
@@ -232,20 +232,20 @@ private slots:
         QCOMPARE(scriptedPrompter().calls.first().kind, ScriptedPrompter::Call::File);
         QCOMPARE(scriptedPrompter().calls.first().file.title, QStringLiteral("Save File As..."));
         QCOMPARE(scriptedPrompter().calls.first().file.fileName, QStringLiteral("Home"));
-        QCOMPARE(QFileInfo(page->tag()).size(), 0);
-        QFile::remove(page->tag());
+        QCOMPARE(QFileInfo(page->filePath()).size(), 0);
+        QFile::remove(page->filePath());
     }
 
     void unreadableTemplateIsReported()
     {
         QVERIFY(addThroughDialog("a.htm", "Home", pageWith("x")));
-        const int pages = int(m_main->documents().size());
+        const int pages = int(m_main->pages().size());
         // Gone behind the program's back: the entry stays until the next rebuild.
         QFile::remove(Templates::filePath("a.htm"));
         QVERIFY(!commands().openTemplate(0));
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{{"Pelmora Note:", "Unable to open Template"}}));
-        QTRY_COMPARE(int(m_main->documents().size()), pages);
+        QTRY_COMPARE(int(m_main->pages().size()), pages);
 
         scriptedPrompter().clear();
         QVERIFY(!commands().openTemplate(3));
@@ -263,14 +263,14 @@ private slots:
         QCOMPARE(m_main->mnuOptsTempList[0]->text(), QStringLiteral("Q&&A"));
         QCOMPARE(shownEntries(), QStringList{"Q&A"});
         m_main->mnuOptsTempList[0]->trigger();
-        QCOMPARE(m_main->activeChild()->windowTitle(), QStringLiteral("Q&A"));
+        QCOMPARE(m_main->activePage()->windowTitle(), QStringLiteral("Q&A"));
     }
 
     void organizeDialogEnablingRules()
     {
         QVERIFY(addThroughDialog("a.htm", "Home", pageWith("x")));
         QVERIFY(addThroughDialog("b.htm", "Blog", pageWith("y")));
-        frmTemplatesOrg dialog(commands(), m_main.get());
+        OrganizeTemplatesDialog dialog(commands(), m_main.get());
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Organize Templates"));
         QCOMPARE(dialog.cboTemplates->count(), 2);
@@ -289,7 +289,7 @@ private slots:
 
         // ReName without a template: Enter works, the name box waits for a template.
         dialog.optChange[0]->click();
-        QCOMPARE(dialog.mode(), frmTemplatesOrg::Mode::Rename);
+        QCOMPARE(dialog.mode(), OrganizeTemplatesDialog::Mode::Rename);
         QVERIFY(dialog.cmdEnter->isEnabled());
         QVERIFY(!dialog.txtRename->isEnabled());
         dialog.cmdEnter->click();
@@ -301,7 +301,7 @@ private slots:
         QTRY_COMPARE(dialog.txtRename->selectedText(), QStringLiteral("Enter Name for Template"));
 
         dialog.optChange[1]->click();
-        QCOMPARE(dialog.mode(), frmTemplatesOrg::Mode::Delete);
+        QCOMPARE(dialog.mode(), OrganizeTemplatesDialog::Mode::Delete);
         dialog.cmdCancel->click();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(shownEntries(), (QStringList{"Blog", "Home"}));
@@ -320,7 +320,7 @@ private slots:
         QFETCH(QStringList, expected);
         QVERIFY(addThroughDialog("a.htm", "Home", pageWith("x")));
         QVERIFY(addThroughDialog("b.htm", "Blog", pageWith("y")));
-        frmTemplatesOrg dialog(commands(), m_main.get());
+        OrganizeTemplatesDialog dialog(commands(), m_main.get());
         dialog.show();
         dialog.optChange[0]->click();
         dialog.cboTemplates->setCurrentIndex(1);
@@ -335,7 +335,7 @@ private slots:
     {
         QVERIFY(addThroughDialog("a.htm", "Home", pageWith("x")));
         QVERIFY(addThroughDialog("b.htm", "Blog", pageWith("y")));
-        frmTemplatesOrg dialog(commands(), m_main.get());
+        OrganizeTemplatesDialog dialog(commands(), m_main.get());
         dialog.show();
         dialog.cboTemplates->setCurrentIndex(1);
         dialog.optChange[1]->click();
@@ -364,7 +364,7 @@ private slots:
     {
         QVERIFY(addThroughDialog("a.htm", "Home", pageWith("x")));
         QFile::remove(Templates::filePath("a.htm"));
-        frmTemplatesOrg dialog(commands(), m_main.get());
+        OrganizeTemplatesDialog dialog(commands(), m_main.get());
         dialog.show();
         dialog.cboTemplates->setCurrentIndex(0);
         dialog.optChange[1]->click();

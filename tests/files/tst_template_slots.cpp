@@ -1,6 +1,6 @@
-#include "files/CRegSettings.h"
-#include "files/SettingsStore.h"
-#include "files/Templates.h"
+#include "core/files/EditorSettings.h"
+#include "core/files/SettingsStore.h"
+#include "core/files/Templates.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -57,9 +57,9 @@ private slots:
     void slotsLiveUnderTheirSectionsAndKeys()
     {
         Templates::writeSlot(4, {"t.htm", "My Cool Template"});
-        CRegSettings reg;
-        QCOMPARE(reg.GetRegSetting("templateNames", "4", ""), QStringLiteral("t.htm"));
-        QCOMPARE(reg.GetRegSetting("templateIDs", "4", ""), QStringLiteral("My Cool Template"));
+        EditorSettings reg;
+        QCOMPARE(reg.value("templateNames", "4", ""), QStringLiteral("t.htm"));
+        QCOMPARE(reg.value("templateIDs", "4", ""), QStringLiteral("My Cool Template"));
     }
 
     void rebuildKeepsUsableSlotsInOrder_data()

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/frmNotePad.h"
-#include "files/AppSettings.h"
-#include "ftp/SiteList.h"
+#include "shell/MainWindow.h"
+#include "core/files/AppSettings.h"
+#include "core/ftp/SiteList.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QTest>
@@ -10,13 +10,13 @@
 
 // A clean start for a test of the site list's windows: no stored site, no recorded
 // message, and a shown main window at pos that fits on the screen.
-inline std::unique_ptr<frmNotePad> freshSiteTestWindow(const QPoint &pos)
+inline std::unique_ptr<MainWindow> freshSiteTestWindow(const QPoint &pos)
 {
-    deleteAppSetting(SiteList::sitesSection);
-    deleteAppSetting(SiteList::namesSection);
-    deleteAppSetting(SiteList::passesSection);
+    AppSettings::remove(SiteList::sitesSection);
+    AppSettings::remove(SiteList::namesSection);
+    AppSettings::remove(SiteList::passesSection);
     scriptedPrompter().clear();
-    auto main = std::make_unique<frmNotePad>();
+    auto main = std::make_unique<MainWindow>();
     main->tempPath = QStringLiteral("/tmp/");
     main->move(pos);
     // Whole on the (small) test screen, so windows placed at its corner are too.

@@ -1,5 +1,5 @@
 #include "FtpServerFixture.h"
-#include "ftp/FtpClient.h"
+#include "core/ftp/FtpClient.h"
 #include "support/TestMain.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ftp/FtpListing.h"
+#include "core/ftp/FtpListing.h"
 #include "support/TestMain.h"
 
 #include <QTest>

@@ -1,15 +1,15 @@
 #include "FtpServerFixture.h"
 #include "SiteTestSupport.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/AppSettings.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "core/files/AppSettings.h"
 #include "files/FileCommands.h"
-#include "ftp/Scrambler.h"
+#include "core/ftp/Scrambler.h"
 #include "ftp/SiteCommands.h"
-#include "ftp/SiteList.h"
-#include "ftp/frmConnect.h"
-#include "ftp/frmUpload.h"
+#include "core/ftp/SiteList.h"
+#include "ftp/ConnectionStatusWindow.h"
+#include "ftp/RemoteBrowserWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -28,7 +28,7 @@ using namespace SiteList;
 
 namespace {
 
-QStringList shown(const frmUpload *b)
+QStringList shown(const RemoteBrowserWindow *b)
 {
     QStringList l;
     for (int i = 0; i < b->lstRemoteFiles->count(); ++i)
@@ -36,7 +36,7 @@ QStringList shown(const frmUpload *b)
     return l;
 }
 
-bool select(frmUpload *b, const QString &text)
+bool select(RemoteBrowserWindow *b, const QString &text)
 {
     const auto items = b->lstRemoteFiles->findItems(text, Qt::MatchExactly);
     if (items.isEmpty())
@@ -45,10 +45,10 @@ bool select(frmUpload *b, const QString &text)
     return true;
 }
 
-void doubleClick(frmUpload *b, const QString &text)
+void doubleClick(RemoteBrowserWindow *b, const QString &text)
 {
     QVERIFY2(select(b, text), qPrintable(text));
-    b->lstRemoteFiles_DblClick();
+    b->openEntry();
 }
 
 } // namespace
@@ -57,7 +57,7 @@ class TestRemoteBrowser : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<frmNotePad> main;
+    std::unique_ptr<MainWindow> main;
     std::unique_ptr<FtpServerFixture> server;
 
     bool startServer(FtpServerFixture::Options o = {})
@@ -85,7 +85,7 @@ class TestRemoteBrowser : public QObject
                      savePassword, scrambleKey());
         main->siteCommands()->loadSiteMenu();
     }
-    frmUpload *open(int index = 0)
+    RemoteBrowserWindow *open(int index = 0)
     {
         siteIndex = index;
         return main->siteCommands()->openBrowser();
@@ -120,7 +120,7 @@ private slots:
     }
     void cleanup()
     {
-        if (frmUpload *b = main->siteCommands()->browser())
+        if (RemoteBrowserWindow *b = main->siteCommands()->browser())
             b->closeBrowser();
         main.reset();
         server.reset();
@@ -139,7 +139,7 @@ private slots:
         o.noMlsd = noMlsd;
         QVERIFY(startServer(o));
         storeSite(true);
-        frmUpload *b = open();
+        RemoteBrowserWindow *b = open();
         QVERIFY(b);
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(b->isVisible());
@@ -179,7 +179,7 @@ private slots:
         main->resize(200, main->height());
         main->move(screen.topLeft());
         QTRY_COMPARE(main->frameGeometry().topLeft(), screen.topLeft());
-        frmUpload *b = open();
+        RemoteBrowserWindow *b = open();
         QVERIFY(b);
         QVERIFY2(screen.contains(b->frameGeometry()), qPrintable(QStringLiteral("%1,%2").arg(b->x()).arg(b->y())));
         QCOMPARE(b->frameGeometry().left(), screen.left());
@@ -190,7 +190,7 @@ private slots:
     {
         QVERIFY(startServer());
         storeSite(true);
-        frmUpload *b = open();
+        RemoteBrowserWindow *b = open();
         QVERIFY(b);
         QCOMPARE(b->cmdPassword->text(), QStringLiteral("Enter Password"));
         QCOMPARE(b->cmdUpDir->text(), QStringLiteral("Move Up a Directory"));
@@ -213,11 +213,11 @@ private slots:
         QVERIFY(startServer());
         storeSite(false);
         // Typing starts in a page; the password must not land there.
-        frmChild *page = main->fileCommands()->newDocument();
+        PageWindow *page = main->fileCommands()->newDocument();
         QVERIFY(page);
         main->activateWindow();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->txtPad()));
-        frmUpload *b = open();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->editor()));
+        RemoteBrowserWindow *b = open();
         QVERIFY(b);
         QVERIFY(b->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->txtCurDir));
@@ -280,10 +280,10 @@ private slots:
     {
         QVERIFY(startServer());
         storeSite(false);
-        frmUpload *b = open();
+        RemoteBrowserWindow *b = open();
         QVERIFY(b);
         b->txtCurDir->setText("wrong");
-        b->cmdPassword_Click();
+        b->enterPassword();
         expectOnly("NOT CONNECTED", "Cannot connect to FTP site...", MsgIcon::Information);
         QCOMPARE(main->siteCommands()->browser(), b);
         QVERIFY(b->notConnected());
@@ -305,7 +305,7 @@ private slots:
     {
         QVERIFY(startServer());
         storeSite(true);
-        frmUpload *b = open();
+        RemoteBrowserWindow *b = open();
         QVERIFY(b);
         doubleClick(b, "images/");
         QCOMPARE(open(5), b);
@@ -317,7 +317,7 @@ private slots:
     {
         QVERIFY(startServer());
         storeSite(true);
-        frmUpload *b = open();
+        RemoteBrowserWindow *b = open();
         QVERIFY(b);
         const QStringList top = shown(b);
 
@@ -357,7 +357,7 @@ private slots:
         o.startDir = "/sub";
         QVERIFY(startServer(o));
         storeSite(true);
-        frmUpload *b = open();
+        RemoteBrowserWindow *b = open();
         QVERIFY(b);
         QCOMPARE(b->homeDir(), QStringLiteral("/sub"));
         QVERIFY(!b->cmdUpDir->isEnabled());
@@ -372,7 +372,7 @@ private slots:
     {
         QVERIFY(startServer());
         storeSite(true);
-        frmUpload *b = open();
+        RemoteBrowserWindow *b = open();
         QVERIFY(b);
         doubleClick(b, "empty/");
         QCOMPARE(b->lstRemoteFiles->count(), 0);
@@ -389,7 +389,7 @@ private slots:
         server->writeFile("line\nbreak.htm", "x");
         server->writeFile(QString(250, 'n') + ".htm", "x");   // 254 characters: fine
         storeSite(true);
-        frmUpload *b = open();
+        RemoteBrowserWindow *b = open();
         QVERIFY(b);
         const QStringList list = shown(b);
         QVERIFY(list.contains(QString(250, 'n') + ".htm"));
@@ -414,7 +414,7 @@ private slots:
         QFETCH(QString, menu);
         QVERIFY(startServer());
         storeSite(true);
-        frmUpload *b = open();
+        RemoteBrowserWindow *b = open();
         QVERIFY(b);
         if (!entry.isEmpty())
             QVERIFY(select(b, entry));
@@ -426,7 +426,7 @@ private slots:
     {
         QVERIFY(startServer());
         storeSite(true);
-        frmUpload *b = open();
+        RemoteBrowserWindow *b = open();
         QVERIFY(b);
         QVERIFY(QTest::qWaitForWindowExposed(b));
         const auto items = b->lstRemoteFiles->findItems("index.html", Qt::MatchExactly);
@@ -446,7 +446,7 @@ private slots:
         QVERIFY(startServer(o));
         storeSite(true);
         connect(main->siteCommands(), &SiteCommands::browserCreated, this,
-                [](frmUpload *b) { b->client().setTimeouts(2, 2, 2); });
+                [](RemoteBrowserWindow *b) { b->client().setTimeouts(2, 2, 2); });
         QVERIFY(!open());
         expectOnly("NOT CONNECTED", "Cannot connect to FTP site...", MsgIcon::Information);
     }
@@ -457,8 +457,8 @@ private slots:
         o.silent = true;
         QVERIFY(startServer(o));
         storeSite(true);
-        QPointer<frmUpload> browser;
-        connect(main->siteCommands(), &SiteCommands::browserCreated, this, [&](frmUpload *b) { browser = b; });
+        QPointer<RemoteBrowserWindow> browser;
+        connect(main->siteCommands(), &SiteCommands::browserCreated, this, [&](RemoteBrowserWindow *b) { browser = b; });
         // A Cancel that did not take would meet the dialog again and be pressed again.
         int presses = 0;
         QTimer poll;
@@ -480,14 +480,14 @@ private slots:
     {
         QVERIFY(startServer());
         storeSite(true);
-        frmChild *page = main->fileCommands()->newDocument();
+        PageWindow *page = main->fileCommands()->newDocument();
         QVERIFY(page);
-        QPointer<frmUpload> b = open();
+        QPointer<RemoteBrowserWindow> b = open();
         QVERIFY(b);
         b->cmdShut->click();
         QVERIFY(!main->siteCommands()->browser());
         QTRY_VERIFY(!b);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->txtPad()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->editor()));
         // A new browser opens a new session.
         QVERIFY(open());
     }

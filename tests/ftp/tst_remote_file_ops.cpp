@@ -1,6 +1,6 @@
 #include "FtpServerFixture.h"
-#include "ftp/FtpClient.h"
-#include "ftp/RemoteFileOps.h"
+#include "core/ftp/FtpClient.h"
+#include "core/ftp/RemoteFileOps.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 // The browser window's part, over a real connection: the commands see the same
 // current directory, path box and list reads the window gives them.
-class TestBrowser : public RemoteBrowser
+class TestBrowser : public RemoteFolderView
 {
 public:
     FtpClient client;

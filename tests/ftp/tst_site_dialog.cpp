@@ -1,13 +1,13 @@
 #include "SiteTestSupport.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/AppSettings.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "core/files/AppSettings.h"
 #include "files/FileCommands.h"
-#include "ftp/Scrambler.h"
+#include "core/ftp/Scrambler.h"
 #include "ftp/SiteCommands.h"
-#include "ftp/SiteList.h"
-#include "ftp/frmCrypt.h"
+#include "core/ftp/SiteList.h"
+#include "ftp/AddSiteDialog.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -24,17 +24,17 @@ class TestSiteDialog : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<frmNotePad> main;
+    std::unique_ptr<MainWindow> main;
 
-    frmCrypt *openDialog()
+    AddSiteDialog *openDialog()
     {
         main->mnuUploadSite->trigger();
-        frmCrypt *d = main->siteCommands()->addSiteDialog();
+        AddSiteDialog *d = main->siteCommands()->addSiteDialog();
         if (!QTest::qWaitForWindowActive(d))
             qWarning("dialog not active");
         return d;
     }
-    void fill(frmCrypt *d, const QString &url, const QString &name, const QString &pw, bool save)
+    void fill(AddSiteDialog *d, const QString &url, const QString &name, const QString &pw, bool save)
     {
         d->txtURL->setText(url);
         d->txtName->setText(name);
@@ -52,7 +52,7 @@ private slots:
 
     void dialogOpensEmptyOnTopAtTheTopRight()
     {
-        frmCrypt *d = openDialog();
+        AddSiteDialog *d = openDialog();
         QVERIFY(d->isVisible());
         QVERIFY(!d->isModal());
         QCOMPARE(d->windowTitle(), QStringLiteral(" ADD An Upload Site"));
@@ -93,9 +93,9 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, password);
         QFETCH(bool, save);
-        frmCrypt *d = openDialog();
+        AddSiteDialog *d = openDialog();
         fill(d, url, name, password, save);
-        d->cmdSetVal_Click();
+        d->checkAddress();
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const auto &c = scriptedPrompter().calls.first();
         QCOMPARE(c.title, QStringLiteral("REMINDER"));
@@ -123,7 +123,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, target);
         QFETCH(bool, warned);
-        frmCrypt *d = openDialog();
+        AddSiteDialog *d = openDialog();
         QTRY_COMPARE(QApplication::focusWidget(), d->txtURL);
         d->txtURL->setText(typed);
         QWidget *to = target == "name" ? static_cast<QWidget *>(d->txtName)
@@ -143,14 +143,14 @@ private slots:
 
     void storingFillsTheMenuAndCloses()
     {
-        frmChild *page = main->fileCommands()->newDocument();
+        PageWindow *page = main->fileCommands()->newDocument();
         QVERIFY(page);
-        frmCrypt *d = openDialog();
+        AddSiteDialog *d = openDialog();
         fill(d, "ftp.first.com", "me", "secret", true);
         d->cmdSetVal->click();
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(!d->isVisible());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->txtPad()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->editor()));
         QCOMPARE(site(0).url, QStringLiteral("ftp.first.com"));
         QCOMPARE(scramblePassword(site(0).storedPassword, scrambleKey()), QStringLiteral("secret"));
         QVERIFY(marker().isEmpty());
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(d->txtURL->text().isEmpty());
         QVERIFY(d->txtPassWord->text().isEmpty());
         fill(d, "R&D.site.com", "you", "typed", false);
-        d->cmdSetVal_Click();
+        d->checkAddress();
         QCOMPARE(site(0).storedPassword, QString());
         QCOMPARE(site(1).url, QStringLiteral("ftp.first.com"));
         QCOMPARE(main->mnuUploadSites[0]->text(), QStringLiteral("R&&D.site.com"));
@@ -174,10 +174,10 @@ private slots:
     {
         storeNewSite("ftp.a.com", "u", "", false, scrambleKey());
         storeNewSite("ftp.b.com", "u", "", false, scrambleKey());
-        saveAppSetting(namesSection, markerKey, "1");
-        frmCrypt *d = openDialog();
+        AppSettings::setValue(namesSection, markerKey, "1");
+        AddSiteDialog *d = openDialog();
         fill(d, "ftp.a.com", "other", "", false);
-        d->cmdSetVal_Click();
+        d->checkAddress();
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const auto &c = scriptedPrompter().calls.first();
         QCOMPARE(c.title, QStringLiteral("REDUNDANT LOCATION"));
@@ -186,14 +186,14 @@ private slots:
         QVERIFY(d->isVisible());
         QCOMPARE(d->txtName->text(), QStringLiteral("other"));
         QCOMPARE(marker(), QStringLiteral("1"));
-        QCOMPARE(getAllAppSettings(sitesSection).size(), 2);
+        QCOMPARE(AppSettings::values(sitesSection).size(), 2);
     }
 
     void menuSlotsAndTheCheckMark()
     {
         for (int p = 11; p >= 0; --p)
             storeNewSite(QStringLiteral("s%1.com").arg(p), "u", "", false, scrambleKey());
-        saveAppSetting(namesSection, markerKey, "3");
+        AppSettings::setValue(namesSection, markerKey, "3");
         main->siteCommands()->loadSiteMenu();
         for (int i = 0; i < 13; ++i) {
             QCOMPARE(main->mnuUploadSites[i]->isVisible(), i < 11);

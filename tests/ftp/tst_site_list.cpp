@@ -1,6 +1,6 @@
-#include "files/AppSettings.h"
-#include "ftp/Scrambler.h"
-#include "ftp/SiteList.h"
+#include "core/files/AppSettings.h"
+#include "core/ftp/Scrambler.h"
+#include "core/ftp/SiteList.h"
 #include "support/TestMain.h"
 
 #include <QTest>
@@ -11,9 +11,9 @@ namespace {
 
 void clearSites()
 {
-    deleteAppSetting(sitesSection);
-    deleteAppSetting(namesSection);
-    deleteAppSetting(passesSection);
+    AppSettings::remove(sitesSection);
+    AppSettings::remove(namesSection);
+    AppSettings::remove(passesSection);
 }
 
 // Fills positions 0..n-1 as "site<p>.example.com" / "user<p>" / "pass<p>" (unscrambled).
@@ -21,9 +21,9 @@ void seed(int n)
 {
     for (int p = 0; p < n; ++p) {
         const QString k = QString::number(p);
-        saveAppSetting(sitesSection, k, QStringLiteral("site%1.example.com").arg(p));
-        saveAppSetting(namesSection, k, QStringLiteral("user%1").arg(p));
-        saveAppSetting(passesSection, k, QStringLiteral("pass%1").arg(p));
+        AppSettings::setValue(sitesSection, k, QStringLiteral("site%1.example.com").arg(p));
+        AppSettings::setValue(namesSection, k, QStringLiteral("user%1").arg(p));
+        AppSettings::setValue(passesSection, k, QStringLiteral("pass%1").arg(p));
     }
 }
 
@@ -114,7 +114,7 @@ private slots:
         QFETCH(int, countAfter);
         seed(existing);
         if (!marker.isEmpty())
-            saveAppSetting(namesSection, markerKey, marker);
+            AppSettings::setValue(namesSection, markerKey, marker);
 
         QCOMPARE(storeNewSite(QStringLiteral("new.example.com"), QStringLiteral("newuser"), QStringLiteral("pw"),
                               true, QStringLiteral("kqv507")),
@@ -128,22 +128,22 @@ private slots:
             QCOMPARE(site(p).user, QStringLiteral("user%1").arg(p - 1));
             QCOMPARE(site(p).storedPassword, QStringLiteral("pass%1").arg(p - 1));
         }
-        QCOMPARE(getAllAppSettings(sitesSection).size(), countAfter);
+        QCOMPARE(AppSettings::values(sitesSection).size(), countAfter);
         QVERIFY(site(12).url.isEmpty());
         QCOMPARE(SiteList::marker(), markerAfter);
         // The marker is never counted among the user names.
-        QCOMPARE(getAllAppSettings(namesSection).size(), countAfter + (markerAfter.isEmpty() ? 0 : 1));
+        QCOMPARE(AppSettings::values(namesSection).size(), countAfter + (markerAfter.isEmpty() ? 0 : 1));
     }
 
     void duplicatesAreRefusedExactly()
     {
         seed(3);
-        saveAppSetting(namesSection, markerKey, QStringLiteral("2"));
+        AppSettings::setValue(namesSection, markerKey, QStringLiteral("2"));
         QCOMPARE(storeNewSite(QStringLiteral("site1.example.com"), QStringLiteral("x"), QString(), false, "kqv507"),
                  StoreResult::Duplicate);
         QCOMPARE(SiteList::marker(), QStringLiteral("2"));
         QCOMPARE(site(0).url, QStringLiteral("site0.example.com"));
-        QCOMPARE(getAllAppSettings(sitesSection).size(), 3);
+        QCOMPARE(AppSettings::values(sitesSection).size(), 3);
 
         // Letter case makes another site.
         QCOMPARE(storeNewSite(QStringLiteral("SITE1.example.com"), QStringLiteral("x"), QString(), false, "kqv507"),
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(storeNewSite(QStringLiteral("a.com"), QStringLiteral("u"), QStringLiteral("typed"), false, "kqv507"),
                  StoreResult::Stored);
         QCOMPARE(site(0).storedPassword, QString());
-        QCOMPARE(getAllAppSettings(passesSection).size(), 1);
+        QCOMPARE(AppSettings::values(passesSection).size(), 1);
     }
 
     void urlChecks_data()
@@ -197,7 +197,7 @@ private slots:
         QFETCH(QString, marker);
         seed(sites);
         if (!marker.isEmpty())
-            saveAppSetting(namesSection, markerKey, marker);
+            AppSettings::setValue(namesSection, markerKey, marker);
         const auto state = menuState();
         QVERIFY(state);
         QCOMPARE(state->captions.size(), 13);
@@ -211,7 +211,7 @@ private slots:
 
     void emptyListLeavesTheMenuAlone()
     {
-        saveAppSetting(namesSection, markerKey, QStringLiteral("0"));
+        AppSettings::setValue(namesSection, markerKey, QStringLiteral("0"));
         QVERIFY(isEmpty());
         QVERIFY(!menuState());
     }

@@ -1,14 +1,14 @@
 #include "FtpServerFixture.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/AppSettings.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "core/files/AppSettings.h"
 #include "files/FileCommands.h"
-#include "ftp/Scrambler.h"
+#include "core/ftp/Scrambler.h"
 #include "ftp/SiteCommands.h"
 #include "ftp/UploadCommands.h"
-#include "ftp/frmToUp.h"
-#include "ftp/frmUpload.h"
+#include "ftp/SiteChooserDialog.h"
+#include "ftp/RemoteBrowserWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -32,16 +32,16 @@ using Msg = QPair<QString, QString>;
 void clearSites()
 {
     for (const char *section : {"FTP Sites", "FTP Names", "FTP Passes"})
-        deleteAppSetting(QString::fromLatin1(section));
+        AppSettings::remove(QString::fromLatin1(section));
 }
 
 // Stores a site at position p as the site list keeps it.
 void putSite(int p, const QString &url, const QString &user, const QString &password)
 {
     const QString key = QString::number(p);
-    saveAppSetting("FTP Sites", key, url);
-    saveAppSetting("FTP Names", key, user);
-    saveAppSetting("FTP Passes", key, password.isEmpty() ? QString() : scramblePassword(password, scrambleKey()));
+    AppSettings::setValue("FTP Sites", key, url);
+    AppSettings::setValue("FTP Names", key, user);
+    AppSettings::setValue("FTP Passes", key, password.isEmpty() ? QString() : scramblePassword(password, scrambleKey()));
 }
 
 void writeLocal(const QString &path, const QByteArray &data)
@@ -57,7 +57,7 @@ QByteArray readLocal(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void selectEntry(frmUpload *browser, const QString &text)
+void selectEntry(RemoteBrowserWindow *browser, const QString &text)
 {
     const QList<QListWidgetItem *> found = browser->lstRemoteFiles->findItems(text, Qt::MatchExactly);
     QVERIFY2(!found.isEmpty(), qPrintable(text));
@@ -85,10 +85,10 @@ class UploadCommandsTest : public QObject
     Q_OBJECT
 
     FtpServerFixture m_server;
-    std::unique_ptr<frmNotePad> m_main;
+    std::unique_ptr<MainWindow> m_main;
     QString m_local;
 
-    frmUpload *browser() const { return m_main->siteCommands()->browser(); }
+    RemoteBrowserWindow *browser() const { return m_main->siteCommands()->browser(); }
 
     // Sites 0-3 on the loopback server, all logging in; the URLs differ by a trailing dot.
     void storeFourSites(const QString &marker = QString())
@@ -98,16 +98,16 @@ class UploadCommandsTest : public QObject
             putSite(i, QStringLiteral("127.0.0.1:%1").arg(m_server.port()) + (i ? "#" + QString::number(i) : QString()),
                     m_server.user(), i == 2 ? QString() : m_server.password());
         if (!marker.isEmpty())
-            saveAppSetting("FTP Names", "99", marker);
+            AppSettings::setValue("FTP Names", "99", marker);
         m_main->siteCommands()->loadSiteMenu();
     }
 
-    frmUpload *openSiteZero()
+    RemoteBrowserWindow *openSiteZero()
     {
         clearSites();
         putSite(0, m_server.hostPort(), m_server.user(), m_server.password());
         m_main->uploadCommands()->uploadFile();
-        frmUpload *b = browser();
+        RemoteBrowserWindow *b = browser();
         if (b && b->notConnected())
             return nullptr;
         return b;
@@ -129,14 +129,14 @@ private slots:
         QDir().mkpath(m_server.root());
         m_server.writeFile("page.htm", "<p>remote</p>\n");
         m_server.makeDir("empty.d");
-        m_main = std::make_unique<frmNotePad>();
+        m_main = std::make_unique<MainWindow>();
         m_main->tempPath = m_local + "/tmp/";
         clearSites();
     }
 
     void cleanup()
     {
-        if (frmUpload *b = browser())
+        if (RemoteBrowserWindow *b = browser())
             b->closeBrowser();
         m_main.reset();
     }
@@ -156,7 +156,7 @@ private slots:
         putSite(0, m_server.hostPort(), m_server.user(), m_server.password());
         putSite(1, m_server.hostPort(), m_server.user(), m_server.password());
         if (!marker.isEmpty())
-            saveAppSetting("FTP Names", "99", marker);
+            AppSettings::setValue("FTP Names", "99", marker);
         m_main->uploadCommands()->uploadFile();
 
         if (opened < 0) {
@@ -167,14 +167,14 @@ private slots:
         }
         QVERIFY(browser());
         QCOMPARE(browser()->site(), opened);
-        QCOMPARE(getAppSetting("FTP Names", "99"), QString::number(opened));
+        QCOMPARE(AppSettings::value("FTP Names", "99"), QString::number(opened));
     }
 
     void chooserShowsTheSlotsSite()
     {
         storeFourSites();
         m_main->mnuUploadSites[1]->trigger();
-        frmToUp *chooser = m_main->uploadCommands()->chooser();
+        SiteChooserDialog *chooser = m_main->uploadCommands()->chooser();
         QVERIFY(chooser && chooser->isVisible() && chooser->isModal());
         QCOMPARE(chooser->windowTitle(), QStringLiteral("127.0.0.1:%1#1").arg(m_server.port()));
         QCOMPARE(chooser->siteText(), QStringLiteral("Connect to this site or\r\nDelete entry from FTP list."));
@@ -225,7 +225,7 @@ private slots:
         storeFourSites("3");
         const QStringList before = [] {
             QStringList urls;
-            for (const auto &pair : getAllAppSettings("FTP Sites"))
+            for (const auto &pair : AppSettings::values("FTP Sites"))
                 urls << pair.second;
             return urls;
         }();
@@ -256,7 +256,7 @@ private slots:
         if (removed)
             expected.removeAt(position);
         QStringList stored, shown;
-        for (const auto &pair : getAllAppSettings("FTP Sites"))
+        for (const auto &pair : AppSettings::values("FTP Sites"))
             stored << pair.second;
         QCOMPARE(stored, expected);
         for (QAction *slot : m_main->mnuUploadSites)
@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(shown, expected);
         // The marker keeps naming the same site: 3 becomes 2 after a removal above it.
         const int marker = removed ? 2 : 3;
-        QCOMPARE(getAppSetting("FTP Names", "99"), QString::number(marker));
+        QCOMPARE(AppSettings::value("FTP Names", "99"), QString::number(marker));
         for (int i = 0; i < 13; ++i)
             QCOMPARE(m_main->mnuUploadSites[i]->isChecked(), i == marker);
     }
@@ -274,19 +274,19 @@ private slots:
     {
         clearSites();
         putSite(0, "only.example", "u", "");
-        saveAppSetting("FTP Names", "99", "0");
+        AppSettings::setValue("FTP Names", "99", "0");
         m_main->siteCommands()->loadSiteMenu();
         m_main->mnuUploadSites[0]->trigger();
         m_main->uploadCommands()->chooser()->cmdDelete->click();
         for (const char *section : {"FTP Sites", "FTP Names", "FTP Passes"})
-            QVERIFY(getAllAppSettings(QString::fromLatin1(section)).isEmpty());
+            QVERIFY(AppSettings::values(QString::fromLatin1(section)).isEmpty());
         for (QAction *slot : m_main->mnuUploadSites)
             QVERIFY(!slot->isVisible() && !slot->isChecked());
     }
 
     void browserPopupsRunTheFileCommands()
     {
-        frmUpload *b = openSiteZero();
+        RemoteBrowserWindow *b = openSiteZero();
         QVERIFY(b);
         selectEntry(b, "page.htm");
         b->mnuRClist[0]->trigger();
@@ -324,28 +324,28 @@ private slots:
 
     void currentPageUploadSendsTheSavedFile()
     {
-        frmUpload *b = openSiteZero();
+        RemoteBrowserWindow *b = openSiteZero();
         QVERIFY(b);
         b->cmdUp->click();
         QCOMPARE(scriptedPrompter().messageTexts(), QStringList{"No file is currently open."});
 
         scriptedPrompter().clear();
-        frmChild *page = m_main->fileCommands()->newDocument();
-        writeLocal(page->tag(), "a stale file where the new page would go\n");
+        PageWindow *page = m_main->fileCommands()->newDocument();
+        writeLocal(page->filePath(), "a stale file where the new page would go\n");
         b->cmdUp->click();
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<Msg>{{"PRECAUTION", "The Current page SHOULD BE SAVED before uploading."}}));
-        QVERIFY(!QFile::exists(m_server.pathOf(QFileInfo(page->tag()).fileName())));
+        QVERIFY(!QFile::exists(m_server.pathOf(QFileInfo(page->filePath()).fileName())));
 
         // A page saved in the temp folder, or in a folder below it (say /tmp/site/), is a
         // saved page like any other.
         QVERIFY(QDir().mkpath(m_main->tempPath + "site"));
         for (const QString &path : {m_main->tempPath + "inside.htm", m_main->tempPath + "site/below.htm"}) {
             scriptedPrompter().clear();
-            page->txtPad()->setText("<p>saved here</p>");
+            page->editor()->setText("<p>saved here</p>");
             scriptedPrompter().fileAnswers << path;
             m_main->fileCommands()->showFileDialog(false, page); // Save As
-            QCOMPARE(page->tag(), path);
+            QCOMPARE(page->filePath(), path);
             scriptedPrompter().clear();
             b->cmdUp->click();
             QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora", "Upload Complete"}}));
@@ -355,9 +355,9 @@ private slots:
         scriptedPrompter().clear();
         const QString saved = m_local + "/page.htm";
         writeLocal(saved, "<p>saved</p>\r\n");
-        page->setTag(saved);
+        page->setFilePath(saved);
         page->setSavedPath(saved); // as if read from that file
-        page->txtPad()->setText("<p>edited, not saved</p>");
+        page->editor()->setText("<p>edited, not saved</p>");
         b->upTypeOption[2]->setChecked(true); // not consulted: the page goes as text
         b->cmdUp->click();
         QCOMPARE(m_server.readFile("page.htm"), QByteArray("<p>saved</p>\n"));
@@ -374,15 +374,15 @@ private slots:
         clearSites();
         putSite(0, stalling.hostPort(), stalling.user(), stalling.password());
         m_main->uploadCommands()->uploadFile();
-        QPointer<frmUpload> b = browser();
+        QPointer<RemoteBrowserWindow> b = browser();
         QVERIFY(b && !b->notConnected());
         // This server never answers once it stalls: only Cancel ends the call before the
         // default time limits do, and a Cancel that did not take would be pressed again.
 
         const QString saved = m_local + "/page.htm";
         writeLocal(saved, QByteArray(1 << 20, 'x'));
-        frmChild *page = m_main->fileCommands()->newDocument();
-        page->setTag(saved);
+        PageWindow *page = m_main->fileCommands()->newDocument();
+        page->setFilePath(saved);
         page->setSavedPath(saved); // as if read from that file
         QString label;
         int presses = 0;
@@ -408,7 +408,7 @@ private slots:
 
     void droppedFilesAreStoredAndListed()
     {
-        frmUpload *b = openSiteZero();
+        RemoteBrowserWindow *b = openSiteZero();
         QVERIFY(b);
         const QString html = m_local + "/drop.html", gif = m_local + "/drop.gif";
         const QByteArray gifBytes("GIF89a\r\n\x00\x3b", 10);

@@ -1,7 +1,7 @@
-#include "files/AppSettings.h"
-#include "ftp/SiteRemoval.h"
-#include "ftp/TransferType.h"
-#include "ftp/RemotePath.h"
+#include "core/files/AppSettings.h"
+#include "core/ftp/SiteRemoval.h"
+#include "core/ftp/TransferType.h"
+#include "core/ftp/RemotePath.h"
 #include "support/TestMain.h"
 
 #include <QtTest>
@@ -14,20 +14,20 @@ namespace {
 void storeSites(int count)
 {
     for (const char *section : {"FTP Sites", "FTP Names", "FTP Passes"})
-        deleteAppSetting(QString::fromLatin1(section));
+        AppSettings::remove(QString::fromLatin1(section));
     for (int i = 0; i < count; ++i) {
         const QString key = QString::number(i);
-        saveAppSetting("FTP Sites", key, QStringLiteral("site%1.example").arg(i));
-        saveAppSetting("FTP Names", key, QStringLiteral("user%1").arg(i));
+        AppSettings::setValue("FTP Sites", key, QStringLiteral("site%1.example").arg(i));
+        AppSettings::setValue("FTP Names", key, QStringLiteral("user%1").arg(i));
         // A scrambled password may hold code 0 and codes above 127.
-        saveAppSetting("FTP Passes", key, i % 2 ? QString() : QStringLiteral("p%1").arg(i) + QChar(0) + QChar(0xe9));
+        AppSettings::setValue("FTP Passes", key, i % 2 ? QString() : QStringLiteral("p%1").arg(i) + QChar(0) + QChar(0xe9));
     }
 }
 
 QStringList values(const QString &section)
 {
     QStringList out;
-    for (const auto &pair : getAllAppSettings(section))
+    for (const auto &pair : AppSettings::values(section))
         out << pair.first + QLatin1Char('=') + pair.second;
     return out;
 }
@@ -99,9 +99,9 @@ private slots:
         QFETCH(QString, markerAfter);
         QFETCH(QList<int>, remaining);
         storeSites(count);
-        const AppSettingPairs passesBefore = getAllAppSettings("FTP Passes");
+        const AppSettingPairs passesBefore = AppSettings::values("FTP Passes");
         if (!marker.isEmpty())
-            saveAppSetting("FTP Names", "99", marker);
+            AppSettings::setValue("FTP Names", "99", marker);
 
         const SiteListAfterRemoval after = removeStoredSite(position);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/PrintDevice.h"
-#include "services/PrintJob.h"
+#include "core/services/PrintDevice.h"
+#include "core/services/PrintJob.h"
 
 #include <QList>
 #include <QString>

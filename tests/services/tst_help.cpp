@@ -1,14 +1,14 @@
-#include "app/ToolStrip.h"
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
-#include "files/CRegSettings.h"
+#include "shell/ToolStrip.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
-#include "services/HelpLinks.h"
-#include "services/HelpTopics.h"
+#include "core/services/HelpLinks.h"
+#include "core/services/HelpTopics.h"
 #include "services/ServiceCommands.h"
-#include "services/frmAbout.h"
-#include "services/frmHelp.h"
+#include "services/AboutDialog.h"
+#include "services/HelpWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -39,7 +39,7 @@ int openHelpWindows()
 {
     int n = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<frmHelp *>(w) && w->isVisible())
+        if (qobject_cast<HelpWindow *>(w) && w->isVisible())
             ++n;
     return n;
 }
@@ -56,7 +56,7 @@ void expectIndentedParagraphs(const QString &text, int atLeast, int atMost)
 
 void setLink(const char *key, const QString &value)
 {
-    CRegSettings().SaveRegSetting(QStringLiteral("Help Links"), QString::fromLatin1(key), value);
+    EditorSettings().setValue(QStringLiteral("Help Links"), QString::fromLatin1(key), value);
 }
 
 } // namespace
@@ -83,16 +83,16 @@ private slots:
     {
         scriptedPrompter().clear();
         m_urls.opened.clear();
-        CRegSettings().DeleteSetting(QStringLiteral("Help Links"), QString());
+        EditorSettings().remove(QStringLiteral("Help Links"), QString());
     }
 
     void contentsTwiceShowsOneWindow()
     {
-        frmNotePad main;
+        MainWindow main;
         main.move(40, 30);
         main.show();
         main.mnuHelpCont->trigger();
-        frmHelp *help = main.serviceCommands()->helpWindow();
+        HelpWindow *help = main.serviceCommands()->helpWindow();
         QVERIFY(help);
         main.mnuHelpCont->trigger();
         main.runToolButton(16);
@@ -151,9 +151,9 @@ private slots:
     {
         QFETCH(int, index);
         QFETCH(QString, title);
-        frmNotePad main;
+        MainWindow main;
         main.serviceCommands()->showHelp();
-        frmHelp *help = main.serviceCommands()->helpWindow();
+        HelpWindow *help = main.serviceCommands()->helpWindow();
         QCOMPARE(help->Picture2->count(), 17);
         QWidget *button = help->Picture2->button(index);
         QTEST(button->toolTip(), "tip");
@@ -174,9 +174,9 @@ private slots:
 
     void editingButtonsShareOneTopic()
     {
-        frmNotePad main;
+        MainWindow main;
         main.serviceCommands()->showHelp();
-        frmHelp *help = main.serviceCommands()->helpWindow();
+        HelpWindow *help = main.serviceCommands()->helpWindow();
         QStringList shown;
         for (int i = 4; i <= 9; ++i) {
             QTest::mouseClick(help->Picture2->button(i), Qt::LeftButton);
@@ -218,9 +218,9 @@ private slots:
     {
         QFETCH(int, position);
         QFETCH(QString, name);
-        frmNotePad main;
+        MainWindow main;
         main.serviceCommands()->showHelp();
-        frmHelp *help = main.serviceCommands()->helpWindow();
+        HelpWindow *help = main.serviceCommands()->helpWindow();
         QCOMPARE(help->mnuFeatures->title(), QStringLiteral("Features"));
         const QList<QAction *> items = help->mnuFeatures->actions();
         QCOMPARE(items.size(), 16);
@@ -247,15 +247,15 @@ private slots:
 
     void closeHelpItemEndsTheWindow()
     {
-        frmNotePad main;
-        frmChild *page = main.fileCommands()->newDocument();
+        MainWindow main;
+        PageWindow *page = main.fileCommands()->newDocument();
         main.show();
         main.showMaximized();
         main.serviceCommands()->showHelp();
         main.mdiArea()->setFocusPolicy(Qt::StrongFocus);
         main.mdiArea()->setFocus();
-        QVERIFY(main.focusWidget() != page->txtPad());
-        frmHelp *help = main.serviceCommands()->helpWindow();
+        QVERIFY(main.focusWidget() != page->editor());
+        HelpWindow *help = main.serviceCommands()->helpWindow();
         const QList<QAction *> items = help->mnuFeatures->actions();
         QVERIFY(items.at(14)->isSeparator());
         QCOMPARE(items.at(14)->objectName(), QStringLiteral("mnuHelpSep1"));
@@ -264,14 +264,14 @@ private slots:
         help->mnuFeatClose->trigger();
         QTRY_VERIFY(!main.serviceCommands()->helpWindow());
         QVERIFY(!(main.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)));
-        QCOMPARE(main.focusWidget(), static_cast<QWidget *>(page->txtPad()));
+        QCOMPARE(main.focusWidget(), static_cast<QWidget *>(page->editor()));
     }
 
     void pointerOffTheStripFlattensIt()
     {
-        frmNotePad main;
+        MainWindow main;
         main.serviceCommands()->showHelp();
-        frmHelp *help = main.serviceCommands()->helpWindow();
+        HelpWindow *help = main.serviceCommands()->helpWindow();
         help->Picture2->hover(3);
         QCOMPARE(help->Picture2->hotButton(), 3);
         QWidget *client = help->Picture2->parentWidget();
@@ -284,9 +284,9 @@ private slots:
     // Each etched line is a light row over a dark one, at the twips rounded to whole pixels.
     void etchedLinesKeepBothRows()
     {
-        frmNotePad main;
+        MainWindow main;
         main.serviceCommands()->showHelp();
-        frmHelp *help = main.serviceCommands()->helpWindow();
+        HelpWindow *help = main.serviceCommands()->helpWindow();
         QWidget *client = help->Picture2->parentWidget();
         const QImage shot = client->grab().toImage();
         const QColor light(228, 228, 228), dark(128, 128, 128);
@@ -296,10 +296,10 @@ private slots:
 
     void aboutBoxIsOneTopmostWindow()
     {
-        frmNotePad main;
+        MainWindow main;
         main.show();
         main.mnuHelpAbout->trigger();
-        frmAbout *about = main.serviceCommands()->aboutBox();
+        AboutDialog *about = main.serviceCommands()->aboutBox();
         QVERIFY(about);
         main.mnuHelpAbout->trigger();
         QCOMPARE(main.serviceCommands()->aboutBox(), about);
@@ -322,10 +322,10 @@ private slots:
     // Enter on a fresh About box means OK; a link opens from the keyboard only once Tab reaches it.
     void aboutBoxFromTheKeyboard()
     {
-        frmNotePad main;
+        MainWindow main;
         main.show();
         main.serviceCommands()->showAbout();
-        frmAbout *about = main.serviceCommands()->aboutBox();
+        AboutDialog *about = main.serviceCommands()->aboutBox();
         QVERIFY(QTest::qWaitForWindowActive(about));
         QCOMPARE(QApplication::focusWidget(), about->cmdOK);
         const QImage unfocused = about->lblLinks[0]->grab().toImage();
@@ -364,9 +364,9 @@ private slots:
     {
         setLink("Support Email", QStringLiteral("  desk@example.net "));
         setLink("Home Page", QStringLiteral("https://pelmora.example.net/start"));
-        frmNotePad main;
+        MainWindow main;
         main.serviceCommands()->showAbout();
-        frmAbout *about = main.serviceCommands()->aboutBox();
+        AboutDialog *about = main.serviceCommands()->aboutBox();
         QCOMPARE(about->lblLinks[1]->text(), QStringLiteral("https://pelmora.example.net/start"));
         QTest::mouseClick(about->lblLinks[0], Qt::LeftButton);
         QTest::mouseClick(about->lblLinks[1], Qt::LeftButton);
@@ -376,7 +376,7 @@ private slots:
 
     void onlineHelpOpensTheHelpPage()
     {
-        frmNotePad main;
+        MainWindow main;
         main.mnuHelpOnline->trigger();
         QCOMPARE(m_urls.opened.size(), 1);
         QVERIFY(m_urls.opened.first().toString().endsWith(QStringLiteral("Help/index.htm")));

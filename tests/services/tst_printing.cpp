@@ -1,10 +1,10 @@
 #include "RecordingPrinter.h"
 
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "files/FileCommands.h"
-#include "services/PrintJob.h"
+#include "core/services/PrintJob.h"
 #include "services/QtPrintDevice.h"
 #include "services/ServiceCommands.h"
 #include "support/ScriptedPrompter.h"
@@ -196,7 +196,7 @@ private slots:
     void printerErrorIsShownOnce()
     {
         QFETCH(bool, noPrinter);
-        frmNotePad main;
+        MainWindow main;
         main.serviceCommands()->setPrinterFactory([noPrinter]() -> std::unique_ptr<PrintDevice> {
             if (noPrinter)
                 return nullptr;
@@ -231,11 +231,11 @@ private slots:
     {
         QFETCH(bool, fromMenu);
         QFETCH(QString, text);
-        frmNotePad main;
-        frmChild *page = main.fileCommands()->newDocument();
+        MainWindow main;
+        PageWindow *page = main.fileCommands()->newDocument();
         QVERIFY(page);
-        page->setTag(QStringLiteral("/w/p.htm"));
-        page->txtPad()->setText(text);
+        page->setFilePath(QStringLiteral("/w/p.htm"));
+        page->editor()->setText(text);
         int jobs = 0;
         std::shared_ptr<QList<Op>> ops;
         main.serviceCommands()->setPrinterFactory([&]() -> std::unique_ptr<PrintDevice> {
@@ -258,7 +258,7 @@ private slots:
     void realJobWritesPagesReadBackFromPdf()
     {
         const QString pdf = testRootFolder() + QStringLiteral("/job.pdf");
-        frmNotePad main;
+        MainWindow main;
         main.serviceCommands()->setPrinterFactory([pdf] { return std::unique_ptr<PrintDevice>(QtPrintDevice::openPdf(pdf)); });
         QStringList lines;
         for (int i = 1; i <= 150; ++i)

@@ -1,14 +1,14 @@
-#include "app/TxtPad.h"
-#include "app/frmChild.h"
-#include "app/frmNotePad.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
 #include "files/FileCommands.h"
-#include "services/ReplaceEvery.h"
+#include "core/services/ReplaceEvery.h"
 #include "services/ServiceCommands.h"
 #include "services/SpellComponent.h"
 #include "services/SpellDialog.h"
-#include "services/SpellEngine.h"
-#include "services/SpellSession.h"
-#include "services/SpellText.h"
+#include "core/services/SpellEngine.h"
+#include "core/services/SpellSession.h"
+#include "core/services/SpellText.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -94,20 +94,20 @@ class SpellCheckTest : public QObject
     Q_OBJECT
 
 private:
-    frmNotePad *m_main = nullptr;
-    frmChild *m_page = nullptr;
+    MainWindow *m_main = nullptr;
+    PageWindow *m_page = nullptr;
 
     // A fresh main window with one page holding text, checked against en_US.
-    TxtPad *pageWith(const QString &text)
+    PageEditor *pageWith(const QString &text)
     {
         delete m_main;
-        m_main = new frmNotePad;
+        m_main = new MainWindow;
         m_page = m_main->fileCommands()->newDocument();
-        m_page->txtPad()->setText(text);
+        m_page->editor()->setText(text);
         m_page->setModified(false);
         auto &component = static_cast<SpellComponent &>(m_main->serviceCommands()->spellChecker());
         component.locale = QStringLiteral("en_US");
-        return m_page->txtPad();
+        return m_page->editor();
     }
 
     static void expectOnlyCompleted()
@@ -343,7 +343,7 @@ private slots:
     void selectionOfTwoMisspeltWordsIsReplacedAlone()
     {
         const QString page = QStringLiteral("<p class=\"x\">This is wrng and mispelt here.</p>\n<p>Keep teh rest.</p>\n");
-        TxtPad *pad = pageWith(page);
+        PageEditor *pad = pageWith(page);
         pad->select(page.indexOf(QStringLiteral("wrng")), QStringLiteral("wrng and mispelt").size());
         DialogDriver driver({{QStringLiteral("wrng"), QStringLiteral("cmdChange"), QStringLiteral("wrong")},
                              {QStringLiteral("mispelt"), QStringLiteral("cmdChange"), QStringLiteral("misspelt")}});
@@ -360,9 +360,9 @@ private slots:
     void wholePageIsReplacedAndSelected()
     {
         const QString page = QStringLiteral("<html><body title=\"Thsi\">\n<h1>Thsi page</h1>\n\n<p>A tset of teh page.</p>\n</body></html>\n");
-        TxtPad *pad = pageWith(page);
+        PageEditor *pad = pageWith(page);
         pad->setSelStart(10);
-        m_main->lblLineNo->setText(QStringLiteral("Current Line No: 4"));
+        m_main->lineLabel->setText(QStringLiteral("Current Line No: 4"));
         DialogDriver driver({{QStringLiteral("Thsi"), QStringLiteral("cmdChange"), QStringLiteral("This")},
                              {QStringLiteral("tset"), QStringLiteral("cmdIgnore")},
                              {QStringLiteral("teh"), QStringLiteral("cmdChange")}}); // first suggestion
@@ -373,14 +373,14 @@ private slots:
         QCOMPARE(pad->text(), expected);
         QCOMPARE(pad->selStart(), 0);
         QCOMPARE(pad->selLength(), int(expected.size()));
-        QCOMPARE(m_main->lblLineNo->text(), QStringLiteral("Current Line No: 1"));
+        QCOMPARE(m_main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
         QCOMPARE(QApplication::clipboard()->text(), page);
         expectOnlyCompleted();
     }
 
     void changeAllAndIgnoreAllCoverLaterWords()
     {
-        TxtPad *pad = pageWith(QStringLiteral("teh wrng teh\nwrng teh"));
+        PageEditor *pad = pageWith(QStringLiteral("teh wrng teh\nwrng teh"));
         DialogDriver driver({{QStringLiteral("teh"), QStringLiteral("cmdChangeAll"), QStringLiteral("the")},
                              {QStringLiteral("wrng"), QStringLiteral("cmdIgnoreAll")}});
         m_main->serviceCommands()->spellCheck();
@@ -391,7 +391,7 @@ private slots:
     void cancelKeepsTheChangesMadeSoFar()
     {
         const QString page = QStringLiteral("teh one\nwrng two");
-        TxtPad *pad = pageWith(page);
+        PageEditor *pad = pageWith(page);
         DialogDriver driver({{QStringLiteral("teh"), QStringLiteral("cmdChange"), QStringLiteral("the")},
                              {QStringLiteral("wrng"), QStringLiteral("cmdCancel")}});
         m_main->serviceCommands()->spellCheck();
@@ -403,7 +403,7 @@ private slots:
 
     void addedWordIsKnownNextTime()
     {
-        TxtPad *pad = pageWith(QStringLiteral("Pelmoraish words"));
+        PageEditor *pad = pageWith(QStringLiteral("Pelmoraish words"));
         {
             DialogDriver driver({{QStringLiteral("Pelmoraish"), QStringLiteral("cmdAdd")}});
             m_main->serviceCommands()->spellCheck();
@@ -420,7 +420,7 @@ private slots:
 
     void noDictionaryIsAFailureToStart()
     {
-        TxtPad *pad = pageWith(QStringLiteral("teh page"));
+        PageEditor *pad = pageWith(QStringLiteral("teh page"));
         QTemporaryDir empty(testRootFolder() + QStringLiteral("/nodict-XXXXXX"));
         static_cast<SpellComponent &>(m_main->serviceCommands()->spellChecker()).dictionaryFolders = {empty.path()};
         m_main->serviceCommands()->spellCheck();
@@ -435,7 +435,7 @@ private slots:
 
     void emptyPageOrNoPage()
     {
-        TxtPad *pad = pageWith(QString());
+        PageEditor *pad = pageWith(QString());
         m_main->serviceCommands()->spellCheck();
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QCOMPARE(pad->text(), QString());
@@ -443,7 +443,7 @@ private slots:
         m_page->setModified(false);
         delete m_page;
         m_page = nullptr;
-        QVERIFY(!m_main->activeChild());
+        QVERIFY(!m_main->activePage());
         m_main->serviceCommands()->spellCheck();
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{{"Pelmora", "Spell check  failed.\r\nIf problem persists, please contact Pelmora Support."}}));

@@ -1,6 +1,6 @@
 #include "support/TestMain.h"
 
-#include "app/Prompter.h"
+#include "core/common/Prompter.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QDir>

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class MainWindow;
+class QAbstractButton;
+
+// The chart of the 216 web-safe colours: a click pastes the cell's quoted code into
+// the active page (and leaves it on the clipboard) and closes the chart; Esc closes
+// it without touching anything. Each opening starts afresh: the window deletes itself
+// when it closes.
+class ColorChartDialog : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ColorChartDialog(MainWindow &main);
+
+    // The cells by index (row * 12 + column).
+    QList<QAbstractButton *> Text1;
+
+    void Text1_Click(int index);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    MainWindow &m_main;
+};

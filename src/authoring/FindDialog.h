@@ -1,0 +1,42 @@
+#pragma once
+
+#include "authoring/DocumentDialog.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The Find dialog: finds the search text from the caret without regard to letter case,
+// counts the matches from there to the end, and steps through them.
+class FindDialog : public DocumentDialog
+{
+    Q_OBJECT
+
+public:
+    explicit FindDialog(MainWindow &main);
+
+    QLineEdit *txtFind = nullptr;
+    QLabel *lblEnter = nullptr;
+    QLabel *lblResult = nullptr;
+    QPushButton *cmdFind = nullptr;
+    QPushButton *cmdFindNext = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+    // Where Find Next searches from: the end of the match last selected.
+    int nextStart() const { return m_nextStart; }
+
+protected:
+    void place() override;
+    QLineEdit *firstField() const override { return txtFind; }
+
+private:
+    void onTextEdited();
+    void onFindReleased();
+    void runFind();
+    void runFindNext();
+    // The "search from the top" question; Yes searches again from the top.
+    void askFromTop();
+    void selectMatch(PageWindow *page, int pos);
+
+    int m_nextStart = 0;
+};

@@ -1,0 +1,451 @@
+#include "core/files/DocumentFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace DocumentFile {
+namespace {
+
+// Windows-1252 bytes 0x80-0x9F; 0 marks the five bytes the code page leaves unassigned,
+// which map to the same code point (U+0081, U+008D, U+008F, U+0090, U+009D).
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+// The byte for code point c, or -1 when Windows-1252 has none.
+int cp1252Byte(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return int(c);
+    if (c <= 0x9F)
+        return kCp1252High[c - 0x80] == 0 ? int(c) : -1;
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252High[i] == c)
+            return 0x80 + i;
+    return -1;
+}
+
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+bool isValidUtf8(const unsigned char *p, qsizetype n)
+{
+    qsizetype i = 0;
+    while (i < n) {
+        // Plain ASCII eight bytes at a time.
+        while (i + 8 <= n) {
+            quint64 w;
+            std::memcpy(&w, p + i, 8);
+            if (w & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t min = 0, c = 0;
+        if ((b & 0xE0) == 0xC0) {
+            len = 2; min = 0x80; c = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 3; min = 0x800; c = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 4; min = 0x10000; c = b & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n)
+            return false;
+        for (int k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (p[i + k] & 0x3F);
+        }
+        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+void appendUtf8(QByteArray &out, char32_t c)
+{
+    if (c < 0x80) {
+        out.append(char(c));
+    } else if (c < 0x800) {
+        out.append(char(0xC0 | (c >> 6)));
+        out.append(char(0x80 | (c & 0x3F)));
+    } else {
+        out.append(char(0xE0 | (c >> 12)));
+        out.append(char(0x80 | ((c >> 6) & 0x3F)));
+        out.append(char(0x80 | (c & 0x3F)));
+    }
+}
+
+QByteArray cp1252ToUtf8(const QByteArray &bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        char32_t c = b;
+        if (b >= 0x80 && b <= 0x9F && kCp1252High[b - 0x80] != 0)
+            c = kCp1252High[b - 0x80];
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+// Valid UTF-8 to Windows-1252; false when a character has no byte there.
+bool utf8ToCp1252(const QByteArray &utf8, QByteArray *out)
+{
+    out->resize(utf8.size());
+    char *dst = out->data();
+    qsizetype o = 0;
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.constData());
+    const qsizetype n = utf8.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = p[i];
+        char32_t c = b;
+        int len = 1;
+        if (b >= 0xF0) {
+            len = 4; c = b & 0x07;
+        } else if (b >= 0xE0) {
+            len = 3; c = b & 0x0F;
+        } else if (b >= 0xC0) {
+            len = 2; c = b & 0x1F;
+        }
+        if (i + len > n)
+            return false;
+        for (int k = 1; k < len; ++k)
+            c = (c << 6) | (p[i + k] & 0x3F);
+        const int byte = cp1252Byte(c);
+        if (byte < 0)
+            return false;
+        dst[o++] = char(byte);
+        i += len;
+    }
+    out->truncate(o);
+    return true;
+}
+
+QByteArrayView breakBytes(char letter)
+{
+    return letter == 'n' ? QByteArrayView("\n") : letter == 'r' ? QByteArrayView("\r") : QByteArrayView("\r\n");
+}
+
+char letterOf(LineBreak lb)
+{
+    return lb == LineBreak::Lf ? 'n' : lb == LineBreak::Cr ? 'r' : 'c';
+}
+
+// Turns every CR LF, lone CR and lone LF into "\n" and records what the file used.
+// Works on bytes: CR and LF never occur inside a UTF-8 sequence or stand for
+// anything else in Windows-1252.
+QByteArray normalizeBreaks(QByteArray raw, DocumentFormat *format)
+{
+    format->lineBreak = LineBreak::CrLf;
+    format->mixedBreaks.clear();
+    format->mixedTextHash = 0;
+    if (!raw.contains('\r')) {
+        if (raw.contains('\n'))
+            format->lineBreak = LineBreak::Lf;
+        format->finalBreak = raw.endsWith('\n');
+        return raw;
+    }
+    // In place: the text only ever gets shorter, so a large page needs no second buffer.
+    QByteArray out = std::move(raw);
+    char *dst = out.data();
+    qsizetype o = 0;
+    QByteArray kinds;
+    bool mixed = false;
+    const char *src = out.constData();
+    const qsizetype n = out.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // Copy the run up to the next break at once.
+        qsizetype j = i;
+        while (j < n && src[j] != '\r' && src[j] != '\n')
+            ++j;
+        std::memmove(dst + o, src + i, size_t(j - i));
+        o += j - i;
+        if (j >= n)
+            break;
+        char kind = 'n';
+        if (src[j] == '\r') {
+            kind = (j + 1 < n && src[j + 1] == '\n') ? 'c' : 'r';
+            if (kind == 'c')
+                ++j;
+        }
+        dst[o++] = '\n';
+        if (!kinds.isEmpty() && kind != kinds.front())
+            mixed = true;
+        kinds.append(kind);
+        i = j + 1;
+    }
+    out.truncate(o);
+    format->lineBreak = kinds.front() == 'c' ? LineBreak::CrLf : kinds.front() == 'n' ? LineBreak::Lf : LineBreak::Cr;
+    format->finalBreak = out.endsWith('\n');
+    if (mixed)
+        format->mixedBreaks = kinds;
+    return out;
+}
+
+qsizetype countByte(const QByteArray &text, char byte)
+{
+    qsizetype n = 0;
+    const char *p = text.constData();
+    const char *end = p + text.size();
+    while ((p = static_cast<const char *>(std::memchr(p, byte, size_t(end - p))))) {
+        ++n;
+        ++p;
+    }
+    return n;
+}
+
+// "\n" in text becomes the page's break (or each line's own for an unchanged mixed file),
+// plus the final break the format asks for. One pass into a buffer sized in advance.
+QByteArray expandBreaks(const QByteArray &text, const DocumentFormat &format, bool keepMixed)
+{
+    const QByteArrayView lb = breakBytes(letterOf(format.lineBreak));
+    const bool addFinal = format.finalBreak && !text.endsWith('\n');
+    if (lb.size() == 1 && !keepMixed && lb.front() == '\n')
+        return addFinal ? text + '\n' : text;
+    const qsizetype breaks = countByte(text, '\n');
+    QByteArray out(text.size() + breaks + (addFinal ? 2 : 0), Qt::Uninitialized);
+    char *dst = out.data();
+    const char *p = text.constData();
+    const char *end = p + text.size();
+    qsizetype k = 0;
+    while (p < end) {
+        const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        const char *stop = nl ? nl : end;
+        std::memcpy(dst, p, size_t(stop - p));
+        dst += stop - p;
+        if (!nl)
+            break;
+        const QByteArrayView b = keepMixed ? breakBytes(format.mixedBreaks.at(k++)) : lb;
+        std::memcpy(dst, b.data(), size_t(b.size()));
+        dst += b.size();
+        p = nl + 1;
+    }
+    if (addFinal) {
+        std::memcpy(dst, lb.data(), size_t(lb.size()));
+        dst += lb.size();
+    }
+    out.truncate(dst - out.constData());
+    return out;
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+QByteArray decodeUtf8(QByteArray bytes, DocumentFormat *format)
+{
+    DocumentFormat f;
+    QByteArray body = std::move(bytes);
+    if (body.startsWith("\xEF\xBB\xBF")) {
+        f.bom = true;
+        body.remove(0, 3);
+    }
+    body = normalizeBreaks(std::move(body), &f);
+    if (!isValidUtf8(reinterpret_cast<const unsigned char *>(body.constData()), body.size())) {
+        // Every byte means one character; a mark-like start is text too.
+        f.encoding = TextEncoding::Windows1252;
+        if (f.bom) {
+            f.bom = false;
+            body.prepend("\xEF\xBB\xBF");
+        }
+        body = cp1252ToUtf8(body);
+    }
+    if (!f.mixedBreaks.isEmpty())
+        f.mixedTextHash = qHash(body);
+    if (format)
+        *format = f;
+    return body;
+}
+
+QString textOf(const QByteArray &utf8Text)
+{
+    // A mark at the start that was not the file's own is text and stays.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8.decode(utf8Text);
+}
+
+QString decode(const QByteArray &bytes, DocumentFormat *format)
+{
+    return textOf(decodeUtf8(bytes, format));
+}
+
+QByteArray encodeUtf8(const QByteArray &utf8Text, const DocumentFormat &format, DocumentFormat *written)
+{
+    const bool keepMixed = !format.mixedBreaks.isEmpty() && format.mixedBreaks.size() == countByte(utf8Text, '\n')
+                           && qHash(utf8Text) == format.mixedTextHash;
+    DocumentFormat out = format;
+    if (!keepMixed) {
+        out.mixedBreaks.clear();
+        out.mixedTextHash = 0;
+    }
+    QByteArray bytes;
+    if (format.encoding == TextEncoding::Windows1252) {
+        QByteArray single;
+        if (utf8ToCp1252(utf8Text, &single)) {
+            bytes = expandBreaks(single, format, keepMixed);
+        } else {
+            out.encoding = TextEncoding::Utf8;
+            out.bom = false;
+            bytes = expandBreaks(utf8Text, format, keepMixed);
+        }
+    } else {
+        bytes = expandBreaks(utf8Text, format, keepMixed);
+        if (format.bom)
+            bytes.prepend("\xEF\xBB\xBF");
+    }
+    if (written)
+        *written = out;
+    return bytes;
+}
+
+QByteArray encode(const QString &text, const DocumentFormat &format, DocumentFormat *written)
+{
+    return encodeUtf8(text.toUtf8(), format, written);
+}
+
+bool readUtf8(const QString &path, QByteArray *utf8Text, DocumentFormat *format, QString *error)
+{
+    if (QFileInfo(path).isDir()) {
+        setError(error, QStringLiteral("%1 is a folder").arg(path));
+        return false;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        setError(error, f.errorString());
+        return false;
+    }
+    try {
+        // Sized from the file, not grown in steps: a large page needs no spare room.
+        QByteArray bytes;
+        const qint64 size = f.size();
+        if (size > 0) {
+            bytes.resize(size);
+            qint64 got = 0;
+            while (got < size) {
+                const qint64 n = f.read(bytes.data() + got, size - got);
+                if (n <= 0)
+                    break;
+                got += n;
+            }
+            bytes.truncate(got);
+        }
+        // Whatever the size did not tell (a file still growing, or one without a size).
+        if (f.error() == QFileDevice::NoError)
+            bytes.append(f.readAll());
+        if (f.error() != QFileDevice::NoError) {
+            setError(error, f.errorString());
+            return false;
+        }
+        f.close();
+        *utf8Text = decodeUtf8(std::move(bytes), format);
+    } catch (const std::bad_alloc &) {
+        setError(error, QStringLiteral("Not enough memory to read %1").arg(path));
+        return false;
+    }
+    return true;
+}
+
+bool read(const QString &path, QString *text, DocumentFormat *format, QString *error)
+{
+    QByteArray utf8;
+    if (!readUtf8(path, &utf8, format, error))
+        return false;
+    *text = textOf(utf8);
+    return true;
+}
+
+QString resolveTarget(const QString &path)
+{
+    QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    if (info.exists())
+        return info.canonicalFilePath();
+    // A dangling link: the bytes go where it points, the link stays.
+    QString target = path;
+    for (int hops = 0; hops < 40 && QFileInfo(target).isSymLink(); ++hops)
+        target = QFileInfo(target).symLinkTarget();
+    return target;
+}
+
+bool write(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QString target = resolveTarget(path);
+    const QByteArray native = QFile::encodeName(target);
+    struct stat st = {};
+    const bool exists = ::stat(native.constData(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        setError(error, QStringLiteral("%1 is a folder").arg(target));
+        return false;
+    }
+    // The rename would replace a file we may not write: refuse as writing it would.
+    if (exists && ::access(native.constData(), W_OK) != 0) {
+        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    QSaveFile f(target);
+    f.setDirectWriteFallback(false);
+    if (!f.open(QIODevice::WriteOnly)) {
+        setError(error, f.errorString());
+        return false;
+    }
+    if (exists) {
+        ::fchmod(f.handle(), st.st_mode & 07777);
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+            [[maybe_unused]] const int ignored = ::fchown(f.handle(), st.st_uid, st.st_gid);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(f.handle(), 0666 & ~mask);
+    }
+    if (f.write(bytes) != bytes.size()) {
+        setError(error, f.errorString());
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        setError(error, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+void setFileReadOnly(const QString &path, bool on)
+{
+    QFileDevice::Permissions p = QFile::permissions(path);
+    const QFileDevice::Permissions write =
+        QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (on)
+        p &= ~write;
+    else
+        p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    QFile::setPermissions(path, p);
+}
+
+} // namespace DocumentFile

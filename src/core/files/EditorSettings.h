@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// The editor's option store: sections under "Software\<Company>\<AppName>".
+// Holds the default file types, tab text, font and the template slots.
+class EditorSettings
+{
+public:
+    QString company() const { return m_company; }
+    // An empty text restores "Kelvarn"; anything else is kept trimmed.
+    void setCompany(const QString &company);
+    QString appName() const { return m_appName; }
+    // An empty text restores the program title; anything else is kept trimmed.
+    void setAppName(const QString &appName);
+
+    // A missing or empty value gives def. The key "*" is the section's unnamed value.
+    QString value(const QString &section, const QString &key, const QString &def) const;
+    bool setValue(const QString &section, const QString &key, const QString &value) const;
+    // An empty key deletes the whole section.
+    bool remove(const QString &section, const QString &key) const;
+
+    QString keyPath(const QString &section) const;
+
+private:
+    QString m_company = QStringLiteral("Kelvarn");
+    QString m_appName = QStringLiteral("Pelmora");
+};

@@ -1,0 +1,87 @@
+#include "core/files/FileDialogRules.h"
+
+namespace FileDialogRules {
+
+QList<FileFilter> documentFilter()
+{
+    return {
+        {QStringLiteral("HTML Files"), QStringLiteral("*.htm;*.html;*.shtml")},
+        {QStringLiteral("Text Files"), QStringLiteral("*.txt")},
+        {QStringLiteral("ASP Files"), QStringLiteral("*.asp")},
+        {QStringLiteral("All Files"), QStringLiteral("*.*")},
+    };
+}
+
+QList<FileFilter> downloadFilter()
+{
+    return {
+        {QStringLiteral("HTML Files"), QStringLiteral("*.htm;*.html;*.shtml")},
+        {QStringLiteral("All Files"), QStringLiteral("*.*")},
+    };
+}
+
+namespace {
+int typeIndex(const QString &stored)
+{
+    if (stored == QLatin1String(".htm"))
+        return 1;
+    if (stored == QLatin1String(".txt"))
+        return 2;
+    if (stored == QLatin1String(".asp"))
+        return 3;
+    return 0;
+}
+} // namespace
+
+int openFilterIndex(const QString &storedDefault)
+{
+    return storedDefault.isEmpty() ? 4 : typeIndex(storedDefault);
+}
+
+int saveFilterIndex(const QString &storedDefault)
+{
+    // "All Files" stores "": Save As then starts on HTML Files.
+    return storedDefault.isEmpty() ? 1 : typeIndex(storedDefault);
+}
+
+QString saveSuffix(int filterIndex)
+{
+    switch (filterIndex) {
+    case 1: return QStringLiteral("htm");
+    case 2: return QStringLiteral("txt");
+    case 3: return QStringLiteral("asp");
+    default: return QString();
+    }
+}
+
+QString startFolder(const QString &path, const QString &title, const QString &tempPath)
+{
+    const QString root = QStringLiteral("/");
+    if (title.isEmpty())
+        return root;
+    const qsizetype at = path.indexOf(title);
+    if (at < 0 || path.size() <= at + 1)
+        return root;
+    const QString folder = path.left(at);
+    if (folder.isEmpty() || folder.compare(tempPath, Qt::CaseInsensitive) == 0)
+        return root;
+    return folder;
+}
+
+QString safeDownloadName(const QString &remoteName)
+{
+    QString name = remoteName;
+    const qsizetype cut = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    if (cut >= 0)
+        name = name.mid(cut + 1);
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name)
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F && c.category() != QChar::Other_Control)
+            out += c;
+    if (out == QLatin1String(".") || out == QLatin1String(".."))
+        return QString();
+    return out;
+}
+
+} // namespace FileDialogRules

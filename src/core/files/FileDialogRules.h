@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/common/Prompter.h"
+
+#include <QList>
+#include <QString>
+
+// What the Open, Save As and download-target dialogs are given: the file-type list,
+// the first filter chosen from the stored default types, the default extension and
+// the start folder. Plain rules, no window.
+namespace FileDialogRules {
+
+// The file-type list of the Open and Save As dialogs, in this order (1-based as the dialogs count).
+QList<FileFilter> documentFilter();
+// The list of the download-target dialog.
+QList<FileFilter> downloadFilter();
+
+// Index of documentFilter() chosen first for a stored "Files"/"default_Open" value.
+int openFilterIndex(const QString &storedDefault);
+// The same for "Files"/"default_Save".
+int saveFilterIndex(const QString &storedDefault);
+// The Save As default extension (no dot) for a first filter index; empty for none.
+QString saveSuffix(int filterIndex);
+
+// The folder the dialogs start in, from the active page's path and title: the part of
+// the path before the title, unless that is the temp folder; "/" otherwise.
+QString startFolder(const QString &path, const QString &title, const QString &tempPath);
+
+// A file name from a server, made safe to offer as a local name: its last component,
+// without control characters; "" for "." and "..".
+QString safeDownloadName(const QString &remoteName);
+
+} // namespace FileDialogRules

@@ -1,0 +1,207 @@
+#include "core/files/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace SettingsStore {
+namespace {
+
+QString &overridePath()
+{
+    static QString path;
+    return path;
+}
+
+const char *const kSchema =
+    "CREATE TABLE IF NOT EXISTS settings ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " tree INTEGER NOT NULL,"
+    " section TEXT NOT NULL COLLATE NOCASE,"
+    " key TEXT NOT NULL COLLATE NOCASE,"
+    " value BLOB NOT NULL,"
+    " UNIQUE (tree, section, key))";
+
+// Makes sure the folder (0700) and file (0600) exist with private permissions
+// before SQLite creates anything with the process umask.
+void prepareFile(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString dir = info.absolutePath();
+    if (!QFileInfo::exists(dir)) {
+        QDir().mkpath(dir);
+        ::chmod(QFile::encodeName(dir).constData(), 0700);
+    }
+    if (!info.exists()) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+// One open connection for the length of one call.
+class Connection
+{
+public:
+    Connection()
+    {
+        const QString path = databasePath();
+        prepareFile(path);
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(m_db, 5000);
+        if (sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+        }
+    }
+    ~Connection() { sqlite3_close(m_db); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    sqlite3 *db() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const char *sql)
+    {
+        if (db)
+            sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool ok() const { return m_stmt != nullptr; }
+    void bind(int index, int value) { sqlite3_bind_int(m_stmt, index, value); }
+    void bind(int index, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    void bindBlob(int index, const QByteArray &blob)
+    {
+        // A zero-length blob must still be a blob, not NULL.
+        sqlite3_bind_blob(m_stmt, index, blob.isEmpty() ? "" : blob.constData(), int(blob.size()), SQLITE_TRANSIENT);
+    }
+    int step() { return sqlite3_step(m_stmt); }
+    QByteArray blob(int column) const
+    {
+        const void *data = sqlite3_column_blob(m_stmt, column);
+        const int size = sqlite3_column_bytes(m_stmt, column);
+        return data ? QByteArray(static_cast<const char *>(data), size) : QByteArray("");
+    }
+    QString text(int column) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)),
+                                 sqlite3_column_bytes(m_stmt, column));
+    }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+} // namespace
+
+QString databasePath()
+{
+    if (!overridePath().isEmpty())
+        return overridePath();
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/pelmora/settings.sqlite");
+}
+
+void setDatabasePath(const QString &path)
+{
+    overridePath() = path;
+}
+
+QByteArray read(Tree tree, const QString &section, const QString &key, bool *found)
+{
+    if (found)
+        *found = false;
+    Connection c;
+    Statement s(c.db(), "SELECT value FROM settings WHERE tree = ?1 AND section = ?2 AND key = ?3");
+    if (!s.ok())
+        return {};
+    s.bind(1, int(tree));
+    s.bind(2, section);
+    s.bind(3, key);
+    if (s.step() != SQLITE_ROW)
+        return {};
+    if (found)
+        *found = true;
+    return s.blob(0);
+}
+
+bool write(Tree tree, const QString &section, const QString &key, const QByteArray &value)
+{
+    Connection c;
+    // The upsert keeps the row (and so its place in first-write order) of an existing key.
+    Statement s(c.db(),
+                "INSERT INTO settings (tree, section, key, value) VALUES (?1, ?2, ?3, ?4) "
+                "ON CONFLICT (tree, section, key) DO UPDATE SET value = excluded.value");
+    if (!s.ok())
+        return false;
+    s.bind(1, int(tree));
+    s.bind(2, section);
+    s.bind(3, key);
+    s.bindBlob(4, value);
+    return s.step() == SQLITE_DONE;
+}
+
+bool remove(Tree tree, const QString &section, const QString &key)
+{
+    Connection c;
+    Statement s(c.db(), "DELETE FROM settings WHERE tree = ?1 AND section = ?2 AND key = ?3");
+    if (!s.ok())
+        return false;
+    s.bind(1, int(tree));
+    s.bind(2, section);
+    s.bind(3, key);
+    return s.step() == SQLITE_DONE && sqlite3_changes(c.db()) > 0;
+}
+
+bool removeSection(Tree tree, const QString &section)
+{
+    Connection c;
+    Statement s(c.db(), "DELETE FROM settings WHERE tree = ?1 AND section = ?2");
+    if (!s.ok())
+        return false;
+    s.bind(1, int(tree));
+    s.bind(2, section);
+    return s.step() == SQLITE_DONE && sqlite3_changes(c.db()) > 0;
+}
+
+QList<QPair<QString, QByteArray>> readSection(Tree tree, const QString &section)
+{
+    QList<QPair<QString, QByteArray>> pairs;
+    Connection c;
+    Statement s(c.db(), "SELECT key, value FROM settings WHERE tree = ?1 AND section = ?2 ORDER BY id");
+    if (!s.ok())
+        return pairs;
+    s.bind(1, int(tree));
+    s.bind(2, section);
+    while (s.step() == SQLITE_ROW)
+        pairs.append({s.text(0), s.blob(1)});
+    return pairs;
+}
+
+} // namespace SettingsStore

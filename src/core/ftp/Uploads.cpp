@@ -1,0 +1,76 @@
+#include "core/ftp/Uploads.h"
+
+#include <QFile>
+#include <QTemporaryFile>
+
+namespace {
+
+// The transfer library turns every LF of a text upload into CR LF on the wire, even one
+// that already follows a CR, so a page saved with CR LF would go out as CR CR LF (and a
+// server that keeps the wire's line ends would store doubled breaks). Handing it the
+// text with LF line ends makes the wire carry exactly one CR LF per line.
+bool copyWithLfLineEnds(const QString &local, QTemporaryFile &copy)
+{
+    QFile in(local);
+    if (!in.open(QIODevice::ReadOnly) || !copy.open())
+        return false;
+    bool pendingCr = false;
+    while (!in.atEnd()) {
+        QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty())
+            return false;
+        QByteArray out;
+        out.reserve(chunk.size() + 1);
+        for (const char c : chunk) {
+            if (pendingCr && c != '\n')
+                out.append('\r');
+            pendingCr = c == '\r';
+            if (!pendingCr)
+                out.append(c);
+        }
+        if (copy.write(out) != out.size())
+            return false;
+    }
+    if (pendingCr && copy.write("\r", 1) != 1)
+        return false;
+    return copy.flush();
+}
+
+} // namespace
+
+SafeStoreResult storeFileSafely(FtpClient &client, const QString &local, const QString &remote,
+                                TransferType type)
+{
+    SafeStoreResult result;
+    const QString temp = temporaryUploadName(remote);
+
+    QTemporaryFile textCopy;
+    QString source = local;
+    if (type == TransferType::Ascii) {
+        if (!copyWithLfLineEnds(local, textCopy))
+            return result;
+        source = textCopy.fileName();
+    }
+    if (!client.putFile(source, temp, type)) {
+        // Whatever part of it arrived must not stay behind; failing here changes nothing.
+        client.deleteFile(temp);
+        return result;
+    }
+    if (client.renameFile(temp, remote)) {
+        result.stored = true;
+        return result;
+    }
+    // Some servers refuse to rename onto an existing name. Move the old file aside rather
+    // than deleting it, so that it can be put back if the second rename fails too.
+    const QString aside = temporaryUploadName(remote);
+    if (client.renameFile(remote, aside)) {
+        if (client.renameFile(temp, remote)) {
+            client.deleteFile(aside);
+            result.stored = true;
+            return result;
+        }
+        client.renameFile(aside, remote);
+    }
+    result.leftOnServer = temp;
+    return result;
+}

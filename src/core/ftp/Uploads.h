@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/ftp/FtpClient.h"
+#include "core/ftp/RemotePath.h"
+
+#include <QString>
+
+struct SafeStoreResult
+{
+    bool stored = false;
+    // Set when the file went up but could not be given its real name:
+    // the temporary name it was left under on the server.
+    QString leftOnServer;
+};
+
+// Stores local at remote (an absolute path) without ever leaving a half-written file
+// under remote: the data goes to a temporary name in the same directory and is renamed
+// onto remote only once the transfer is complete. A broken or cancelled transfer
+// removes the temporary file and leaves what was at remote untouched. When the server
+// will not rename onto an existing name, the old file is moved aside, the rename tried
+// again, and the old file put back if that fails as well.
+SafeStoreResult storeFileSafely(FtpClient &client, const QString &local, const QString &remote,
+                                TransferType type);

@@ -1,0 +1,173 @@
+#include "editing/PreviewCommands.h"
+
+#include "core/common/BrowserLauncher.h"
+#include "core/common/Helpers.h"
+#include "core/common/Prompter.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/MainWindow.h"
+#include "files/FileCommands.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+const QString kPelmora = QStringLiteral("Pelmora");
+
+// Restores the normal pointer however the scope is left.
+struct BusyPointer
+{
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+PreviewCommands::PreviewCommands(MainWindow &main)
+    : QObject(&main)
+    , m_main(main)
+    , m_launcher(std::make_unique<DesktopBrowserLauncher>())
+{
+}
+
+PreviewCommands::~PreviewCommands()
+{
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+        QFile::remove(it.key());
+}
+
+void PreviewCommands::setLauncher(std::unique_ptr<BrowserLauncher> launcher)
+{
+    m_launcher = launcher ? std::move(launcher) : std::make_unique<DesktopBrowserLauncher>();
+}
+
+QString PreviewCommands::previewFileName(const QString &tag, const QString &caption, bool changed)
+{
+    QString name;
+    if (changed) {
+        // The copy goes beside the page's file, so its links and pictures resolve.
+        if (caption.isEmpty() || !tag.endsWith(caption))
+            return {};
+        name = tag.left(tag.size() - caption.size()) + QStringLiteral("$$") + caption;
+    } else {
+        name = tag;
+    }
+    if (!name.right(5).contains(QLatin1Char('.')))
+        name += QStringLiteral(".htm");
+    return name;
+}
+
+void PreviewCommands::initFailed()
+{
+    prompter().message(kPelmora, QStringLiteral("Browser initialization failed.\n"
+                                                "If problem persists, please contact Pelmora Support."));
+}
+
+void PreviewCommands::removeCopy(const QString &path)
+{
+    if (QTimer *t = m_pending.take(path))
+        t->deleteLater();
+    QFile::remove(path);
+}
+
+void PreviewCommands::preview()
+{
+    PageWindow *page = m_main.activePage();
+    if (!page)
+        return;
+    const QString own = page->filePath();
+    // A page without a file of its own (a new or template page, even when something else has
+    // put a file at its path) is shown through a copy as well: no file is written at its path.
+    const bool changed = page->modified() || page->neverSaved() || !fileExists(own);
+    const QString name = previewFileName(own, page->windowTitle(), changed);
+    if (name.isEmpty()) {
+        initFailed();
+        return;
+    }
+    const bool isCopy = name != own;
+    // A file of that name that this program did not write is never replaced or removed.
+    // A dangling link counts too: writing would create its target, and removing would drop the link.
+    const QFileInfo existing(name);
+    if (isCopy && (existing.exists() || existing.isSymLink()) && !m_pending.contains(name)) {
+        initFailed();
+        return;
+    }
+    if (QTimer *t = m_pending.value(name))
+        t->stop();
+    if (!m_main.fileCommands()->writeDocument(name, false, page)) {
+        initFailed();
+        // A copy that could not be written shows nothing worth seeing; the page's own
+        // file still holds the unchanged page, so that one is shown all the same.
+        if (isCopy) {
+            removeCopy(name);
+            return;
+        }
+    }
+    if (isCopy && !m_pending.contains(name))
+        m_pending.insert(name, nullptr);
+
+    bool launched = false;
+    std::optional<BrowserLauncher::Launch> browser;
+    {
+        BusyPointer busy;
+        browser = m_launcher->findBrowser(name);
+        if (browser)
+            launched = m_launcher->start(*browser);
+    }
+    if (!browser)
+        prompter().message(QStringLiteral("Browser Not Found"), QStringLiteral("Could not find associated Browser"),
+                           MsgButtons::Ok, MsgIcon::Exclamation);
+    if (!launched) {
+        prompter().message(QStringLiteral("URL Failed"), QStringLiteral("Web Page Could Not Be Opened."),
+                           MsgButtons::Ok, MsgIcon::Exclamation);
+        if (isCopy)
+            removeCopy(name);
+        return;
+    }
+    if (!isCopy)
+        return;
+    // The browser gets time to read the copy; the editor stays usable meanwhile.
+    QTimer *&timer = m_pending[name];
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, name] { removeCopy(name); });
+    }
+    timer->start(m_removeDelay);
+}
+
+void PreviewCommands::revertToSaved(PageWindow &page)
+{
+    // A file at a new page's temp path is not the page's own: there is nothing to go back to.
+    if (page.neverSaved() || !fileExists(page.filePath())) {
+        prompter().message(kPelmora, QStringLiteral("File was not previously saved, or was moved.\n\n"
+                                                    "      Reset is therefore aborted."),
+                           MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    if (!page.modified()) {
+        prompter().message(kPelmora, QStringLiteral("Page has not been edited since last save...\n\n"
+                                                    "No need to Reset"));
+        return;
+    }
+    PageEditor *pad = page.editor();
+    const QString discarded = pad->text();
+    pad->select(0, pad->textLength());
+    QApplication::clipboard()->setText(discarded);
+    pad->setText(QString());
+    if (!m_main.fileCommands()->loadFileInto(page.filePath(), pad)) {
+        // The edits stay in the page (and on the clipboard); it is still changed.
+        pad->setText(discarded);
+        page.setModified(true);
+        prompter().message(kPelmora, QStringLiteral("Error reading in file.\n\n"
+                                                    "...may have never been save, or been moved since last save."),
+                           MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    m_main.showLineNumber(1);
+    pad->clearUndo();
+    m_main.mnuEditUndo->setEnabled(false);
+    page.setModified(false);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class QComboBox;
+class QPushButton;
+class PageEditor;
+
+// The editor font dialog: a face and a size, applied to the target page at once and
+// stored for new pages by "Use Selections".
+class FontDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // target: the active page's text control, or nullptr without a page. Opening applies
+    // a stored face and size to the target at once.
+    explicit FontDialog(PageEditor *target, QWidget *parent = nullptr);
+
+    QString chosenFace() const { return m_face; }
+    double chosenSize() const { return m_size; }
+
+    // The sizes the list offers, in order.
+    static const QList<int> &sizes();
+    // The list position a size selects: the last offered size less than 1.1 away, -1 for none.
+    static int sizeIndexFor(double size);
+
+    QComboBox *cboFonts = nullptr;
+    QComboBox *cboSize = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyFace(const QString &face);
+    void applySize(double size);
+    void useSelections();
+
+    QPointer<PageEditor> m_target;
+    QString m_face;
+    double m_size = 0;
+    // Set while the dialog selects list entries itself: those selections are not applied.
+    bool m_filling = false;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class MainWindow;
+
+// The small status window shown while a connection to an FTP site is being made.
+class ConnectionStatusWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ConnectionStatusWindow(MainWindow &main);
+
+    // Shows it above the other windows at the main window's top-right corner and paints it.
+    void open();
+    // Hides it and stops keeping it on top.
+    void shut();
+
+    QLabel *Image1 = nullptr;
+
+private:
+    MainWindow &m_main;
+};

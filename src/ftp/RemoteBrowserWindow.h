@@ -1,0 +1,139 @@
+#pragma once
+
+#include "core/ftp/FtpClient.h"
+#include "ftp/FtpProgressDialog.h"
+
+#include <QListWidget>
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QButtonGroup;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QPushButton;
+class QRadioButton;
+class ConnectionStatusWindow;
+class MainWindow;
+
+// The remote file list: one line per entry in the server's order, directories ending
+// with "/". Files dropped on it are announced for the upload commands.
+class RemoteFileList : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    explicit RemoteFileList(QWidget *parent);
+
+signals:
+    void dropped(const QMimeData *data);
+    // The right mouse button was released over the list (or the menu key pressed).
+    void popupRequested(const QPoint &globalPos);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+};
+
+// The FTP browser: one stored site, its session, and its current directory as a list.
+// The remote file commands and uploads act through its public members.
+class RemoteBrowserWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // status is the connection status window, closed once the connection is made.
+    RemoteBrowserWindow(MainWindow &main, ConnectionStatusWindow *status);
+    ~RemoteBrowserWindow() override;
+
+    // Loading: opens the site at siteIndex (stored or typed password). May close the window.
+    void load();
+    bool notConnected() const;
+    bool noInfoNeeded() const;
+    // True once the window was closed (it is deleted soon after).
+    bool isClosed() const { return m_closed; }
+    // Close Connection / the close box.
+    void closeBrowser();
+
+    void connectSite();
+    void askPassword();
+    QString readCurrentDir();
+    void listRemote();
+    bool isRemoteDir(const QString &name);
+    void dropConnection();
+
+    // Handlers of the controls.
+    void enterPassword();
+    void openEntry();
+    void goUp();
+    void refresh();
+    // The pop-up for the selected entry: mnuDir for a directory ("/" at the end), mnuRC
+    // for a name with "."; nullptr for none or no selection.
+    QMenu *popupForSelection() const;
+    void showPopup(const QPoint &globalPos);
+
+    // For the remote file commands and uploads.
+    FtpClient &client() { return m_client; }
+    FtpProgressDialog &progress() { return m_progress; }
+    QString currentDir() const { return m_currentDir; }
+    QString homeDir() const { return m_homeDir; }
+    QString siteUrl() const { return m_siteUrl; }
+    QString siteUser() const { return m_siteUser; }
+    int site() const { return m_site; }
+    // The selected list entry as shown ("" when none).
+    QString selectedEntry() const;
+    // currentDir + "/" + entry, as the server is asked for it.
+    QString entryPath(const QString &entry) const;
+    // Index of the Transfer Mode choice: 0 "Auto", 1 "Ascii", 2 "Binary".
+    int transferMode() const;
+
+    QLineEdit *txtCurDir = nullptr;
+    RemoteFileList *lstRemoteFiles = nullptr;
+    QPushButton *cmdPassword = nullptr;
+    QPushButton *cmdUpDir = nullptr;
+    QPushButton *cmdMakeDir = nullptr;
+    QPushButton *cmdUp = nullptr;
+    QPushButton *cmdRefresh = nullptr;
+    QPushButton *cmdShut = nullptr;
+    QGroupBox *lbl1 = nullptr;
+    QButtonGroup *upType = nullptr;
+    QRadioButton *upTypeOption[3] = {};
+    // File pop-up: 0 "Check File Size", 1 separator, 2 "Download", 3 "Rename File",
+    // 4 separator, 5 "Delete File". Directory pop-up: "Delete Directory".
+    QMenu *mnuRC = nullptr;
+    QAction *mnuRClist[6] = {};
+    QMenu *mnuDir = nullptr;
+    QAction *mnuDirDelete = nullptr;
+
+signals:
+    // A login made while loading succeeded for this site position.
+    void loggedIn(int site);
+    void browserClosed();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void setPathText(const QString &text);
+    void updatePasswordEcho();
+
+    MainWindow &m_main;
+    QPointer<ConnectionStatusWindow> m_status;
+    FtpClient m_client;
+    FtpProgressDialog m_progress;
+    QString m_currentDir;
+    QString m_homeDir;
+    bool m_needPassword = false;
+    bool m_waitingForPassword = false;
+    QString m_siteUrl;
+    QString m_siteUser;
+    QString m_sitePassword;
+    QString m_key;
+    int m_site = 0;
+    bool m_closed = false;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+// The site chooser: connect to the chosen site or delete it from the list.
+// A view only; the Upload commands give its buttons their behaviour.
+class SiteChooserDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit SiteChooserDialog(QWidget *parent = nullptr);
+
+    // Title = url, the label's text, and the position remembered.
+    void retUpOpt(const QString &url, int position);
+    int position() const { return m_position; }
+    // The label's text as given (with its CR LF).
+    QString siteText() const { return m_siteText; }
+
+    QLabel *lblSite = nullptr;
+    QPushButton *cmdUpload = nullptr;
+    QPushButton *cmdDelete = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+private:
+    int m_position = -1;
+    QString m_siteText;
+};

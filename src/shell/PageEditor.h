@@ -1,0 +1,92 @@
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QMimeData>
+
+// The page's text control: a plain-text editor on the Scintilla engine with the
+// members the rest of the program relies on. Positions are character offsets
+// counted as QString indexes its Text (UTF-16 units); a line break inside the
+// control is always one character ("\n"), whatever the file had.
+class PageEditor : public QsciScintilla
+{
+    Q_OBJECT
+    Q_PROPERTY(bool DataChanged READ dataChanged WRITE setDataChanged)
+
+public:
+    explicit PageEditor(QWidget *parent = nullptr);
+
+    // Whole text. Setting it replaces all and counts as a change; CR LF and lone CR become "\n".
+    using QsciScintilla::text;
+    QString text() const;
+    void setText(const QString &text) override;
+    // The same as UTF-8 bytes, the engine's own form: no UTF-16 copy of a large page.
+    // Lengths are passed, never NUL-terminated strings, so a NUL character survives.
+    QByteArray utf8Text() const;
+    void setUtf8Text(const QByteArray &utf8);
+    int textLength() const;
+    // length characters from start, without copying the whole text.
+    QString textRange(int start, int length) const;
+
+    int selStart() const;
+    // Places the caret; the selection becomes empty.
+    void setSelStart(int pos);
+    int selLength() const;
+    // Selects length characters from the current selection start.
+    void setSelLength(int length);
+    void select(int start, int length);
+    QString selText() const;
+    // Replaces the selection (inserts at the caret when nothing is selected); the caret ends after it.
+    void setSelText(const QString &text);
+
+    bool dataChanged() const { return m_dataChanged; }
+    void setDataChanged(bool changed) { m_dataChanged = changed; }
+
+    // 1 wraps lines at the window's edge, 1,000,000 shows each line unwrapped.
+    int rightMargin() const { return m_rightMargin; }
+    void setRightMargin(int margin);
+
+    int getLineFromChar(int pos) const;
+
+    enum FindOption { FindWholeWord = 2, FindMatchCase = 4, FindNoHighlight = 8 };
+    // Offset of the first match at or after start (before end when end >= 0), -1 when none.
+    // Without FindMatchCase letter case is ignored. The match is selected unless FindNoHighlight.
+    int find(const QString &what, int start = 0, int end = -1, int options = 0);
+
+    bool canUndo() const { return isUndoAvailable(); }
+    void clearUndo();
+
+    // Line operations: lines are runs of text between line breaks, never wrapped rows.
+    int lineCount() const;
+    int lineIndex(int line) const;
+    int lineLength(int offset) const;
+    QString getLine(int line) const;
+
+    // Conversions between character offsets and the engine's byte positions.
+    int toBytePos(int charPos) const;
+    int toCharPos(int bytePos) const;
+
+    static QString normalizeLineBreaks(const QString &text);
+
+signals:
+    // After every change of the text.
+    void changed();
+    // A key arrived; a handler sets *consumed to keep it from the control.
+    void keyDown(QKeyEvent *event, bool *consumed);
+    void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &globalPos);
+    // Anything dropped on the text is handed to the program, never inserted by the control.
+    void dropped(const QMimeData *data);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
+
+private:
+    bool m_dataChanged = false;
+    int m_rightMargin = 1000000;
+};

@@ -1,0 +1,234 @@
+#include "shell/PageWindow.h"
+
+#include "core/common/Helpers.h"
+#include "core/common/Prompter.h"
+#include "shell/PageEditor.h"
+#include "shell/MainWindow.h"
+#include "authoring/TagCommands.h"
+#include "core/files/EditorSettings.h"
+#include "files/FileCommands.h"
+#include "editing/PreviewCommands.h"
+#include "authoring/FindReplaceCommands.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
+PageWindow::PageWindow(MainWindow &main)
+    : QMdiSubWindow(nullptr)
+    , m_main(main)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frmChild"));
+    if (m_main.tempPath.isEmpty())
+        m_main.tempPath = tempFolder();
+
+    m_editor = new PageEditor(this);
+    m_editor->setObjectName(QStringLiteral("txtPad"));
+    m_editor->setAccessibleName(QStringLiteral("Page text"));
+    setWidget(m_editor);
+    resize(560, 380);
+    // The frame's Close takes the platform's close keys, which on many desktops are Ctrl+W
+    // alone; Ctrl+W belongs to Word Wrap here, so a page closes with Ctrl+F4 everywhere.
+    if (QMenu *menu = systemMenu())
+        for (QAction *a : menu->actions())
+            if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+                a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+
+    connect(m_editor, &PageEditor::keyDown, this, &PageWindow::onKeyDown);
+    connect(m_editor, &PageEditor::mouseUp, this,
+            [this](Qt::MouseButton b, Qt::KeyboardModifiers, const QPoint &p) { onMouseUp(b, p); });
+    connect(m_editor, &PageEditor::dropped, this, &PageWindow::onDropped);
+
+    // Load: the first page makes the document commands available.
+    if (!m_main.docsOpen) {
+        m_main.docsOpen = true;
+        m_main.setDocumentActionsEnabled(true);
+    }
+    applySettings();
+    m_main.mdiArea()->addSubWindow(this);
+}
+
+PageWindow::~PageWindow()
+{
+    emit pageClosed(this);
+}
+
+void PageWindow::applySettings()
+{
+    EditorSettings reg;
+    QFont f = m_editor->font();
+    const QString face = reg.value(QStringLiteral("font preferences"), QStringLiteral("font_Face"), QString());
+    if (!face.isEmpty())
+        f.setFamily(face);
+    const QString size = reg.value(QStringLiteral("font preferences"), QStringLiteral("font_Size"), QString());
+    if (const double pt = leadingNumber(size); pt > 0)
+        f.setPointSizeF(pt);
+    m_editor->setFont(f);
+    const QString tabs = reg.value(QStringLiteral("Tabs"), QStringLiteral("Length"), QString());
+    m_tabText = tabs.isEmpty() ? QStringLiteral("    ") : tabs;
+}
+
+bool PageWindow::modified() const
+{
+    return m_editor->dataChanged();
+}
+
+void PageWindow::setModified(bool on)
+{
+    m_editor->setDataChanged(on);
+}
+
+void PageWindow::undo()
+{
+    m_editor->undo();
+    m_editor->setFocus();
+}
+
+void PageWindow::cut()
+{
+    QClipboard *cb = QApplication::clipboard();
+    cb->clear();
+    cb->setText(m_editor->selText());
+    m_editor->setSelText(QString());
+    m_editor->setFocus();
+}
+
+void PageWindow::copy()
+{
+    QClipboard *cb = QApplication::clipboard();
+    cb->clear();
+    cb->setText(m_editor->selText());
+    m_editor->setFocus();
+}
+
+void PageWindow::paste()
+{
+    // Only the clipboard's plain text arrives, in the page's own font.
+    const QString text = QApplication::clipboard()->text();
+    m_editor->setSelText(QString());
+    if (!text.isEmpty())
+        m_editor->setSelText(text);
+    m_editor->setFocus();
+}
+
+void PageWindow::clear()
+{
+    m_editor->setSelText(QString());
+    m_editor->setFocus();
+}
+
+void PageWindow::revertToSaved()
+{
+    m_main.previewCommands()->revertToSaved(*this);
+}
+
+void PageWindow::onKeyDown(QKeyEvent *event, bool *consumed)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Ctrl+Tab stays with the page area, which moves between pages.
+        if (ctrl)
+            return;
+        m_editor->setSelText(m_tabText);
+        *consumed = true;
+        return;
+    case Qt::Key_Backspace: {
+        const int n = int(m_tabText.size());
+        const int start = m_editor->selStart();
+        if (n > 0 && start >= n && m_editor->textRange(start - n, n) == m_tabText) {
+            // The run before the selection goes; a selected text stays where it was.
+            m_editor->select(start - n, n);
+            m_editor->setSelText(QString());
+            *consumed = true;
+        }
+        return;
+    }
+    case Qt::Key_V:
+        if (ctrl) {
+            *consumed = true;
+            paste();
+        }
+        return;
+    case Qt::Key_T:
+        if (ctrl) {
+            *consumed = true;
+            m_main.tagCommands()->popupTags(QCursor::pos());
+        }
+        return;
+    case Qt::Key_D:
+        if (ctrl) {
+            *consumed = true;
+            m_main.tagCommands()->showColors();
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void PageWindow::onMouseUp(Qt::MouseButton button, const QPoint &globalPos)
+{
+    m_main.showLineNumber(m_editor->getLineFromChar(m_editor->selStart()) + 1);
+    if (button == Qt::RightButton)
+        m_main.tagCommands()->popupTags(globalPos);
+}
+
+void PageWindow::onDropped(const QMimeData *data)
+{
+    m_main.tagCommands()->handleDrop(*this, data);
+}
+
+void PageWindow::closeEvent(QCloseEvent *event)
+{
+    QPointer<PageWindow> self(this);
+    try {
+        runCloseRequest();
+    } catch (const std::exception &e) {
+        prompter().message(QStringLiteral("Pelmora"), errorReport(QStringLiteral("ShutDown Error: "), e));
+    }
+    // A page can never refuse to close.
+    event->accept();
+    if (!self)
+        return;
+    QMdiSubWindow::closeEvent(event);
+    // The final close: the Find and Replace dialogs go with any page.
+    try {
+        m_main.findReplace()->closeDialogs();
+    } catch (const std::exception &e) {
+        prompter().message(QStringLiteral("Pelmora"), errorReport(QStringLiteral("ShutDown Error: "), e));
+    }
+}
+
+void PageWindow::runCloseRequest()
+{
+    if (modified()) {
+        const QString text = windowTitle().toUpper()
+            + QStringLiteral(" has changed since last saved...(or has not yet been saved.)\n\n"
+                             "                     Would you like to save that file now?\n\n");
+        const MsgAnswer a = prompter().message(QStringLiteral("Pelmora"), text, MsgButtons::YesNo, MsgIcon::Question);
+        if (a == MsgAnswer::Yes) {
+            m_main.mdiArea()->setActiveSubWindow(this);
+            move(0, 0);
+            raise();
+            QCoreApplication::processEvents();
+            QEventLoop pause;
+            QTimer::singleShot(1000, &pause, &QEventLoop::quit);
+            pause.exec(QEventLoop::ExcludeUserInputEvents);
+            m_main.fileCommands()->showFileDialog(false, this);
+        }
+    }
+    if (m_main.pages().size() < 2) {
+        m_main.docsOpen = false;
+        m_main.setDocumentActionsEnabled(false);
+    }
+}

@@ -1,0 +1,159 @@
+#include "shell/SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kConnectMs = 1000;
+constexpr int kAnswerMs = 5000;
+constexpr int kSocketPathMax = 100; // sun_path holds 108 bytes
+const QByteArray kAck = "ok\n";
+
+// Makes dir (0700) or accepts an existing one only when it is a real folder of ours.
+bool ensurePrivateFolder(const QString &dir)
+{
+    const QByteArray native = QFile::encodeName(dir);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st = {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QObject *parent)
+    : QObject(parent)
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::channelFolder()
+{
+    QStringList candidates;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
+        candidates << runtime + QStringLiteral("/pelmora");
+    candidates << QDir::tempPath() + QStringLiteral("/pelmora-") + QString::number(::geteuid());
+    for (const QString &dir : candidates)
+        if (dir.size() + 16 < kSocketPathMax && ensurePrivateFolder(dir))
+            return dir;
+    return QString();
+}
+
+QByteArray SingleInstance::makeMessage(const QString &path)
+{
+    return path.toUtf8() + '\n';
+}
+
+std::optional<QString> SingleInstance::parseMessage(const QByteArray &message)
+{
+    if (message.size() > kMaxMessage || !message.endsWith('\n'))
+        return std::nullopt;
+    const QByteArray body = message.chopped(1);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString path = utf8.decode(body);
+    if (utf8.hasError())
+        return std::nullopt;
+    for (const QChar c : path)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return std::nullopt;
+    if (!path.isEmpty() && !path.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    return path;
+}
+
+bool SingleInstance::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+bool SingleInstance::handOverOrListen(const QString &path)
+{
+    const QString folder = channelFolder();
+    if (folder.isEmpty())
+        return false; // no safe place: run on our own
+    m_socketPath = folder + QStringLiteral("/instance.sock");
+
+    QLockFile lock(folder + QStringLiteral("/instance.lock"));
+    lock.setStaleLockTime(0); // a lock whose owner died is taken over; a live one is waited for
+    lock.tryLock(10000);
+
+    QLocalSocket socket;
+    socket.connectToServer(m_socketPath);
+    if (socket.waitForConnected(kConnectMs)) {
+        socket.write(makeMessage(path));
+        socket.waitForBytesWritten(kAnswerMs);
+        QByteArray answer;
+        while (answer.size() < kAck.size() && socket.waitForReadyRead(kAnswerMs))
+            answer += socket.readAll();
+        // A copy that does not answer is not fought over: this one runs on its own.
+        return answer.startsWith(kAck);
+    }
+    const auto error = socket.error();
+    if (error != QLocalSocket::ServerNotFoundError && error != QLocalSocket::ConnectionRefusedError)
+        return false;
+
+    // Nobody answers: whatever socket is there was left by a copy that crashed.
+    QLocalServer::removeServer(m_socketPath);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_socketPath)) {
+        delete m_server;
+        m_server = nullptr;
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    return false;
+}
+
+void SingleInstance::onNewConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        // A peer that says nothing is dropped.
+        QTimer::singleShot(kAnswerMs, socket, [socket] { socket->abort(); });
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
+    }
+}
+
+void SingleInstance::onReadyRead(QLocalSocket *socket)
+{
+    QByteArray buffer = socket->property("buffer").toByteArray();
+    buffer += socket->read(kMaxMessage + 1 - buffer.size());
+    const qsizetype end = buffer.indexOf('\n');
+    if (end < 0) {
+        if (buffer.size() > kMaxMessage)
+            socket->abort();
+        else
+            socket->setProperty("buffer", buffer);
+        return;
+    }
+    const std::optional<QString> path = parseMessage(buffer.left(end + 1));
+    if (!path) {
+        socket->abort();
+        return;
+    }
+    socket->write(kAck);
+    socket->flush();
+    socket->disconnectFromServer();
+    // Opening may show messages: not inside the socket's own handler.
+    const QString p = *path;
+    QTimer::singleShot(0, this, [this, p] { emit activationRequested(p); });
+}

@@ -1,7 +1,0 @@
-# Tests of this family.
-pelmora_test(tst_settings_store files tst_settings_store.cpp)
-pelmora_test(tst_document_file files tst_document_file.cpp)
-add_executable(document_write_helper document_write_helper.cpp)
-target_link_libraries(document_write_helper PRIVATE pelmora_core)
-add_dependencies(tst_document_file document_write_helper)
-pelmora_test(tst_file_commands files tst_file_commands.cpp)
