@@ -171,8 +171,14 @@ long PageAccessible::positionOf(const QsciScintillaBase *e, int offset)
     const long lineStart16 = send(e, Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16);
     if (offset == lineStart16)
         return lineStart;
-    const long pos = send(e, Sci::SCI_POSITIONRELATIVECODEUNITS, lineStart, offset - lineStart16);
-    return pos <= 0 ? total : pos;
+    // The engine answers a position at or before the line's start when there is none: past the
+    // end, or between the two halves of a character pair, which names the pair's start.
+    long pos = send(e, Sci::SCI_POSITIONRELATIVECODEUNITS, lineStart, offset - lineStart16);
+    if (pos <= lineStart)
+        pos = offset - lineStart16 > 1
+            ? send(e, Sci::SCI_POSITIONRELATIVECODEUNITS, lineStart, offset - lineStart16 - 1)
+            : lineStart;
+    return pos < lineStart ? total : pos;
 }
 
 int PageAccessible::characterCount(const QsciScintillaBase *e)

@@ -94,7 +94,13 @@ QString PageEditor::textRange(int start, int length) const
     const int total = textLength();
     start = qBound(0, start, total);
     const int end = qBound(start, start + qMax(0, length), total);
-    return text(toBytePos(start), toBytePos(end));
+    // From the engine's bytes by length: its own copy stops at a NUL.
+    const int from = toBytePos(start);
+    const int to = toBytePos(end);
+    if (to <= from)
+        return QString();
+    const auto *data = reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, from, to - from));
+    return DocumentFile::textOf(QByteArray(data, to - from));
 }
 
 int PageEditor::toCharPos(int bytePos) const
@@ -107,15 +113,7 @@ int PageEditor::toCharPos(int bytePos) const
 
 int PageEditor::toBytePos(int charPos) const
 {
-    if (charPos <= 0)
-        return 0;
-    const long line = SendScintilla(SCI_LINEFROMINDEXPOSITION, charPos, SC_LINECHARACTERINDEX_UTF16);
-    const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
-    const long lineStart16 = SendScintilla(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16);
-    const long pos = SendScintilla(SCI_POSITIONRELATIVECODEUNITS, lineStart, charPos - lineStart16);
-    if (pos <= 0 && charPos - lineStart16 > 0) // past the end
-        return int(SendScintilla(SCI_GETLENGTH));
-    return int(pos);
+    return int(PageAccessible::positionOf(this, charPos));
 }
 
 int PageEditor::selStart() const
@@ -181,6 +179,26 @@ void PageEditor::setRightMargin(int margin)
 {
     m_rightMargin = margin;
     setWrapMode(margin == 1 ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+}
+
+bool PageEditor::removeRunBeforeSelection(const QString &run)
+{
+    const QByteArray bytes = run.toUtf8();
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const long from = start - bytes.size();
+    if (bytes.isEmpty() || from < 0)
+        return false;
+    const auto *data = reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, from, bytes.size()));
+    if (!data || QByteArray::fromRawData(data, bytes.size()) != bytes)
+        return false;
+    SendScintilla(SCI_SETSEL, from, start);
+    SendScintilla(SCI_REPLACESEL, "");
+    return true;
+}
+
+int PageEditor::selStartLine() const
+{
+    return int(SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETSELECTIONSTART)));
 }
 
 int PageEditor::getLineFromChar(int pos) const

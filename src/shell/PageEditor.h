@@ -38,6 +38,10 @@ public:
     QString selText() const;
     // Replaces the selection (inserts at the caret when nothing is selected); the caret ends after it.
     void setSelText(const QString &text);
+    // When run stands just before the selection, it goes and the caret takes its place
+    // (a selected text stays where it was); false when it is not there. Works on the
+    // engine's bytes: no character count along the line.
+    bool removeRunBeforeSelection(const QString &run);
 
     bool dataChanged() const { return m_dataChanged; }
     void setDataChanged(bool changed) { m_dataChanged = changed; }
@@ -47,6 +51,8 @@ public:
     void setRightMargin(int margin);
 
     int getLineFromChar(int pos) const;
+    // The line of the selection's start (of the caret when nothing is selected).
+    int selStartLine() const;
 
     enum FindOption { FindWholeWord = 2, FindMatchCase = 4, FindNoHighlight = 8 };
     // Offset of the first match at or after start (before end when end >= 0), -1 when none.
