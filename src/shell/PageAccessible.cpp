@@ -64,18 +64,33 @@ private:
         QString text;
     };
 
+    // The notice before an insertion comes without its text: it is read once the insertion is
+    // done, at the next notice or report, before anything else can change the page.
+    void readInsertedText()
+    {
+        if (m_insertLength > 0 && !m_pending.empty())
+            m_pending.back().text = bytesText(m_engine, m_insertAt, m_insertAt + m_insertLength);
+        m_insertLength = 0;
+    }
+
     void onModified(int position, int type, const char *text, int length)
     {
+        if (!(type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)))
+            return;
+        readInsertedText();
         if (!QAccessible::isActive() || length <= 0)
             return;
-        if (type & Sci::SC_MOD_BEFOREINSERT)
+        if (type & Sci::SC_MOD_BEFOREINSERT) {
             m_pending.push_back({true, PageAccessible::offsetOf(m_engine, position),
                                  text ? QString::fromUtf8(text, length) : QString()});
-        else if (type & Sci::SC_MOD_BEFOREDELETE)
+            if (!text) {
+                m_insertAt = position;
+                m_insertLength = length;
+            }
+        } else {
             m_pending.push_back({false, PageAccessible::offsetOf(m_engine, position),
                                  bytesText(m_engine, position, position + length)});
-        else
-            return;
+        }
         if (!m_flushQueued) {
             m_flushQueued = true;
             QTimer::singleShot(0, this, [this] { flush(); });
@@ -84,6 +99,7 @@ private:
 
     void flush()
     {
+        readInsertedText();
         m_flushQueued = false;
         std::vector<Edit> edits;
         edits.swap(m_pending);
@@ -127,6 +143,8 @@ private:
 
     Sci *m_engine;
     std::vector<Edit> m_pending;
+    long m_insertAt = 0;
+    long m_insertLength = 0;
     bool m_flushQueued = false;
     int m_caret = -1;
     int m_selStart = -1;
