@@ -1,9 +1,13 @@
 #include "app/Application.h"
 
+#include "core/common/BrowserLauncher.h"
+#include "core/common/Clock.h"
+#include "core/files/EditorSettings.h"
 #include "shell/QtPrompter.h"
 #include "shell/SingleInstance.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "shell/Workspace.h"
+#include "app/ProgramWindow.h"
 #include "files/FileCommands.h"
 
 #include <QApplication>
@@ -35,15 +39,15 @@ public:
         if (f.open(QIODevice::WriteOnly | QIODevice::Append))
             f.write(text.toUtf8() + '\n');
     }
-    void pages(const MainWindow &main)
+    void pages(const ProgramWindow &main)
     {
         QStringList tags;
-        for (const PageWindow *c : main.pages())
+        for (const PageWindow *c : main.workspace().pages())
             tags << c->filePath();
         line(QStringLiteral("pages\t") + tags.join(QLatin1Char('\t')));
     }
 
-    MsgAnswer message(const QString &title, const QString &text, MsgButtons buttons, MsgIcon, bool) override
+    MsgAnswer message(const QString &title, const QString &text, MsgButtons buttons, MsgIcon, bool, const QString &) override
     {
         QString flat = text;
         flat.replace(QLatin1Char('\n'), QLatin1String("\\n"));
@@ -57,7 +61,7 @@ private:
     QString m_path;
 };
 
-void bringToFront(MainWindow &main)
+void bringToFront(ProgramWindow &main)
 {
     if (main.isMinimized())
         main.showNormal();
@@ -96,9 +100,12 @@ int runPelmora(int argc, char *argv[])
         log->line(QStringLiteral("listening\t") + instance.socketPath());
 
     QtPrompter qtPrompter;
-    setPrompter(log ? static_cast<Prompter *>(log.get()) : &qtPrompter);
+    EditorSettings settings;
+    SystemClock clock;
+    DesktopBrowserLauncher browser;
+    const Services services{log ? static_cast<Prompter &>(*log) : qtPrompter, settings, clock, browser};
 
-    MainWindow main;
+    ProgramWindow main(services);
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main, &log](const QString &path) {
         bringToFront(main);
         if (!path.isEmpty())
@@ -109,10 +116,15 @@ int runPelmora(int argc, char *argv[])
     main.show();
     if (log)
         log->line(QStringLiteral("shown"));
-    main.startup(commandLine);
+    // The one guard at the top: a failure anywhere in the start-up (an allocation that a
+    // huge file defeats) opens the program without the page.
+    try {
+        main.startup(commandLine);
+    } catch (const std::exception &e) {
+        qCritical("start-up failed: %s", e.what());
+        main.startupFailed();
+    }
     if (log)
         log->pages(main);
-    const int rc = app.exec();
-    setPrompter(nullptr);
-    return rc;
+    return app.exec();
 }

@@ -2,7 +2,7 @@
 
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "shell/Workspace.h"
 #include "core/authoring/WebColors.h"
 
 #include <QAbstractButton>
@@ -71,20 +71,20 @@ private:
 
 } // namespace
 
-ColorChartDialog::ColorChartDialog(MainWindow &main)
-    : QWidget(&main, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+ColorChartDialog::ColorChartDialog(Workspace &workspace)
+    : QWidget(&workspace.window(), Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                          | Qt::WindowCloseButtonHint)
-    , m_main(main)
+    , m_workspace(workspace)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmColors"));
-    setWindowTitle(QStringLiteral("Click for Color Tag..."));
+    setWindowTitle(tr("Click for Color Tag..."));
     setFixedSize(WebColors::chartWidthTwips / twipsPerPixel, WebColors::chartHeightTwips / twipsPerPixel);
 
     const int side = WebColors::cellSizeTwips / twipsPerPixel;
     for (int i = 0; i < WebColors::cellCount; ++i) {
         const WebColors::Rgb rgb = WebColors::cellColor(i);
-        auto *cell = new ColorCell(QColor(rgb.red, rgb.green, rgb.blue), i, Text1, this);
+        auto *cell = new ColorCell(QColor(rgb.red, rgb.green, rgb.blue), i, colorCells, this);
         const int row = i / WebColors::columns;
         const int column = i % WebColors::columns;
         cell->setObjectName(QStringLiteral("Text1_%1").arg(i));
@@ -92,11 +92,11 @@ ColorChartDialog::ColorChartDialog(MainWindow &main)
         cell->setGeometry(WebColors::cellLeftTwips(column) / twipsPerPixel, WebColors::cellTopTwips(row) / twipsPerPixel,
                           side, side);
         connect(cell, &QAbstractButton::clicked, this, [this, i] { Text1_Click(i); });
-        Text1.append(cell);
+        colorCells.append(cell);
     }
 
     // Near the top right corner of the screen.
-    const QScreen *screen = main.screen() ? main.screen() : QGuiApplication::primaryScreen();
+    const QScreen *screen = workspace.window().screen() ? workspace.window().screen() : QGuiApplication::primaryScreen();
     if (screen) {
         const QRect s = screen->geometry();
         const int margin = 120 / twipsPerPixel;
@@ -108,8 +108,8 @@ void ColorChartDialog::Text1_Click(int index)
 {
     const QString code = WebColors::cellCode(index);
     QApplication::clipboard()->setText(code);
-    if (m_main.docsOpen) {
-        if (PageWindow *page = m_main.activePage()) {
+    if (m_workspace.hasPages()) {
+        if (PageWindow *page = m_workspace.activePage()) {
             page->editor()->setSelText(code);
             page->editor()->setFocus();
         }
@@ -129,8 +129,8 @@ void ColorChartDialog::keyPressEvent(QKeyEvent *event)
 
 void ColorChartDialog::closeEvent(QCloseEvent *event)
 {
-    if (PageWindow *page = m_main.activePage()) {
-        m_main.activateWindow();
+    if (PageWindow *page = m_workspace.activePage()) {
+        m_workspace.window().activateWindow();
         page->editor()->setFocus();
     }
     event->accept();

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QWidget>
 
-class MainWindow;
+class Workspace;
 class QAbstractButton;
 
 // The chart of the 216 web-safe colours: a click pastes the cell's quoted code into
@@ -15,10 +15,10 @@ class ColorChartDialog : public QWidget
     Q_OBJECT
 
 public:
-    explicit ColorChartDialog(MainWindow &main);
+    explicit ColorChartDialog(Workspace &workspace);
 
     // The cells by index (row * 12 + column).
-    QList<QAbstractButton *> Text1;
+    QList<QAbstractButton *> colorCells;
 
     void Text1_Click(int index);
 
@@ -27,5 +27,5 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    MainWindow &m_main;
+    Workspace &m_workspace;
 };

@@ -2,7 +2,7 @@
 
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "shell/Workspace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,11 +11,11 @@
 #include <QMdiArea>
 #include <QPushButton>
 
-DocumentDialog::DocumentDialog(MainWindow &main, const QString &caption)
-    : QWidget(&main, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint
+DocumentDialog::DocumentDialog(Workspace &workspace, const QString &caption)
+    : QWidget(&workspace.window(), Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint
                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , m_main(main)
-    , m_page(main.activePage())
+    , m_workspace(workspace)
+    , m_page(workspace.activePage())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption);
@@ -41,7 +41,7 @@ PageWindow *DocumentDialog::raisePage()
 {
     if (!m_page)
         return nullptr;
-    m_main.mdiArea()->setActiveSubWindow(m_page);
+    m_workspace.activatePage(m_page);
     m_page->raise();
     return m_page;
 }
@@ -50,7 +50,7 @@ void DocumentDialog::focusPage(PageWindow *page)
 {
     if (!page)
         return;
-    m_main.activateWindow();
+    m_workspace.window().activateWindow();
     page->editor()->setFocus();
 }
 
@@ -101,7 +101,7 @@ void DocumentDialog::closeEvent(QCloseEvent *event)
     m_watch.stop();
     hide();
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    if (PageWindow *active = m_main.activePage())
+    if (PageWindow *active = m_workspace.activePage())
         focusPage(active);
     event->accept();
 }
@@ -122,14 +122,4 @@ void DocumentDialog::keyPressEvent(QKeyEvent *event)
 {
     // Enter and Esc do nothing here; the buttons answer to the mouse only.
     event->accept();
-}
-
-BusyCursor::BusyCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-BusyCursor::~BusyCursor()
-{
-    QApplication::restoreOverrideCursor();
 }

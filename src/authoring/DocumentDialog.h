@@ -1,5 +1,8 @@
 #pragma once
 
+#include "shell/BusyCursor.h"
+#include "shell/PageWindow.h"
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -7,7 +10,7 @@
 
 class QPushButton;
 class PageWindow;
-class MainWindow;
+class Workspace;
 
 // What the Find and Replace dialogs share: a small modeless, fixed-size, topmost window
 // tied to the page that was active when it opened. A 200 ms watch closes it once that
@@ -18,7 +21,7 @@ class DocumentDialog : public QWidget
     Q_OBJECT
 
 public:
-    DocumentDialog(MainWindow &main, const QString &caption);
+    DocumentDialog(Workspace &workspace, const QString &caption);
 
     PageWindow *page() const { return m_page; }
     // True from the moment the dialog starts closing; it is released soon after.
@@ -48,7 +51,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
-    MainWindow &m_main;
+    Workspace &m_workspace;
 
 private:
     QPointer<PageWindow> m_page;
@@ -59,14 +62,4 @@ private:
     // The field clicked while the dialog was inactive: the activation that follows leaves
     // the focus there.
     QPointer<QLineEdit> m_clickedField;
-};
-
-// Shows the busy pointer for its lifetime.
-class BusyCursor
-{
-public:
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
 };

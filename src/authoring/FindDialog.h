@@ -13,21 +13,21 @@ class FindDialog : public DocumentDialog
     Q_OBJECT
 
 public:
-    explicit FindDialog(MainWindow &main);
+    explicit FindDialog(Workspace &workspace);
 
-    QLineEdit *txtFind = nullptr;
-    QLabel *lblEnter = nullptr;
-    QLabel *lblResult = nullptr;
-    QPushButton *cmdFind = nullptr;
-    QPushButton *cmdFindNext = nullptr;
-    QPushButton *cmdCancel = nullptr;
+    QLineEdit *findField = nullptr;
+    QLabel *promptLabel = nullptr;
+    QLabel *resultLabel = nullptr;
+    QPushButton *findButton = nullptr;
+    QPushButton *findNextButton = nullptr;
+    QPushButton *cancelButton = nullptr;
 
     // Where Find Next searches from: the end of the match last selected.
     int nextStart() const { return m_nextStart; }
 
 protected:
     void place() override;
-    QLineEdit *firstField() const override { return txtFind; }
+    QLineEdit *firstField() const override { return findField; }
 
 private:
     void onTextEdited();

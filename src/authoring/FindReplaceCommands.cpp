@@ -1,18 +1,45 @@
 #include "authoring/FindReplaceCommands.h"
 
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "shell/Actions.h"
+#include "shell/PageEditor.h"
+#include "shell/Workspace.h"
+
+#include <QAction>
 #include "authoring/FindDialog.h"
 #include "authoring/ReplaceDialog.h"
 
 #include <QLineEdit>
 
-FindReplaceCommands::FindReplaceCommands(MainWindow &main)
-    : QObject(&main)
-    , m_main(main)
+FindReplaceCommands::FindReplaceCommands(Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
 {
     // Every page becomes active when it opens, so this reaches them all.
-    connect(&m_main, &MainWindow::activePageChanged, this, &FindReplaceCommands::watchPage);
+    connect(&m_workspace, &Workspace::activePageChanged, this, &FindReplaceCommands::watchPage);
+    connect(&m_workspace, &Workspace::pageCloseCompleted, this, &FindReplaceCommands::closeDialogs);
+    connect(Actions::create(this, QStringLiteral("toolFind"), tr("Find")), &QAction::triggered, this,
+            &FindReplaceCommands::showFindForText);
+    connect(Actions::create(this, QStringLiteral("toolReplace"), tr("Replace")), &QAction::triggered,
+            this, &FindReplaceCommands::showReplaceForText);
+}
+
+static bool activePageHasText(const Workspace &workspace)
+{
+    const PageWindow *page = workspace.activePage();
+    return page && page->editor()->textLength() > 0;
+}
+
+void FindReplaceCommands::showFindForText()
+{
+    if (activePageHasText(m_workspace))
+        showFind();
+}
+
+void FindReplaceCommands::showReplaceForText()
+{
+    if (activePageHasText(m_workspace))
+        showReplace();
 }
 
 void FindReplaceCommands::watchPage(PageWindow *page)
@@ -39,10 +66,10 @@ ReplaceDialog *FindReplaceCommands::replaceDialog() const
 }
 
 template<typename Dialog>
-static Dialog *openDialog(MainWindow &main, QPointer<Dialog> &slot, QLineEdit *(*field)(Dialog *))
+static Dialog *openDialog(Workspace &workspace, QPointer<Dialog> &slot, QLineEdit *(*field)(Dialog *))
 {
     if (!slot || slot->isClosing())
-        slot = new Dialog(main);
+        slot = new Dialog(workspace);
     slot->show();
     slot->raise();
     slot->activateWindow();
@@ -52,16 +79,16 @@ static Dialog *openDialog(MainWindow &main, QPointer<Dialog> &slot, QLineEdit *(
 
 void FindReplaceCommands::showFind()
 {
-    for (PageWindow *page : m_main.pages())
+    for (PageWindow *page : m_workspace.pages())
         watchPage(page);
-    openDialog<FindDialog>(m_main, m_find, [](FindDialog *d) { return d->txtFind; });
+    openDialog<FindDialog>(m_workspace, m_find, [](FindDialog *d) { return d->findField; });
 }
 
 void FindReplaceCommands::showReplace()
 {
-    for (PageWindow *page : m_main.pages())
+    for (PageWindow *page : m_workspace.pages())
         watchPage(page);
-    openDialog<ReplaceDialog>(m_main, m_replace, [](ReplaceDialog *d) { return d->txtReplace; });
+    openDialog<ReplaceDialog>(m_workspace, m_replace, [](ReplaceDialog *d) { return d->replaceField; });
 }
 
 void FindReplaceCommands::closeDialogs()

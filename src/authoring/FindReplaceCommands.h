@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
-class MainWindow;
+class Workspace;
 class PageWindow;
 class FindDialog;
 class ReplaceDialog;
@@ -15,10 +15,13 @@ class FindReplaceCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit FindReplaceCommands(MainWindow &main);
+    FindReplaceCommands(Workspace &workspace, QObject *parent);
 
     void showFind();
     void showReplace();
+    // The tool strip's Find and Replace: only on a page with text.
+    void showFindForText();
+    void showReplaceForText();
     void closeDialogs();
 
     // The open dialogs, or null.
@@ -29,7 +32,7 @@ private:
     void watchPage(PageWindow *page);
     void onPageClosed();
 
-    MainWindow &m_main;
+    Workspace &m_workspace;
     QPointer<FindDialog> m_find;
     QPointer<ReplaceDialog> m_replace;
 };

@@ -1,11 +1,13 @@
+#include "core/common/Helpers.h"
 #include "authoring/ReplaceDialog.h"
 
 #include "core/common/Prompter.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "shell/Workspace.h"
 #include "core/authoring/FindEngine.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -16,45 +18,48 @@
 #include <new>
 
 namespace {
-const QString kNote = QStringLiteral("Ferrith Note:");
+QString noteTitle()
+{
+    return QCoreApplication::translate("ReplaceDialog", "Ferrith Note:");
+}
 }
 
-ReplaceDialog::ReplaceDialog(MainWindow &main)
-    : DocumentDialog(main, QStringLiteral("Replace"))
+ReplaceDialog::ReplaceDialog(Workspace &workspace)
+    : DocumentDialog(workspace, tr("Replace"))
 {
     setObjectName(QStringLiteral("frmReplace"));
-    Label1 = new QLabel(QStringLiteral("Replace..."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(8, 6, 200, 18);
-    txtReplace = new QLineEdit(this);
-    txtReplace->setObjectName(QStringLiteral("txtReplace"));
-    txtReplace->setAccessibleName(QStringLiteral("Text to be replaced"));
-    txtReplace->setGeometry(8, 24, 200, 22);
-    Label2 = new QLabel(QStringLiteral("Replace with..."), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(8, 50, 200, 18);
-    txtReplaceWith = new QLineEdit(this);
-    txtReplaceWith->setObjectName(QStringLiteral("txtReplaceWith"));
-    txtReplaceWith->setAccessibleName(QStringLiteral("Text to replace with"));
-    txtReplaceWith->setGeometry(8, 68, 200, 22);
+    replaceLabel = new QLabel(tr("Replace..."), this);
+    replaceLabel->setObjectName(QStringLiteral("Label1"));
+    replaceLabel->setGeometry(8, 6, 200, 18);
+    replaceField = new QLineEdit(this);
+    replaceField->setObjectName(QStringLiteral("txtReplace"));
+    replaceField->setAccessibleName(tr("Text to be replaced"));
+    replaceField->setGeometry(8, 24, 200, 22);
+    replaceWithLabel = new QLabel(tr("Replace with..."), this);
+    replaceWithLabel->setObjectName(QStringLiteral("Label2"));
+    replaceWithLabel->setGeometry(8, 50, 200, 18);
+    replaceWithField = new QLineEdit(this);
+    replaceWithField->setObjectName(QStringLiteral("txtReplaceWith"));
+    replaceWithField->setAccessibleName(tr("Text to replace with"));
+    replaceWithField->setGeometry(8, 68, 200, 22);
 
-    cmdReplace = makeButton(QStringLiteral("Replace Next"), "cmdReplace");
-    cmdReplace->setGeometry(216, 10, 96, 24);
-    cmdReplaceAll = makeButton(QStringLiteral("Replace All"), "cmdReplaceAll");
-    cmdReplaceAll->setGeometry(216, 38, 96, 24);
-    cmdCancel = makeButton(QStringLiteral("Cancel"), "cmdCancel");
-    cmdCancel->setGeometry(216, 66, 96, 24);
+    replaceButton = makeButton(tr("Replace Next"), "cmdReplace");
+    replaceButton->setGeometry(216, 10, 96, 24);
+    replaceAllButton = makeButton(tr("Replace All"), "cmdReplaceAll");
+    replaceAllButton->setGeometry(216, 38, 96, 24);
+    cancelButton = makeButton(tr("Cancel"), "cmdCancel");
+    cancelButton->setGeometry(216, 66, 96, 24);
     setFixedSize(320, 98);
 
-    connect(cmdReplace, &QPushButton::clicked, this, &ReplaceDialog::runReplaceNext);
-    connect(cmdReplaceAll, &QPushButton::clicked, this, &ReplaceDialog::runReplaceAll);
-    connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(replaceButton, &QPushButton::clicked, this, &ReplaceDialog::runReplaceNext);
+    connect(replaceAllButton, &QPushButton::clicked, this, &ReplaceDialog::runReplaceAll);
+    connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void ReplaceDialog::place()
 {
     // Its right edge on the main window's right edge, its top on the main window's top.
-    const QRect m = m_main.frameGeometry();
+    const QRect m = m_workspace.window().frameGeometry();
     move(m.x() + m.width() - frameGeometry().width(), m.y());
 }
 
@@ -65,13 +70,13 @@ QString ReplaceDialog::mReplace(const QString &text, const QString &find, const 
 
 bool ReplaceDialog::inputsOk(bool forAll)
 {
-    if (txtReplace->text().isEmpty()) {
-        prompter().message(kNote, QStringLiteral("Enter text to be replaced."), MsgButtons::Ok, MsgIcon::None, true);
+    if (replaceField->text().isEmpty()) {
+        m_workspace.prompter().message(noteTitle(), tr("Enter text to be replaced."), MsgButtons::Ok, MsgIcon::None, true);
         return false;
     }
-    if (txtReplaceWith->text().isEmpty()) {
+    if (replaceWithField->text().isEmpty()) {
         // The two commands word this one differently: Replace All brings it to the front.
-        prompter().message(forAll ? kNote : QStringLiteral("Pelmora"), QStringLiteral("Enter text to replace with..."),
+        m_workspace.prompter().message(forAll ? noteTitle() : programTitle(), tr("Enter text to replace with..."),
                            MsgButtons::Ok, MsgIcon::None, forAll);
         return false;
     }
@@ -80,9 +85,9 @@ bool ReplaceDialog::inputsOk(bool forAll)
 
 void ReplaceDialog::noMatch()
 {
-    prompter().message(kNote, QStringLiteral("No match found"), MsgButtons::Ok, MsgIcon::None, true);
-    txtReplace->setFocus();
-    txtReplace->selectAll();
+    m_workspace.prompter().message(noteTitle(), tr("No match found"), MsgButtons::Ok, MsgIcon::None, true);
+    replaceField->setFocus();
+    replaceField->selectAll();
 }
 
 void ReplaceDialog::runReplaceNext()
@@ -90,8 +95,8 @@ void ReplaceDialog::runReplaceNext()
     PageWindow *page = raisePage();
     if (!page || !inputsOk(false))
         return;
-    const QString find = txtReplace->text();
-    const QString with = PageEditor::normalizeLineBreaks(txtReplaceWith->text());
+    const QString find = replaceField->text();
+    const QString with = PageEditor::normalizeLineBreaks(replaceWithField->text());
     PageEditor *pad = page->editor();
     // Always the first occurrence of the page, whatever the caret.
     const qsizetype p = FindEngine::indexOf(pad->text(), find, 0, Qt::CaseSensitive);
@@ -99,7 +104,7 @@ void ReplaceDialog::runReplaceNext()
         noMatch();
         return;
     }
-    m_main.statusLabel->setText(QStringLiteral("Last Replace changed 1 occurrence."));
+    m_workspace.showStatus(tr("Last Replace changed 1 occurrence."));
     pad->select(int(p), int(find.size()));
     pad->setSelText(with);
     focusPage(page);
@@ -108,8 +113,8 @@ void ReplaceDialog::runReplaceNext()
     // Once no further occurrence follows, both buttons stay off for the dialog's life.
     if (FindEngine::indexOf(pad->text(), find, p + 1, Qt::CaseSensitive) < 0) {
         m_exhausted = true;
-        cmdReplace->setEnabled(false);
-        cmdReplaceAll->setEnabled(false);
+        replaceButton->setEnabled(false);
+        replaceAllButton->setEnabled(false);
     }
 }
 
@@ -117,11 +122,8 @@ bool ReplaceDialog::setPageText(PageWindow *page, const QString &text)
 {
     PageEditor *pad = page->editor();
     bool touched = false;
-    const QMetaObject::Connection watch = connect(pad, &QsciScintilla::textChanged, pad, [&touched] { touched = true; });
-    pad->beginUndoAction();
-    pad->selectAll(true);
-    pad->setSelText(text);
-    pad->endUndoAction();
+    const QMetaObject::Connection watch = connect(pad, &PageEditor::changed, pad, [&touched] { touched = true; });
+    pad->replaceWholeText(text);
     disconnect(watch);
     // The engine reports a failure (memory, a locked text) by leaving the edit undone or
     // half done; only a half-done edit is taken back, never an earlier one.
@@ -171,13 +173,13 @@ FindEngine::ReplaceResult ReplaceDialog::buildReplacement(PageWindow *page, cons
     // read-only while pending messages run; a change that still gets through (a reset
     // from code) makes the pass run again on the new text.
     m_stop = false;
-    cmdReplace->setEnabled(false);
-    cmdReplaceAll->setEnabled(false);
+    replaceButton->setEnabled(false);
+    replaceAllButton->setEnabled(false);
     {
         PageLock lock(pad, m_busy);
         bool changedMeanwhile = false;
         const QMetaObject::Connection watch =
-            connect(pad, &QsciScintilla::textChanged, this, [&changedMeanwhile] { changedMeanwhile = true; });
+            connect(pad, &PageEditor::changed, this, [&changedMeanwhile] { changedMeanwhile = true; });
         const FindEngine::KeepGoing keepGoing = [this, &guard] {
             QCoreApplication::processEvents();
             return !m_stop && !guard.isNull();
@@ -192,8 +194,8 @@ FindEngine::ReplaceResult ReplaceDialog::buildReplacement(PageWindow *page, cons
         }
         disconnect(watch);
     }
-    cmdReplace->setEnabled(!m_exhausted);
-    cmdReplaceAll->setEnabled(!m_exhausted);
+    replaceButton->setEnabled(!m_exhausted);
+    replaceAllButton->setEnabled(!m_exhausted);
     if (!guard || m_stop)
         result.status = FindEngine::ReplaceResult::Cancelled;
     return result;
@@ -204,8 +206,8 @@ void ReplaceDialog::runReplaceAll()
     PageWindow *page = raisePage();
     if (!page || !inputsOk(true))
         return;
-    const QString find = txtReplace->text();
-    const QString with = PageEditor::normalizeLineBreaks(txtReplaceWith->text());
+    const QString find = replaceField->text();
+    const QString with = PageEditor::normalizeLineBreaks(replaceWithField->text());
     QPointer<PageWindow> guard(page);
 
     FindEngine::ReplaceResult result;
@@ -227,15 +229,15 @@ void ReplaceDialog::runReplaceAll()
         return;
     }
     if (!done) {
-        prompter().message(kNote, QStringLiteral("Too much to handle at this time!"), MsgButtons::Ok, MsgIcon::None,
+        m_workspace.prompter().message(noteTitle(), tr("Too much to handle at this time!"), MsgButtons::Ok, MsgIcon::None,
                            true);
         finishPendingClose();
         return;
     }
-    m_main.statusLabel->setText(QStringLiteral("Last Replace changed  ") + QString::number(result.count)
-                               + QStringLiteral(" occurrences."));
+    m_workspace.showStatus(tr("Last Replace changed  ") + QString::number(result.count)
+                               + tr(" occurrences."));
     PageEditor *pad = page->editor();
-    m_main.showLineNumber(pad->getLineFromChar(pad->selStart()) + 1);
+    m_workspace.showLineNumber(pad->getLineFromChar(pad->selStart()) + 1);
     focusPage(page);
     close();
 }

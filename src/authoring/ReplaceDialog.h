@@ -14,15 +14,15 @@ class ReplaceDialog : public DocumentDialog
     Q_OBJECT
 
 public:
-    explicit ReplaceDialog(MainWindow &main);
+    explicit ReplaceDialog(Workspace &workspace);
 
-    QLabel *Label1 = nullptr;
-    QLineEdit *txtReplace = nullptr;
-    QLabel *Label2 = nullptr;
-    QLineEdit *txtReplaceWith = nullptr;
-    QPushButton *cmdReplace = nullptr;
-    QPushButton *cmdReplaceAll = nullptr;
-    QPushButton *cmdCancel = nullptr;
+    QLabel *replaceLabel = nullptr;
+    QLineEdit *replaceField = nullptr;
+    QLabel *replaceWithLabel = nullptr;
+    QLineEdit *replaceWithField = nullptr;
+    QPushButton *replaceButton = nullptr;
+    QPushButton *replaceAllButton = nullptr;
+    QPushButton *cancelButton = nullptr;
 
     // Every non-overlapping occurrence of find, left to right, replaced by with.
     static QString mReplace(const QString &text, const QString &find, const QString &with);
@@ -34,7 +34,7 @@ public:
 
 protected:
     void place() override;
-    QLineEdit *firstField() const override { return txtReplace; }
+    QLineEdit *firstField() const override { return replaceField; }
     void stopBusy() override { m_stop = true; }
 
 private:

@@ -4,12 +4,14 @@
 #include "core/common/Prompter.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "shell/Actions.h"
+#include "shell/Workspace.h"
 #include "core/common/Clock.h"
 #include "core/authoring/ImageInfo.h"
 #include "authoring/ColorChartDialog.h"
 #include "core/authoring/ScriptSnippets.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -26,7 +28,10 @@ using TagCatalogue::TagList;
 
 namespace {
 
-const QString imageNoteTitle = QStringLiteral("Pelmora...OLE Note.");
+QString imageNoteTitle()
+{
+    return QCoreApplication::translate("TagCommands", "Pelmora...OLE Note.");
+}
 
 // Menus read "&" as a mnemonic marker; captions show it as typed.
 QString menuCaption(QString caption)
@@ -60,25 +65,25 @@ QAction *namedSeparator(QMenu *menu, const QString &name)
 
 } // namespace
 
-TagCommands::TagCommands(MainWindow &main)
-    : QObject(&main)
-    , m_main(main)
-    , m_clock(std::make_unique<SystemClock>())
+TagCommands::TagCommands(Workspace &workspace, QMenu &tagsMenu, QMenu &scriptsMenu, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
+    , m_tagsMenu(tagsMenu)
+    , m_scriptsMenu(scriptsMenu)
 {
     buildTagsMenu();
     buildScriptsMenu();
-}
-
-TagCommands::~TagCommands() = default;
-
-void TagCommands::setClock(std::unique_ptr<Clock> clock)
-{
-    m_clock = clock ? std::move(clock) : std::make_unique<SystemClock>();
+    connect(Actions::create(this, QStringLiteral("toolColor"), tr("Color")), &QAction::triggered, this,
+            &TagCommands::showColors);
+    connect(&m_workspace, &Workspace::tagsMenuRequested, this, &TagCommands::popupTags);
+    connect(&m_workspace, &Workspace::colorChartRequested, this, &TagCommands::showColors);
+    connect(&m_workspace, &Workspace::dropReceived, this,
+            [this](PageWindow *page, const QMimeData *data) { handleDrop(*page, data); });
 }
 
 QMenu *TagCommands::addListMenu(const QString &caption, const char *menuName, TagList list)
 {
-    QMenu *menu = namedSubMenu(m_main.mnuTags, caption, menuName);
+    QMenu *menu = namedSubMenu(&m_tagsMenu, caption, menuName);
     const QString arrayName = TagCatalogue::listName(list);
     const QList<TagCatalogue::TagItem> items = TagCatalogue::items(list);
     QList<QAction *> actions;
@@ -98,61 +103,61 @@ QMenu *TagCommands::addListMenu(const QString &caption, const char *menuName, Ta
 
 QAction *TagCommands::addSingle(const QString &caption, const char *name, void (TagCommands::*handler)())
 {
-    QAction *a = namedAction(m_main.mnuTags, caption, QString::fromLatin1(name));
+    QAction *a = namedAction(&m_tagsMenu, caption, QString::fromLatin1(name));
     connect(a, &QAction::triggered, this, handler);
     return a;
 }
 
 void TagCommands::buildTagsMenu()
 {
-    QMenu *tags = m_main.mnuTags;
+    QMenu *tags = &m_tagsMenu;
     int sep = 0;
     auto separator = [&] { namedSeparator(tags, QStringLiteral("mnuTagsSep%1").arg(++sep)); };
 
-    addListMenu(QStringLiteral("Basic"), "mnuTagsBasic", TagList::Basic);
-    addListMenu(QStringLiteral("Body Includes"), "mnuTagsBody", TagList::BodyInc);
-    addListMenu(QStringLiteral("Text Modifiers"), "mnuTagsMod", TagList::Mod);
-    addListMenu(QStringLiteral("Font Tags"), "mnuTagsFont", TagList::Font);
+    addListMenu(tr("Basic"), "mnuTagsBasic", TagList::Basic);
+    addListMenu(tr("Body Includes"), "mnuTagsBody", TagList::BodyInc);
+    addListMenu(tr("Text Modifiers"), "mnuTagsMod", TagList::Mod);
+    addListMenu(tr("Font Tags"), "mnuTagsFont", TagList::Font);
     separator();
-    mnuTagsImg = addSingle(QStringLiteral("Image"), "mnuTagsImg", &TagCommands::insertImage);
-    mnuTagsHref = addSingle(QStringLiteral("Anchor"), "mnuTagsHref", &TagCommands::insertAnchor);
-    addListMenu(QStringLiteral("Rule"), "mnuTagsRule", TagList::Rule);
-    addListMenu(QStringLiteral("Alignment"), "mnuTagsAlign", TagList::Align);
+    imageAction = addSingle(tr("Image"), "mnuTagsImg", &TagCommands::insertImage);
+    anchorAction = addSingle(tr("Anchor"), "mnuTagsHref", &TagCommands::insertAnchor);
+    addListMenu(tr("Rule"), "mnuTagsRule", TagList::Rule);
+    addListMenu(tr("Alignment"), "mnuTagsAlign", TagList::Align);
     separator();
-    addListMenu(QStringLiteral("Table"), "mnutagsTable", TagList::Table);
+    addListMenu(tr("Table"), "mnutagsTable", TagList::Table);
     separator();
-    addListMenu(QStringLiteral("FrameSet"), "mnuTagsFSet", TagList::FSet);
-    addListMenu(QStringLiteral("Frame"), "mnuTagsFrame", TagList::Frame);
+    addListMenu(tr("FrameSet"), "mnuTagsFSet", TagList::FSet);
+    addListMenu(tr("Frame"), "mnuTagsFrame", TagList::Frame);
     separator();
-    addListMenu(QStringLiteral("Form"), "mnuTagsForm", TagList::Form);
-    addListMenu(QStringLiteral("Input"), "mnuTagsInput", TagList::Input);
+    addListMenu(tr("Form"), "mnuTagsForm", TagList::Form);
+    addListMenu(tr("Input"), "mnuTagsInput", TagList::Input);
     separator();
-    addListMenu(QStringLiteral("List"), "mnuTagsLs", TagList::Ls);
-    addListMenu(QStringLiteral("Ordered List"), "mnuTagsOl", TagList::Ol);
-    mnutagsDLs = addSingle(QStringLiteral("Definition List"), "mnutagsDLs", &TagCommands::insertDefinitionList);
+    addListMenu(tr("List"), "mnuTagsLs", TagList::Ls);
+    addListMenu(tr("Ordered List"), "mnuTagsOl", TagList::Ol);
+    definitionListAction = addSingle(tr("Definition List"), "mnutagsDLs", &TagCommands::insertDefinitionList);
     separator();
-    addListMenu(QStringLiteral("Special Characters"), "mnuTagsSpecial", TagList::SpecialChar);
+    addListMenu(tr("Special Characters"), "mnuTagsSpecial", TagList::SpecialChar);
     separator();
-    mnuTagsDate = addSingle(QStringLiteral("Date"), "mnuTagsDate", &TagCommands::insertDate);
+    dateAction = addSingle(tr("Date"), "mnuTagsDate", &TagCommands::insertDate);
 }
 
 void TagCommands::buildScriptsMenu()
 {
-    QMenu *scriptTags = namedSubMenu(m_main.mnuScripts, QStringLiteral("Script Tags"), "mnuScriptsTags");
+    QMenu *scriptTags = namedSubMenu(&m_scriptsMenu, QStringLiteral("Script Tags"), "mnuScriptsTags");
     const QStringList tagCaptions = {QStringLiteral("JavaScript"), QStringLiteral("VB Script"), QStringLiteral("Style"),
                                      QStringLiteral("Applet"), QStringLiteral("Object"), QStringLiteral("Embed")};
     for (int i = 0; i < tagCaptions.size(); ++i) {
         QAction *a = namedAction(scriptTags, tagCaptions.at(i), QStringLiteral("mnuScriptTags_%1").arg(i));
         connect(a, &QAction::triggered, this, [this, i] { scriptTagsClicked(i); });
-        mnuScriptTags.append(a);
+        scriptTagActions.append(a);
     }
-    QMenu *drops = namedSubMenu(m_main.mnuScripts, QStringLiteral("Drop Menus"), "mnuScriptsDrops");
+    QMenu *drops = namedSubMenu(&m_scriptsMenu, QStringLiteral("Drop Menus"), "mnuScriptsDrops");
     const QStringList dropCaptions = {QStringLiteral("w/Redirect"), QStringLiteral("above w/ GO button"),
                                       QStringLiteral("w/ New Window Option"), QStringLiteral("Dynamic Duel-Combo")};
     for (int i = 0; i < dropCaptions.size(); ++i) {
         QAction *a = namedAction(drops, dropCaptions.at(i), QStringLiteral("mnuScriptDrops_%1").arg(i));
         connect(a, &QAction::triggered, this, [this, i] { scriptDropsClicked(i); });
-        mnuScriptDrops.append(a);
+        dropMenuActions.append(a);
     }
 }
 
@@ -160,7 +165,7 @@ void TagCommands::insertText(const QString &text)
 {
     if (text.isEmpty())
         return;
-    if (PageWindow *page = m_main.activePage())
+    if (PageWindow *page = m_workspace.activePage())
         page->editor()->setSelText(text);
 }
 
@@ -176,9 +181,9 @@ void TagCommands::tagListClicked(TagList list, int index)
 void TagCommands::askFontSize()
 {
     InputRequest request;
-    request.title = QStringLiteral("Font Size");
-    request.prompt = QStringLiteral("Type in  number below between 1 and 7.");
-    const QString answer = prompter().input(request).value_or(QString());
+    request.title = tr("Font Size");
+    request.prompt = tr("Type in  number below between 1 and 7.");
+    const QString answer = m_workspace.prompter().input(request).value_or(QString());
     switch (TagCatalogue::judgeFontSize(answer)) {
     case TagCatalogue::FontSizeVerdict::Empty:
         return;
@@ -186,8 +191,8 @@ void TagCommands::askFontSize()
         insertText(TagCatalogue::fontSizeTag(answer));
         return;
     case TagCatalogue::FontSizeVerdict::OutOfRange:
-        prompter().message(QStringLiteral("Size out of range..."),
-                           QStringLiteral("You will have to try again.\nRemember to enter a number between 1 and 7."),
+        m_workspace.prompter().message(tr("Size out of range..."),
+                           tr("You will have to try again.\nRemember to enter a number between 1 and 7."),
                            MsgButtons::Ok, MsgIcon::Information);
         return;
     }
@@ -195,7 +200,7 @@ void TagCommands::askFontSize()
 
 void TagCommands::insertDate()
 {
-    insertText(TagCatalogue::dateText(m_clock->now(), QLocale()));
+    insertText(TagCatalogue::dateText(m_workspace.services().clock.now(), QLocale()));
 }
 
 void TagCommands::scriptTagsClicked(int index)
@@ -210,7 +215,7 @@ void TagCommands::scriptDropsClicked(int index)
 
 void TagCommands::popupTags(const QPoint &globalPos)
 {
-    m_main.mnuTags->popup(globalPos);
+    m_tagsMenu.popup(globalPos);
 }
 
 void TagCommands::showColors()
@@ -220,7 +225,7 @@ void TagCommands::showColors()
         m_colors->activateWindow();
         return;
     }
-    m_colors = new ColorChartDialog(m_main);
+    m_colors = new ColorChartDialog(m_workspace);
     m_colors->show();
     m_colors->activateWindow();
 }
@@ -234,7 +239,7 @@ void TagCommands::handleDrop(PageWindow &page, const QMimeData *data)
                 files.append(url.toLocalFile());
     }
     if (files.isEmpty()) {
-        prompter().message(QStringLiteral("Pelmora"), QStringLiteral("Unknown Object"));
+        m_workspace.prompter().message(programTitle(), tr("Unknown Object"));
         return;
     }
     // One file after another, each with its own messages; stop if the page goes meanwhile.
@@ -242,12 +247,7 @@ void TagCommands::handleDrop(PageWindow &page, const QMimeData *data)
     for (const QString &path : files) {
         if (!guard)
             return;
-        try {
-            insertImageTag(page, path);
-        } catch (const std::exception &) {
-            // A failure with one file ends that file only; the next still gets its tag.
-            prompter().message(QStringLiteral("Pelmora"), QStringLiteral("File Processing Error"));
-        }
+        insertImageTag(page, path);
     }
 }
 
@@ -263,7 +263,7 @@ void TagCommands::insertImageTag(PageWindow &page, const QString &path)
     const QString name = fileNameOf(path);
 
     if (type == ImageInfo::Bitmap) {
-        prompter().message(imageNoteTitle, QStringLiteral("File read as a BitMap. Try a GIF or a JPEG."));
+        m_workspace.prompter().message(imageNoteTitle(), tr("File read as a BitMap. Try a GIF or a JPEG."));
         pad->setFocus();
         return;
     }
@@ -271,7 +271,7 @@ void TagCommands::insertImageTag(PageWindow &page, const QString &path)
     const bool sized = type == ImageInfo::Gif || ((type == ImageInfo::Jpeg || type == ImageInfo::Png)
                                                      && width > 0 && height > 0);
     if (!sized) {
-        prompter().message(imageNoteTitle, QStringLiteral("Unknown or unrecognized file type..."));
+        m_workspace.prompter().message(imageNoteTitle(), tr("Unknown or unrecognized file type..."));
         pad->setFocus();
         return;
     }
@@ -284,16 +284,16 @@ void TagCommands::insertImageTag(PageWindow &page, const QString &path)
     clipboard->setText(tag);
     QString fromClipboard = clipboard->text();
     if (fromClipboard != tag) {
-        prompter().message(QStringLiteral("Pelmora"), QStringLiteral("File Processing Error"));
+        m_workspace.prompter().message(programTitle(), tr("File Processing Error"));
         // Never put something else into the page than the tag just built.
         fromClipboard = tag;
     }
     pad->setSelText(fromClipboard);
 
     if (file.exists())
-        m_main.statusLabel->setText(name + QStringLiteral("    ") + QString::number(file.size()) + QStringLiteral(" bytes"));
+        m_workspace.showStatus(name + tr("    ") + QString::number(file.size()) + tr(" bytes"));
     else
-        prompter().message(QStringLiteral("Pelmora"), QStringLiteral("File Processing Error"));
+        m_workspace.prompter().message(programTitle(), tr("File Processing Error"));
     pad->setFocus();
 }
 

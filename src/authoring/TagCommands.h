@@ -10,10 +10,9 @@
 #include <QString>
 #include <memory>
 
-class MainWindow;
+class Workspace;
 class PageWindow;
 class ColorChartDialog;
-class Clock;
 class QAction;
 class QMenu;
 class QMimeData;
@@ -26,8 +25,8 @@ class TagCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit TagCommands(MainWindow &main);
-    ~TagCommands() override;
+    // Fills the Tags and Scripts menus it is given.
+    TagCommands(Workspace &workspace, QMenu &tagsMenu, QMenu &scriptsMenu, QObject *parent);
 
     // Shows the Tags menu as a pop-up at the given screen position.
     void popupTags(const QPoint &globalPos);
@@ -40,20 +39,17 @@ public:
 
     // The items of a Tags array, by index (separators included).
     QList<QAction *> tagItems(TagCatalogue::TagList list) const { return m_lists.value(list); }
-    QAction *mnuTagsImg = nullptr;
-    QAction *mnuTagsHref = nullptr;
-    QAction *mnutagsDLs = nullptr;
-    QAction *mnuTagsDate = nullptr;
-    QList<QAction *> mnuScriptTags;
-    QList<QAction *> mnuScriptDrops;
+    QAction *imageAction = nullptr;
+    QAction *anchorAction = nullptr;
+    QAction *definitionListAction = nullptr;
+    QAction *dateAction = nullptr;
+    QList<QAction *> scriptTagActions;
+    QList<QAction *> dropMenuActions;
 
     // Click handlers; an index outside the array does nothing.
     void tagListClicked(TagCatalogue::TagList list, int index);
     void scriptTagsClicked(int index);
     void scriptDropsClicked(int index);
-
-    // Where the Date entry takes today from; the system clock unless a test sets another.
-    void setClock(std::unique_ptr<Clock> clock);
 
     // The open colour chart, or nullptr.
     ColorChartDialog *colorChart() const;
@@ -70,8 +66,9 @@ private:
     void insertDefinitionList() { insertText(TagCatalogue::definitionListTag()); }
     void insertDate();
 
-    MainWindow &m_main;
+    Workspace &m_workspace;
+    QMenu &m_tagsMenu;
+    QMenu &m_scriptsMenu;
     QMap<TagCatalogue::TagList, QList<QAction *>> m_lists;
-    std::unique_ptr<Clock> m_clock;
     QPointer<ColorChartDialog> m_colors;
 };

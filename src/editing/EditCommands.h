@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
-class MainWindow;
+class QAction;
+class QMenu;
+class Workspace;
 
 // The Edit, Window and Current menus: editing commands on the active page, the
 // window states of the main window and the active page, and the list of open pages.
@@ -11,18 +14,23 @@ class EditCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit EditCommands(MainWindow &main);
+    EditCommands(Workspace &workspace, QObject *parent);
 
     enum WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 
     void selectAll();
     void clearAll();
-    // Enables the Edit items for the active page; run each time the menu opens.
-    void refreshEditMenu();
+    // Enables the edit actions for the active page; run when the Edit menu opens and when
+    // the pointer crosses the tool strip.
+    void refreshEditActions();
     void setWindowState(int index);
     // One checkable entry per open page, labelled with its caption; the active one is checked.
-    void fillCurrentMenu();
+    void fillCurrentMenu(QMenu &menu);
+    // Normal, Minimize, Maximize.
+    QList<QAction *> windowStateActions() const { return m_windowStates; }
 
 private:
-    MainWindow &m_main;
+    Workspace &m_workspace;
+    QAction *m_cut, *m_copy, *m_paste, *m_selectAll, *m_clear, *m_undo;
+    QList<QAction *> m_windowStates;
 };

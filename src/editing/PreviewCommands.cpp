@@ -5,42 +5,51 @@
 #include "core/common/Prompter.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
-#include "files/FileCommands.h"
+#include "shell/Actions.h"
+#include "shell/BusyCursor.h"
+#include "shell/PageFiles.h"
+#include "shell/Workspace.h"
 
+#include <QCoreApplication>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
-namespace {
-const QString kPelmora = QStringLiteral("Pelmora");
-
-// Restores the normal pointer however the scope is left.
-struct BusyPointer
+PreviewCommands::PreviewCommands(Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
 {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
-} // namespace
+    QAction *reset = Actions::create(this, QStringLiteral("toolReset"), tr("Reset"));
+    connect(reset, &QAction::triggered, this, [this] {
+        if (PageWindow *page = m_workspace.activePage())
+            revertToSaved(*page);
+    });
+    QAction *preview = Actions::create(this, QStringLiteral("toolPreview"), tr("Preview"));
+    connect(preview, &QAction::triggered, this, &PreviewCommands::previewKeepingCaret);
+    connect(&m_workspace, &Workspace::revertRequested, this, [this](PageWindow *page) { revertToSaved(*page); });
+}
 
-PreviewCommands::PreviewCommands(MainWindow &main)
-    : QObject(&main)
-    , m_main(main)
-    , m_launcher(std::make_unique<DesktopBrowserLauncher>())
+void PreviewCommands::previewKeepingCaret()
 {
+    PageWindow *page = m_workspace.activePage();
+    if (!page || page->editor()->textLength() == 0)
+        return;
+    const int caret = page->editor()->selStart();
+    preview();
+    QCoreApplication::processEvents();
+    if (page == m_workspace.activePage()) {
+        page->editor()->setSelStart(caret);
+        page->editor()->setFocus();
+    }
 }
 
 PreviewCommands::~PreviewCommands()
 {
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
         QFile::remove(it.key());
-}
-
-void PreviewCommands::setLauncher(std::unique_ptr<BrowserLauncher> launcher)
-{
-    m_launcher = launcher ? std::move(launcher) : std::make_unique<DesktopBrowserLauncher>();
 }
 
 QString PreviewCommands::previewFileName(const QString &tag, const QString &caption, bool changed)
@@ -61,7 +70,7 @@ QString PreviewCommands::previewFileName(const QString &tag, const QString &capt
 
 void PreviewCommands::initFailed()
 {
-    prompter().message(kPelmora, QStringLiteral("Browser initialization failed.\n"
+    m_workspace.prompter().message(programTitle(), tr("Browser initialization failed.\n"
                                                 "If problem persists, please contact Pelmora Support."));
 }
 
@@ -74,7 +83,7 @@ void PreviewCommands::removeCopy(const QString &path)
 
 void PreviewCommands::preview()
 {
-    PageWindow *page = m_main.activePage();
+    PageWindow *page = m_workspace.activePage();
     if (!page)
         return;
     const QString own = page->filePath();
@@ -96,7 +105,7 @@ void PreviewCommands::preview()
     }
     if (QTimer *t = m_pending.value(name))
         t->stop();
-    if (!m_main.fileCommands()->writeDocument(name, false, page)) {
+    if (!PageFiles::write(m_workspace.prompter(), page, name, false)) {
         initFailed();
         // A copy that could not be written shows nothing worth seeing; the page's own
         // file still holds the unchanged page, so that one is shown all the same.
@@ -111,16 +120,16 @@ void PreviewCommands::preview()
     bool launched = false;
     std::optional<BrowserLauncher::Launch> browser;
     {
-        BusyPointer busy;
-        browser = m_launcher->findBrowser(name);
+        BusyCursor busy;
+        browser = m_workspace.services().browser.findBrowser(name);
         if (browser)
-            launched = m_launcher->start(*browser);
+            launched = m_workspace.services().browser.start(*browser);
     }
     if (!browser)
-        prompter().message(QStringLiteral("Browser Not Found"), QStringLiteral("Could not find associated Browser"),
+        m_workspace.prompter().message(tr("Browser Not Found"), tr("Could not find associated Browser"),
                            MsgButtons::Ok, MsgIcon::Exclamation);
     if (!launched) {
-        prompter().message(QStringLiteral("URL Failed"), QStringLiteral("Web Page Could Not Be Opened."),
+        m_workspace.prompter().message(tr("URL Failed"), tr("Web Page Could Not Be Opened."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         if (isCopy)
             removeCopy(name);
@@ -142,13 +151,13 @@ void PreviewCommands::revertToSaved(PageWindow &page)
 {
     // A file at a new page's temp path is not the page's own: there is nothing to go back to.
     if (page.neverSaved() || !fileExists(page.filePath())) {
-        prompter().message(kPelmora, QStringLiteral("File was not previously saved, or was moved.\n\n"
+        m_workspace.prompter().message(programTitle(), tr("File was not previously saved, or was moved.\n\n"
                                                     "      Reset is therefore aborted."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
     if (!page.modified()) {
-        prompter().message(kPelmora, QStringLiteral("Page has not been edited since last save...\n\n"
+        m_workspace.prompter().message(programTitle(), tr("Page has not been edited since last save...\n\n"
                                                     "No need to Reset"));
         return;
     }
@@ -157,17 +166,18 @@ void PreviewCommands::revertToSaved(PageWindow &page)
     pad->select(0, pad->textLength());
     QApplication::clipboard()->setText(discarded);
     pad->setText(QString());
-    if (!m_main.fileCommands()->loadFileInto(page.filePath(), pad)) {
+    QString reason;
+    if (!PageFiles::load(page, page.filePath(), &reason)) {
         // The edits stay in the page (and on the clipboard); it is still changed.
         pad->setText(discarded);
         page.setModified(true);
-        prompter().message(kPelmora, QStringLiteral("Error reading in file.\n\n"
+        m_workspace.prompter().failure(programTitle(), tr("Error reading in file.\n\n"
                                                     "...may have never been save, or been moved since last save."),
-                           MsgButtons::Ok, MsgIcon::Exclamation);
+                           reason, MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
-    m_main.showLineNumber(1);
+    m_workspace.showLineNumber(1);
     pad->clearUndo();
-    m_main.mnuEditUndo->setEnabled(false);
+    m_workspace.refreshCommandStates();
     page.setModified(false);
 }

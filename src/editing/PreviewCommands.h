@@ -5,9 +5,8 @@
 #include <QString>
 #include <memory>
 
-class MainWindow;
+class Workspace;
 class PageWindow;
-class BrowserLauncher;
 class QTimer;
 
 // Preview in the browser and Reset of a page.
@@ -16,12 +15,14 @@ class PreviewCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit PreviewCommands(MainWindow &main);
+    PreviewCommands(Workspace &workspace, QObject *parent);
     // Copies still waiting for their removal go now.
     ~PreviewCommands() override;
 
     // Shows the active page in the browser: a changed page through a "$$" copy beside its file.
     void preview();
+    // The tool strip's Preview: on a page with text, the preview, then the caret back where it was.
+    void previewKeepingCaret();
     // Throws the page's edits away (onto the clipboard) and reloads its file.
     void revertToSaved(PageWindow &page);
 
@@ -29,9 +30,6 @@ public:
     // changed: whether a "$$" copy is needed.
     static QString previewFileName(const QString &tag, const QString &caption, bool changed);
 
-    BrowserLauncher &launcher() const { return *m_launcher; }
-    // Tests hand in their own; null restores the desktop's.
-    void setLauncher(std::unique_ptr<BrowserLauncher> launcher);
     // How long a copy stays after a launch (3 s); tests may change it.
     void setRemoveDelay(int ms) { m_removeDelay = ms; }
     // The "$$" copies written and not yet removed.
@@ -41,8 +39,7 @@ private:
     void initFailed();
     void removeCopy(const QString &path);
 
-    MainWindow &m_main;
-    std::unique_ptr<BrowserLauncher> m_launcher;
+    Workspace &m_workspace;
     int m_removeDelay = 3000;
     QHash<QString, QTimer *> m_pending;
 };

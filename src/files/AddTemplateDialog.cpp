@@ -15,46 +15,46 @@ AddTemplateDialog::AddTemplateDialog(TemplateCommands &commands, PageWindow *pag
     , m_page(page)
 {
     setObjectName(QStringLiteral("frmTemplatesAdd"));
-    setWindowTitle(QStringLiteral("Add a Template"));
+    setWindowTitle(tr("Add a Template"));
     setModal(true);
 
-    lblFilename = new QLabel(QStringLiteral("Enter a filename for the template\n(ex. template1.htm)"), this);
-    lblFilename->setObjectName(QStringLiteral("lblFilename"));
-    txtFilename = new QLineEdit(this);
-    txtFilename->setObjectName(QStringLiteral("txtFilename"));
-    txtFilename->setAccessibleName(QStringLiteral("Enter a filename for the template"));
-    lblFilename->setBuddy(txtFilename);
-    lblID = new QLabel(QStringLiteral("Enter an ID for the template\n(ex. My Cool Template)"), this);
-    lblID->setObjectName(QStringLiteral("lblID"));
-    txtID = new QLineEdit(this);
-    txtID->setObjectName(QStringLiteral("txtID"));
-    txtID->setAccessibleName(QStringLiteral("Enter an ID for the template"));
-    lblID->setBuddy(txtID);
+    fileNameLabel = new QLabel(tr("Enter a filename for the template\n(ex. template1.htm)"), this);
+    fileNameLabel->setObjectName(QStringLiteral("lblFilename"));
+    fileNameField = new QLineEdit(this);
+    fileNameField->setObjectName(QStringLiteral("txtFilename"));
+    fileNameField->setAccessibleName(tr("Enter a filename for the template"));
+    fileNameLabel->setBuddy(fileNameField);
+    idLabel = new QLabel(tr("Enter an ID for the template\n(ex. My Cool Template)"), this);
+    idLabel->setObjectName(QStringLiteral("lblID"));
+    idField = new QLineEdit(this);
+    idField->setObjectName(QStringLiteral("txtID"));
+    idField->setAccessibleName(tr("Enter an ID for the template"));
+    idLabel->setBuddy(idField);
 
-    cmdEnter = new QPushButton(QStringLiteral("Enter"), this);
-    cmdEnter->setObjectName(QStringLiteral("cmdEnter"));
-    cmdEnter->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    enterButton = new QPushButton(tr("Enter"), this);
+    enterButton->setObjectName(QStringLiteral("cmdEnter"));
+    enterButton->setDefault(true);
+    cancelButton = new QPushButton(tr("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *layout = new QGridLayout(this);
-    layout->addWidget(lblFilename, 0, 0);
-    layout->addWidget(txtFilename, 1, 0);
-    layout->addWidget(lblID, 2, 0);
-    layout->addWidget(txtID, 3, 0);
+    layout->addWidget(fileNameLabel, 0, 0);
+    layout->addWidget(fileNameField, 1, 0);
+    layout->addWidget(idLabel, 2, 0);
+    layout->addWidget(idField, 3, 0);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(cmdEnter);
-    buttons->addWidget(cmdCancel);
+    buttons->addWidget(enterButton);
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons, 4, 0);
 
-    connect(cmdEnter, &QPushButton::clicked, this, &AddTemplateDialog::enter);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(enterButton, &QPushButton::clicked, this, &AddTemplateDialog::enter);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void AddTemplateDialog::enter()
 {
     // Refusals leave the entries as typed, ready to be corrected.
-    if (m_commands.addTemplate(txtFilename->text(), txtID->text(), m_page))
+    if (m_commands.addTemplate(fileNameField->text(), idField->text(), m_page))
         accept();
 }

@@ -17,12 +17,12 @@ class AddTemplateDialog : public QDialog
 public:
     AddTemplateDialog(TemplateCommands &commands, PageWindow *page, QWidget *parent = nullptr);
 
-    QLabel *lblFilename = nullptr;
-    QLineEdit *txtFilename = nullptr;
-    QLabel *lblID = nullptr;
-    QLineEdit *txtID = nullptr;
-    QPushButton *cmdEnter = nullptr;
-    QPushButton *cmdCancel = nullptr;
+    QLabel *fileNameLabel = nullptr;
+    QLineEdit *fileNameField = nullptr;
+    QLabel *idLabel = nullptr;
+    QLineEdit *idField = nullptr;
+    QPushButton *enterButton = nullptr;
+    QPushButton *cancelButton = nullptr;
 
 private:
     void enter();

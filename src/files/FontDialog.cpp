@@ -36,38 +36,39 @@ int FontDialog::sizeIndexFor(double size)
     return found;
 }
 
-FontDialog::FontDialog(PageEditor *target, QWidget *parent)
+FontDialog::FontDialog(EditorSettings &settings, PageEditor *target, QWidget *parent)
     : QDialog(parent)
+    , m_settings(settings)
     , m_target(target)
 {
     setObjectName(QStringLiteral("frmTxtFonts"));
-    setWindowTitle(QStringLiteral("Fonts"));
+    setWindowTitle(tr("Fonts"));
     setModal(true);
 
-    cboFonts = new QComboBox(this);
-    cboFonts->setObjectName(QStringLiteral("cboFonts"));
-    cboFonts->setAccessibleName(QStringLiteral("Font"));
-    cboFonts->installEventFilter(this);
-    cboSize = new QComboBox(this);
-    cboSize->setObjectName(QStringLiteral("cboSize"));
-    cboSize->setAccessibleName(QStringLiteral("Size"));
-    cboSize->installEventFilter(this);
-    cmdOK = new QPushButton(QStringLiteral("Use Selections"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    fontBox = new QComboBox(this);
+    fontBox->setObjectName(QStringLiteral("cboFonts"));
+    fontBox->setAccessibleName(tr("Font"));
+    fontBox->installEventFilter(this);
+    sizeBox = new QComboBox(this);
+    sizeBox->setObjectName(QStringLiteral("cboSize"));
+    sizeBox->setAccessibleName(tr("Size"));
+    sizeBox->installEventFilter(this);
+    okButton = new QPushButton(tr("Use Selections"), this);
+    okButton->setObjectName(QStringLiteral("cmdOK"));
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(tr("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *layout = new QGridLayout(this);
-    layout->addWidget(cboFonts, 0, 0);
-    layout->addWidget(cboSize, 0, 1);
+    layout->addWidget(fontBox, 0, 0);
+    layout->addWidget(sizeBox, 0, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons, 1, 0, 1, 2);
 
-    EditorSettings reg;
+    const EditorSettings &reg = m_settings;
     const QString face = reg.value(kSection, QStringLiteral("font_Face"), QString());
     const QString size = reg.value(kSection, QStringLiteral("font_Size"), QString());
     if (!face.isEmpty()) {
@@ -84,24 +85,24 @@ FontDialog::FontDialog(PageEditor *target, QWidget *parent)
     }
 
     m_filling = true;
-    cboFonts->addItems(QFontDatabase::families());
+    fontBox->addItems(QFontDatabase::families());
     // Exact comparison: a face that is not installed selects nothing.
-    cboFonts->setCurrentIndex(cboFonts->findText(m_face, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    fontBox->setCurrentIndex(fontBox->findText(m_face, Qt::MatchExactly | Qt::MatchCaseSensitive));
     for (int s : sizes())
-        cboSize->addItem(QString::number(s));
-    cboSize->setCurrentIndex(sizeIndexFor(m_size));
+        sizeBox->addItem(QString::number(s));
+    sizeBox->setCurrentIndex(sizeIndexFor(m_size));
     m_filling = false;
 
-    connect(cboFonts, &QComboBox::currentIndexChanged, this, [this](int i) {
+    connect(fontBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!m_filling && i >= 0)
-            applyFace(cboFonts->itemText(i));
+            applyFace(fontBox->itemText(i));
     });
-    connect(cboSize, &QComboBox::currentIndexChanged, this, [this](int i) {
+    connect(sizeBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!m_filling && i >= 0)
-            applySize(cboSize->itemText(i).toDouble());
+            applySize(sizeBox->itemText(i).toDouble());
     });
-    connect(cmdOK, &QPushButton::clicked, this, &FontDialog::useSelections);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &FontDialog::useSelections);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void FontDialog::applyFace(const QString &face)
@@ -125,7 +126,7 @@ void FontDialog::applySize(double size)
 bool FontDialog::eventFilter(QObject *watched, QEvent *event)
 {
     // Typing into the lists is refused; moving through them with the keyboard still works.
-    if ((watched == cboFonts || watched == cboSize) && event->type() == QEvent::KeyPress) {
+    if ((watched == fontBox || watched == sizeBox) && event->type() == QEvent::KeyPress) {
         const QString text = static_cast<QKeyEvent *>(event)->text();
         if (!text.isEmpty() && text.at(0).isPrint())
             return true;
@@ -135,11 +136,11 @@ bool FontDialog::eventFilter(QObject *watched, QEvent *event)
 
 void FontDialog::useSelections()
 {
-    EditorSettings reg;
+    const EditorSettings &reg = m_settings;
     // A face that is not installed selects nothing in the list; storing that empty
     // selection would silently drop the face the user chose earlier.
-    if (!cboFonts->currentText().isEmpty())
-        reg.setValue(kSection, QStringLiteral("font_Face"), cboFonts->currentText());
-    reg.setValue(kSection, QStringLiteral("font_Size"), QString::number(leadingNumber(cboSize->currentText())));
+    if (!fontBox->currentText().isEmpty())
+        reg.setValue(kSection, QStringLiteral("font_Face"), fontBox->currentText());
+    reg.setValue(kSection, QStringLiteral("font_Size"), QString::number(leadingNumber(sizeBox->currentText())));
     accept();
 }

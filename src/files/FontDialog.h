@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QPushButton;
+class EditorSettings;
 class PageEditor;
 
 // The editor font dialog: a face and a size, applied to the target page at once and
@@ -17,7 +18,7 @@ class FontDialog : public QDialog
 public:
     // target: the active page's text control, or nullptr without a page. Opening applies
     // a stored face and size to the target at once.
-    explicit FontDialog(PageEditor *target, QWidget *parent = nullptr);
+    FontDialog(EditorSettings &settings, PageEditor *target, QWidget *parent = nullptr);
 
     QString chosenFace() const { return m_face; }
     double chosenSize() const { return m_size; }
@@ -27,10 +28,10 @@ public:
     // The list position a size selects: the last offered size less than 1.1 away, -1 for none.
     static int sizeIndexFor(double size);
 
-    QComboBox *cboFonts = nullptr;
-    QComboBox *cboSize = nullptr;
-    QPushButton *cmdOK = nullptr;
-    QPushButton *cmdCancel = nullptr;
+    QComboBox *fontBox = nullptr;
+    QComboBox *sizeBox = nullptr;
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -40,6 +41,7 @@ private:
     void applySize(double size);
     void useSelections();
 
+    EditorSettings &m_settings;
     QPointer<PageEditor> m_target;
     QString m_face;
     double m_size = 0;

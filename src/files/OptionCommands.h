@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
-class MainWindow;
+class QAction;
+class Workspace;
 
 // The Options menu: default file types, tab length, word wrap and fonts.
 class OptionCommands : public QObject
@@ -11,7 +13,13 @@ class OptionCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit OptionCommands(MainWindow &main);
+    OptionCommands(Workspace &workspace, QObject *parent);
+
+    // ".htm", ".txt", ".asp", "All Files" of the Default File Open and Save menus.
+    QList<QAction *> defaultOpenActions() const { return m_defaultOpen; }
+    QList<QAction *> defaultSaveActions() const { return m_defaultSave; }
+    // "3" to "8" of the Tab Length menu.
+    QList<QAction *> tabLengthActions() const { return m_tabLengths; }
 
     // The stored value of type entry i (0 to 3): ".htm", ".txt", ".asp", "" for all files.
     static QString fileTypeValue(int entry);
@@ -25,5 +33,7 @@ public:
     void showFonts();
 
 private:
-    MainWindow &m_main;
+    Workspace &m_workspace;
+    QList<QAction *> m_defaultOpen, m_defaultSave, m_tabLengths;
+    QAction *m_wordWrap = nullptr;
 };

@@ -17,77 +17,77 @@ OrganizeTemplatesDialog::OrganizeTemplatesDialog(TemplateCommands &commands, QWi
     , m_commands(commands)
 {
     setObjectName(QStringLiteral("frmTemplatesOrg"));
-    setWindowTitle(QStringLiteral("Organize Templates"));
+    setWindowTitle(tr("Organize Templates"));
     setModal(true);
     setMinimumWidth(260);
 
-    cboTemplates = new QComboBox(this);
-    cboTemplates->setObjectName(QStringLiteral("cboTemplates"));
-    cboTemplates->setEditable(false);
-    cboTemplates->setPlaceholderText(QStringLiteral("Template List"));
-    cboTemplates->setAccessibleName(QStringLiteral("Template List"));
+    templateBox = new QComboBox(this);
+    templateBox->setObjectName(QStringLiteral("cboTemplates"));
+    templateBox->setEditable(false);
+    templateBox->setPlaceholderText(tr("Template List"));
+    templateBox->setAccessibleName(tr("Template List"));
     // The slots are compact after every rebuild: the list ends at the first empty ID.
     for (const TemplateSlot &t : Templates::readSlots()) {
         if (t.id.isEmpty())
             break;
-        cboTemplates->addItem(t.id);
+        templateBox->addItem(t.id);
     }
-    cboTemplates->setCurrentIndex(-1);
+    templateBox->setCurrentIndex(-1);
 
-    optChange[0] = new QRadioButton(QStringLiteral("ReName"), this);
-    optChange[0]->setObjectName(QStringLiteral("optChange_0"));
-    optChange[0]->setToolTip(QStringLiteral("Re Names the name in Templates menu, NOT the file."));
-    optChange[1] = new QRadioButton(QStringLiteral("Delete"), this);
-    optChange[1]->setObjectName(QStringLiteral("optChange_1"));
-    optChange[1]->setToolTip(QStringLiteral("Deletes the entry in the Templates menu, NOT the file."));
+    changeOptions[0] = new QRadioButton(tr("ReName"), this);
+    changeOptions[0]->setObjectName(QStringLiteral("optChange_0"));
+    changeOptions[0]->setToolTip(tr("Re Names the name in Templates menu, NOT the file."));
+    changeOptions[1] = new QRadioButton(tr("Delete"), this);
+    changeOptions[1]->setObjectName(QStringLiteral("optChange_1"));
+    changeOptions[1]->setToolTip(tr("Deletes the entry in the Templates menu, NOT the file."));
 
-    txtRename = new QLineEdit(QStringLiteral("Enter Name for Template"), this);
-    txtRename->setObjectName(QStringLiteral("txtRename"));
-    txtRename->setToolTip(QStringLiteral("New name will appear in Template List Menu."));
-    txtRename->setAccessibleName(QStringLiteral("Enter Name for Template"));
-    txtRename->setEnabled(false);
-    txtRename->installEventFilter(this);
+    renameField = new QLineEdit(tr("Enter Name for Template"), this);
+    renameField->setObjectName(QStringLiteral("txtRename"));
+    renameField->setToolTip(tr("New name will appear in Template List Menu."));
+    renameField->setAccessibleName(tr("Enter Name for Template"));
+    renameField->setEnabled(false);
+    renameField->installEventFilter(this);
 
-    cmdEnter = new QPushButton(QStringLiteral("Enter"), this);
-    cmdEnter->setObjectName(QStringLiteral("cmdEnter"));
-    cmdEnter->setEnabled(false);
-    cmdEnter->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    enterButton = new QPushButton(tr("Enter"), this);
+    enterButton->setObjectName(QStringLiteral("cmdEnter"));
+    enterButton->setEnabled(false);
+    enterButton->setDefault(true);
+    cancelButton = new QPushButton(tr("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *layout = new QGridLayout(this);
-    layout->addWidget(cboTemplates, 0, 0, 1, 2);
-    layout->addWidget(optChange[0], 1, 0);
-    layout->addWidget(optChange[1], 1, 1);
-    layout->addWidget(txtRename, 2, 0, 1, 2);
+    layout->addWidget(templateBox, 0, 0, 1, 2);
+    layout->addWidget(changeOptions[0], 1, 0);
+    layout->addWidget(changeOptions[1], 1, 1);
+    layout->addWidget(renameField, 2, 0, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(cmdEnter);
-    buttons->addWidget(cmdCancel);
+    buttons->addWidget(enterButton);
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons, 3, 0, 1, 2);
 
-    connect(optChange[0], &QRadioButton::clicked, this, [this] { chooseMode(Mode::Rename); });
-    connect(optChange[1], &QRadioButton::clicked, this, [this] { chooseMode(Mode::Delete); });
-    connect(cboTemplates, &QComboBox::currentIndexChanged, this, &OrganizeTemplatesDialog::templateChosen);
-    connect(cmdEnter, &QPushButton::clicked, this, &OrganizeTemplatesDialog::enter);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(changeOptions[0], &QRadioButton::clicked, this, [this] { chooseMode(Mode::Rename); });
+    connect(changeOptions[1], &QRadioButton::clicked, this, [this] { chooseMode(Mode::Delete); });
+    connect(templateBox, &QComboBox::currentIndexChanged, this, &OrganizeTemplatesDialog::templateChosen);
+    connect(enterButton, &QPushButton::clicked, this, &OrganizeTemplatesDialog::enter);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void OrganizeTemplatesDialog::chooseMode(Mode mode)
 {
     m_mode = mode;
-    cmdEnter->setEnabled(true);
-    if (mode == Mode::Rename && cboTemplates->currentIndex() >= 0) {
-        txtRename->setEnabled(true);
-        txtRename->setFocus();
+    enterButton->setEnabled(true);
+    if (mode == Mode::Rename && templateBox->currentIndex() >= 0) {
+        renameField->setEnabled(true);
+        renameField->setFocus();
     }
 }
 
 void OrganizeTemplatesDialog::templateChosen()
 {
-    if (m_mode == Mode::Rename && cboTemplates->currentIndex() >= 0) {
-        txtRename->setEnabled(true);
-        txtRename->setFocus();
+    if (m_mode == Mode::Rename && templateBox->currentIndex() >= 0) {
+        renameField->setEnabled(true);
+        renameField->setFocus();
     }
 }
 
@@ -95,19 +95,19 @@ bool OrganizeTemplatesDialog::eventFilter(QObject *watched, QEvent *event)
 {
     // The whole text is selected on focus, so typing replaces the hint. Deferred: a
     // mouse press that gave the focus would otherwise place the caret and undo it.
-    if (watched == txtRename && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, txtRename, &QLineEdit::selectAll);
+    if (watched == renameField && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, renameField, &QLineEdit::selectAll);
     return QDialog::eventFilter(watched, event);
 }
 
 void OrganizeTemplatesDialog::enter()
 {
-    const int p = cboTemplates->currentIndex();
+    const int p = templateBox->currentIndex();
     if (p < 0)
         return;
     bool done = false;
     if (m_mode == Mode::Rename)
-        done = m_commands.renameTemplate(p, txtRename->text());
+        done = m_commands.renameTemplate(p, renameField->text());
     else if (m_mode == Mode::Delete)
         done = m_commands.deleteTemplate(p);
     if (done)

@@ -20,11 +20,11 @@ public:
 
     Mode mode() const { return m_mode; }
 
-    QComboBox *cboTemplates = nullptr;
-    QRadioButton *optChange[2] = {};
-    QLineEdit *txtRename = nullptr;
-    QPushButton *cmdEnter = nullptr;
-    QPushButton *cmdCancel = nullptr;
+    QComboBox *templateBox = nullptr;
+    QRadioButton *changeOptions[2] = {};
+    QLineEdit *renameField = nullptr;
+    QPushButton *enterButton = nullptr;
+    QPushButton *cancelButton = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -4,16 +4,20 @@
 #include "core/common/Prompter.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
-#include "files/FileCommands.h"
+#include "shell/Actions.h"
+#include "shell/PageFiles.h"
+#include "shell/Workspace.h"
 #include "core/files/RecentFiles.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <exception>
 
 namespace {
-const QString kPelmora = QStringLiteral("Pelmora");
-const QString kNote = QStringLiteral("Pelmora Note:");
+QString noteTitle()
+{
+    return QCoreApplication::translate("RecentFilesMenu", "Pelmora Note:");
+}
 
 // A path shown as a menu caption: "&" would otherwise be taken for a mnemonic.
 QString captionFor(const QString &path)
@@ -23,12 +27,14 @@ QString captionFor(const QString &path)
 }
 } // namespace
 
-RecentFilesMenu::RecentFilesMenu(MainWindow &main)
-    : QObject(&main)
-    , m_main(main)
+RecentFilesMenu::RecentFilesMenu(Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
 {
+    for (int i = 0; i <= RecentFiles::RECENT_MAX; ++i)
+        m_entries.append(Actions::slot(this, QStringLiteral("mnuFileMRU_%1").arg(i)));
     for (int i = 1; i <= RecentFiles::RECENT_MAX; ++i)
-        connect(m_main.mnuFileMRU[i], &QAction::triggered, this, [this, i] { openEntry(i); });
+        connect(m_entries.at(i), &QAction::triggered, this, [this, i] { openEntry(i); });
 }
 
 QString RecentFilesMenu::welcomeTitle()
@@ -39,25 +45,19 @@ QString RecentFilesMenu::welcomeTitle()
 QString RecentFilesMenu::welcomeText()
 {
     // Lines end with the platform's line break, as in every other message.
-    return QStringLiteral("Start working, fast! \n"
+    return tr("Start working, fast! \n"
                           "The help menu includes toolbar and feature descriptions,\n"
                           "and Online Help is linked through the menu.\n"
                           "\n"
                           "           ... ENJOY!");
 }
 
-QString RecentFilesMenu::tempFolderNow() const
-{
-    // tempPath is set at start-up; before that the folder it will hold still counts.
-    return m_main.tempPath.isEmpty() ? tempFolder() : m_main.tempPath;
-}
-
 void RecentFilesMenu::refreshEntries()
 {
     const QStringList paths = RecentFiles::entries();
-    m_main.mnuFileMRU[0]->setVisible(false);
+    m_entries[0]->setVisible(false);
     for (int i = 1; i <= RecentFiles::RECENT_MAX; ++i) {
-        QAction *entry = m_main.mnuFileMRU[i];
+        QAction *entry = m_entries[i];
         const QString path = i <= paths.size() ? paths.at(i - 1) : QString();
         entry->setText(captionFor(path));
         entry->setData(path);
@@ -69,7 +69,7 @@ void RecentFilesMenu::loadRecentFiles()
 {
     if (RecentFiles::isFirstRun()) {
         RecentFiles::markFirstRunDone();
-        prompter().message(welcomeTitle(), welcomeText());
+        m_workspace.prompter().message(welcomeTitle(), welcomeText());
         return;
     }
     refreshEntries();
@@ -77,7 +77,7 @@ void RecentFilesMenu::loadRecentFiles()
 
 void RecentFilesMenu::addRecentFile(const QString &path)
 {
-    if (RecentFiles(tempFolderNow()).add(path))
+    if (RecentFiles(m_workspace.tempPath()).add(path))
         refreshEntries();
 }
 
@@ -99,37 +99,34 @@ void RecentFilesMenu::startupWithFile(const QString &path)
 
 void RecentFilesMenu::openEntry(int index)
 {
-    try {
-        if (index < 1 || index > RecentFiles::RECENT_MAX)
-            return;
-        openPath(m_main.mnuFileMRU[index]->data().toString());
-    } catch (const std::exception &) {
-        prompter().message(kNote, QStringLiteral("Error with MRU List"));
-    }
+    if (index < 1 || index > RecentFiles::RECENT_MAX)
+        return;
+    openPath(m_entries[index]->data().toString());
 }
 
 void RecentFilesMenu::openPath(const QString &path)
 {
     if (!fileExists(path)) {
         // The entry stays until the next add prunes it.
-        prompter().message(kPelmora, QStringLiteral("File appears to have been moved or deleted."), MsgButtons::Ok,
+        m_workspace.prompter().message(programTitle(), tr("File appears to have been moved or deleted."), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return;
     }
-    if (m_main.isFileOpen(path)) {
-        prompter().message(kPelmora, QStringLiteral("That file is already open."), MsgButtons::Ok,
+    if (m_workspace.isFileOpen(path)) {
+        m_workspace.prompter().message(programTitle(), tr("That file is already open."), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return;
     }
-    auto *page = new PageWindow(m_main);
-    if (!m_main.fileCommands()->loadFileInto(path, page->editor())) {
+    auto *page = m_workspace.addPage();
+    QString reason;
+    if (!PageFiles::load(*page, path, &reason)) {
         // A click that fails changes nothing: the empty window goes again without a question.
         page->setModified(false);
         page->close();
-        prompter().message(kNote, QStringLiteral("Unable to open File"));
+        m_workspace.prompter().failure(noteTitle(), tr("Unable to open File"), reason);
         return;
     }
-    m_main.showLineNumber(1);
+    m_workspace.showLineNumber(1);
     page->setFilePath(path);
     page->setWindowTitle(fileNameOf(path));
     page->show();

@@ -1,18 +1,23 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
-class MainWindow;
+class QAction;
+class Workspace;
 
-// The recent-files entries of the File menu: mnuFileMRU[1..7] show the stored list,
-// mnuFileMRU[0] stays hidden. The list itself is kept by RecentFiles.
+// The recent-files entries of the File menu: entries 1 to 7 show the stored list,
+// entry 0 stays hidden. The list itself is kept by RecentFiles.
 class RecentFilesMenu : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit RecentFilesMenu(MainWindow &main);
+    RecentFilesMenu(Workspace &workspace, QObject *parent);
+
+    // The eight entries, hidden until filled.
+    QList<QAction *> recentFileActions() const { return m_entries; }
 
     // Fills the entries from the store; on the very first run greets the user instead.
     void loadRecentFiles();
@@ -29,10 +34,10 @@ public:
     static QString welcomeText();
 
 private:
-    QString tempFolderNow() const;
     // Makes the entries show the stored list.
     void refreshEntries();
     void openPath(const QString &path);
 
-    MainWindow &m_main;
+    Workspace &m_workspace;
+    QList<QAction *> m_entries;
 };

@@ -1,20 +1,27 @@
+#include "core/common/Helpers.h"
 #include "files/TemplateCommands.h"
 
 #include "core/common/Prompter.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "shell/Actions.h"
+#include "shell/PageFiles.h"
+#include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
-#include "files/FileCommands.h"
+#include "core/files/DocumentFile.h"
 #include "files/AddTemplateDialog.h"
 #include "files/OrganizeTemplatesDialog.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QFile>
 
 namespace {
 
-const QString kNote = QStringLiteral("Pelmora Note:");
+QString noteTitle()
+{
+    return QCoreApplication::translate("TemplateCommands", "Pelmora Note:");
+}
 
 // An ID is shown as it is: "&" would otherwise mark a shortcut letter.
 QString menuCaption(const QString &id)
@@ -25,27 +32,37 @@ QString menuCaption(const QString &id)
 
 } // namespace
 
-TemplateCommands::TemplateCommands(MainWindow &main)
-    : QObject(&main)
-    , m_main(main)
+TemplateCommands::TemplateCommands(Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
 {
-    connect(m_main.mnuOptsTempAdd, &QAction::triggered, this, &TemplateCommands::showAdd);
-    connect(m_main.mnuOptsTempOrg, &QAction::triggered, this, &TemplateCommands::showOrganize);
-    for (int i = 0; i < TEMPLATE_SLOTS; ++i)
-        connect(m_main.mnuOptsTempList[i], &QAction::triggered, this, [this, i] { openTemplate(i); });
+    m_add = Actions::create(this, QStringLiteral("mnuOptsTempAdd"), tr("Add  Current Page"));
+    m_organize = Actions::create(this, QStringLiteral("mnuOptsTempOrg"), tr("Organize Templates"));
+    m_separator = Actions::separator(this, QStringLiteral("mnuOptsTempSep"));
+    connect(m_add, &QAction::triggered, this, &TemplateCommands::showAdd);
+    connect(m_organize, &QAction::triggered, this, &TemplateCommands::showOrganize);
+    for (int i = 0; i < TEMPLATE_SLOTS; ++i) {
+        m_entries.append(Actions::slot(this, QStringLiteral("mnuOptsTempList_%1").arg(i)));
+        connect(m_entries.last(), &QAction::triggered, this, [this, i] { openTemplate(i); });
+    }
+}
+
+QList<QAction *> TemplateCommands::menuActions() const
+{
+    return QList<QAction *>{m_add, m_organize, m_separator} + m_entries;
 }
 
 void TemplateCommands::showEntries(const TemplateSlots &list)
 {
     bool any = false;
     for (int i = 0; i < TEMPLATE_SLOTS; ++i) {
-        QAction *entry = m_main.mnuOptsTempList[i];
+        QAction *entry = m_entries[i];
         entry->setText(menuCaption(list[i].id));
         entry->setVisible(!list[i].id.isEmpty());
         any = any || !list[i].id.isEmpty();
     }
-    m_main.mnuOptsTempOrg->setVisible(any);
-    m_main.mnuOptsTempSep->setVisible(any);
+    m_organize->setVisible(any);
+    m_separator->setVisible(any);
 }
 
 void TemplateCommands::loadTemplateList()
@@ -56,27 +73,28 @@ void TemplateCommands::loadTemplateList()
 PageWindow *TemplateCommands::openTemplate(int slot)
 {
     if (slot < 0 || slot >= TEMPLATE_SLOTS) {
-        prompter().message(kNote, QStringLiteral("Error with Template List"));
+        m_workspace.prompter().message(noteTitle(), tr("Error with Template List"));
         return nullptr;
     }
     const TemplateSlot t = Templates::readSlot(slot);
     if (!t.inUse()) {
-        prompter().message(kNote, QStringLiteral("Error with Template List"));
+        m_workspace.prompter().message(noteTitle(), tr("Error with Template List"));
         return nullptr;
     }
     const QString path = Templates::filePath(t.fileName);
-    auto *page = new PageWindow(m_main);
-    if (path.isEmpty() || !m_main.fileCommands()->loadFileInto(path, page->editor())) {
+    auto *page = m_workspace.addPage();
+    QString reason = QStringLiteral("The template has no file.");
+    if (path.isEmpty() || !PageFiles::load(*page, path, &reason)) {
         // The empty window made for the file holds nothing: it goes again.
         page->setModified(false);
         page->close();
-        prompter().message(kNote, QStringLiteral("Unable to open Template"));
+        m_workspace.prompter().failure(noteTitle(), tr("Unable to open Template"), reason);
         return nullptr;
     }
-    m_main.showLineNumber(1);
+    m_workspace.showLineNumber(1);
     page->setWindowTitle(t.id);
     // A path in the temp folder: Save asks for a name and the page stays out of the recent files.
-    page->setFilePath(m_main.tempPath + t.id);
+    page->setFilePath(m_workspace.tempPath() + t.id);
     page->show();
     page->editor()->setFocus();
     page->setModified(false);
@@ -85,17 +103,17 @@ PageWindow *TemplateCommands::openTemplate(int slot)
 
 void TemplateCommands::showAdd()
 {
-    PageWindow *page = m_main.activePage();
+    PageWindow *page = m_workspace.activePage();
     // Nothing to store without a page.
     if (!page)
         return;
-    AddTemplateDialog dialog(*this, page, &m_main);
+    AddTemplateDialog dialog(*this, page, &m_workspace.window());
     dialog.exec();
 }
 
 void TemplateCommands::showOrganize()
 {
-    OrganizeTemplatesDialog dialog(*this, &m_main);
+    OrganizeTemplatesDialog dialog(*this, &m_workspace.window());
     dialog.exec();
 }
 
@@ -104,7 +122,7 @@ bool TemplateCommands::addTemplate(const QString &fileName, const QString &id, P
     const TemplateSlot t{fileName, id};
     const Templates::AddProblem problem = Templates::checkNew(t);
     if (problem != Templates::AddProblem::None) {
-        prompter().message(kNote, Templates::problemText(problem));
+        m_workspace.prompter().message(noteTitle(), Templates::problemText(problem));
         return false;
     }
     if (!page)
@@ -113,13 +131,13 @@ bool TemplateCommands::addTemplate(const QString &fileName, const QString &id, P
     // A folder that cannot be made fails the write below, which reports it.
     Templates::ensureFolder();
     const QString path = Templates::filePath(fileName);
-    if (!m_main.fileCommands()->writeDocument(path, false, page))
+    if (!PageFiles::write(m_workspace.prompter(), page, path, false))
         return false;
-    FileCommands::setFileReadOnly(path, true);
+    DocumentFile::setFileReadOnly(path, true);
 
     std::array<bool, TEMPLATE_SLOTS> listed{};
     for (int i = 0; i < TEMPLATE_SLOTS; ++i)
-        listed[i] = !m_main.mnuOptsTempList[i]->text().isEmpty();
+        listed[i] = !m_entries[i]->text().isEmpty();
     showEntries(Templates::pushFront(t, listed));
     return true;
 }
@@ -128,7 +146,7 @@ bool TemplateCommands::renameTemplate(int slot, const QString &newId)
 {
     if (slot < 0 || slot >= TEMPLATE_SLOTS)
         return false;
-    EditorSettings().setValue(QStringLiteral("templateIDs"), QString::number(slot), newId);
+    m_workspace.settings().setValue(QStringLiteral("templateIDs"), QString::number(slot), newId);
     loadTemplateList();
     return true;
 }
@@ -142,18 +160,18 @@ bool TemplateCommands::deleteTemplate(int slot)
     if (path.isEmpty())
         return false;
     // The trash stands in for a deletion the user can undo; the question comes first.
-    const MsgAnswer answer = prompter().message(
-        QStringLiteral("Pelmora"),
-        QStringLiteral("Are you sure you want to move the template file \"") + t.fileName
-            + QStringLiteral("\" to the trash?"),
+    const MsgAnswer answer = m_workspace.prompter().message(
+        programTitle(),
+        tr("Are you sure you want to move the template file \"") + t.fileName
+            + tr("\" to the trash?"),
         MsgButtons::YesNo, MsgIcon::Question);
     if (answer != MsgAnswer::Yes)
         return false;
-    FileCommands::setFileReadOnly(path, false);
+    DocumentFile::setFileReadOnly(path, false);
     if (!QFile::moveToTrash(path)) {
-        FileCommands::setFileReadOnly(path, true);
-        prompter().message(kNote, QStringLiteral("The template file \"") + t.fileName
-                                      + QStringLiteral("\" could not be moved to the trash."),
+        DocumentFile::setFileReadOnly(path, true);
+        m_workspace.prompter().message(noteTitle(), tr("The template file \"") + t.fileName
+                                      + tr("\" could not be moved to the trash."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }

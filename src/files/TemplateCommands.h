@@ -2,10 +2,12 @@
 
 #include "core/files/Templates.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
-class MainWindow;
+class QAction;
+class Workspace;
 class PageWindow;
 
 // The Templates submenu: the list rebuilt from the stored slots, opening a template
@@ -15,7 +17,10 @@ class TemplateCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit TemplateCommands(MainWindow &main);
+    TemplateCommands(Workspace &workspace, QObject *parent);
+
+    // The Templates menu: Add, Organize, a separator and the template entries.
+    QList<QAction *> menuActions() const;
 
     // Compacts the stored slots and rebuilds the submenu from them.
     void loadTemplateList();
@@ -37,5 +42,9 @@ public:
 private:
     void showEntries(const TemplateSlots &list);
 
-    MainWindow &m_main;
+    Workspace &m_workspace;
+    QAction *m_add = nullptr;
+    QAction *m_organize = nullptr;
+    QAction *m_separator = nullptr;
+    QList<QAction *> m_entries;
 };

@@ -1,11 +1,12 @@
 #include "ftp/AddSiteDialog.h"
 
 #include "core/common/Prompter.h"
-#include "shell/MainWindow.h"
+#include "shell/Workspace.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
 #include "ftp/WindowPlacement.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -14,15 +15,18 @@
 #include <QPushButton>
 
 namespace {
-const QString kReminder = QStringLiteral("REMINDER");
+QString reminderTitle()
+{
+    return QCoreApplication::translate("AddSiteDialog", "REMINDER");
+}
 }
 
-AddSiteDialog::AddSiteDialog(MainWindow &main)
-    : QDialog(&main)
-    , m_main(main)
+AddSiteDialog::AddSiteDialog(Workspace &workspace)
+    : QDialog(&workspace.window())
+    , m_workspace(workspace)
 {
     setObjectName(QStringLiteral("frmCrypt"));
-    setWindowTitle(QStringLiteral(" ADD An Upload Site"));
+    setWindowTitle(tr(" ADD An Upload Site"));
     setModal(false);
 
     auto *grid = new QGridLayout(this);
@@ -37,38 +41,38 @@ AddSiteDialog::AddSiteDialog(MainWindow &main)
         e->setMinimumWidth(220);
         return e;
     };
-    lblURL = label("lblURL", QStringLiteral("FTP URL"));
-    lblName = label("lblName", QStringLiteral("Name"));
-    lblPassWord = label("lblPassWord", QStringLiteral("Password"));
-    txtURL = edit("txtURL");
-    txtName = edit("txtName");
-    txtPassWord = edit("txtPassWord");
-    txtPassWord->setEchoMode(QLineEdit::Password);
-    txtPassWord->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
-    chkPass = new QCheckBox(QStringLiteral("Save Password"), this);
-    chkPass->setObjectName(QStringLiteral("chkPass"));
-    cmdSetVal = new QPushButton(QStringLiteral("ENTER"), this);
-    cmdSetVal->setObjectName(QStringLiteral("cmdSetVal"));
-    cmdSetVal->setAutoDefault(false);
-    cmdSetVal->setDefault(true);
+    addressLabel = label("lblURL", QStringLiteral("FTP URL"));
+    userLabel = label("lblName", QStringLiteral("Name"));
+    passwordLabel = label("lblPassWord", QStringLiteral("Password"));
+    addressField = edit("txtURL");
+    userField = edit("txtName");
+    passwordField = edit("txtPassWord");
+    passwordField->setEchoMode(QLineEdit::Password);
+    passwordField->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
+    savePasswordBox = new QCheckBox(tr("Save Password"), this);
+    savePasswordBox->setObjectName(QStringLiteral("chkPass"));
+    enterButton = new QPushButton(tr("ENTER"), this);
+    enterButton->setObjectName(QStringLiteral("cmdSetVal"));
+    enterButton->setAutoDefault(false);
+    enterButton->setDefault(true);
 
-    lblURL->setBuddy(txtURL);
-    lblName->setBuddy(txtName);
-    lblPassWord->setBuddy(txtPassWord);
-    grid->addWidget(lblURL, 0, 0);
-    grid->addWidget(txtURL, 0, 1);
-    grid->addWidget(lblName, 1, 0);
-    grid->addWidget(txtName, 1, 1);
-    grid->addWidget(lblPassWord, 2, 0);
-    grid->addWidget(txtPassWord, 2, 1);
-    grid->addWidget(chkPass, 3, 1);
-    grid->addWidget(cmdSetVal, 4, 1, Qt::AlignRight);
-    setTabOrder(txtURL, txtName);
-    setTabOrder(txtName, txtPassWord);
-    setTabOrder(txtPassWord, chkPass);
-    setTabOrder(chkPass, cmdSetVal);
+    addressLabel->setBuddy(addressField);
+    userLabel->setBuddy(userField);
+    passwordLabel->setBuddy(passwordField);
+    grid->addWidget(addressLabel, 0, 0);
+    grid->addWidget(addressField, 0, 1);
+    grid->addWidget(userLabel, 1, 0);
+    grid->addWidget(userField, 1, 1);
+    grid->addWidget(passwordLabel, 2, 0);
+    grid->addWidget(passwordField, 2, 1);
+    grid->addWidget(savePasswordBox, 3, 1);
+    grid->addWidget(enterButton, 4, 1, Qt::AlignRight);
+    setTabOrder(addressField, userField);
+    setTabOrder(userField, passwordField);
+    setTabOrder(passwordField, savePasswordBox);
+    setTabOrder(savePasswordBox, enterButton);
 
-    connect(cmdSetVal, &QPushButton::clicked, this, &AddSiteDialog::checkAddress);
+    connect(enterButton, &QPushButton::clicked, this, &AddSiteDialog::checkAddress);
     connect(qApp, &QApplication::focusChanged, this, &AddSiteDialog::onFocusChanged);
 }
 
@@ -85,70 +89,70 @@ void AddSiteDialog::open()
         activateWindow();
         return;
     }
-    txtURL->clear();
-    txtName->clear();
-    txtPassWord->clear();
-    chkPass->setChecked(false);
+    addressField->clear();
+    userField->clear();
+    passwordField->clear();
+    savePasswordBox->setChecked(false);
     setKeptOnTop(*this, true);
     adjustSize();
     show();
-    placeAtTopRightOf(*this, m_main);
+    placeAtTopRightOf(*this, m_workspace.window());
     raise();
     activateWindow();
-    txtURL->setFocus();
+    addressField->setFocus();
 }
 
 bool AddSiteDialog::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
-        txtURL->setFocus();
+        addressField->setFocus();
     return QDialog::event(e);
 }
 
 void AddSiteDialog::onFocusChanged(QWidget *old, QWidget *now)
 {
-    if (old == txtURL && (now == txtName || now == txtPassWord || now == cmdSetVal))
+    if (old == addressField && (now == userField || now == passwordField || now == enterButton))
         checkUrl();
 }
 
 void AddSiteDialog::checkUrl()
 {
-    const QString text = SiteList::stripScheme(txtURL->text());
-    if (text != txtURL->text())
-        txtURL->setText(text);
+    const QString text = SiteList::stripScheme(addressField->text());
+    if (text != addressField->text())
+        addressField->setText(text);
     if (!SiteList::looksLikeHost(text)) {
-        prompter().message(QStringLiteral("FTP URL NEEDED"),
-                           QStringLiteral("You must enter a valid FTP URL, for example: \r\nftp.example.com"),
+        m_workspace.prompter().message(tr("FTP URL NEEDED"),
+                           tr("You must enter a valid FTP URL, for example: \r\nftp.example.com"),
                            MsgButtons::Ok, MsgIcon::Information);
-        txtURL->clear();
-        txtURL->setFocus();
+        addressField->clear();
+        addressField->setFocus();
     }
 }
 
 void AddSiteDialog::checkAddress()
 {
-    if (txtURL->text().isEmpty()) {
-        prompter().message(kReminder, QStringLiteral("You need to enter an FTP URL."));
+    if (addressField->text().isEmpty()) {
+        m_workspace.prompter().message(reminderTitle(), tr("You need to enter an FTP URL."));
         return;
     }
-    if (txtName->text().isEmpty()) {
-        prompter().message(kReminder, QStringLiteral("You need to enter a USER NAME."));
+    if (userField->text().isEmpty()) {
+        m_workspace.prompter().message(reminderTitle(), tr("You need to enter a USER NAME."));
         return;
     }
     m_key = scrambleKey();
-    m_password = txtPassWord->text();
-    m_save = chkPass->checkState() != Qt::Unchecked;
+    m_password = passwordField->text();
+    m_save = savePasswordBox->checkState() != Qt::Unchecked;
     if (m_password.isEmpty() && m_save) {
-        prompter().message(kReminder, QStringLiteral("You need to enter a PASSWORD to save it."));
+        m_workspace.prompter().message(reminderTitle(), tr("You need to enter a PASSWORD to save it."));
         return;
     }
-    const QString url = txtURL->text();
-    const auto result = SiteList::storeNewSite(url, txtName->text(), m_password, m_save, m_key);
+    const QString url = addressField->text();
+    const auto result = SiteList::storeNewSite(url, userField->text(), m_password, m_save, m_key);
     m_password.fill(QChar(0));
     m_password.clear();
     if (result == SiteList::StoreResult::Duplicate) {
-        prompter().message(QStringLiteral("REDUNDANT LOCATION"),
-                           QStringLiteral("There is already an entry for ") + url + QLatin1Char('.'), MsgButtons::Ok,
+        m_workspace.prompter().message(tr("REDUNDANT LOCATION"),
+                           tr("There is already an entry for ") + url + QLatin1Char('.'), MsgButtons::Ok,
                            MsgIcon::Exclamation);
         return;
     }
@@ -168,6 +172,6 @@ void AddSiteDialog::closing()
     hide();
     setKeptOnTop(*this, false);
     // A typed password is not kept in a hidden window.
-    txtPassWord->clear();
-    focusActivePage(m_main);
+    passwordField->clear();
+    focusActivePage(m_workspace);
 }

@@ -6,7 +6,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class MainWindow;
+class Workspace;
 
 // "Add A Site": a new FTP site's URL, user name and (optionally saved) password.
 class AddSiteDialog : public QDialog
@@ -14,20 +14,20 @@ class AddSiteDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit AddSiteDialog(MainWindow &main);
+    explicit AddSiteDialog(Workspace &workspace);
     ~AddSiteDialog() override;
 
     // Opens the dialog empty (not modal, above the other windows), or brings it forward.
     void open();
 
-    QLabel *lblURL = nullptr;
-    QLabel *lblName = nullptr;
-    QLabel *lblPassWord = nullptr;
-    QLineEdit *txtURL = nullptr;
-    QLineEdit *txtName = nullptr;
-    QLineEdit *txtPassWord = nullptr;
-    QCheckBox *chkPass = nullptr;
-    QPushButton *cmdSetVal = nullptr;
+    QLabel *addressLabel = nullptr;
+    QLabel *userLabel = nullptr;
+    QLabel *passwordLabel = nullptr;
+    QLineEdit *addressField = nullptr;
+    QLineEdit *userField = nullptr;
+    QLineEdit *passwordField = nullptr;
+    QCheckBox *savePasswordBox = nullptr;
+    QPushButton *enterButton = nullptr;
 
     // The check made when the focus leaves the URL box for one of the other fields.
     void checkUrl();
@@ -46,7 +46,7 @@ private:
     void onFocusChanged(QWidget *old, QWidget *now);
     void closing();
 
-    MainWindow &m_main;
+    Workspace &m_workspace;
     // Held while ENTER is handled.
     QString m_key;
     QString m_password;

@@ -1,6 +1,6 @@
 #include "ftp/ConnectionStatusWindow.h"
 
-#include "shell/MainWindow.h"
+#include "shell/Workspace.h"
 #include "ftp/WindowPlacement.h"
 
 #include <QLabel>
@@ -30,12 +30,12 @@ QPixmap statusPicture()
 }
 } // namespace
 
-ConnectionStatusWindow::ConnectionStatusWindow(MainWindow &main)
-    : QWidget(&main, Qt::Window | Qt::WindowStaysOnTopHint)
-    , m_main(main)
+ConnectionStatusWindow::ConnectionStatusWindow(Workspace &workspace)
+    : QWidget(&workspace.window(), Qt::Window | Qt::WindowStaysOnTopHint)
+    , m_workspace(workspace)
 {
     setObjectName(QStringLiteral("frmConnect"));
-    setWindowTitle(QStringLiteral("........STATUS") + QString(54, QLatin1Char('.')));
+    setWindowTitle(tr("........STATUS") + QString(54, QLatin1Char('.')));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     Image1 = new QLabel(this);
@@ -50,7 +50,7 @@ void ConnectionStatusWindow::open()
 {
     setKeptOnTop(*this, true);
     show();
-    placeAtTopRightOf(*this, m_main);
+    placeAtTopRightOf(*this, m_workspace.window());
     raise();
     letWindowsPaint();
 }

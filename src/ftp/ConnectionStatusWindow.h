@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class QLabel;
-class MainWindow;
+class Workspace;
 
 // The small status window shown while a connection to an FTP site is being made.
 class ConnectionStatusWindow : public QWidget
@@ -11,7 +11,7 @@ class ConnectionStatusWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit ConnectionStatusWindow(MainWindow &main);
+    explicit ConnectionStatusWindow(Workspace &workspace);
 
     // Shows it above the other windows at the main window's top-right corner and paints it.
     void open();
@@ -21,5 +21,5 @@ public:
     QLabel *Image1 = nullptr;
 
 private:
-    MainWindow &m_main;
+    Workspace &m_workspace;
 };

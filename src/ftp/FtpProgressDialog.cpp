@@ -43,7 +43,7 @@ bool FtpProgressDialog::progress(qint64 done, qint64 total)
     }
     if (!m_dialog && m_started.elapsed() >= g_showDelay) {
         m_dialog = new QProgressDialog(m_parent);
-        m_dialog->setWindowTitle(QStringLiteral("Pelmora FTP"));
+        m_dialog->setWindowTitle(QCoreApplication::translate("FtpProgressDialog", "Pelmora FTP"));
         m_dialog->setWindowModality(Qt::ApplicationModal);
         m_dialog->setMinimumDuration(0);
         m_dialog->setAutoClose(false);

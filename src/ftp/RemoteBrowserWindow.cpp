@@ -1,13 +1,15 @@
 #include "ftp/RemoteBrowserWindow.h"
 
+#include "core/common/Logging.h"
 #include "core/common/Prompter.h"
-#include "shell/MainWindow.h"
+#include "shell/Workspace.h"
 #include "core/ftp/FtpListing.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
 #include "ftp/WindowPlacement.h"
 #include "ftp/ConnectionStatusWindow.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -28,9 +30,18 @@
 
 namespace {
 
-const QString kNotConnected = QStringLiteral("NOT CONNECTED");
-const QString kEnterPassword = QStringLiteral("ENTER PASSWORD HERE");
-const QString kNoteTitle = QStringLiteral("Pelmora Note:");
+QString notConnectedText()
+{
+    return QCoreApplication::translate("RemoteBrowserWindow", "NOT CONNECTED");
+}
+QString enterPasswordText()
+{
+    return QCoreApplication::translate("RemoteBrowserWindow", "ENTER PASSWORD HERE");
+}
+QString noteTitle()
+{
+    return QCoreApplication::translate("RemoteBrowserWindow", "Pelmora Note:");
+}
 
 // The busy pointer for as long as it lives, restored on every way out.
 class BusyPointer
@@ -96,21 +107,21 @@ void RemoteFileList::contextMenuEvent(QContextMenuEvent *e)
     e->accept();
 }
 
-RemoteBrowserWindow::RemoteBrowserWindow(MainWindow &main, ConnectionStatusWindow *status)
-    : QWidget(&main, Qt::Window)
-    , m_main(main)
+RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusWindow *status)
+    : QWidget(&workspace.window(), Qt::Window)
+    , m_workspace(workspace)
     , m_status(status)
     , m_progress(this)
 {
     setObjectName(QStringLiteral("frmUpload"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Pelmora FTP -  -  -   -    -  "));
+    setWindowTitle(tr("Pelmora FTP -  -  -   -    -  "));
 
-    txtCurDir = new QLineEdit(kNotConnected, this);
-    txtCurDir->setObjectName(QStringLiteral("txtCurDir"));
-    txtCurDir->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
-    lstRemoteFiles = new RemoteFileList(this);
-    lstRemoteFiles->setObjectName(QStringLiteral("lstRemoteFiles"));
+    pathField = new QLineEdit(notConnectedText(), this);
+    pathField->setObjectName(QStringLiteral("txtCurDir"));
+    pathField->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
+    fileList = new RemoteFileList(this);
+    fileList->setObjectName(QStringLiteral("lstRemoteFiles"));
 
     const auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
@@ -118,66 +129,66 @@ RemoteBrowserWindow::RemoteBrowserWindow(MainWindow &main, ConnectionStatusWindo
         b->setAutoDefault(false);
         return b;
     };
-    cmdPassword = button("cmdPassword", QStringLiteral("Enter Password"));
-    cmdUpDir = button("cmdUpDir", QStringLiteral("Move Up a Directory"));
-    cmdMakeDir = button("cmdMakeDir", QStringLiteral("Create a New Directory"));
-    cmdUp = button("cmdUp", QStringLiteral("Upload Current Document"));
-    cmdRefresh = button("cmdRefresh", QStringLiteral("Refresh"));
-    cmdShut = button("cmdShut", QStringLiteral("Close Connection"));
-    cmdPassword->setEnabled(false);
-    cmdUpDir->setEnabled(false);
+    passwordButton = button("cmdPassword", QStringLiteral("Enter Password"));
+    upButton = button("cmdUpDir", QStringLiteral("Move Up a Directory"));
+    makeFolderButton = button("cmdMakeDir", QStringLiteral("Create a New Directory"));
+    uploadButton = button("cmdUp", QStringLiteral("Upload Current Document"));
+    refreshButton = button("cmdRefresh", QStringLiteral("Refresh"));
+    closeConnectionButton = button("cmdShut", QStringLiteral("Close Connection"));
+    passwordButton->setEnabled(false);
+    upButton->setEnabled(false);
 
-    lbl1 = new QGroupBox(QStringLiteral("Transfer Mode"), this);
-    lbl1->setObjectName(QStringLiteral("lbl1"));
-    upType = new QButtonGroup(this);
-    upType->setObjectName(QStringLiteral("upType"));
-    auto *modes = new QVBoxLayout(lbl1);
+    transferGroup = new QGroupBox(tr("Transfer Mode"), this);
+    transferGroup->setObjectName(QStringLiteral("lbl1"));
+    transferTypes = new QButtonGroup(this);
+    transferTypes->setObjectName(QStringLiteral("upType"));
+    auto *modes = new QVBoxLayout(transferGroup);
     const QString captions[3] = {QStringLiteral("Auto"), QStringLiteral("Ascii"), QStringLiteral("Binary")};
     for (int i = 0; i < 3; ++i) {
-        upTypeOption[i] = new QRadioButton(captions[i], lbl1);
-        upTypeOption[i]->setObjectName(QStringLiteral("upType_%1").arg(i));
-        upType->addButton(upTypeOption[i], i);
-        modes->addWidget(upTypeOption[i]);
+        transferTypeOptions[i] = new QRadioButton(captions[i], transferGroup);
+        transferTypeOptions[i]->setObjectName(QStringLiteral("upType_%1").arg(i));
+        transferTypes->addButton(transferTypeOptions[i], i);
+        modes->addWidget(transferTypeOptions[i]);
     }
 
     auto *side = new QVBoxLayout;
-    for (QPushButton *b : {cmdPassword, cmdUpDir, cmdMakeDir, cmdUp, cmdRefresh})
+    for (QPushButton *b : {passwordButton, upButton, makeFolderButton, uploadButton, refreshButton})
         side->addWidget(b);
-    side->addWidget(lbl1);
+    side->addWidget(transferGroup);
     side->addStretch();
-    side->addWidget(cmdShut);
+    side->addWidget(closeConnectionButton);
     auto *grid = new QGridLayout(this);
-    grid->addWidget(txtCurDir, 0, 0, 1, 2);
-    grid->addWidget(lstRemoteFiles, 1, 0);
+    grid->addWidget(pathField, 0, 0, 1, 2);
+    grid->addWidget(fileList, 1, 0);
     grid->addLayout(side, 1, 1);
     // Settled now, so the size used to place the window is the size it shows with.
     grid->activate();
     resize(QSize(560, 380).expandedTo(minimumSizeHint()));
 
-    mnuRC = new QMenu(this);
-    mnuRC->setObjectName(QStringLiteral("mnuRC"));
+    fileMenu = new QMenu(this);
+    fileMenu->setObjectName(QStringLiteral("mnuRC"));
     const QString rc[6] = {QStringLiteral("Check File Size"), QString(), QStringLiteral("Download"),
                            QStringLiteral("Rename File"), QString(), QStringLiteral("Delete File")};
     for (int i = 0; i < 6; ++i) {
-        mnuRClist[i] = rc[i].isEmpty() ? mnuRC->addSeparator() : mnuRC->addAction(rc[i]);
-        mnuRClist[i]->setObjectName(QStringLiteral("mnuRClist_%1").arg(i));
+        fileMenuActions[i] = rc[i].isEmpty() ? fileMenu->addSeparator() : fileMenu->addAction(rc[i]);
+        fileMenuActions[i]->setObjectName(QStringLiteral("mnuRClist_%1").arg(i));
     }
-    mnuDir = new QMenu(this);
-    mnuDir->setObjectName(QStringLiteral("mnuDir"));
-    mnuDirDelete = mnuDir->addAction(QStringLiteral("Delete Directory"));
-    mnuDirDelete->setObjectName(QStringLiteral("mnuDirDelete"));
+    folderMenu = new QMenu(this);
+    folderMenu->setObjectName(QStringLiteral("mnuDir"));
+    deleteFolderAction = folderMenu->addAction(tr("Delete Directory"));
+    deleteFolderAction->setObjectName(QStringLiteral("mnuDirDelete"));
 
-    connect(cmdPassword, &QPushButton::clicked, this, &RemoteBrowserWindow::enterPassword);
-    connect(txtCurDir, &QLineEdit::returnPressed, this, [this] {
-        if (cmdPassword->isEnabled())
+    connect(passwordButton, &QPushButton::clicked, this, &RemoteBrowserWindow::enterPassword);
+    connect(pathField, &QLineEdit::returnPressed, this, [this] {
+        if (passwordButton->isEnabled())
             enterPassword();
     });
-    connect(txtCurDir, &QLineEdit::textChanged, this, &RemoteBrowserWindow::updatePasswordEcho);
-    connect(cmdUpDir, &QPushButton::clicked, this, &RemoteBrowserWindow::goUp);
-    connect(cmdRefresh, &QPushButton::clicked, this, &RemoteBrowserWindow::refresh);
-    connect(cmdShut, &QPushButton::clicked, this, &RemoteBrowserWindow::closeBrowser);
-    connect(lstRemoteFiles, &QListWidget::itemActivated, this, &RemoteBrowserWindow::openEntry);
-    connect(lstRemoteFiles, &RemoteFileList::popupRequested, this, &RemoteBrowserWindow::showPopup);
+    connect(pathField, &QLineEdit::textChanged, this, &RemoteBrowserWindow::updatePasswordEcho);
+    connect(upButton, &QPushButton::clicked, this, &RemoteBrowserWindow::goUp);
+    connect(refreshButton, &QPushButton::clicked, this, &RemoteBrowserWindow::refresh);
+    connect(closeConnectionButton, &QPushButton::clicked, this, &RemoteBrowserWindow::closeBrowser);
+    connect(fileList, &QListWidget::itemActivated, this, &RemoteBrowserWindow::openEntry);
+    connect(fileList, &RemoteFileList::popupRequested, this, &RemoteBrowserWindow::showPopup);
 
     // Window creation.
     m_key = scrambleKey();
@@ -202,77 +213,70 @@ bool RemoteBrowserWindow::noInfoNeeded() const
 
 void RemoteBrowserWindow::setPathText(const QString &text)
 {
-    txtCurDir->setText(text);
+    pathField->setText(text);
 }
 
 // While a password is awaited, what is typed shows as "*"; the prompt itself stays readable.
 void RemoteBrowserWindow::updatePasswordEcho()
 {
-    const bool mask = m_waitingForPassword && txtCurDir->text() != kEnterPassword;
-    txtCurDir->setEchoMode(mask ? QLineEdit::Password : QLineEdit::Normal);
+    const bool mask = m_waitingForPassword && pathField->text() != enterPasswordText();
+    pathField->setEchoMode(mask ? QLineEdit::Password : QLineEdit::Normal);
 }
 
-void RemoteBrowserWindow::load()
+void RemoteBrowserWindow::load(int site)
 {
-    try {
-        m_currentDir.clear();
-        upTypeOption[0]->setChecked(true);
-        m_site = siteIndex;
-        const SiteList::UploadSite s = SiteList::site(m_site);
-        m_siteUrl = s.url;
-        if (m_siteUrl.isEmpty()) {
-            if (m_status)
-                m_status->shut();
-            prompter().message(QStringLiteral("NO SITES LISTED"),
-                               QStringLiteral("Must enter NEW FTP info before you can upload files."));
-            return;
-        }
-        m_siteUser = s.user;
-        if (s.storedPassword.isEmpty()) {
-            m_needPassword = true;
-            if (m_status)
-                move(m_status->pos());
-            if (m_status)
-                m_status->shut();
-            show();
-            cmdUp->setEnabled(false);
-            letWindowsPaint();
-            askPassword();
-            return;
-        }
-        m_sitePassword = scramblePassword(s.storedPassword, m_key);
-        connectSite();
-        if (m_closed)
-            return;
-        m_homeDir = m_currentDir;
-        if (notConnected()) {
-            dropConnection();
-            return;
-        }
+    m_currentDir.clear();
+    transferTypeOptions[0]->setChecked(true);
+    m_site = site;
+    const SiteList::UploadSite s = SiteList::site(m_site);
+    m_siteUrl = s.url;
+    if (m_siteUrl.isEmpty()) {
         if (m_status)
             m_status->shut();
-        letWindowsPaint();
-        setKeptOnTop(*this, true);
-        placeAtTopRightOf(*this, m_main);
-        cmdUpDir->setEnabled(false);
-        letWindowsPaint();
-        emit loggedIn(m_site);
-    } catch (...) {
-        if (m_status)
-            m_status->shut();
-        prompter().message(QStringLiteral("NO SITE LOADED"),
-                           QStringLiteral("Preset FTP settings not retrieved.\r\nMay need to set them from ADD A SITE menu."));
+        m_workspace.prompter().message(tr("NO SITES LISTED"),
+                           tr("Must enter NEW FTP info before you can upload files."));
+        return;
     }
+    m_siteUser = s.user;
+    if (s.storedPassword.isEmpty()) {
+        m_needPassword = true;
+        if (m_status)
+            move(m_status->pos());
+        if (m_status)
+            m_status->shut();
+        show();
+        uploadButton->setEnabled(false);
+        letWindowsPaint();
+        askPassword();
+        return;
+    }
+    m_sitePassword = scramblePassword(s.storedPassword, m_key);
+    connectSite();
+    if (m_closed)
+        return;
+    m_homeDir = m_currentDir;
+    if (notConnected()) {
+        dropConnection();
+        return;
+    }
+    if (m_status)
+        m_status->shut();
+    letWindowsPaint();
+    setKeptOnTop(*this, true);
+    placeAtTopRightOf(*this, m_workspace.window());
+    upButton->setEnabled(false);
+    letWindowsPaint();
+    emit loggedIn(m_site);
 }
 
 void RemoteBrowserWindow::connectSite()
 {
     BusyPointer busy;
-    const QString notConnectedTitle = kNotConnected;
+    const QString notConnectedTitle = notConnectedText();
     if (!FtpClient::autodial()) {
         busy.release();
-        prompter().message(notConnectedTitle,
-                           QStringLiteral("Could not connect to the internet through AutoDial.\r\n"
+        m_workspace.prompter().message(notConnectedTitle,
+                           tr("Could not connect to the internet through AutoDial.\r\n"
                                           "Connect to Internet before attempting to use FTP."),
                            MsgButtons::Ok, MsgIcon::Information);
         if (m_status)
@@ -284,7 +288,7 @@ void RemoteBrowserWindow::connectSite()
         if (m_status)
             m_status->shut();
         busy.release();
-        prompter().message(notConnectedTitle, QStringLiteral("Cannot obtain internet handle..."), MsgButtons::Ok,
+        m_workspace.prompter().message(notConnectedTitle, tr("Cannot obtain internet handle..."), MsgButtons::Ok,
                            MsgIcon::Information);
         closeBrowser();
         return;
@@ -295,43 +299,45 @@ void RemoteBrowserWindow::connectSite()
             m_status->shut();
         m_client.close();
         busy.release();
-        prompter().message(notConnectedTitle, QStringLiteral("Cannot connect to FTP site..."), MsgButtons::Ok,
-                           MsgIcon::Information);
+        const QString reason = m_client.lastError();
+        qCWarning(lcFtp) << "connecting to" << m_siteUrl << "failed:" << reason;
+        m_workspace.prompter().message(notConnectedTitle, tr("Cannot connect to FTP site..."), MsgButtons::Ok,
+                                       MsgIcon::Information, false, reason);
         dropConnection();
         return;
     }
     listRemote();
-    cmdMakeDir->setEnabled(true);
-    cmdUp->setEnabled(true);
+    makeFolderButton->setEnabled(true);
+    uploadButton->setEnabled(true);
 }
 
 void RemoteBrowserWindow::askPassword()
 {
-    txtCurDir->setReadOnly(false);
-    cmdPassword->setEnabled(true);
-    cmdMakeDir->setEnabled(false);
+    pathField->setReadOnly(false);
+    passwordButton->setEnabled(true);
+    makeFolderButton->setEnabled(false);
     m_waitingForPassword = true;
-    setPathText(kEnterPassword);
+    setPathText(enterPasswordText());
     // The window must take the keyboard, or the password would be typed into the page.
     activateWindow();
-    txtCurDir->setFocus();
-    txtCurDir->selectAll();
+    pathField->setFocus();
+    pathField->selectAll();
 }
 
 void RemoteBrowserWindow::enterPassword()
 {
-    const QString typed = txtCurDir->text();
-    if (typed.isEmpty() || typed == kEnterPassword) {
-        prompter().message(QStringLiteral("NO PASSWORD GIVEN"), QStringLiteral("Must enter PASSWORD to use FTP."));
-        txtCurDir->setFocus();
+    const QString typed = pathField->text();
+    if (typed.isEmpty() || typed == enterPasswordText()) {
+        m_workspace.prompter().message(tr("NO PASSWORD GIVEN"), tr("Must enter PASSWORD to use FTP."));
+        pathField->setFocus();
         return;
     }
     m_sitePassword = typed;
     m_waitingForPassword = false;
     setPathText(QStringLiteral("Connecting to ") + m_siteUrl);
-    cmdPassword->setEnabled(false);
+    passwordButton->setEnabled(false);
     letWindowsPaint();
-    txtCurDir->setReadOnly(true);
+    pathField->setReadOnly(true);
     connectSite();
 }
 
@@ -345,43 +351,39 @@ void RemoteBrowserWindow::listRemote()
     setPathText(QStringLiteral("Listing Files..."));
     BusyPointer busy;
     letWindowsPaint();
-    lstRemoteFiles->clear();
+    fileList->clear();
     letWindowsPaint();
-    try {
-        m_currentDir = readCurrentDir();
-        m_progress.setLabel(QStringLiteral("Listing Files..."));
-        const auto found = m_client.find(QStringLiteral("*"));
-        if (!found) {
-            setPathText(m_currentDir);
-            return;
-        }
-        struct Entry
-        {
-            QString name;
-            bool knownFile;
-        };
-        QList<Entry> entries;
-        for (const FtpFindData &e : *found) {
-            // A name that could not stand for one entry here is never shown or used.
-            if (!FtpListing::isSafeName(e.name))
-                continue;
-            entries.append({e.attributes == 16 ? e.name + QLatin1Char('/') : e.name, e.knownFile});
-        }
-        QStringList lines;
-        for (const Entry &e : entries) {
-            QString name = e.name;
-            if (!name.endsWith(QLatin1Char('/')) && !e.knownFile && isRemoteDir(name))
-                name += QLatin1Char('/');
-            lines.append(name);
-        }
-        lstRemoteFiles->addItems(lines);
-        if (m_homeDir != m_currentDir)
-            cmdUpDir->setEnabled(true);
-        busy.release();
+    m_currentDir = readCurrentDir();
+    m_progress.setLabel(QStringLiteral("Listing Files..."));
+    const auto found = m_client.find(QStringLiteral("*"));
+    if (!found) {
         setPathText(m_currentDir);
-    } catch (...) {
-        setPathText(m_currentDir);
+        return;
     }
+    struct Entry
+    {
+        QString name;
+        bool knownFile;
+    };
+    QList<Entry> entries;
+    for (const FtpFindData &e : *found) {
+        // A name that could not stand for one entry here is never shown or used.
+        if (!FtpListing::isSafeName(e.name))
+            continue;
+        entries.append({e.attributes == 16 ? e.name + QLatin1Char('/') : e.name, e.knownFile});
+    }
+    QStringList lines;
+    for (const Entry &e : entries) {
+        QString name = e.name;
+        if (!name.endsWith(QLatin1Char('/')) && !e.knownFile && isRemoteDir(name))
+            name += QLatin1Char('/');
+        lines.append(name);
+    }
+    fileList->addItems(lines);
+    if (m_homeDir != m_currentDir)
+        upButton->setEnabled(true);
+    busy.release();
+    setPathText(m_currentDir);
 }
 
 bool RemoteBrowserWindow::isRemoteDir(const QString &name)
@@ -397,36 +399,33 @@ void RemoteBrowserWindow::openEntry()
     const QString text = selectedEntry();
     if (text.isEmpty() || text.contains(QLatin1Char('.')))
         return;
-    try {
-        setPathText(QStringLiteral("PROCESSING REQUEST..."));
-        m_client.setCurrentDirectory(text);
-        listRemote();
-    } catch (...) {
-        prompter().message(kNoteTitle, QStringLiteral("Cannot access Directory!"), MsgButtons::Ok,
-                           MsgIcon::Exclamation);
-    }
+    setPathText(QStringLiteral("PROCESSING REQUEST..."));
+    // The list is read again whatever the change gave; a refused change shows the same folder.
+    if (!m_client.setCurrentDirectory(text))
+        qCWarning(lcFtp) << "changing to" << text << "failed:" << m_client.lastError();
+    listRemote();
 }
 
 void RemoteBrowserWindow::goUp()
 {
     if (m_homeDir == m_currentDir)
         return;
-    try {
-        cmdUpDir->setEnabled(false);
-        const qsizetype restLength = m_currentDir.size() - m_homeDir.size();
-        if (restLength < 0)
-            throw std::out_of_range("current directory above the login directory");
-        const QString rest = m_currentDir.right(restLength);
-        if (rest.contains(QLatin1Char('/'))) {
-            const QString last = rest.mid(rest.lastIndexOf(QLatin1Char('/')) + 1);
-            const QString parent = m_currentDir.left(m_currentDir.size() - (last.size() + 1));
-            if (m_client.setCurrentDirectory(parent))
-                listRemote();
-        } else {
-            connectSite();
-        }
-    } catch (...) {
-        prompter().message(kNoteTitle, QStringLiteral("Cannot find it!"), MsgButtons::Ok, MsgIcon::Exclamation);
+    upButton->setEnabled(false);
+    const qsizetype restLength = m_currentDir.size() - m_homeDir.size();
+    if (restLength < 0) {
+        // The server put us above the login folder: there is no way up from here.
+        qCWarning(lcFtp) << "current folder" << m_currentDir << "lies above the login folder" << m_homeDir;
+        m_workspace.prompter().message(noteTitle(), tr("Cannot find it!"), MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    const QString rest = m_currentDir.right(restLength);
+    if (rest.contains(QLatin1Char('/'))) {
+        const QString last = rest.mid(rest.lastIndexOf(QLatin1Char('/')) + 1);
+        const QString parent = m_currentDir.left(m_currentDir.size() - (last.size() + 1));
+        if (m_client.setCurrentDirectory(parent))
+            listRemote();
+    } else {
+        connectSite();
     }
 }
 
@@ -437,7 +436,7 @@ void RemoteBrowserWindow::refresh()
 
 QString RemoteBrowserWindow::selectedEntry() const
 {
-    const QList<QListWidgetItem *> sel = lstRemoteFiles->selectedItems();
+    const QList<QListWidgetItem *> sel = fileList->selectedItems();
     return sel.isEmpty() ? QString() : sel.first()->text();
 }
 
@@ -448,7 +447,7 @@ QString RemoteBrowserWindow::entryPath(const QString &entry) const
 
 int RemoteBrowserWindow::transferMode() const
 {
-    return upType->checkedId();
+    return transferTypes->checkedId();
 }
 
 QMenu *RemoteBrowserWindow::popupForSelection() const
@@ -457,9 +456,9 @@ QMenu *RemoteBrowserWindow::popupForSelection() const
     if (text.isEmpty())
         return nullptr;
     if (text.endsWith(QLatin1Char('/')))
-        return mnuDir;
+        return folderMenu;
     if (text.contains(QLatin1Char('.')))
-        return mnuRC;
+        return fileMenu;
     return nullptr;
 }
 
@@ -473,7 +472,7 @@ void RemoteBrowserWindow::dropConnection()
 {
     m_client.close();
     setPathText(QStringLiteral("NO SITE ACTIVE"));
-    lstRemoteFiles->clear();
+    fileList->clear();
 }
 
 void RemoteBrowserWindow::closeBrowser()
@@ -495,7 +494,7 @@ void RemoteBrowserWindow::closeEvent(QCloseEvent *e)
     m_sitePassword.clear();
     hide();
     setKeptOnTop(*this, false);
-    focusActivePage(m_main);
+    focusActivePage(m_workspace);
     emit browserClosed();
     e->accept();
 }

@@ -16,7 +16,7 @@ class QMimeData;
 class QPushButton;
 class QRadioButton;
 class ConnectionStatusWindow;
-class MainWindow;
+class Workspace;
 
 // The remote file list: one line per entry in the server's order, directories ending
 // with "/". Files dropped on it are announced for the upload commands.
@@ -48,11 +48,11 @@ class RemoteBrowserWindow : public QWidget
 
 public:
     // status is the connection status window, closed once the connection is made.
-    RemoteBrowserWindow(MainWindow &main, ConnectionStatusWindow *status);
+    RemoteBrowserWindow(Workspace &workspace, ConnectionStatusWindow *status);
     ~RemoteBrowserWindow() override;
 
-    // Loading: opens the site at siteIndex (stored or typed password). May close the window.
-    void load();
+    // Loading: opens the site at position site (stored or typed password). May close the window.
+    void load(int site);
     bool notConnected() const;
     bool noInfoNeeded() const;
     // True once the window was closed (it is deleted soon after).
@@ -72,7 +72,7 @@ public:
     void openEntry();
     void goUp();
     void refresh();
-    // The pop-up for the selected entry: mnuDir for a directory ("/" at the end), mnuRC
+    // The pop-up for the selected entry: folderMenu for a directory ("/" at the end), fileMenu
     // for a name with "."; nullptr for none or no selection.
     QMenu *popupForSelection() const;
     void showPopup(const QPoint &globalPos);
@@ -92,23 +92,23 @@ public:
     // Index of the Transfer Mode choice: 0 "Auto", 1 "Ascii", 2 "Binary".
     int transferMode() const;
 
-    QLineEdit *txtCurDir = nullptr;
-    RemoteFileList *lstRemoteFiles = nullptr;
-    QPushButton *cmdPassword = nullptr;
-    QPushButton *cmdUpDir = nullptr;
-    QPushButton *cmdMakeDir = nullptr;
-    QPushButton *cmdUp = nullptr;
-    QPushButton *cmdRefresh = nullptr;
-    QPushButton *cmdShut = nullptr;
-    QGroupBox *lbl1 = nullptr;
-    QButtonGroup *upType = nullptr;
-    QRadioButton *upTypeOption[3] = {};
+    QLineEdit *pathField = nullptr;
+    RemoteFileList *fileList = nullptr;
+    QPushButton *passwordButton = nullptr;
+    QPushButton *upButton = nullptr;
+    QPushButton *makeFolderButton = nullptr;
+    QPushButton *uploadButton = nullptr;
+    QPushButton *refreshButton = nullptr;
+    QPushButton *closeConnectionButton = nullptr;
+    QGroupBox *transferGroup = nullptr;
+    QButtonGroup *transferTypes = nullptr;
+    QRadioButton *transferTypeOptions[3] = {};
     // File pop-up: 0 "Check File Size", 1 separator, 2 "Download", 3 "Rename File",
     // 4 separator, 5 "Delete File". Directory pop-up: "Delete Directory".
-    QMenu *mnuRC = nullptr;
-    QAction *mnuRClist[6] = {};
-    QMenu *mnuDir = nullptr;
-    QAction *mnuDirDelete = nullptr;
+    QMenu *fileMenu = nullptr;
+    QAction *fileMenuActions[6] = {};
+    QMenu *folderMenu = nullptr;
+    QAction *deleteFolderAction = nullptr;
 
 signals:
     // A login made while loading succeeded for this site position.
@@ -122,7 +122,7 @@ private:
     void setPathText(const QString &text);
     void updatePasswordEcho();
 
-    MainWindow &m_main;
+    Workspace &m_workspace;
     QPointer<ConnectionStatusWindow> m_status;
     FtpClient m_client;
     FtpProgressDialog m_progress;

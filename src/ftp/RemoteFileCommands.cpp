@@ -1,8 +1,9 @@
 #include "ftp/RemoteFileCommands.h"
 
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
-#include "files/FileCommands.h"
+#include "shell/Workspace.h"
+#include "core/common/Prompter.h"
+#include "core/files/FileDialogRules.h"
 #include "ftp/WindowPlacement.h"
 #include "ftp/RemoteBrowserWindow.h"
 
@@ -13,20 +14,20 @@
 #include <QPushButton>
 #include <QUrl>
 
-RemoteFileCommands::RemoteFileCommands(MainWindow &main, RemoteBrowserWindow &browser)
+RemoteFileCommands::RemoteFileCommands(Workspace &workspace, RemoteBrowserWindow &browser)
     : QObject(&browser)
-    , m_main(main)
+    , m_workspace(workspace)
     , m_browser(browser)
-    , m_ops(std::make_unique<RemoteFileOps>(static_cast<RemoteFolderView &>(*this)))
+    , m_ops(std::make_unique<RemoteFileOps>(static_cast<RemoteFolderView &>(*this), workspace.prompter()))
 {
-    connect(browser.mnuRClist[0], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::checkFileSize); });
-    connect(browser.mnuRClist[2], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::download); });
-    connect(browser.mnuRClist[3], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::renameFile); });
-    connect(browser.mnuRClist[5], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::deleteFile); });
-    connect(browser.mnuDirDelete, &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::deleteDirectory); });
-    connect(browser.cmdMakeDir, &QPushButton::clicked, this, [this] { m_ops->createDirectory(); });
-    connect(browser.cmdUp, &QPushButton::clicked, this, &RemoteFileCommands::uploadCurrentDocument);
-    connect(browser.lstRemoteFiles, &RemoteFileList::dropped, this,
+    connect(browser.fileMenuActions[0], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::checkFileSize); });
+    connect(browser.fileMenuActions[2], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::download); });
+    connect(browser.fileMenuActions[3], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::renameFile); });
+    connect(browser.fileMenuActions[5], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::deleteFile); });
+    connect(browser.deleteFolderAction, &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::deleteDirectory); });
+    connect(browser.makeFolderButton, &QPushButton::clicked, this, [this] { m_ops->createDirectory(); });
+    connect(browser.uploadButton, &QPushButton::clicked, this, &RemoteFileCommands::uploadCurrentDocument);
+    connect(browser.fileList, &RemoteFileList::dropped, this,
             [this](const QMimeData *data) { m_ops->uploadDropped(droppedFiles(data)); });
 }
 
@@ -48,12 +49,12 @@ std::optional<QStringList> RemoteFileCommands::droppedFiles(const QMimeData *dat
 
 void RemoteFileCommands::uploadCurrentDocument()
 {
-    const PageWindow *page = m_main.activePage();
+    const PageWindow *page = m_workspace.activePage();
     // A new or template page carries a path in the temp folder but has no file of its
     // own; whatever file may stand at that path is not this page. Where the page was
     // saved (the temp folder included) does not matter.
     const QString path = page && !page->neverSaved() ? page->filePath() : QString();
-    m_ops->uploadCurrentDocument(m_main.docsOpen && page, path);
+    m_ops->uploadCurrentDocument(m_workspace.hasPages() && page, path);
 }
 
 void RemoteFileCommands::onSelected(void (RemoteFileOps::*command)(const QString &))
@@ -80,7 +81,7 @@ void RemoteFileCommands::listRemote()
 
 void RemoteFileCommands::setPathText(const QString &text)
 {
-    m_browser.txtCurDir->setText(text);
+    m_browser.pathField->setText(text);
     m_browser.progress().setLabel(text);
 }
 
@@ -108,5 +109,5 @@ void RemoteFileCommands::letPaint()
 
 QString RemoteFileCommands::chooseDownloadTarget(const QString &name)
 {
-    return m_main.fileCommands()->chooseDownloadTarget(name);
+    return FileDialogRules::chooseDownloadTarget(m_workspace.prompter(), name);
 }

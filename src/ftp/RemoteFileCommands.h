@@ -8,7 +8,7 @@
 #include <optional>
 
 class QMimeData;
-class MainWindow;
+class Workspace;
 class RemoteBrowserWindow;
 
 // Gives one browser window its file and directory pop-up commands, "Create a New
@@ -19,7 +19,7 @@ class RemoteFileCommands : public QObject, private RemoteFolderView
     Q_OBJECT
 
 public:
-    RemoteFileCommands(MainWindow &main, RemoteBrowserWindow &browser);
+    RemoteFileCommands(Workspace &workspace, RemoteBrowserWindow &browser);
     ~RemoteFileCommands() override;
 
     RemoteFileOps &ops() { return *m_ops; }
@@ -41,7 +41,7 @@ private:
     // Runs a command on the selected entry, when there is one.
     void onSelected(void (RemoteFileOps::*command)(const QString &));
 
-    MainWindow &m_main;
+    Workspace &m_workspace;
     RemoteBrowserWindow &m_browser;
     std::unique_ptr<RemoteFileOps> m_ops;
 };

@@ -10,23 +10,23 @@ SiteChooserDialog::SiteChooserDialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmToUp"));
     setModal(true);
-    lblSite = new QLabel(this);
-    lblSite->setObjectName(QStringLiteral("lblSite"));
-    lblSite->setAlignment(Qt::AlignCenter);
-    cmdUpload = new QPushButton(QStringLiteral("Connect"), this);
-    cmdUpload->setObjectName(QStringLiteral("cmdUpload"));
-    cmdUpload->setDefault(true);
-    cmdDelete = new QPushButton(QStringLiteral("Delete"), this);
-    cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    siteLabel = new QLabel(this);
+    siteLabel->setObjectName(QStringLiteral("lblSite"));
+    siteLabel->setAlignment(Qt::AlignCenter);
+    uploadButton = new QPushButton(tr("Connect"), this);
+    uploadButton->setObjectName(QStringLiteral("cmdUpload"));
+    uploadButton->setDefault(true);
+    deleteButton = new QPushButton(tr("Delete"), this);
+    deleteButton->setObjectName(QStringLiteral("cmdDelete"));
+    cancelButton = new QPushButton(tr("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdUpload);
-    buttons->addWidget(cmdDelete);
-    buttons->addWidget(cmdCancel);
+    buttons->addWidget(uploadButton);
+    buttons->addWidget(deleteButton);
+    buttons->addWidget(cancelButton);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lblSite);
+    layout->addWidget(siteLabel);
     layout->addLayout(buttons);
 }
 
@@ -35,6 +35,6 @@ void SiteChooserDialog::retUpOpt(const QString &url, int position)
     setWindowTitle(url);
     // The label keeps the text's own line break; a label shows a bare LF as the new line.
     m_siteText = QStringLiteral("Connect to this site or\r\nDelete entry from FTP list.");
-    lblSite->setText(QString(m_siteText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    siteLabel->setText(QString(m_siteText).replace(tr("\r\n"), tr("\n")));
     m_position = position;
 }

@@ -21,10 +21,10 @@ public:
     // The label's text as given (with its CR LF).
     QString siteText() const { return m_siteText; }
 
-    QLabel *lblSite = nullptr;
-    QPushButton *cmdUpload = nullptr;
-    QPushButton *cmdDelete = nullptr;
-    QPushButton *cmdCancel = nullptr;
+    QLabel *siteLabel = nullptr;
+    QPushButton *uploadButton = nullptr;
+    QPushButton *deleteButton = nullptr;
+    QPushButton *cancelButton = nullptr;
 
 private:
     int m_position = -1;

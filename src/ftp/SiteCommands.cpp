@@ -1,6 +1,7 @@
 #include "ftp/SiteCommands.h"
 
-#include "shell/MainWindow.h"
+#include "shell/Actions.h"
+#include "shell/Workspace.h"
 #include "core/ftp/SiteList.h"
 #include "ftp/ConnectionStatusWindow.h"
 #include "ftp/AddSiteDialog.h"
@@ -8,12 +9,14 @@
 
 #include <QAction>
 
-SiteCommands::SiteCommands(MainWindow &main)
-    : QObject(&main)
-    , m_main(main)
+SiteCommands::SiteCommands(Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
 {
-    if (m_main.mnuUploadSite)
-        connect(m_main.mnuUploadSite, &QAction::triggered, this, &SiteCommands::showAddSite);
+    for (int i = 0; i < SiteList::menuSlots; ++i)
+        m_siteSlots.append(Actions::slot(this, QStringLiteral("mnuUploadSites_%1").arg(i)));
+    connect(Actions::create(this, QStringLiteral("mnuUploadSite"), tr("Add A Site")), &QAction::triggered,
+            this, &SiteCommands::showAddSite);
 }
 
 void SiteCommands::loadSiteMenu()
@@ -22,9 +25,7 @@ void SiteCommands::loadSiteMenu()
     if (!state)
         return;
     for (int i = 0; i < SiteList::menuSlots; ++i) {
-        QAction *slot = m_main.mnuUploadSites[i];
-        if (!slot)
-            continue;
+        QAction *slot = m_siteSlots.at(i);
         slot->setCheckable(true);
         slot->setText(QString(state->captions[i]).replace(QLatin1Char('&'), QLatin1String("&&")));
         slot->setVisible(state->visible[i]);
@@ -36,17 +37,15 @@ void SiteCommands::markLastSite(int position)
 {
     SiteList::setMarker(position);
     for (int i = 0; i < SiteList::menuSlots; ++i) {
-        if (QAction *slot = m_main.mnuUploadSites[i]) {
-            slot->setCheckable(true);
-            slot->setChecked(i == position);
-        }
+        m_siteSlots.at(i)->setCheckable(true);
+        m_siteSlots.at(i)->setChecked(i == position);
     }
 }
 
 AddSiteDialog *SiteCommands::addSiteDialog()
 {
     if (!m_crypt) {
-        m_crypt = new AddSiteDialog(m_main);
+        m_crypt = new AddSiteDialog(m_workspace);
         connect(m_crypt, &AddSiteDialog::siteStored, this, &SiteCommands::loadSiteMenu);
     }
     return m_crypt;
@@ -60,7 +59,7 @@ void SiteCommands::showAddSite()
 ConnectionStatusWindow *SiteCommands::statusWindow()
 {
     if (!m_connect)
-        m_connect = new ConnectionStatusWindow(m_main);
+        m_connect = new ConnectionStatusWindow(m_workspace);
     return m_connect;
 }
 
@@ -69,30 +68,26 @@ RemoteBrowserWindow *SiteCommands::browser() const
     return m_browser && !m_browser->isClosed() ? m_browser.data() : nullptr;
 }
 
-RemoteBrowserWindow *SiteCommands::openBrowser()
+RemoteBrowserWindow *SiteCommands::openBrowser(int site)
 {
-    try {
-        if (RemoteBrowserWindow *open = browser()) {
-            open->raise();
-            open->activateWindow();
-            return open;
-        }
-        ConnectionStatusWindow *status = statusWindow();
-        status->open();
-        QPointer<RemoteBrowserWindow> b = new RemoteBrowserWindow(m_main, status);
-        m_browser = b;
-        connect(b, &RemoteBrowserWindow::loggedIn, this, &SiteCommands::markLastSite);
-        emit browserCreated(b);
-        b->load();
-        if (!b || b->isClosed())
-            return nullptr;
-        b->show();
-        if (b->notConnected() && b->noInfoNeeded()) {
-            b->closeBrowser();
-            return nullptr;
-        }
-        return b;
-    } catch (...) {
+    if (RemoteBrowserWindow *open = browser()) {
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    ConnectionStatusWindow *status = statusWindow();
+    status->open();
+    QPointer<RemoteBrowserWindow> b = new RemoteBrowserWindow(m_workspace, status);
+    m_browser = b;
+    connect(b, &RemoteBrowserWindow::loggedIn, this, &SiteCommands::markLastSite);
+    emit browserCreated(b);
+    b->load(site);
+    if (!b || b->isClosed())
+        return nullptr;
+    b->show();
+    if (b->notConnected() && b->noInfoNeeded()) {
+        b->closeBrowser();
         return nullptr;
     }
+    return b;
 }

@@ -1,15 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
 
-class MainWindow;
+class Workspace;
 class PageWindow;
 class ConnectionStatusWindow;
 class AddSiteDialog;
 class RemoteBrowserWindow;
+class QAction;
 class QMimeData;
 
 // The stored FTP sites in the Upload menu, Add A Site and the remote browser.
@@ -18,7 +20,10 @@ class SiteCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit SiteCommands(MainWindow &main);
+    SiteCommands(Workspace &workspace, QObject *parent);
+
+    // The 13 site slots of the Upload menu, hidden until filled.
+    QList<QAction *> siteActions() const { return m_siteSlots; }
 
     // Refills the 13 site slots of the Upload menu from the store and sets the check mark.
     void loadSiteMenu();
@@ -27,9 +32,9 @@ public:
     // "Add A Site".
     void showAddSite();
 
-    // Opens the browser on the site at siteIndex, or brings an open one forward
+    // Opens the browser on the site at position site, or brings an open one forward
     // unchanged. Returns the browser, or nullptr when opening ended with it closed.
-    RemoteBrowserWindow *openBrowser();
+    RemoteBrowserWindow *openBrowser(int site);
     // The open browser, or nullptr.
     RemoteBrowserWindow *browser() const;
     AddSiteDialog *addSiteDialog();
@@ -40,7 +45,8 @@ signals:
     void browserCreated(RemoteBrowserWindow *browser);
 
 private:
-    MainWindow &m_main;
+    Workspace &m_workspace;
+    QList<QAction *> m_siteSlots;
     QPointer<AddSiteDialog> m_crypt;
     QPointer<ConnectionStatusWindow> m_connect;
     QPointer<RemoteBrowserWindow> m_browser;

@@ -1,7 +1,9 @@
+#include "core/common/Helpers.h"
 #include "ftp/UploadCommands.h"
 
 #include "core/common/Prompter.h"
-#include "shell/MainWindow.h"
+#include "shell/Actions.h"
+#include "shell/Workspace.h"
 #include "ftp/RemoteFileCommands.h"
 #include "core/ftp/Scrambler.h"
 #include "ftp/SiteCommands.h"
@@ -28,52 +30,55 @@ QString menuCaptionOf(QString text)
 
 } // namespace
 
-UploadCommands::UploadCommands(MainWindow &main)
-    : QObject(&main)
-    , m_main(main)
+UploadCommands::UploadCommands(Workspace &workspace, SiteCommands &sites, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
+    , m_sites(sites)
 {
-    connect(m_main.mnuUploadFile, &QAction::triggered, this, &UploadCommands::uploadFile);
-    for (int i = 0; i < 13; ++i)
-        connect(m_main.mnuUploadSites[i], &QAction::triggered, this, [this, i] { chooseSite(i); });
+    connect(Actions::create(this, QStringLiteral("mnuUploadFile"), tr("Upload File"), {},
+                            Actions::themeIcon("network-server")),
+            &QAction::triggered, this, &UploadCommands::uploadFile);
+    const QList<QAction *> siteSlots = m_sites.siteActions();
+    for (int i = 0; i < int(siteSlots.size()); ++i)
+        connect(siteSlots.at(i), &QAction::triggered, this, [this, i] { chooseSite(i); });
     // Every new browser gets the file commands and uploads.
-    connect(m_main.siteCommands(), &SiteCommands::browserCreated, this,
-            [this](RemoteBrowserWindow *browser) { new RemoteFileCommands(m_main, *browser); });
+    connect(&m_sites, &SiteCommands::browserCreated, this,
+            [this](RemoteBrowserWindow *browser) { new RemoteFileCommands(m_workspace, *browser); });
 }
 
 void UploadCommands::openBrowserOn(int position)
 {
-    siteIndex = position;
-    m_main.siteCommands()->openBrowser();
+    m_sites.openBrowser(position);
 }
 
 void UploadCommands::uploadFile()
 {
     const QString marker = SiteList::marker();
-    int siteIndex = 0;
+    int site = 0;
     if (!marker.isEmpty()) {
         bool numeric = false;
-        siteIndex = marker.toInt(&numeric);
+        site = marker.toInt(&numeric);
         if (!numeric)
             return; // a marker we cannot read: nothing sensible to open
     }
-    openBrowserOn(siteIndex);
+    openBrowserOn(site);
 }
 
 void UploadCommands::chooseSite(int slot)
 {
     // A click on a checkable slot toggles its check mark; the mark belongs to the last-used site.
-    m_main.mnuUploadSites[slot]->setChecked(SiteList::marker() == QString::number(slot));
+    m_sites.siteActions().at(slot)->setChecked(SiteList::marker() == QString::number(slot));
     if (m_chooser)
         return;
-    m_chooser = new SiteChooserDialog(&m_main);
+    m_chooser = new SiteChooserDialog(&m_workspace.window());
     m_chooser->setAttribute(Qt::WA_DeleteOnClose);
-    m_chooser->retUpOpt(menuCaptionText(m_main.mnuUploadSites[slot]->text()), slot);
-    connect(m_chooser->cmdUpload, &QPushButton::clicked, this, &UploadCommands::connectChosen);
-    connect(m_chooser->cmdCancel, &QPushButton::clicked, this, &UploadCommands::cancelChosen);
-    connect(m_chooser->cmdDelete, &QPushButton::clicked, this, &UploadCommands::deleteChosen);
-    connect(m_chooser, &QDialog::rejected, this, [this] { focusActivePage(m_main); });
+    m_chooser->retUpOpt(menuCaptionText(m_sites.siteActions().at(slot)->text()), slot);
+    connect(m_chooser->uploadButton, &QPushButton::clicked, this, &UploadCommands::connectChosen);
+    connect(m_chooser->cancelButton, &QPushButton::clicked, this, &UploadCommands::cancelChosen);
+    connect(m_chooser->deleteButton, &QPushButton::clicked, this, &UploadCommands::deleteChosen);
+    connect(m_chooser, &QDialog::rejected, this, [this] { focusActivePage(m_workspace); });
     m_chooser->adjustSize();
-    placeAtTopRightOf(*m_chooser, m_main);
+    placeAtTopRightOf(*m_chooser, m_workspace.window());
     // Modal without blocking the caller: the rest of the program waits on it all the same.
     m_chooser->open();
 }
@@ -109,14 +114,14 @@ void UploadCommands::deleteChosen()
     QString typed;
     if (!stored.isEmpty()) {
         InputRequest request;
-        request.title = QStringLiteral("Pelmora");
-        request.prompt = QStringLiteral("Enter Site Password To Delete ") + m_chooser->siteText();
+        request.title = programTitle();
+        request.prompt = tr("Enter Site Password To Delete ") + m_chooser->siteText();
         request.password = true; // a password is never shown while it is typed
-        typed = scramblePassword(prompter().input(request).value_or(QString()), scrambleKey());
+        typed = scramblePassword(m_workspace.prompter().input(request).value_or(QString()), scrambleKey());
     }
     if (typed != stored) {
         if (!typed.isEmpty()) {
-            prompter().message(QStringLiteral("INCORRECT PASSWORD"), QStringLiteral("Check password and try again."),
+            m_workspace.prompter().message(tr("INCORRECT PASSWORD"), tr("Check password and try again."),
                                MsgButtons::Ok, MsgIcon::Exclamation);
             return;
         }
@@ -130,18 +135,18 @@ void UploadCommands::deleteChosen()
 
 void UploadCommands::showSitesAfterRemoval(const QStringList &urls, int marker)
 {
-    for (QAction *slot : m_main.mnuUploadSites) {
+    for (QAction *slot : m_sites.siteActions()) {
         slot->setCheckable(true);
         slot->setChecked(false);
         slot->setText(QString());
         slot->setVisible(false);
     }
     for (qsizetype i = 0; i < urls.size() && i < 13; ++i) {
-        m_main.mnuUploadSites[i]->setText(menuCaptionOf(urls.at(i)));
-        m_main.mnuUploadSites[i]->setVisible(true);
+        m_sites.siteActions().at(i)->setText(menuCaptionOf(urls.at(i)));
+        m_sites.siteActions().at(i)->setVisible(true);
     }
     if (marker >= 0 && marker < 13)
-        m_main.mnuUploadSites[marker]->setChecked(true);
+        m_sites.siteActions().at(marker)->setChecked(true);
 }
 
 SiteChooserDialog *UploadCommands::chooser() const

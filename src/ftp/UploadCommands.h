@@ -4,7 +4,8 @@
 #include <QPointer>
 #include <QString>
 
-class MainWindow;
+class SiteCommands;
+class Workspace;
 class SiteChooserDialog;
 
 // "Upload File" on the site used last, and the site chooser that each site slot of
@@ -14,7 +15,7 @@ class UploadCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit UploadCommands(MainWindow &main);
+    UploadCommands(Workspace &workspace, SiteCommands &sites, QObject *parent);
 
     void uploadFile();
     // Site slot i: the chooser for the site it shows, modal.
@@ -30,6 +31,7 @@ private:
     void openBrowserOn(int position);
     void showSitesAfterRemoval(const QStringList &urls, int marker);
 
-    MainWindow &m_main;
+    Workspace &m_workspace;
+    SiteCommands &m_sites;
     QPointer<SiteChooserDialog> m_chooser;
 };

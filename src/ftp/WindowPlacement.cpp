@@ -2,7 +2,7 @@
 
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "shell/Workspace.h"
 
 #include <QCoreApplication>
 #include <QScreen>
@@ -25,10 +25,10 @@ void placeAtTopRightOf(QWidget &window, const QWidget &main)
     window.move(at);
 }
 
-void focusActivePage(MainWindow &main)
+void focusActivePage(Workspace &workspace)
 {
-    if (PageWindow *page = main.activePage()) {
-        main.activateWindow();
+    if (PageWindow *page = workspace.activePage()) {
+        workspace.window().activateWindow();
         page->editor()->setFocus();
     }
 }

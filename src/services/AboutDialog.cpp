@@ -18,79 +18,79 @@ AboutDialog::AboutDialog(QWidget *parent)
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     const QString title = QStringLiteral("Pelmora");
-    setWindowTitle(QStringLiteral("About ") + title);
+    setWindowTitle(tr("About ") + title);
 
     auto *grid = new QGridLayout(this);
-    lblTitle = new QLabel(title);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont big = lblTitle->font();
+    titleLabel = new QLabel(title);
+    titleLabel->setObjectName(QStringLiteral("lblTitle"));
+    QFont big = titleLabel->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.6);
-    lblTitle->setFont(big);
+    titleLabel->setFont(big);
 
     const QVersionNumber v = QVersionNumber::fromString(QStringLiteral(PELMORA_VERSION));
-    lblVersion = new QLabel(QStringLiteral("Version %1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion()));
-    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    versionLabel = new QLabel(tr("Version %1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion()));
+    versionLabel->setObjectName(QStringLiteral("lblVersion"));
 
-    lblDescription = new QLabel(QStringLiteral(
+    descriptionLabel = new QLabel(tr(
         "A small, fast HTML editor for web authors, with tags, scripts, colours, spelling, printing and FTP "
         "publishing built in.\nAll of it is one small program: nothing else to install."));
-    lblDescription->setObjectName(QStringLiteral("lblDescription"));
-    lblDescription->setWordWrap(true);
+    descriptionLabel->setObjectName(QStringLiteral("lblDescription"));
+    descriptionLabel->setWordWrap(true);
 
     const QString captions[2] = {QStringLiteral("Email Address:"), QStringLiteral("Homepage and Support:")};
     const QString addresses[2] = {HelpLinks::supportEmail(), HelpLinks::homePage()};
     for (int i = 0; i < 2; ++i) {
-        lblLinkCaptions[i] = new QLabel(captions[i]);
-        lblLinks[i] = new QLabel(addresses[i]);
-        lblLinks[i]->setObjectName(QStringLiteral("lblLinks_%1").arg(i));
-        lblLinks[i]->setTextFormat(Qt::PlainText);
-        lblLinks[i]->setCursor(Qt::PointingHandCursor);
-        lblLinks[i]->setFocusPolicy(Qt::TabFocus);
-        lblLinks[i]->setAccessibleName(captions[i]);
-        QFont f = lblLinks[i]->font();
+        linkCaptionLabels[i] = new QLabel(captions[i]);
+        linkLabels[i] = new QLabel(addresses[i]);
+        linkLabels[i]->setObjectName(QStringLiteral("lblLinks_%1").arg(i));
+        linkLabels[i]->setTextFormat(Qt::PlainText);
+        linkLabels[i]->setCursor(Qt::PointingHandCursor);
+        linkLabels[i]->setFocusPolicy(Qt::TabFocus);
+        linkLabels[i]->setAccessibleName(captions[i]);
+        QFont f = linkLabels[i]->font();
         f.setUnderline(true);
-        lblLinks[i]->setFont(f);
+        linkLabels[i]->setFont(f);
         // A label draws no focus cue of its own: a dotted frame shows where Tab has got to.
-        lblLinks[i]->setStyleSheet(QStringLiteral("QLabel { color: palette(link); border: 1px solid transparent; }"
+        linkLabels[i]->setStyleSheet(QStringLiteral("QLabel { color: palette(link); border: 1px solid transparent; }"
                                                   "QLabel:focus { border: 1px dotted palette(link); }"));
-        lblLinks[i]->installEventFilter(this);
+        linkLabels[i]->installEventFilter(this);
     }
 
-    lblDisclaimer = new QLabel(QStringLiteral(
+    disclaimerLabel = new QLabel(tr(
         "Pelmora is provided free of charge, as it is, without warranty of any kind. Its makers accept no "
         "liability for any loss or damage that comes from its use."));
-    lblDisclaimer->setObjectName(QStringLiteral("lblDisclaimer"));
-    lblDisclaimer->setWordWrap(true);
+    disclaimerLabel->setObjectName(QStringLiteral("lblDisclaimer"));
+    disclaimerLabel->setWordWrap(true);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"));
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::close);
+    okButton = new QPushButton(tr("OK"));
+    okButton->setObjectName(QStringLiteral("cmdOK"));
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::close);
 
-    grid->addWidget(lblTitle, 0, 0, 1, 2);
-    grid->addWidget(lblVersion, 1, 0, 1, 2);
-    grid->addWidget(lblDescription, 2, 0, 1, 2);
-    grid->addWidget(lblLinkCaptions[0], 3, 0);
-    grid->addWidget(lblLinks[0], 3, 1);
-    grid->addWidget(lblLinkCaptions[1], 4, 0);
-    grid->addWidget(lblLinks[1], 4, 1);
-    grid->addWidget(lblDisclaimer, 5, 0, 1, 2);
-    grid->addWidget(cmdOK, 6, 1, Qt::AlignRight);
+    grid->addWidget(titleLabel, 0, 0, 1, 2);
+    grid->addWidget(versionLabel, 1, 0, 1, 2);
+    grid->addWidget(descriptionLabel, 2, 0, 1, 2);
+    grid->addWidget(linkCaptionLabels[0], 3, 0);
+    grid->addWidget(linkLabels[0], 3, 1);
+    grid->addWidget(linkCaptionLabels[1], 4, 0);
+    grid->addWidget(linkLabels[1], 4, 1);
+    grid->addWidget(disclaimerLabel, 5, 0, 1, 2);
+    grid->addWidget(okButton, 6, 1, Qt::AlignRight);
     setMinimumWidth(420);
     // The links take Tab focus too; Enter on a fresh box must mean OK, not open the mail program.
-    cmdOK->setFocus();
+    okButton->setFocus();
 }
 
 void AboutDialog::openLink(int index)
 {
-    runShell(HelpLinks::linkAddress(lblLinks[index]->text()));
+    runShell(HelpLinks::linkAddress(linkLabels[index]->text()));
 }
 
 bool AboutDialog::eventFilter(QObject *watched, QEvent *event)
 {
     for (int i = 0; i < 2; ++i) {
-        if (watched != lblLinks[i])
+        if (watched != linkLabels[i])
             continue;
         if (event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {

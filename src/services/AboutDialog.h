@@ -13,13 +13,13 @@ class AboutDialog : public QDialog
 public:
     explicit AboutDialog(QWidget *parent = nullptr);
 
-    QLabel *lblTitle = nullptr;
-    QLabel *lblVersion = nullptr;
-    QLabel *lblDescription = nullptr;
-    QLabel *lblLinks[2] = {};        // 0: support e-mail, 1: home page
-    QLabel *lblLinkCaptions[2] = {};
-    QLabel *lblDisclaimer = nullptr;
-    QPushButton *cmdOK = nullptr;
+    QLabel *titleLabel = nullptr;
+    QLabel *versionLabel = nullptr;
+    QLabel *descriptionLabel = nullptr;
+    QLabel *linkLabels[2] = {};        // 0: support e-mail, 1: home page
+    QLabel *linkCaptionLabels[2] = {};
+    QLabel *disclaimerLabel = nullptr;
+    QPushButton *okButton = nullptr;
 
     // Opens what link label index stands for.
     void openLink(int index);

@@ -9,7 +9,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class ToolStrip;
-class MainWindow;
+class Workspace;
 
 // The help window: a strip of the toolbar's buttons, each explaining itself when
 // clicked, and a Features menu with a topic for each notable feature.
@@ -18,20 +18,20 @@ class HelpWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit HelpWindow(MainWindow &main);
+    explicit HelpWindow(Workspace &workspace);
 
-    ToolStrip *Picture2 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *lblHead = nullptr;
-    QLabel *lblWords = nullptr;
-    QFrame *Frame1 = nullptr;
-    QPushButton *cmdClose = nullptr;
+    ToolStrip *buttonStrip = nullptr;
+    QLabel *captionLabel = nullptr;
+    QLabel *headingLabel = nullptr;
+    QLabel *wordsLabel = nullptr;
+    QFrame *topicFrame = nullptr;
+    QPushButton *closeButton = nullptr;
     QMenuBar *menuBar = nullptr;
-    QMenu *mnuFeatures = nullptr;
-    QAction *mnuFeatDrag = nullptr, *mnuFeatFTP = nullptr, *mnuFeatLine = nullptr, *mnuFeatUpdate = nullptr;
-    QAction *mnuFeatPre = nullptr, *mnuFeatSet = nullptr, *mnuFeatSpell = nullptr, *mnuFeatSpy = nullptr;
-    QAction *mnuFeatCur = nullptr, *mnuFeatMRU = nullptr, *mnuFeatNotepad = nullptr, *mnuFeatWrap = nullptr;
-    QAction *mnuFeatColors = nullptr, *mnuFeatPrint = nullptr, *mnuHelpSep1 = nullptr, *mnuFeatClose = nullptr;
+    QMenu *featuresMenu = nullptr;
+    QAction *dragTopic = nullptr, *ftpTopic = nullptr, *lineTopic = nullptr, *updateTopic = nullptr;
+    QAction *previewTopic = nullptr, *settingsTopic = nullptr, *spellTopic = nullptr, *spyTopic = nullptr;
+    QAction *currentTopic = nullptr, *recentTopic = nullptr, *notepadTopic = nullptr, *wrapTopic = nullptr;
+    QAction *colorsTopic = nullptr, *printTopic = nullptr, *featuresSeparator = nullptr, *closeHelpAction = nullptr;
 
     void showButtonTopic(int index);
 
@@ -43,6 +43,6 @@ private:
     void showTopic(const QString &heading, const QString &words);
     void placeControls();
 
-    MainWindow &m_main;
+    Workspace &m_workspace;
     QWidget *m_client = nullptr;
 };

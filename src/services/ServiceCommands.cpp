@@ -1,10 +1,13 @@
 #include "services/ServiceCommands.h"
 
+#include "core/common/Helpers.h"
 #include "core/common/Prompter.h"
 #include "shell/Shell.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "shell/Actions.h"
+#include "shell/BusyCursor.h"
+#include "shell/Workspace.h"
 #include "core/services/HelpLinks.h"
 #include "core/services/PrintJob.h"
 #include "core/services/SpellChecker.h"
@@ -14,46 +17,46 @@
 #include "services/AboutDialog.h"
 #include "services/HelpWindow.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 
-namespace {
-
-// Keeps the busy pointer up for the life of a command, whatever way it ends.
-class BusyPointer
-{
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer &) = delete;
-    BusyPointer &operator=(const BusyPointer &) = delete;
-};
-
-const QString kTitle = QStringLiteral("Pelmora");
-
-} // namespace
-
-ServiceCommands::ServiceCommands(MainWindow &main)
-    : QObject(&main)
-    , m_main(main)
+ServiceCommands::ServiceCommands(Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
     , m_printerFactory([] { return std::unique_ptr<PrintDevice>(QtPrintDevice::openDefault()); })
-    , m_spellChecker(std::make_unique<SpellComponent>(&main))
+    , m_spellChecker(std::make_unique<SpellComponent>(&workspace.window()))
 {
-    connect(m_main.mnuFilePrint, &QAction::triggered, this, &ServiceCommands::printActive);
-    connect(m_main.mnuHelpCont, &QAction::triggered, this, &ServiceCommands::showHelp);
-    connect(m_main.mnuHelpAbout, &QAction::triggered, this, &ServiceCommands::showAbout);
-    connect(m_main.mnuHelpOnline, &QAction::triggered, this, &ServiceCommands::openOnlineHelp);
+    using Actions::create;
+    connect(create(this, QStringLiteral("mnuFilePrint"), QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                   Actions::themeIcon("document-print")),
+            &QAction::triggered, this, &ServiceCommands::printActive);
+    connect(create(this, QStringLiteral("mnuHelpCont"), QStringLiteral("Contents"), Qt::Key_F1), &QAction::triggered,
+            this, &ServiceCommands::showHelp);
+    connect(create(this, QStringLiteral("mnuHelpAbout"), QStringLiteral("About"), Qt::Key_F4), &QAction::triggered,
+            this, &ServiceCommands::showAbout);
+    connect(create(this, QStringLiteral("mnuHelpOnline"), QStringLiteral("Online Help")), &QAction::triggered, this,
+            &ServiceCommands::openOnlineHelp);
+    connect(create(this, QStringLiteral("toolSpelling"), QStringLiteral("Spelling")), &QAction::triggered, this,
+            &ServiceCommands::spellCheckText);
+}
+
+void ServiceCommands::spellCheckText()
+{
+    const PageWindow *page = m_workspace.activePage();
+    if (page && page->editor()->textLength() > 0)
+        spellCheck();
 }
 
 ServiceCommands::~ServiceCommands() = default;
 
 void ServiceCommands::spellCheck()
 {
-    QPointer<PageWindow> page = m_main.activePage();
+    QPointer<PageWindow> page = m_workspace.activePage();
     if (!page) {
-        prompter().message(kTitle, QStringLiteral("Spell check  failed.\r\n"
+        m_workspace.prompter().message(programTitle(), tr("Spell check  failed.\r\n"
                                                   "If problem persists, please contact Pelmora Support."));
         return;
     }
@@ -65,12 +68,12 @@ void ServiceCommands::spellCheck()
     const bool selection = pad->selLength() > 0;
     const std::optional<QString> returned = m_spellChecker->checkText(selection ? pad->selText() : pad->text());
     if (!returned) {
-        prompter().message(kTitle, QStringLiteral("Could not Load Microsoft Word!"));
+        m_workspace.prompter().message(programTitle(), tr("Could not Load Microsoft Word!"));
         return;
     }
     // The page may have gone while the dialog was up.
     if (!page) {
-        prompter().message(kTitle, QStringLiteral("Spell check  failed.\r\n"
+        m_workspace.prompter().message(programTitle(), tr("Spell check  failed.\r\n"
                                                   "If problem persists, please contact Pelmora Support."));
         return;
     }
@@ -89,16 +92,16 @@ void ServiceCommands::spellCheck()
         } else {
             pad->setText(corrected);
             pad->select(0, pad->textLength());
-            m_main.showLineNumber(1);
+            m_workspace.showLineNumber(1);
         }
         pad->setFocus();
     }
-    prompter().message(QStringLiteral("Pelmora Note:"), QStringLiteral("Spell Check Completed."));
+    m_workspace.prompter().message(tr("Pelmora Note:"), tr("Spell Check Completed."));
 }
 
 void ServiceCommands::printActive()
 {
-    PageWindow *page = m_main.activePage();
+    PageWindow *page = m_workspace.activePage();
     if (page && page->editor()->textLength() > 0)
         printText(page->editor()->text(), page->filePath());
 }
@@ -112,12 +115,12 @@ void ServiceCommands::printText(const QString &text, const QString &tag)
     lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     bool ok = false;
     {
-        BusyPointer busy;
+        BusyCursor busy;
         if (std::unique_ptr<PrintDevice> printer = m_printerFactory ? m_printerFactory() : nullptr)
             ok = PrintJob::printText(*printer, lines, tag);
     }
     if (!ok)
-        prompter().message(kTitle, QStringLiteral("Printer Error"));
+        m_workspace.prompter().message(programTitle(), tr("Printer Error"));
 }
 
 void ServiceCommands::setSpellChecker(std::unique_ptr<SpellChecker> checker)
@@ -141,14 +144,14 @@ void bringBack(QWidget *w)
 void ServiceCommands::showHelp()
 {
     if (!m_help)
-        m_help = new HelpWindow(m_main);
+        m_help = new HelpWindow(m_workspace);
     bringBack(m_help);
 }
 
 void ServiceCommands::showAbout()
 {
     if (!m_about)
-        m_about = new AboutDialog(&m_main);
+        m_about = new AboutDialog(&m_workspace.window());
     bringBack(m_about);
 }
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-class MainWindow;
+class Workspace;
 class HelpWindow;
 class AboutDialog;
 class PrintDevice;
@@ -19,11 +19,13 @@ class ServiceCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit ServiceCommands(MainWindow &main);
+    ServiceCommands(Workspace &workspace, QObject *parent);
     ~ServiceCommands() override;
 
     // The spell-check command on the active page (the toolbar's Spelling button).
     void spellCheck();
+    // The tool strip's Spelling: only on a page with text.
+    void spellCheckText();
     // Prints text as the page holds it (its line breaks) with tag, its path, as the header.
     void printText(const QString &text, const QString &tag);
     // File > Print: the active page, when its text is not empty.
@@ -45,7 +47,7 @@ public:
     void setSpellChecker(std::unique_ptr<SpellChecker> checker);
 
 private:
-    MainWindow &m_main;
+    Workspace &m_workspace;
     PrinterFactory m_printerFactory;
     std::unique_ptr<SpellChecker> m_spellChecker;
     QPointer<QWidget> m_help;

@@ -30,70 +30,70 @@ SpellDialog::SpellDialog(SpellSession &session, QWidget *parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("SpellDialog"));
-    setWindowTitle(QStringLiteral("Spelling"));
+    setWindowTitle(tr("Spelling"));
 
     auto *grid = new QGridLayout(this);
-    auto *notFound = new QLabel(QStringLiteral("Not in &Dictionary:"));
-    txtSentence = new QTextEdit;
-    txtSentence->setObjectName(QStringLiteral("txtSentence"));
-    txtSentence->setReadOnly(true);
-    txtSentence->setMaximumHeight(90);
-    notFound->setBuddy(txtSentence);
-    auto *changeLabel = new QLabel(QStringLiteral("C&hange To:"));
-    txtChangeTo = new QLineEdit;
-    txtChangeTo->setObjectName(QStringLiteral("txtChangeTo"));
-    changeLabel->setBuddy(txtChangeTo);
-    auto *suggestLabel = new QLabel(QStringLiteral("&Suggestions:"));
-    lstSuggestions = new QListWidget;
-    lstSuggestions->setObjectName(QStringLiteral("lstSuggestions"));
-    suggestLabel->setBuddy(lstSuggestions);
+    auto *notFound = new QLabel(tr("Not in &Dictionary:"));
+    sentenceField = new QTextEdit;
+    sentenceField->setObjectName(QStringLiteral("txtSentence"));
+    sentenceField->setReadOnly(true);
+    sentenceField->setMaximumHeight(90);
+    notFound->setBuddy(sentenceField);
+    auto *changeLabel = new QLabel(tr("C&hange To:"));
+    changeToField = new QLineEdit;
+    changeToField->setObjectName(QStringLiteral("txtChangeTo"));
+    changeLabel->setBuddy(changeToField);
+    auto *suggestLabel = new QLabel(tr("&Suggestions:"));
+    suggestionList = new QListWidget;
+    suggestionList->setObjectName(QStringLiteral("lstSuggestions"));
+    suggestLabel->setBuddy(suggestionList);
 
     grid->addWidget(notFound, 0, 0);
-    grid->addWidget(txtSentence, 1, 0);
+    grid->addWidget(sentenceField, 1, 0);
     grid->addWidget(changeLabel, 2, 0);
-    grid->addWidget(txtChangeTo, 3, 0);
+    grid->addWidget(changeToField, 3, 0);
     grid->addWidget(suggestLabel, 4, 0);
-    grid->addWidget(lstSuggestions, 5, 0);
+    grid->addWidget(suggestionList, 5, 0);
 
     auto *column = new QVBoxLayout;
-    cmdIgnore = addButton(column, "cmdIgnore", QStringLiteral("&Ignore"));
-    cmdIgnoreAll = addButton(column, "cmdIgnoreAll", QStringLiteral("I&gnore All"));
-    cmdChange = addButton(column, "cmdChange", QStringLiteral("&Change"));
-    cmdChangeAll = addButton(column, "cmdChangeAll", QStringLiteral("Change A&ll"));
-    cmdAdd = addButton(column, "cmdAdd", QStringLiteral("&Add"));
+    ignoreButton = addButton(column, "cmdIgnore", QStringLiteral("&Ignore"));
+    ignoreAllButton = addButton(column, "cmdIgnoreAll", QStringLiteral("I&gnore All"));
+    changeButton = addButton(column, "cmdChange", QStringLiteral("&Change"));
+    changeAllButton = addButton(column, "cmdChangeAll", QStringLiteral("Change A&ll"));
+    addWordButton = addButton(column, "cmdAdd", QStringLiteral("&Add"));
     column->addStretch();
-    cmdCancel = addButton(column, "cmdCancel", QStringLiteral("Cancel"));
+    cancelButton = addButton(column, "cmdCancel", QStringLiteral("Cancel"));
     grid->addLayout(column, 1, 1, 5, 1);
-    cmdChange->setDefault(true);
+    changeButton->setDefault(true);
 
-    connect(lstSuggestions, &QListWidget::currentTextChanged, txtChangeTo, &QLineEdit::setText);
+    connect(suggestionList, &QListWidget::currentTextChanged, changeToField, &QLineEdit::setText);
     // Enter reaches the default button (Change) from the box and the list alike; answering it
     // here as well would change the next word too, unseen.
-    connect(lstSuggestions, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+    connect(suggestionList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         m_session.change(item->text());
         moveOn();
     });
-    connect(cmdChange, &QPushButton::clicked, this, [this] {
-        m_session.change(txtChangeTo->text());
+    connect(changeButton, &QPushButton::clicked, this, [this] {
+        m_session.change(changeToField->text());
         moveOn();
     });
-    connect(cmdChangeAll, &QPushButton::clicked, this, [this] {
-        m_session.changeAll(txtChangeTo->text());
+    connect(changeAllButton, &QPushButton::clicked, this, [this] {
+        m_session.changeAll(changeToField->text());
         moveOn();
     });
-    connect(cmdIgnore, &QPushButton::clicked, this, [this] {
+    connect(ignoreButton, &QPushButton::clicked, this, [this] {
         m_session.ignore();
         moveOn();
     });
-    connect(cmdIgnoreAll, &QPushButton::clicked, this, [this] {
+    connect(ignoreAllButton, &QPushButton::clicked, this, [this] {
         m_session.ignoreAll();
         moveOn();
     });
-    connect(cmdAdd, &QPushButton::clicked, this, [this] {
+    connect(addWordButton, &QPushButton::clicked, this, [this] {
         m_session.addToDictionary();
         moveOn();
     });
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(460, 300);
     showCurrent();
@@ -109,16 +109,16 @@ void SpellDialog::showCurrent()
     const SpellSession::Misspelling &m = m_session.current();
     const QString before = m.sentence.left(m.offsetInSentence);
     const QString after = m.sentence.mid(m.offsetInSentence + m.word.size());
-    txtSentence->setHtml(before.toHtmlEscaped() + QStringLiteral("<b><font color=\"#c00000\">")
+    sentenceField->setHtml(before.toHtmlEscaped() + QStringLiteral("<b><font color=\"#c00000\">")
                          + m.word.toHtmlEscaped() + QStringLiteral("</font></b>") + after.toHtmlEscaped());
-    lstSuggestions->clear();
+    suggestionList->clear();
     const QStringList suggestions = m_session.suggestions();
-    lstSuggestions->addItems(suggestions);
-    txtChangeTo->setText(suggestions.isEmpty() ? m.word : suggestions.first());
+    suggestionList->addItems(suggestions);
+    changeToField->setText(suggestions.isEmpty() ? m.word : suggestions.first());
     if (!suggestions.isEmpty())
-        lstSuggestions->setCurrentRow(0);
-    txtChangeTo->setFocus();
-    txtChangeTo->selectAll();
+        suggestionList->setCurrentRow(0);
+    changeToField->setFocus();
+    changeToField->selectAll();
 }
 
 void SpellDialog::moveOn()

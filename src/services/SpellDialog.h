@@ -22,15 +22,15 @@ public:
     // The misspelt word on show.
     QString currentWord() const;
 
-    QTextEdit *txtSentence = nullptr;
-    QLineEdit *txtChangeTo = nullptr;
-    QListWidget *lstSuggestions = nullptr;
-    QPushButton *cmdChange = nullptr;
-    QPushButton *cmdChangeAll = nullptr;
-    QPushButton *cmdIgnore = nullptr;
-    QPushButton *cmdIgnoreAll = nullptr;
-    QPushButton *cmdAdd = nullptr;
-    QPushButton *cmdCancel = nullptr;
+    QTextEdit *sentenceField = nullptr;
+    QLineEdit *changeToField = nullptr;
+    QListWidget *suggestionList = nullptr;
+    QPushButton *changeButton = nullptr;
+    QPushButton *changeAllButton = nullptr;
+    QPushButton *ignoreButton = nullptr;
+    QPushButton *ignoreAllButton = nullptr;
+    QPushButton *addWordButton = nullptr;
+    QPushButton *cancelButton = nullptr;
 
 private:
     void showCurrent();

@@ -1,30 +1,40 @@
 #include "shell/PageEditor.h"
 
 #include "core/files/DocumentFile.h"
-#include "shell/EngineTuning.h"
 #include "shell/PageAccessible.h"
+#include "shell/PageEditorView.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QKeyEvent>
-#include <QMimeData>
-#include <QMouseEvent>
+namespace {
+using Sci = QsciScintillaBase;
+}
 
 PageEditor::PageEditor(QWidget *parent)
-    : QsciScintilla(parent)
+    : QObject(parent)
+    , m_view(new PageEditorView(parent))
 {
-    setUtf8(true);
-    setEolMode(QsciScintilla::EolUnix);
-    setWrapMode(QsciScintilla::WrapNone);
-    setMarginWidth(1, 0);
-    setAcceptDrops(true);
-    viewport()->setAcceptDrops(true);
-    tuneEngine(*this);
-    SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
-    connect(this, &QsciScintilla::textChanged, this, [this] {
-        m_dataChanged = true;
-        emit changed();
-    });
+    connect(m_view, &QsciScintilla::textChanged, this, &PageEditor::changed);
+    connect(m_view, &PageEditorView::keyDown, this, &PageEditor::keyDown);
+    connect(m_view, &PageEditorView::mouseUp, this, &PageEditor::mouseUp);
+    connect(m_view, &PageEditorView::dropped, this, &PageEditor::dropped);
+}
+
+PageEditor::~PageEditor()
+{
+    // The widget goes with its editor (and may already have gone with the parent).
+    if (m_view) {
+        m_view->disconnect(this);
+        delete m_view;
+    }
+}
+
+QWidget *PageEditor::widget() const
+{
+    return m_view;
+}
+
+QWidget *PageEditor::viewport() const
+{
+    return m_view->viewport();
 }
 
 QString PageEditor::normalizeLineBreaks(const QString &text)
@@ -59,34 +69,42 @@ QString PageEditor::text() const
 
 QByteArray PageEditor::utf8Text() const
 {
-    const long length = SendScintilla(SCI_GETLENGTH);
-    const auto *data = reinterpret_cast<const char *>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    const long length = m_view->SendScintilla(Sci::SCI_GETLENGTH);
+    const auto *data = reinterpret_cast<const char *>(m_view->SendScintilla(Sci::SCI_GETCHARACTERPOINTER));
     return data ? QByteArray(data, length) : QByteArray();
 }
 
 void PageEditor::setUtf8Text(const QByteArray &utf8)
 {
-    const bool readOnly = isReadOnly();
-    setReadOnly(false);
+    const bool readOnly = m_view->isReadOnly();
+    m_view->setReadOnly(false);
     // Neither an undo record nor a change notification carrying the whole text: each
     // would be one more copy of a large page (the notification even a UTF-16 one).
-    const long mask = SendScintilla(SCI_GETMODEVENTMASK);
-    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-    SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
-    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
-    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
-    SendScintilla(SCI_GOTOPOS, 0UL);
-    setReadOnly(readOnly);
+    const long mask = m_view->SendScintilla(Sci::SCI_GETMODEVENTMASK);
+    m_view->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0UL);
+    m_view->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0UL);
+    m_view->SendScintilla(Sci::SCI_CLEARALL);
+    m_view->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    m_view->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1UL);
+    m_view->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
+    m_view->SendScintilla(Sci::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
+    m_view->SendScintilla(Sci::SCI_GOTOPOS, 0UL);
+    m_view->setReadOnly(readOnly);
     // Setting the text counts as a change, also an empty one.
-    emit textChanged();
+    emit m_view->textChanged();
+}
+
+void PageEditor::replaceWholeText(const QString &text)
+{
+    m_view->beginUndoAction();
+    m_view->selectAll(true);
+    setSelText(text);
+    m_view->endUndoAction();
 }
 
 int PageEditor::textLength() const
 {
-    return PageAccessible::characterCount(this);
+    return PageAccessible::characterCount(m_view);
 }
 
 QString PageEditor::textRange(int start, int length) const
@@ -99,39 +117,41 @@ QString PageEditor::textRange(int start, int length) const
     const int to = toBytePos(end);
     if (to <= from)
         return QString();
-    const auto *data = reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, from, to - from));
+    const auto *data =
+        reinterpret_cast<const char *>(m_view->SendScintilla(Sci::SCI_GETRANGEPOINTER, from, to - from));
     return DocumentFile::textOf(QByteArray(data, to - from));
 }
 
 int PageEditor::toCharPos(int bytePos) const
 {
-    const long line = SendScintilla(SCI_LINEFROMPOSITION, bytePos);
-    const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
-    const long lineStart16 = SendScintilla(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16);
-    return int(lineStart16 + SendScintilla(SCI_COUNTCODEUNITS, lineStart, bytePos));
+    const long line = m_view->SendScintilla(Sci::SCI_LINEFROMPOSITION, bytePos);
+    const long lineStart = m_view->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+    const long lineStart16 =
+        m_view->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16);
+    return int(lineStart16 + m_view->SendScintilla(Sci::SCI_COUNTCODEUNITS, lineStart, bytePos));
 }
 
 int PageEditor::toBytePos(int charPos) const
 {
-    return int(PageAccessible::positionOf(this, charPos));
+    return int(PageAccessible::positionOf(m_view, charPos));
 }
 
 int PageEditor::selStart() const
 {
-    return toCharPos(int(SendScintilla(SCI_GETSELECTIONSTART)));
+    return toCharPos(int(m_view->SendScintilla(Sci::SCI_GETSELECTIONSTART)));
 }
 
 int PageEditor::selLength() const
 {
-    const long start = SendScintilla(SCI_GETSELECTIONSTART);
-    const long end = SendScintilla(SCI_GETSELECTIONEND);
+    const long start = m_view->SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    const long end = m_view->SendScintilla(Sci::SCI_GETSELECTIONEND);
     return toCharPos(int(end)) - toCharPos(int(start));
 }
 
 void PageEditor::setSelStart(int pos)
 {
     const int b = toBytePos(qBound(0, pos, textLength()));
-    SendScintilla(SCI_SETSEL, b, b);
+    m_view->SendScintilla(Sci::SCI_SETSEL, b, b);
 }
 
 void PageEditor::setSelLength(int length)
@@ -144,19 +164,19 @@ void PageEditor::select(int start, int length)
     const int total = textLength();
     start = qBound(0, start, total);
     const int end = qBound(start, start + qMax(0, length), total);
-    SendScintilla(SCI_SETSEL, toBytePos(start), toBytePos(end));
+    m_view->SendScintilla(Sci::SCI_SETSEL, toBytePos(start), toBytePos(end));
 }
 
 QString PageEditor::selText() const
 {
-    if (SendScintilla(SCI_SELECTIONISRECTANGLE))
-        return selectedText();
+    if (m_view->SendScintilla(Sci::SCI_SELECTIONISRECTANGLE))
+        return m_view->selectedText();
     // Straight from the engine's bytes: its own copy shows a NUL as a blank.
-    const long start = SendScintilla(SCI_GETSELECTIONSTART);
-    const long length = SendScintilla(SCI_GETSELECTIONEND) - start;
+    const long start = m_view->SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    const long length = m_view->SendScintilla(Sci::SCI_GETSELECTIONEND) - start;
     if (length <= 0)
         return QString();
-    const auto *data = reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, start, length));
+    const auto *data = reinterpret_cast<const char *>(m_view->SendScintilla(Sci::SCI_GETRANGEPOINTER, start, length));
     return DocumentFile::textOf(QByteArray(data, length));
 }
 
@@ -164,46 +184,113 @@ void PageEditor::setSelText(const QString &text)
 {
     const QString normal = normalizeLineBreaks(text);
     if (!normal.contains(QChar(0))) {
-        replaceSelectedText(normal);
+        m_view->replaceSelectedText(normal);
         return;
     }
     // The engine's replace stops at a NUL; text with one goes in by its length.
     const QByteArray bytes = normal.toUtf8();
-    beginUndoAction();
-    SendScintilla(SCI_REPLACESEL, "");
-    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
-    endUndoAction();
-}
-
-void PageEditor::setRightMargin(int margin)
-{
-    m_rightMargin = margin;
-    setWrapMode(margin == 1 ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    m_view->beginUndoAction();
+    m_view->SendScintilla(Sci::SCI_REPLACESEL, "");
+    m_view->SendScintilla(Sci::SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    m_view->endUndoAction();
 }
 
 bool PageEditor::removeRunBeforeSelection(const QString &run)
 {
     const QByteArray bytes = run.toUtf8();
-    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const long start = m_view->SendScintilla(Sci::SCI_GETSELECTIONSTART);
     const long from = start - bytes.size();
     if (bytes.isEmpty() || from < 0)
         return false;
-    const auto *data = reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, from, bytes.size()));
+    const auto *data =
+        reinterpret_cast<const char *>(m_view->SendScintilla(Sci::SCI_GETRANGEPOINTER, from, bytes.size()));
     if (!data || QByteArray::fromRawData(data, bytes.size()) != bytes)
         return false;
-    SendScintilla(SCI_SETSEL, from, start);
-    SendScintilla(SCI_REPLACESEL, "");
+    m_view->SendScintilla(Sci::SCI_SETSEL, from, start);
+    m_view->SendScintilla(Sci::SCI_REPLACESEL, "");
     return true;
 }
 
 int PageEditor::selStartLine() const
 {
-    return int(SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETSELECTIONSTART)));
+    return int(m_view->SendScintilla(Sci::SCI_LINEFROMPOSITION, m_view->SendScintilla(Sci::SCI_GETSELECTIONSTART)));
+}
+
+bool PageEditor::dataChanged() const
+{
+    return m_view->dataChanged();
+}
+
+void PageEditor::setDataChanged(bool changed)
+{
+    m_view->setDataChanged(changed);
+}
+
+bool PageEditor::isReadOnly() const
+{
+    return m_view->isReadOnly();
+}
+
+void PageEditor::setReadOnly(bool readOnly)
+{
+    m_view->setReadOnly(readOnly);
+}
+
+void PageEditor::setRightMargin(int margin)
+{
+    m_rightMargin = margin;
+    m_view->setWrapMode(margin == 1 ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+}
+
+bool PageEditor::wordWrap() const
+{
+    return m_view->wrapMode() != QsciScintilla::WrapNone;
+}
+
+QFont PageEditor::font() const
+{
+    return m_view->font();
+}
+
+void PageEditor::setFont(const QFont &font)
+{
+    // The engine's own setFont: the text's styles take the font, not only the widget.
+    m_view->setFont(font);
+}
+
+int PageEditor::textPointSize() const
+{
+    return int(m_view->SendScintilla(Sci::SCI_STYLEGETSIZE, 0UL));
+}
+
+void PageEditor::setFocus()
+{
+    m_view->setFocus();
+}
+
+bool PageEditor::hasFocus() const
+{
+    return m_view->hasFocus();
 }
 
 int PageEditor::getLineFromChar(int pos) const
 {
-    return int(SendScintilla(SCI_LINEFROMPOSITION, toBytePos(pos)));
+    return int(m_view->SendScintilla(Sci::SCI_LINEFROMPOSITION, toBytePos(pos)));
+}
+
+QRect PageEditor::characterRect(int pos) const
+{
+    const long at = toBytePos(qBound(0, pos, textLength()));
+    const long next = m_view->SendScintilla(Sci::SCI_POSITIONAFTER, at);
+    const int x = int(m_view->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, at));
+    const int y = int(m_view->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, at));
+    const long line = m_view->SendScintilla(Sci::SCI_LINEFROMPOSITION, at);
+    const int height = int(m_view->SendScintilla(Sci::SCI_TEXTHEIGHT, line));
+    // A line break and the end of the text count as one pixel wide.
+    const int nextX = next > at && m_view->SendScintilla(Sci::SCI_LINEFROMPOSITION, next) == line
+        ? int(m_view->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, next))
+        : x;
+    return QRect(x, y, qMax(1, nextX - x), height);
 }
 
 int PageEditor::find(const QString &what, int start, int end, int options)
@@ -229,26 +316,36 @@ int PageEditor::find(const QString &what, int start, int end, int options)
     return at;
 }
 
+bool PageEditor::canUndo() const
+{
+    return m_view->isUndoAvailable();
+}
+
+void PageEditor::undo()
+{
+    m_view->undo();
+}
+
 void PageEditor::clearUndo()
 {
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    m_view->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
 }
 
 int PageEditor::lineCount() const
 {
-    return int(SendScintilla(SCI_GETLINECOUNT));
+    return int(m_view->SendScintilla(Sci::SCI_GETLINECOUNT));
 }
 
 int PageEditor::lineIndex(int line) const
 {
-    return toCharPos(int(SendScintilla(SCI_POSITIONFROMLINE, line)));
+    return toCharPos(int(m_view->SendScintilla(Sci::SCI_POSITIONFROMLINE, line)));
 }
 
 int PageEditor::lineLength(int offset) const
 {
-    const long line = SendScintilla(SCI_LINEFROMPOSITION, toBytePos(offset));
-    const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
-    const long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
+    const long line = m_view->SendScintilla(Sci::SCI_LINEFROMPOSITION, toBytePos(offset));
+    const long start = m_view->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+    const long end = m_view->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
     return toCharPos(int(end)) - toCharPos(int(start));
 }
 
@@ -256,67 +353,8 @@ QString PageEditor::getLine(int line) const
 {
     if (line < 0 || line >= lineCount())
         return QString();
-    QString s = text(line);
+    QString s = m_view->text(line);
     if (s.endsWith(QLatin1Char('\n')))
         s.chop(1);
     return s;
-}
-
-void PageEditor::keyPressEvent(QKeyEvent *event)
-{
-    bool consumed = false;
-    emit keyDown(event, &consumed);
-    if (consumed) {
-        event->accept();
-        return;
-    }
-    QsciScintilla::keyPressEvent(event);
-}
-
-void PageEditor::mouseReleaseEvent(QMouseEvent *event)
-{
-    QsciScintilla::mouseReleaseEvent(event);
-    emit mouseUp(event->button(), event->modifiers(), event->globalPosition().toPoint());
-}
-
-void PageEditor::contextMenuEvent(QContextMenuEvent *event)
-{
-    // The page's pop-up is the Tags menu, shown on the button's release.
-    event->accept();
-}
-
-void PageEditor::dragEnterEvent(QDragEnterEvent *event)
-{
-    event->acceptProposedAction();
-}
-
-void PageEditor::dragMoveEvent(QDragMoveEvent *event)
-{
-    event->acceptProposedAction();
-}
-
-void PageEditor::dropEvent(QDropEvent *event)
-{
-    event->acceptProposedAction();
-    emit dropped(event->mimeData());
-}
-
-QMimeData *PageEditor::toMimeData(const QByteArray &text, bool rectangular) const
-{
-    // The engine's own copy (Ctrl+X, Ctrl+C, a drag) shows each NUL as a blank; when that
-    // copy is the one selection, its own bytes go instead.
-    if (!rectangular && SendScintilla(SCI_GETSELECTIONS) == 1) {
-        const long start = SendScintilla(SCI_GETSELECTIONSTART);
-        const long length = SendScintilla(SCI_GETSELECTIONEND) - start;
-        if (length == text.size() && length > 0) {
-            const auto *data = reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, start, length));
-            const QByteArray exact(data, length);
-            bool blanked = true;
-            for (long i = 0; i < length && blanked; ++i)
-                blanked = exact.at(i) == text.at(i) || (exact.at(i) == '\0' && text.at(i) == ' ');
-            if (blanked)
-                return QsciScintilla::toMimeData(exact, rectangular);
-        }
-    }
-    return QsciScintilla::toMimeData(text, rectangular);
 }

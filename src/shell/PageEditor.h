@@ -1,25 +1,40 @@
 #pragma once
 
-#include <Qsci/qsciscintilla.h>
-
+#include <QFont>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
 
-// The page's text control: a plain-text editor on the Scintilla engine with the
-// members the rest of the program relies on. Positions are character offsets
-// counted as QString indexes its Text (UTF-16 units); a line break inside the
-// control is always one character ("\n"), whatever the file had.
-class PageEditor : public QsciScintilla
+class PageEditorView;
+class QWidget;
+
+// The page's text control: a plain-text editor on an editing engine it keeps to itself, with
+// the members the rest of the program relies on. Positions are character offsets counted as
+// QString indexes into its text (UTF-16 units); a line break inside the control is always one
+// character ("\n"), whatever the file had.
+//
+// The editor owns its widget (widget()), created as a child of the parent given here; that
+// widget is what takes the focus and the keys and what a layout places.
+class PageEditor : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool DataChanged READ dataChanged WRITE setDataChanged)
 
 public:
     explicit PageEditor(QWidget *parent = nullptr);
+    ~PageEditor() override;
+
+    // The text widget, the one that has the focus while the page is edited.
+    QWidget *widget() const;
+    // The part of widget() the text is drawn in: mouse events and drops arrive there.
+    QWidget *viewport() const;
 
     // Whole text. Setting it replaces all and counts as a change; CR LF and lone CR become "\n".
-    using QsciScintilla::text;
     QString text() const;
-    void setText(const QString &text) override;
+    void setText(const QString &text);
+    // Replaces the whole text as one step Undo takes back (setText clears the undo history).
+    void replaceWholeText(const QString &text);
     // The same as UTF-8 bytes, the engine's own form: no UTF-16 copy of a large page.
     // Lengths are passed, never NUL-terminated strings, so a NUL character survives.
     QByteArray utf8Text() const;
@@ -43,23 +58,39 @@ public:
     // engine's bytes: no character count along the line.
     bool removeRunBeforeSelection(const QString &run);
 
-    bool dataChanged() const { return m_dataChanged; }
-    void setDataChanged(bool changed) { m_dataChanged = changed; }
+    bool dataChanged() const;
+    void setDataChanged(bool changed);
+
+    bool isReadOnly() const;
+    void setReadOnly(bool readOnly);
 
     // 1 wraps lines at the window's edge, 1,000,000 shows each line unwrapped.
     int rightMargin() const { return m_rightMargin; }
     void setRightMargin(int margin);
+    // Whether the text is shown wrapped at the window's edge now.
+    bool wordWrap() const;
+
+    QFont font() const;
+    void setFont(const QFont &font);
+    // The point size the text is drawn at (setFont sets it).
+    int textPointSize() const;
+
+    void setFocus();
+    bool hasFocus() const;
 
     int getLineFromChar(int pos) const;
     // The line of the selection's start (of the caret when nothing is selected).
     int selStartLine() const;
+    // Where the character at pos is drawn, in viewport() coordinates.
+    QRect characterRect(int pos) const;
 
     enum FindOption { FindWholeWord = 2, FindMatchCase = 4, FindNoHighlight = 8 };
     // Offset of the first match at or after start (before end when end >= 0), -1 when none.
     // Without FindMatchCase letter case is ignored. The match is selected unless FindNoHighlight.
     int find(const QString &what, int start = 0, int end = -1, int options = 0);
 
-    bool canUndo() const { return isUndoAvailable(); }
+    bool canUndo() const;
+    void undo();
     void clearUndo();
 
     // Line operations: lines are runs of text between line breaks, never wrapped rows.
@@ -67,10 +98,6 @@ public:
     int lineIndex(int line) const;
     int lineLength(int offset) const;
     QString getLine(int line) const;
-
-    // Conversions between character offsets and the engine's byte positions.
-    int toBytePos(int charPos) const;
-    int toCharPos(int bytePos) const;
 
     static QString normalizeLineBreaks(const QString &text);
 
@@ -83,16 +110,11 @@ signals:
     // Anything dropped on the text is handed to the program, never inserted by the control.
     void dropped(const QMimeData *data);
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
-
 private:
-    bool m_dataChanged = false;
+    // Conversions between character offsets and the engine's byte positions.
+    int toBytePos(int charPos) const;
+    int toCharPos(int bytePos) const;
+
+    QPointer<PageEditorView> m_view;
     int m_rightMargin = 1000000;
 };

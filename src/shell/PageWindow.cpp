@@ -3,12 +3,8 @@
 #include "core/common/Helpers.h"
 #include "core/common/Prompter.h"
 #include "shell/PageEditor.h"
-#include "shell/MainWindow.h"
-#include "authoring/TagCommands.h"
+#include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
-#include "files/FileCommands.h"
-#include "editing/PreviewCommands.h"
-#include "authoring/FindReplaceCommands.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,19 +17,17 @@
 #include <QPointer>
 #include <QTimer>
 
-PageWindow::PageWindow(MainWindow &main)
+PageWindow::PageWindow(Workspace &workspace)
     : QMdiSubWindow(nullptr)
-    , m_main(main)
+    , m_workspace(workspace)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmChild"));
-    if (m_main.tempPath.isEmpty())
-        m_main.tempPath = tempFolder();
 
     m_editor = new PageEditor(this);
-    m_editor->setObjectName(QStringLiteral("txtPad"));
-    m_editor->setAccessibleName(QStringLiteral("Page text"));
-    setWidget(m_editor);
+    m_editor->widget()->setObjectName(QStringLiteral("txtPad"));
+    m_editor->widget()->setAccessibleName(tr("Page text"));
+    setWidget(m_editor->widget());
     resize(560, 380);
     // The frame's Close takes the platform's close keys, which on many desktops are Ctrl+W
     // alone; Ctrl+W belongs to Word Wrap here, so a page closes with Ctrl+F4 everywhere.
@@ -46,14 +40,7 @@ PageWindow::PageWindow(MainWindow &main)
     connect(m_editor, &PageEditor::mouseUp, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers, const QPoint &p) { onMouseUp(b, p); });
     connect(m_editor, &PageEditor::dropped, this, &PageWindow::onDropped);
-
-    // Load: the first page makes the document commands available.
-    if (!m_main.docsOpen) {
-        m_main.docsOpen = true;
-        m_main.setDocumentActionsEnabled(true);
-    }
     applySettings();
-    m_main.mdiArea()->addSubWindow(this);
 }
 
 PageWindow::~PageWindow()
@@ -63,7 +50,7 @@ PageWindow::~PageWindow()
 
 void PageWindow::applySettings()
 {
-    EditorSettings reg;
+    const EditorSettings &reg = m_workspace.settings();
     QFont f = m_editor->font();
     const QString face = reg.value(QStringLiteral("font preferences"), QStringLiteral("font_Face"), QString());
     if (!face.isEmpty())
@@ -127,7 +114,7 @@ void PageWindow::clear()
 
 void PageWindow::revertToSaved()
 {
-    m_main.previewCommands()->revertToSaved(*this);
+    emit m_workspace.revertRequested(this);
 }
 
 void PageWindow::onKeyDown(QKeyEvent *event, bool *consumed)
@@ -156,13 +143,13 @@ void PageWindow::onKeyDown(QKeyEvent *event, bool *consumed)
     case Qt::Key_T:
         if (ctrl) {
             *consumed = true;
-            m_main.tagCommands()->popupTags(QCursor::pos());
+            emit m_workspace.tagsMenuRequested(QCursor::pos());
         }
         return;
     case Qt::Key_D:
         if (ctrl) {
             *consumed = true;
-            m_main.tagCommands()->showColors();
+            emit m_workspace.colorChartRequested();
         }
         return;
     default:
@@ -172,35 +159,27 @@ void PageWindow::onKeyDown(QKeyEvent *event, bool *consumed)
 
 void PageWindow::onMouseUp(Qt::MouseButton button, const QPoint &globalPos)
 {
-    m_main.showLineNumber(m_editor->selStartLine() + 1);
+    m_workspace.showLineNumber(m_editor->selStartLine() + 1);
     if (button == Qt::RightButton)
-        m_main.tagCommands()->popupTags(globalPos);
+        emit m_workspace.tagsMenuRequested(globalPos);
 }
 
 void PageWindow::onDropped(const QMimeData *data)
 {
-    m_main.tagCommands()->handleDrop(*this, data);
+    emit m_workspace.dropReceived(this, data);
 }
 
 void PageWindow::closeEvent(QCloseEvent *event)
 {
     QPointer<PageWindow> self(this);
-    try {
-        runCloseRequest();
-    } catch (const std::exception &e) {
-        prompter().message(QStringLiteral("Pelmora"), errorReport(QStringLiteral("ShutDown Error: "), e));
-    }
+    runCloseRequest();
     // A page can never refuse to close.
     event->accept();
     if (!self)
         return;
     QMdiSubWindow::closeEvent(event);
     // The final close: the Find and Replace dialogs go with any page.
-    try {
-        m_main.findReplace()->closeDialogs();
-    } catch (const std::exception &e) {
-        prompter().message(QStringLiteral("Pelmora"), errorReport(QStringLiteral("ShutDown Error: "), e));
-    }
+    emit m_workspace.pageCloseCompleted(this);
 }
 
 void PageWindow::runCloseRequest()
@@ -209,20 +188,17 @@ void PageWindow::runCloseRequest()
         const QString text = windowTitle().toUpper()
             + QStringLiteral(" has changed since last saved...(or has not yet been saved.)\n\n"
                              "                     Would you like to save that file now?\n\n");
-        const MsgAnswer a = prompter().message(QStringLiteral("Pelmora"), text, MsgButtons::YesNo, MsgIcon::Question);
+        const MsgAnswer a = m_workspace.prompter().message(programTitle(), text, MsgButtons::YesNo, MsgIcon::Question);
         if (a == MsgAnswer::Yes) {
-            m_main.mdiArea()->setActiveSubWindow(this);
+            m_workspace.activatePage(this);
             move(0, 0);
             raise();
             QCoreApplication::processEvents();
             QEventLoop pause;
             QTimer::singleShot(1000, &pause, &QEventLoop::quit);
             pause.exec(QEventLoop::ExcludeUserInputEvents);
-            m_main.fileCommands()->showFileDialog(false, this);
+            emit m_workspace.saveAsRequested(this);
         }
     }
-    if (m_main.pages().size() < 2) {
-        m_main.docsOpen = false;
-        m_main.setDocumentActionsEnabled(false);
-    }
+    m_workspace.pageClosing(this);
 }

@@ -5,18 +5,18 @@
 #include <QMdiSubWindow>
 
 class PageEditor;
-class MainWindow;
+class Workspace;
 class QMimeData;
 
-// One open page: the text control, the page's full path (its Tag), caption,
-// modified flag and the Tab text, with the editing operations the main window
-// calls by name.
+// One open page: the text control, the page's full path, caption, modified flag and
+// the Tab text, with the editing operations the commands call by name. Created by the
+// workspace (Workspace::addPage).
 class PageWindow : public QMdiSubWindow
 {
     Q_OBJECT
 
 public:
-    explicit PageWindow(MainWindow &main);
+    explicit PageWindow(Workspace &workspace);
     ~PageWindow() override;
 
     PageEditor *editor() const { return m_editor; }
@@ -60,7 +60,7 @@ private:
     void onDropped(const QMimeData *data);
     void runCloseRequest();
 
-    MainWindow &m_main;
+    Workspace &m_workspace;
     PageEditor *m_editor = nullptr;
     QString m_filePath;
     QString m_savedPath;

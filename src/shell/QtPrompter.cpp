@@ -1,5 +1,7 @@
 #include "shell/QtPrompter.h"
 
+#include "core/common/Helpers.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -15,10 +17,10 @@ QWidget *QtPrompter::owner()
 }
 
 MsgAnswer QtPrompter::message(const QString &title, const QString &text, MsgButtons buttons, MsgIcon icon,
-                              bool topmost)
+                              bool topmost, const QString &detail)
 {
     QMessageBox box(owner());
-    box.setWindowTitle(title.isEmpty() ? QStringLiteral("Pelmora") : title);
+    box.setWindowTitle(title.isEmpty() ? programTitle() : title);
     // Texts carry names from outside (files, FTP servers): never read them as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
@@ -39,6 +41,9 @@ MsgAnswer QtPrompter::message(const QString &title, const QString &text, MsgButt
     }
     if (topmost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // The reason, for whoever wants it, behind "Show Details...".
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;

@@ -9,7 +9,7 @@ class QtPrompter : public Prompter
 {
 public:
     MsgAnswer message(const QString &title, const QString &text, MsgButtons buttons, MsgIcon icon,
-                      bool topmost) override;
+                      bool topmost, const QString &detail = QString()) override;
     std::optional<QString> input(const InputRequest &request) override;
     std::optional<QString> chooseFile(const FileDialogRequest &request) override;
 

@@ -1,5 +1,7 @@
 #include "shell/ToolStrip.h"
 
+#include "shell/Actions.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QMouseEvent>
@@ -180,4 +182,33 @@ bool ToolStrip::eventFilter(QObject *watched, QEvent *event)
     default:
         return QWidget::eventFilter(watched, event);
     }
+}
+
+QList<ToolStrip::Button> ToolStrip::mainButtons()
+{
+    using Actions::themeIcon;
+    return {
+        {120, tr("New"), themeIcon("document-new")},
+        {525, tr("Open"), themeIcon("document-open")},
+        {1155, tr("Close"), themeIcon("window-close")},
+        {1575, tr("Save"), themeIcon("document-save")},
+        {1980, tr("Save As"), themeIcon("document-save-as")},
+        {2640, tr("Cut"), themeIcon("edit-cut")},
+        {3075, tr("Copy"), themeIcon("edit-copy")},
+        {3495, tr("Paste"), themeIcon("edit-paste")},
+        {3915, tr("Undo Cut/Paste"), themeIcon("edit-undo")},
+        {4530, tr("Find"), themeIcon("edit-find")},
+        {4950, tr("Replace"), themeIcon("edit-find-replace")},
+        {5550, tr("Reset"), themeIcon("document-revert")},
+        {5970, tr("Preview"), themeIcon("document-print-preview")},
+        {6615, tr("Spelling"), themeIcon("tools-check-spelling")},
+        {7050, tr("Print"), themeIcon("document-print")},
+        {7470, tr("Color"), themeIcon("color-picker")},
+        {7875, tr("Help"), themeIcon("help-contents")},
+    };
+}
+
+QList<int> ToolStrip::mainSeparators()
+{
+    return {945, 2400, 4320, 5355, 6405};
 }

@@ -25,6 +25,10 @@ public:
     // separatorTwips: the shadow line of each group separator.
     ToolStrip(const QList<Button> &buttons, const QList<int> &separatorTwips, QWidget *parent = nullptr);
 
+    // The main window's toolbar: its 17 buttons and the shadow lines of its separators.
+    static QList<Button> mainButtons();
+    static QList<int> mainSeparators();
+
     int count() const { return int(m_buttons.size()); }
     QWidget *button(int index) const;
     void setButtonEnabled(int index, bool enabled);

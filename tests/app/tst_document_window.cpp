@@ -1,11 +1,13 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -28,7 +30,7 @@ class DocumentWindowTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<ProgramWindow> main;
     ScriptedPrompter &sp() { return scriptedPrompter(); }
 
     PageWindow *newPage(const QString &text)
@@ -45,8 +47,8 @@ private slots:
         sp().clear();
         EditorSettings().remove(QStringLiteral("Tabs"), QString());
         EditorSettings().remove(QStringLiteral("font preferences"), QString());
-        main = std::make_unique<MainWindow>();
-        main->tempPath = testRootFolder() + QStringLiteral("/temp/");
+        main = std::make_unique<ProgramWindow>(testServices());
+        main->workspace().setTempPath(testRootFolder() + QStringLiteral("/temp/"));
         main->show();
     }
     void cleanup() { main.reset(); }
@@ -74,7 +76,7 @@ private slots:
         QCOMPARE(int(ask.icon), int(MsgIcon::Question));
         // No: closed unsaved.
         QTRY_COMPARE(closed.count(), 1);
-        QVERIFY(main->pages().isEmpty());
+        QVERIFY(main->workspace().pages().isEmpty());
     }
 
     void yesRunsSaveAsForThatPageThenCloses()
@@ -92,7 +94,7 @@ private slots:
         QPoint posAtDialog;
         sp().onCall = [&](const ScriptedPrompter::Call &c) {
             if (c.kind == ScriptedPrompter::Call::File) {
-                activeAtDialog = main->activePage() == page;
+                activeAtDialog = main->workspace().activePage() == page;
                 posAtDialog = page->pos();
             }
         };
@@ -105,7 +107,7 @@ private slots:
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("my second\r\n"));
-        QTRY_COMPARE(main->pages().size(), 1);
+        QTRY_COMPARE(main->workspace().pages().size(), 1);
 
         // Yes, then cancel: the page closes unsaved; it was the last one.
         sp().clear();
@@ -113,8 +115,8 @@ private slots:
         sp().messageAnswers.append(MsgAnswer::Yes);
         first->close();
         QCOMPARE(sp().calls.size(), 2);
-        QTRY_VERIFY(main->pages().isEmpty());
-        QCOMPARE(main->lineLabel->text(), QStringLiteral("No File Open"));
+        QTRY_VERIFY(main->workspace().pages().isEmpty());
+        QCOMPARE(main->lineLabel()->text(), QStringLiteral("No File Open"));
     }
 
     void tabAndBackspace_data()
@@ -153,7 +155,7 @@ private slots:
         PageEditor *pad = page->editor();
         pad->setFocus();
         pad->select(start, length);
-        QTest::keyClick(pad, Qt::Key(key));
+        QTest::keyClick(pad->widget(), Qt::Key(key));
         QCOMPARE(pad->text(), after);
         QCOMPARE(pad->selStart(), caret);
         QVERIFY(page->modified());
@@ -174,7 +176,7 @@ private slots:
         mime->setText(QStringLiteral("bold\r\ntext"));
         QApplication::clipboard()->setMimeData(mime);
         page->editor()->select(1, 5);
-        QTest::keyClick(page->editor(), Qt::Key_V, Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(page->editor()->widget(), Qt::Key_V, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(page->editor()->text(), QStringLiteral("abold\ntextb"));
         QCOMPARE(page->editor()->selStart(), 10);
 
@@ -227,12 +229,12 @@ private slots:
         const QString piece = QStringLiteral("ab") + nul + QStringLiteral("cd");
         PageWindow *page = newPage(piece + QStringLiteral("|tail"));
         page->editor()->select(0, 5);
-        QTest::keyClick(page->editor(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(page->editor()->widget(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), piece);
-        QTest::keyClick(page->editor(), Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(page->editor()->widget(), Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), piece);
         QCOMPARE(page->editor()->text(), QStringLiteral("|tail"));
-        QTest::keyClick(page->editor(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(page->editor()->widget(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(page->editor()->text(), piece + QStringLiteral("|tail"));
     }
 
@@ -240,14 +242,12 @@ private slots:
     {
         PageWindow *page = newPage(QStringLiteral("first\nsecond\nthird é\nfourth"));
         PageEditor *pad = page->editor();
-        const long pos = pad->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 2) + 2;
-        const QPoint at(int(pad->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos)),
-                        int(pad->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos)) + 2);
+        const QPoint at = pad->characterRect(pad->lineIndex(2) + 2).topLeft() + QPoint(0, 2);
         QTest::mouseClick(pad->viewport(), Qt::LeftButton, {}, at);
-        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 3"));
+        QCOMPARE(main->lineLabel()->text(), QStringLiteral("Current Line No: 3"));
         pad->setSelStart(0);
         QTest::mouseClick(pad->viewport(), Qt::RightButton, {}, at);
-        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
+        QCOMPARE(main->lineLabel()->text(), QStringLiteral("Current Line No: 1"));
     }
 
     void ctrlF4ClosesThePageCtrlWWraps()
@@ -258,18 +258,48 @@ private slots:
         main->mdiArea()->setActiveSubWindow(page);
         page->editor()->setFocus();
         // Ctrl+W is Word Wrap, never the frame's Close (some desktops give Close only Ctrl+W).
-        QTest::keyClick(page->editor(), Qt::Key_W, Qt::ControlModifier);
-        QVERIFY(main->mnuOptWW->isChecked());
-        QCOMPARE(main->pages().size(), 2);
+        QTest::keyClick(page->editor()->widget(), Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(main->action(QStringLiteral("mnuOptWW"))->isChecked());
+        QCOMPARE(main->workspace().pages().size(), 2);
         QVERIFY(sp().calls.isEmpty());
 
         page->editor()->setSelText(QStringLiteral("x"));
         QSignalSpy closed(page, &PageWindow::pageClosed);
-        QTest::keyClick(page->editor(), Qt::Key_F4, Qt::ControlModifier);
+        QTest::keyClick(page->editor()->widget(), Qt::Key_F4, Qt::ControlModifier);
         QCOMPARE(sp().calls.size(), 1);
         QCOMPARE(sp().calls.first().text, page->windowTitle().toUpper() + kQuestionTail);
         QTRY_COMPARE(closed.count(), 1);
-        QCOMPARE(main->pages(), QList<PageWindow *>{other});
+        QCOMPARE(main->workspace().pages(), QList<PageWindow *>{other});
+    }
+
+    // Users, tests and assistive tools reach the page's text by name: the focused widget
+    // itself, with its accessible text, whose keys go through the page's key handling.
+    void pageTextIsTheNamedWidget()
+    {
+        PageWindow *page = newPage(QStringLiteral("abc"));
+        QWidget *text = page->findChild<QWidget *>(QStringLiteral("txtPad"));
+        QVERIFY(text);
+        QCOMPARE(page->widget(), text);
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        main->mdiArea()->setActiveSubWindow(page);
+        page->editor()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), text);
+
+        QAccessibleInterface *acc = QAccessible::queryAccessibleInterface(text);
+        QVERIFY(acc);
+        QCOMPARE(acc->text(QAccessible::Name), QStringLiteral("Page text"));
+        QAccessibleTextInterface *chars = acc->textInterface();
+        QVERIFY(chars);
+        QCOMPARE(chars->characterCount(), 3);
+        QCOMPARE(chars->text(0, 3), QStringLiteral("abc"));
+        chars->setCursorPosition(1);
+        QCOMPARE(page->editor()->selStart(), 1);
+
+        QVERIFY(!text->property("DataChanged").toBool());
+        QTest::keyClick(text, Qt::Key_Tab);
+        QCOMPARE(page->editor()->text(), QStringLiteral("a    bc"));
+        QVERIFY(text->property("DataChanged").toBool());
+        QVERIFY(page->modified());
     }
 
     void fontFromSettings()

@@ -1,7 +1,8 @@
 #include "editing/EditCommands.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
@@ -19,9 +20,9 @@ class EditCommandsTest : public QObject
 {
     Q_OBJECT
 
-    static PageWindow *page(MainWindow &main, const QString &caption, const QString &text)
+    static PageWindow *page(ProgramWindow &main, const QString &caption, const QString &text)
     {
-        auto *p = new PageWindow(main);
+        auto *p = main.workspace().addPage();
         p->setWindowTitle(caption);
         p->setFilePath(QStringLiteral("/site/") + caption);
         p->editor()->setText(text);
@@ -66,7 +67,7 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(bool, edited);
         QFETCH(QList<bool>, enabled);
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.show();
         PageWindow *p = page(main, QStringLiteral("a.htm"), text);
         if (edited)
@@ -76,43 +77,43 @@ private slots:
         if (!clipboard.isEmpty())
             QApplication::clipboard()->setText(clipboard);
 
-        openMenu(main.mnuEdit);
+        openMenu(main.menu(QStringLiteral("mnuEdit")));
 
-        const QList<QAction *> items = {main.mnuEditUndo, main.mnuEditCut, main.mnuEditCopy,
-                                        main.mnuEditAll, main.mnuEditClear, main.mnuEditPaste};
+        const QList<QAction *> items = {main.action(QStringLiteral("mnuEditUndo")), main.action(QStringLiteral("mnuEditCut")), main.action(QStringLiteral("mnuEditCopy")),
+                                        main.action(QStringLiteral("mnuEditAll")), main.action(QStringLiteral("mnuEditClear")), main.action(QStringLiteral("mnuEditPaste"))};
         for (int i = 0; i < items.size(); ++i)
             QVERIFY2(items.at(i)->isEnabled() == enabled.at(i), qPrintable(items.at(i)->objectName()));
         // Captions never change.
-        QCOMPARE(main.mnuEditCut->text(), QStringLiteral("Cut             Ctrl+X"));
-        QCOMPARE(main.mnuEditUndo->text(), QStringLiteral("Undo          Ctrl+Z"));
+        QCOMPARE(main.action(QStringLiteral("mnuEditCut"))->text(), QStringLiteral("Cut             Ctrl+X"));
+        QCOMPARE(main.action(QStringLiteral("mnuEditUndo"))->text(), QStringLiteral("Undo          Ctrl+Z"));
     }
 
     void editItemsActOnTheActivePage()
     {
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.show();
         PageWindow *other = page(main, QStringLiteral("other.htm"), QStringLiteral("untouched"));
         PageWindow *p = page(main, QStringLiteral("a.htm"), QStringLiteral("one two"));
-        QCOMPARE(main.activePage(), p);
+        QCOMPARE(main.workspace().activePage(), p);
 
         p->editor()->select(3, 4);
-        main.mnuEditCut->trigger();
+        main.action(QStringLiteral("mnuEditCut"))->trigger();
         QCOMPARE(p->editor()->text(), QStringLiteral("one"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral(" two"));
-        main.mnuEditUndo->trigger();
+        main.action(QStringLiteral("mnuEditUndo"))->trigger();
         QCOMPARE(p->editor()->text(), QStringLiteral("one two"));
         p->editor()->setSelStart(0);
-        main.mnuEditPaste->trigger();
+        main.action(QStringLiteral("mnuEditPaste"))->trigger();
         QCOMPARE(p->editor()->text(), QStringLiteral(" twoone two"));
 
-        main.mnuEditAll->trigger();
+        main.action(QStringLiteral("mnuEditAll"))->trigger();
         QCOMPARE(p->editor()->selStart(), 0);
         QCOMPARE(p->editor()->selLength(), p->editor()->textLength());
-        main.mnuEditCopy->trigger();
+        main.action(QStringLiteral("mnuEditCopy"))->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral(" twoone two"));
 
         p->setModified(false);
-        main.mnuEditClear->trigger();
+        main.action(QStringLiteral("mnuEditClear"))->trigger();
         QCOMPARE(p->editor()->text(), QString());
         QVERIFY(p->modified());
         QCOMPARE(other->editor()->text(), QStringLiteral("untouched"));
@@ -121,32 +122,32 @@ private slots:
 
     void selectAllAndClearAllOnAnEmptyPageChangeNothing()
     {
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.show();
         PageWindow *p = page(main, QStringLiteral("empty.htm"), QString());
-        main.mnuEditAll->trigger();
-        main.mnuEditClear->trigger();
+        main.action(QStringLiteral("mnuEditAll"))->trigger();
+        main.action(QStringLiteral("mnuEditClear"))->trigger();
         QCOMPARE(p->editor()->selLength(), 0);
         QVERIFY(!p->modified());
     }
 
     void windowMenuSetsMainAndPageStates()
     {
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.show();
         PageWindow *p = page(main, QStringLiteral("a.htm"), QStringLiteral("x"));
 
-        main.mnuWind[EditCommands::Maximized]->trigger();
+        main.editCommands()->windowStateActions()[EditCommands::Maximized]->trigger();
         QVERIFY(main.isMaximized());
         QVERIFY(p->isMaximized());
 
         // Minimize restores the maximised page first.
-        main.mnuWind[EditCommands::Minimized]->trigger();
+        main.editCommands()->windowStateActions()[EditCommands::Minimized]->trigger();
         QVERIFY(main.isMinimized());
         QVERIFY(!p->isMaximized());
         QVERIFY(!p->isMinimized());
 
-        main.mnuWind[EditCommands::Normal]->trigger();
+        main.editCommands()->windowStateActions()[EditCommands::Normal]->trigger();
         QVERIFY(!main.isMinimized());
         QVERIFY(!main.isMaximized());
         QVERIFY(!p->isMaximized());
@@ -154,18 +155,18 @@ private slots:
 
     void windowMenuWithoutPagesTouchesOnlyTheMainWindow()
     {
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.show();
-        main.mnuWind[EditCommands::Maximized]->trigger();
+        main.editCommands()->windowStateActions()[EditCommands::Maximized]->trigger();
         QVERIFY(main.isMaximized());
-        main.mnuWind[EditCommands::Normal]->trigger();
+        main.editCommands()->windowStateActions()[EditCommands::Normal]->trigger();
         QVERIFY(!main.isMaximized());
     }
 
     void currentMenuListsPagesAndActivatesTheChosenOne()
     {
         EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.show();
         PageWindow *first = page(main, QStringLiteral("index.htm"), QStringLiteral("a"));
         PageWindow *amp = page(main, QStringLiteral("R&D.htm"), QStringLiteral("b"));
@@ -173,8 +174,8 @@ private slots:
         main.mdiArea()->setActiveSubWindow(untitled);
         EditorSettings().remove(QStringLiteral("Files"), QStringLiteral("default_Open"));
 
-        openMenu(main.mnuCurrent);
-        QList<QAction *> entries = main.mnuCurrent->actions();
+        openMenu(main.menu(QStringLiteral("mnuCurrent")));
+        QList<QAction *> entries = main.menu(QStringLiteral("mnuCurrent"))->actions();
         QCOMPARE(entries.size(), 3);
         QCOMPARE(entries.at(0)->text(), QStringLiteral("index.htm"));
         QCOMPARE(entries.at(1)->text(), QStringLiteral("R&&D.htm"));
@@ -183,12 +184,12 @@ private slots:
         QCOMPARE(entries.at(0)->isChecked(), false);
 
         entries.at(1)->trigger();
-        QCOMPARE(main.activePage(), amp);
+        QCOMPARE(main.workspace().activePage(), amp);
 
         first->close();
-        QTRY_COMPARE(main.pages().size(), 2);
-        openMenu(main.mnuCurrent);
-        entries = main.mnuCurrent->actions();
+        QTRY_COMPARE(main.workspace().pages().size(), 2);
+        openMenu(main.menu(QStringLiteral("mnuCurrent")));
+        entries = main.menu(QStringLiteral("mnuCurrent"))->actions();
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries.at(0)->text(), QStringLiteral("R&&D.htm"));
         QVERIFY(entries.at(0)->isChecked());
@@ -197,7 +198,7 @@ private slots:
 
     void currentMenuBringsBackAMinimizedPage()
     {
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         PageWindow *small = page(main, QStringLiteral("small.htm"), QStringLiteral("a"));
@@ -205,10 +206,10 @@ private slots:
         small->showMinimized();
         QVERIFY(small->isMinimized());
 
-        openMenu(main.mnuCurrent);
-        main.mnuCurrent->actions().at(0)->trigger();
+        openMenu(main.menu(QStringLiteral("mnuCurrent")));
+        main.menu(QStringLiteral("mnuCurrent"))->actions().at(0)->trigger();
         // Chosen from the list, the page is shown and takes the keyboard, not left as an icon.
-        QCOMPARE(main.activePage(), small);
+        QCOMPARE(main.workspace().activePage(), small);
         QVERIFY(!small->isMinimized());
         QTRY_VERIFY(small->editor()->hasFocus());
     }

@@ -1,7 +1,9 @@
 #include "shell/ToolStrip.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "files/OptionCommands.h"
+#include "shell/Workspace.h"
 #include "files/FileCommands.h"
 #include "files/RecentFilesMenu.h"
 #include "support/ScriptedPrompter.h"
@@ -44,7 +46,7 @@ class MainWindowTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<ProgramWindow> main;
     ScriptedPrompter &sp() { return scriptedPrompter(); }
 
     QAction *item(const QString &name) const { return main->findChild<QAction *>(name); }
@@ -53,7 +55,7 @@ private slots:
     void init()
     {
         sp().clear();
-        main = std::make_unique<MainWindow>();
+        main = std::make_unique<ProgramWindow>(testServices());
         main->show();
     }
     void cleanup() { main.reset(); }
@@ -120,48 +122,48 @@ private slots:
         for (int i = 0; i < 8; ++i)
             file << QStringLiteral("mnuFileMRU_%1").arg(i);
         file << "mnuFileSep3" << "mnuFileExit";
-        QCOMPARE(namesIn(main->mnuFile), file);
-        for (QAction *mru : main->mnuFileMRU)
+        QCOMPARE(namesIn(main->menu(QStringLiteral("mnuFile"))), file);
+        for (QAction *mru : main->recentFiles()->recentFileActions())
             QVERIFY(!mru->isVisible());
-        QCOMPARE(namesIn(main->mnuEdit), (QStringList{"mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuEditSep1",
+        QCOMPARE(namesIn(main->menu(QStringLiteral("mnuEdit"))), (QStringList{"mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuEditSep1",
                                                        "mnuEditAll", "mnuEditClear", "mnuEditSep2", "mnuEditUndo"}));
         QStringList upload = {"mnuUploadFile", "mnuUploadSep1"};
         for (int i = 0; i < 13; ++i)
             upload << QStringLiteral("mnuUploadSites_%1").arg(i);
         upload << "mnuUploadSep2" << "mnuUploadSite";
-        QCOMPARE(namesIn(main->mnuUpload), upload);
-        QCOMPARE(namesIn(main->mnuOpt), (QStringList{"mnuOptDefOpen", "mnuOptDefSave", "mnuOptsSep1", "mnuOptsTemp",
+        QCOMPARE(namesIn(main->menu(QStringLiteral("mnuUpload"))), upload);
+        QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOpt"))), (QStringList{"mnuOptDefOpen", "mnuOptDefSave", "mnuOptsSep1", "mnuOptsTemp",
                                                       "mnuOptsSep2", "mnuOptTabs", "mnuOptWW", "mnuOptFont"}));
-        QCOMPARE(namesIn(main->mnuOptsTemp).mid(0, 3), (QStringList{"mnuOptsTempAdd", "mnuOptsTempOrg", "mnuOptsTempSep"}));
-        QCOMPARE(namesIn(main->mnuOptsTemp).size(), 12);
+        QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOptsTemp"))).mid(0, 3), (QStringList{"mnuOptsTempAdd", "mnuOptsTempOrg", "mnuOptsTempSep"}));
+        QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOptsTemp"))).size(), 12);
         QStringList defaults;
-        for (QAction *a : main->mnuOptDefOpenList)
+        for (QAction *a : main->optionCommands()->defaultOpenActions())
             defaults << a->text();
         QCOMPARE(defaults, (QStringList{".htm", ".txt", ".asp", "All Files"}));
 
         // The eight File and Upload items carry a picture.
-        for (QAction *a : {main->mnuFileNew, main->mnuFileOpen, main->mnuFileClose, main->mnuFileSave,
-                           main->mnuFileSaveAs, main->mnuFilePrint, main->mnuFileExit, main->mnuUploadFile})
+        for (QAction *a : {main->action(QStringLiteral("mnuFileNew")), main->action(QStringLiteral("mnuFileOpen")), main->action(QStringLiteral("mnuFileClose")), main->action(QStringLiteral("mnuFileSave")),
+                           main->action(QStringLiteral("mnuFileSaveAs")), main->action(QStringLiteral("mnuFilePrint")), main->action(QStringLiteral("mnuFileExit")), main->action(QStringLiteral("mnuUploadFile"))})
             QVERIFY2(!a->icon().pixmap(13, 13).isNull(), qPrintable(a->objectName()));
     }
 
     void statusStripAndCaption()
     {
         QCOMPARE(main->windowTitle(), QStringLiteral("Pelmora"));
-        QCOMPARE(main->lineLabel->text(), QStringLiteral("Line numbers appear here."));
-        QCOMPARE(main->statusLabel->text(), QStringLiteral("File updates are shown here."));
+        QCOMPARE(main->lineLabel()->text(), QStringLiteral("Line numbers appear here."));
+        QCOMPARE(main->statusLabel()->text(), QStringLiteral("File updates are shown here."));
         // Places as designed; the line label at least as wide, and wide enough for its texts.
-        const QRect line = main->lineLabel->geometry();
-        const QRect results = main->statusLabel->geometry();
+        const QRect line = main->lineLabel()->geometry();
+        const QRect results = main->statusLabel()->geometry();
         QCOMPARE(line.topLeft(), QPoint(4, 0));
         QCOMPARE(line.height(), 17);
         QVERIFY(line.width() >= 129);
         QVERIFY(results.left() >= 154);
         QVERIFY(results.left() > line.right());
         QCOMPARE(results.size(), QSize(434, 17));
-        const QFontMetrics fm(main->lineLabel->font());
+        const QFontMetrics fm(main->lineLabel()->font());
         for (const QString &text : {QStringLiteral("Line numbers appear here."), QStringLiteral("Current Line No: 1234567")})
-            QVERIFY2(fm.horizontalAdvance(text) <= main->lineLabel->contentsRect().width(), qPrintable(text));
+            QVERIFY2(fm.horizontalAdvance(text) <= main->lineLabel()->contentsRect().width(), qPrintable(text));
     }
 
     void toolbarButtons()
@@ -187,7 +189,7 @@ private slots:
         QCOMPARE(strip->hotButton(), 100);
         QAccessible::queryAccessibleInterface(strip->button(0))->actionInterface()->doAction(
             QAccessibleActionInterface::pressAction());
-        QTRY_COMPARE(main->pages().size(), 1);
+        QTRY_COMPARE(main->workspace().pages().size(), 1);
     }
 
     void everyMenuItemHasAnAccessibleName()
@@ -205,7 +207,7 @@ private slots:
                 QVERIFY2(!child->text(QAccessible::Name).isEmpty(), qPrintable(menu->objectName()));
             }
         }
-        for (QWidget *w : {static_cast<QWidget *>(main->lineLabel), static_cast<QWidget *>(main->mdiArea())})
+        for (QWidget *w : {static_cast<QWidget *>(main->lineLabel()), static_cast<QWidget *>(main->mdiArea())})
             QVERIFY(!QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty());
     }
 
@@ -227,14 +229,14 @@ private slots:
         QVERIFY(strip->isPressed(0));
         QTest::mouseRelease(fresh, Qt::LeftButton, {}, QPoint(8, 8));
         QCOMPARE(fresh->pos(), QPoint(8, 6));
-        QCOMPARE(main->pages().size(), 1);
+        QCOMPARE(main->workspace().pages().size(), 1);
         // Released elsewhere: nothing runs.
         QTest::mousePress(fresh, Qt::LeftButton, {}, QPoint(8, 8));
         QTest::mouseRelease(fresh, Qt::LeftButton, {}, QPoint(40, 8));
-        QCOMPARE(main->pages().size(), 1);
+        QCOMPARE(main->workspace().pages().size(), 1);
 
         // Between the buttons the frame goes and the edit buttons follow the page.
-        PageWindow *page = main->activePage();
+        PageWindow *page = main->workspace().activePage();
         page->editor()->select(0, 0);
         QTest::mouseMove(strip, QPoint(60, 20));
         QCOMPARE(strip->hotButton(), 100);
@@ -259,25 +261,25 @@ private slots:
         PageWindow *a = main->fileCommands()->newDocument();
         PageWindow *b = main->fileCommands()->newDocument();
         a->close();
-        QVERIFY(main->docsOpen);
-        QVERIFY(main->mnuFileSave->isEnabled());
-        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
+        QVERIFY(main->workspace().hasPages());
+        QVERIFY(main->action(QStringLiteral("mnuFileSave"))->isEnabled());
+        QCOMPARE(main->lineLabel()->text(), QStringLiteral("Current Line No: 1"));
         b->close();
-        QTRY_VERIFY(main->pages().isEmpty());
-        QVERIFY(!main->docsOpen);
-        QCOMPARE(main->lineLabel->text(), QStringLiteral("No File Open"));
-        for (QAction *off : {main->mnuEdit->menuAction(), main->mnuTags->menuAction(), main->mnuScripts->menuAction(),
-                             main->mnuCurrent->menuAction(), main->mnuFileClose, main->mnuFileSave,
-                             main->mnuFileSaveAs, main->mnuFilePrint})
+        QTRY_VERIFY(main->workspace().pages().isEmpty());
+        QVERIFY(!main->workspace().hasPages());
+        QCOMPARE(main->lineLabel()->text(), QStringLiteral("No File Open"));
+        for (QAction *off : {main->menu(QStringLiteral("mnuEdit"))->menuAction(), main->menu(QStringLiteral("mnuTags"))->menuAction(), main->menu(QStringLiteral("mnuScripts"))->menuAction(),
+                             main->menu(QStringLiteral("mnuCurrent"))->menuAction(), main->action(QStringLiteral("mnuFileClose")), main->action(QStringLiteral("mnuFileSave")),
+                             main->action(QStringLiteral("mnuFileSaveAs")), main->action(QStringLiteral("mnuFilePrint"))})
             QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
-        for (QAction *on : {main->mnuFileNew, main->mnuFileOpen, main->mnuUpload->menuAction(),
-                            main->mnuOpt->menuAction(), main->mnuWindow->menuAction(), main->mnuHelp->menuAction()})
+        for (QAction *on : {main->action(QStringLiteral("mnuFileNew")), main->action(QStringLiteral("mnuFileOpen")), main->menu(QStringLiteral("mnuUpload"))->menuAction(),
+                            main->menu(QStringLiteral("mnuOpt"))->menuAction(), main->menu(QStringLiteral("mnuWindow"))->menuAction(), main->menu(QStringLiteral("mnuHelp"))->menuAction()})
             QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
         for (int i = 0; i < 17; ++i)
             QCOMPARE(main->toolStrip()->isButtonEnabled(i), i < 2 || i == 16);
         // The next page brings them back.
         main->fileCommands()->newDocument();
-        QVERIFY(main->mnuFileSave->isEnabled());
+        QVERIFY(main->action(QStringLiteral("mnuFileSave"))->isEnabled());
         QVERIFY(main->toolStrip()->isButtonEnabled(15));
     }
 
@@ -292,9 +294,9 @@ private slots:
     {
         QFETCH(QString, commandLine);
         main->startup(commandLine);
-        QCOMPARE(main->pages().size(), 1);
-        QCOMPARE(main->activePage()->windowTitle(), QStringLiteral("Untitled1"));
-        QCOMPARE(main->tempPath, QDir::tempPath() + QLatin1Char('/'));
+        QCOMPARE(main->workspace().pages().size(), 1);
+        QCOMPARE(main->workspace().activePage()->windowTitle(), QStringLiteral("Untitled1"));
+        QCOMPARE(main->workspace().tempPath(), QDir::tempPath() + QLatin1Char('/'));
         QCOMPARE(main->pos(), QPoint(12, 10));
         // The only message is the first run's welcome.
         for (const auto &c : sp().calls)
@@ -310,13 +312,13 @@ private slots:
         f.write("a\r\nb\r\nc\r\n");
         f.close();
         main->startup(file);
-        PageWindow *page = main->activePage();
+        PageWindow *page = main->workspace().activePage();
         QVERIFY(page);
         QCOMPARE(page->filePath(), file);
         QCOMPARE(page->windowTitle(), QStringLiteral("my page.htm"));
         QCOMPARE(page->editor()->text(), QStringLiteral("a\nb\nc\n"));
         QVERIFY(!page->modified());
-        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
+        QCOMPARE(main->lineLabel()->text(), QStringLiteral("Current Line No: 1"));
         QVERIFY(sp().calls.isEmpty());
     }
 
@@ -325,8 +327,8 @@ private slots:
         main->startup(QStringLiteral("/proc/self/mem"));
         QCOMPARE(sp().messages(), QList<Msg>{qMakePair(QStringLiteral("Pelmora Note:"), QStringLiteral("Unable to open File"))});
         QCOMPARE(int(sp().calls.first().icon), int(MsgIcon::None));
-        QCOMPARE(main->pages().size(), 1);
-        QCOMPARE(main->activePage()->filePath(), QString());
+        QCOMPARE(main->workspace().pages().size(), 1);
+        QCOMPARE(main->workspace().activePage()->filePath(), QString());
     }
 
     void startupFailurePath()
@@ -339,10 +341,10 @@ private slots:
                                                      "                       Pelmora will open without it."))});
         QCOMPARE(sp().messages().first().second.section(QLatin1Char('\n'), 2).indexOf(QLatin1Char('P')), 23);
         QCOMPARE(int(sp().calls.first().buttons), int(MsgButtons::Ok));
-        QTRY_VERIFY(main->pages().isEmpty());
-        QVERIFY(!main->docsOpen);
-        QCOMPARE(main->lineLabel->text(), QStringLiteral("No File Open"));
-        QVERIFY(!main->mnuFileSave->isEnabled());
+        QTRY_VERIFY(main->workspace().pages().isEmpty());
+        QVERIFY(!main->workspace().hasPages());
+        QCOMPARE(main->lineLabel()->text(), QStringLiteral("No File Open"));
+        QVERIFY(!main->action(QStringLiteral("mnuFileSave"))->isEnabled());
     }
 
     void minimisingMainWindowRestoresPages()
@@ -365,7 +367,7 @@ private slots:
         stubborn.setWindowTitle(QStringLiteral("Colors"));
         stubborn.show();
         main->close();
-        QTRY_VERIFY(main->pages().isEmpty());
+        QTRY_VERIFY(main->workspace().pages().isEmpty());
         const QList<Msg> msgs = sp().messages();
         QCOMPARE(msgs.size(), 2);
         QVERIFY(msgs.at(0).second.startsWith(QStringLiteral("ONE.HTM has changed")));

@@ -18,7 +18,7 @@ class PageAccessibleTest : public QObject
 
     QAccessibleTextInterface *textOf(PageEditor *e)
     {
-        QAccessibleInterface *acc = QAccessible::queryAccessibleInterface(e);
+        QAccessibleInterface *acc = QAccessible::queryAccessibleInterface(e->widget());
         return acc ? acc->textInterface() : nullptr;
     }
 
@@ -37,16 +37,16 @@ private slots:
     void init()
     {
         editor = std::make_unique<PageEditor>();
-        editor->setObjectName(QStringLiteral("txtPad"));
-        editor->setAccessibleName(QStringLiteral("Page text"));
-        editor->resize(400, 300);
-        editor->show();
+        editor->widget()->setObjectName(QStringLiteral("txtPad"));
+        editor->widget()->setAccessibleName(QStringLiteral("Page text"));
+        editor->widget()->resize(400, 300);
+        editor->widget()->show();
     }
     void cleanup() { editor.reset(); }
 
     void theAccessibleIsTheEditorsText()
     {
-        QAccessibleInterface *acc = QAccessible::queryAccessibleInterface(editor.get());
+        QAccessibleInterface *acc = QAccessible::queryAccessibleInterface(editor->widget());
         QVERIFY(acc);
         QVERIFY(dynamic_cast<PageAccessible *>(acc));
         QCOMPARE(acc->role(), QAccessible::EditableText);
@@ -90,7 +90,8 @@ private slots:
         // An offset between the halves of a pair stands for the pair, never for the text's end.
         for (int i = 1; i < text.size(); ++i)
             if (text.at(i).isLowSurrogate()) {
-                QCOMPARE(editor->toBytePos(i), editor->toBytePos(i - 1));
+                editor->setSelStart(i);
+                QCOMPARE(editor->selStart(), i - 1);
                 QCOMPARE(t->text(i, i + 1), text.mid(i - 1, 2));
             }
         // A line is its text and its line break.
@@ -156,7 +157,7 @@ private slots:
         editor->setText(text);
         editor->setDataChanged(false);
         QAccessibleEditableTextInterface *edit =
-            QAccessible::queryAccessibleInterface(editor.get())->editableTextInterface();
+            QAccessible::queryAccessibleInterface(editor->widget())->editableTextInterface();
         QAccessibleTextInterface *t = textOf(editor.get());
         const QString added = QString::fromUtf8("\xC3\xA9\xE2\x82\xAC\xE6\xBC\xA2\xF0\x9F\x98\x80");
         const int at = int(text.indexOf(QLatin1Char('\n'))) + 1;
@@ -186,9 +187,9 @@ private slots:
         editor->setDataChanged(false);
         QSignalSpy changed(editor.get(), &PageEditor::changed);
         editor->setSelStart(3);
-        QTest::keyClick(editor.get(), Qt::Key_X);
+        QTest::keyClick(editor->widget(), Qt::Key_X);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QStringLiteral("\u00e9"));
-        QApplication::sendEvent(editor.get(), &press);
+        QApplication::sendEvent(editor->widget(), &press);
         QCOMPARE(editor->text(), QStringLiteral("\u20ac\n\u00e9x\u00e9"));
         QVERIFY(changed.count() >= 2);
         QVERIFY(editor->dataChanged());
@@ -196,7 +197,7 @@ private slots:
         QCOMPARE(t->cursorPosition(), 5);
         QCOMPARE(t->characterCount(), 5);
         changed.clear();
-        QTest::keyClick(editor.get(), Qt::Key_Backspace);
+        QTest::keyClick(editor->widget(), Qt::Key_Backspace);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(t->text(0, t->characterCount()), QStringLiteral("\u20ac\n\u00e9x"));
         changed.clear();

@@ -2,7 +2,8 @@
 #include "editing/PreviewCommands.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
@@ -32,16 +33,16 @@ class PreviewTest : public QObject
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    std::unique_ptr<MainWindow> newMain()
+    std::unique_ptr<ProgramWindow> newMain()
     {
-        auto main = std::make_unique<MainWindow>();
-        main->tempPath = m_temp;
+        auto main = std::make_unique<ProgramWindow>(testServices());
+        main->workspace().setTempPath(m_temp);
         main->show();
         return main;
     }
 
     // A saved page, opened through the program's own Open path.
-    PageWindow *openSaved(MainWindow &main, const QString &name, const QByteArray &bytes)
+    PageWindow *openSaved(ProgramWindow &main, const QString &name, const QByteArray &bytes)
     {
         const QString path = m_site + name;
         if (!BrowserFixture::writeFile(path, bytes))
@@ -328,8 +329,8 @@ private slots:
         page->editor()->setSelStart(page->editor()->textLength());
         page->editor()->setSelText(QStringLiteral("added\nmore"));
         const QString discarded = page->editor()->text();
-        main->lineLabel->setText(QStringLiteral("Current Line No: 5"));
-        main->mnuEditUndo->setEnabled(true);
+        main->lineLabel()->setText(QStringLiteral("Current Line No: 5"));
+        main->action(QStringLiteral("mnuEditUndo"))->setEnabled(true);
         scriptedPrompter().clear();
 
         page->revertToSaved();
@@ -337,8 +338,8 @@ private slots:
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QCOMPARE(page->editor()->text(), QStringLiteral("line one\nline two\nline three\n"));
         QVERIFY(!page->modified());
-        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
-        QVERIFY(!main->mnuEditUndo->isEnabled());
+        QCOMPARE(main->lineLabel()->text(), QStringLiteral("Current Line No: 1"));
+        QVERIFY(!main->action(QStringLiteral("mnuEditUndo"))->isEnabled());
         QVERIFY(!page->editor()->canUndo());
         QCOMPARE(QApplication::clipboard()->text(), discarded);
         // Pasting brings the discarded text back.

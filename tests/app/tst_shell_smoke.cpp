@@ -1,6 +1,7 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -17,14 +18,14 @@ class ShellSmokeTest : public QObject
 private slots:
     void newPageHoldsSkeletonUnmodified()
     {
-        MainWindow main;
-        main.tempPath = QStringLiteral("/tmp/");
+        ProgramWindow main(testServices());
+        main.workspace().setTempPath(QStringLiteral("/tmp/"));
         PageWindow *page = main.fileCommands()->newDocument();
         QVERIFY(page);
         QCOMPARE(page->windowTitle(), QStringLiteral("Untitled1"));
         QCOMPARE(page->editor()->lineCount(), 12);
         QVERIFY(!page->modified());
-        QVERIFY(main.docsOpen);
+        QVERIFY(main.workspace().hasPages());
         page->editor()->setSelText(QStringLiteral("x"));
         QVERIFY(page->modified());
     }

@@ -1,6 +1,6 @@
 #include "CatalogueTables.h"
 
-#include "SpecNotation.h"
+#include "PieceNotation.h"
 #include "core/authoring/TagCatalogue.h"
 
 #include <QtTest>

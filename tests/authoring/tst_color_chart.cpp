@@ -1,7 +1,8 @@
 #include "PageFixture.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "authoring/TagCommands.h"
 #include "authoring/ColorChartDialog.h"
 #include "files/FileCommands.h"
@@ -53,12 +54,12 @@ private slots:
         QCOMPARE(chart->x(), screen.x() + screen.width() - chart->width() - 8);
         QCOMPARE(chart->y(), screen.y() + 8);
 
-        QCOMPARE(chart->Text1.size(), 216);
+        QCOMPARE(chart->colorCells.size(), 216);
         const struct { int row, column; QRgb color; } cells[] = {
             {0, 0, 0x000000}, {0, 11, 0x3300FF}, {6, 6, 0x990000}, {5, 5, 0x00FFFF}, {17, 0, 0xCCFF00}, {17, 11, 0xFFFFFF},
         };
         for (const auto &c : cells) {
-            QAbstractButton *cell = chart->Text1.at(c.row * 12 + c.column);
+            QAbstractButton *cell = chart->colorCells.at(c.row * 12 + c.column);
             QCOMPARE(cell->geometry(), QRect(21 * c.column, 1 + 20 * c.row, 19, 19));
             QVERIFY(cell->text().isEmpty());
             const QImage shown = cell->grab().toImage();
@@ -73,14 +74,14 @@ private slots:
         page->setModified(false);
         ColorChartDialog *chart = openChart();
         QVERIFY(chart);
-        QTest::mouseClick(chart->Text1.at(12 * 12 + 6), Qt::LeftButton);
+        QTest::mouseClick(chart->colorCells.at(12 * 12 + 6), Qt::LeftButton);
         QCOMPARE(pad->text(), QStringLiteral("<FONT color=\"#FF0000\">"));
         QCOMPARE(pad->selStart(), 21);
         QCOMPARE(pad->selLength(), 0);
         QVERIFY(page->modified());
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("\"#FF0000\""));
         QTRY_VERIFY(!main->tagCommands()->colorChart());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(pad));
+        QTRY_COMPARE(QApplication::focusWidget(), pad->widget());
     }
 
     void keyboardPicksTheFocusedCell()
@@ -89,12 +90,12 @@ private slots:
         ColorChartDialog *chart = openChart();
         QVERIFY(chart);
         // From the top left cell: down to row 1, right to column 1, then Space.
-        chart->Text1.at(0)->setFocus();
-        QTest::keyClick(chart->Text1.at(0), Qt::Key_Down);
-        QTRY_COMPARE(QApplication::focusWidget(), chart->Text1.at(12));
-        QTest::keyClick(chart->Text1.at(12), Qt::Key_Right);
-        QTRY_COMPARE(QApplication::focusWidget(), chart->Text1.at(13));
-        QTest::keyClick(chart->Text1.at(13), Qt::Key_Space);
+        chart->colorCells.at(0)->setFocus();
+        QTest::keyClick(chart->colorCells.at(0), Qt::Key_Down);
+        QTRY_COMPARE(QApplication::focusWidget(), chart->colorCells.at(12));
+        QTest::keyClick(chart->colorCells.at(12), Qt::Key_Right);
+        QTRY_COMPARE(QApplication::focusWidget(), chart->colorCells.at(13));
+        QTest::keyClick(chart->colorCells.at(13), Qt::Key_Space);
         QCOMPARE(pad->text(), QStringLiteral("\"#003333\""));
         QTRY_VERIFY(!main->tagCommands()->colorChart());
     }
@@ -103,11 +104,11 @@ private slots:
     {
         page->setModified(false);
         page->close();
-        QTRY_VERIFY(main->pages().isEmpty());
-        QVERIFY(!main->docsOpen);
+        QTRY_VERIFY(main->workspace().pages().isEmpty());
+        QVERIFY(!main->workspace().hasPages());
         ColorChartDialog *chart = openChart();
         QVERIFY(chart);
-        QTest::mouseClick(chart->Text1.at(11), Qt::LeftButton);
+        QTest::mouseClick(chart->colorCells.at(11), Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("\"#3300FF\""));
         QTRY_VERIFY(!main->tagCommands()->colorChart());
         QVERIFY(scriptedPrompter().calls.isEmpty());
@@ -120,8 +121,8 @@ private slots:
         page->setModified(false);
         ColorChartDialog *chart = openChart();
         QVERIFY(chart);
-        chart->Text1.at(40)->setFocus();
-        QTest::keyClick(chart->Text1.at(40), Qt::Key_Escape);
+        chart->colorCells.at(40)->setFocus();
+        QTest::keyClick(chart->colorCells.at(40), Qt::Key_Escape);
         QTRY_VERIFY(!main->tagCommands()->colorChart());
         QCOMPARE(pad->text(), QStringLiteral("abc"));
         QCOMPARE(pad->selText(), QStringLiteral("b"));
@@ -143,7 +144,7 @@ private slots:
         QTRY_VERIFY(!main->tagCommands()->colorChart());
 
         pad->setFocus();
-        QTest::keyClick(pad, Qt::Key_D, Qt::ControlModifier);
+        QTest::keyClick(pad->widget(), Qt::Key_D, Qt::ControlModifier);
         QVERIFY(main->tagCommands()->colorChart());
         QTRY_VERIFY(main->tagCommands()->colorChart()->isVisible());
         QVERIFY(!pad->text().contains(QLatin1Char('d')));

@@ -1,6 +1,7 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "authoring/FindReplaceCommands.h"
 #include "authoring/FindDialog.h"
 #include "authoring/ReplaceDialog.h"
@@ -24,12 +25,12 @@ const QString kFromTop = QStringLiteral("String not found.\nCare to search from 
 // A main window with one page holding text, the caret at caret, unmodified.
 struct Fixture
 {
-    std::unique_ptr<MainWindow> main = std::make_unique<MainWindow>();
+    std::unique_ptr<ProgramWindow> main = std::make_unique<ProgramWindow>(testServices());
     PageWindow *page = nullptr;
 
     explicit Fixture(const QString &text, int caret = 0)
     {
-        main->tempPath = testRootFolder() + QStringLiteral("/");
+        main->workspace().setTempPath(testRootFolder() + QStringLiteral("/"));
         main->setGeometry(100, 50, 900, 600);
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
@@ -72,8 +73,8 @@ void addDialogRows()
 
 void findText(FindDialog *d, const QString &what)
 {
-    d->txtFind->setText(what);
-    click(d->cmdFind);
+    d->findField->setText(what);
+    click(d->findButton);
 }
 
 } // namespace
@@ -141,19 +142,19 @@ private slots:
         QCOMPARE(rep->frameGeometry().right(), m.right());
         QCOMPARE(rep->frameGeometry().top(), m.top());
 
-        QCOMPARE(find->lblEnter->text(), QStringLiteral("Enter search string above..."));
-        QVERIFY(find->lblResult->text().isEmpty());
-        QCOMPARE(find->cmdFind->text(), QStringLiteral("Find"));
-        QCOMPARE(find->cmdFindNext->text(), QStringLiteral("Find Next"));
-        QCOMPARE(find->cmdCancel->text(), QStringLiteral("Close"));
-        QVERIFY(find->cmdFind->isEnabled());
-        QVERIFY(!find->cmdFindNext->isEnabled());
-        QCOMPARE(rep->Label1->text(), QStringLiteral("Replace..."));
-        QCOMPARE(rep->Label2->text(), QStringLiteral("Replace with..."));
-        QCOMPARE(rep->cmdReplace->text(), QStringLiteral("Replace Next"));
-        QCOMPARE(rep->cmdReplaceAll->text(), QStringLiteral("Replace All"));
-        QCOMPARE(rep->cmdCancel->text(), QStringLiteral("Cancel"));
-        QVERIFY(rep->cmdReplace->isEnabled() && rep->cmdReplaceAll->isEnabled());
+        QCOMPARE(find->promptLabel->text(), QStringLiteral("Enter search string above..."));
+        QVERIFY(find->resultLabel->text().isEmpty());
+        QCOMPARE(find->findButton->text(), QStringLiteral("Find"));
+        QCOMPARE(find->findNextButton->text(), QStringLiteral("Find Next"));
+        QCOMPARE(find->cancelButton->text(), QStringLiteral("Close"));
+        QVERIFY(find->findButton->isEnabled());
+        QVERIFY(!find->findNextButton->isEnabled());
+        QCOMPARE(rep->replaceLabel->text(), QStringLiteral("Replace..."));
+        QCOMPARE(rep->replaceWithLabel->text(), QStringLiteral("Replace with..."));
+        QCOMPARE(rep->replaceButton->text(), QStringLiteral("Replace Next"));
+        QCOMPARE(rep->replaceAllButton->text(), QStringLiteral("Replace All"));
+        QCOMPARE(rep->cancelButton->text(), QStringLiteral("Cancel"));
+        QVERIFY(rep->replaceButton->isEnabled() && rep->replaceAllButton->isEnabled());
     }
 
     // Every text a label of the fixed-size dialogs shows fits in it, clear of the buttons.
@@ -164,12 +165,12 @@ private slots:
         ReplaceDialog *rep = f.openReplace();
         QVERIFY(find && rep);
         const QList<std::pair<QLabel *, QString>> shown = {
-            {find->lblEnter, QStringLiteral("Enter search string above...")},
-            {find->lblResult, QStringLiteral("\nSearching...")},
-            {find->lblResult, QStringLiteral("\nThe highlighted text was not found")},
-            {find->lblResult, QStringLiteral("12345\noccurrences")},
-            {rep->Label1, QStringLiteral("Replace...")},
-            {rep->Label2, QStringLiteral("Replace with...")},
+            {find->promptLabel, QStringLiteral("Enter search string above...")},
+            {find->resultLabel, QStringLiteral("\nSearching...")},
+            {find->resultLabel, QStringLiteral("\nThe highlighted text was not found")},
+            {find->resultLabel, QStringLiteral("12345\noccurrences")},
+            {rep->replaceLabel, QStringLiteral("Replace...")},
+            {rep->replaceWithLabel, QStringLiteral("Replace with...")},
         };
         for (const auto &[label, text] : shown) {
             const QFontMetrics fm(label->font());
@@ -219,15 +220,15 @@ private slots:
         findText(d, what);
         QCOMPARE(f.pad()->selStart(), first);
         QCOMPARE(f.pad()->selLength(), int(what.size()));
-        QCOMPARE(d->lblResult->text(), label);
-        QVERIFY(!d->cmdFind->isEnabled());
-        QCOMPARE(d->cmdFindNext->isEnabled(), nextOn);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pad()));
+        QCOMPARE(d->resultLabel->text(), label);
+        QVERIFY(!d->findButton->isEnabled());
+        QCOMPARE(d->findNextButton->isEnabled(), nextOn);
+        QTRY_COMPARE(QApplication::focusWidget(), f.pad()->widget());
         for (int pos : nexts) {
-            click(d->cmdFindNext);
+            click(d->findNextButton);
             QCOMPARE(f.pad()->selStart(), pos);
             QCOMPARE(f.pad()->selText().toLower(), what.toLower());
-            QCOMPARE(d->lblResult->text(), label);
+            QCOMPARE(d->resultLabel->text(), label);
         }
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
@@ -248,15 +249,15 @@ private slots:
         const QString text = QStringLiteral("cat Cat dog");
         Fixture f(text, viaNext ? 0 : 5);
         FindDialog *d = f.openFind();
-        d->txtFind->setText(QStringLiteral("cat"));
+        d->findField->setText(QStringLiteral("cat"));
         if (viaNext) {
-            click(d->cmdFind);
-            click(d->cmdFindNext);
+            click(d->findButton);
+            click(d->findNextButton);
             QCOMPARE(f.pad()->selStart(), 4);
             QVERIFY(scriptedPrompter().calls.isEmpty());
         }
         scriptedPrompter().messageAnswers = {yes ? MsgAnswer::Yes : MsgAnswer::No};
-        click(viaNext ? d->cmdFindNext : d->cmdFind);
+        click(viaNext ? d->findNextButton : d->findButton);
 
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const ScriptedPrompter::Call &c = scriptedPrompter().calls.first();
@@ -268,15 +269,15 @@ private slots:
         if (yes) {
             QCOMPARE(f.pad()->selStart(), 0);
             QCOMPARE(f.pad()->selLength(), 3);
-            QCOMPARE(d->lblResult->text(), QStringLiteral("2\noccurrences"));
-            QVERIFY(d->cmdFindNext->isEnabled());
+            QCOMPARE(d->resultLabel->text(), QStringLiteral("2\noccurrences"));
+            QVERIFY(d->findNextButton->isEnabled());
         } else {
-            QVERIFY(d->lblResult->text().isEmpty());
-            QVERIFY(d->txtFind->text().isEmpty());
-            QCOMPARE(d->lblEnter->text(), QStringLiteral("Enter search string above..."));
-            QVERIFY(d->cmdFind->isEnabled());
-            QVERIFY(!d->cmdFindNext->isEnabled());
-            QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->txtFind));
+            QVERIFY(d->resultLabel->text().isEmpty());
+            QVERIFY(d->findField->text().isEmpty());
+            QCOMPARE(d->promptLabel->text(), QStringLiteral("Enter search string above..."));
+            QVERIFY(d->findButton->isEnabled());
+            QVERIFY(!d->findNextButton->isEnabled());
+            QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->findField));
         }
         QCOMPARE(f.pad()->text(), text);
     }
@@ -287,17 +288,17 @@ private slots:
         FindDialog *d = f.openFind();
         findText(d, QStringLiteral("cat"));
         QVERIFY(scriptedPrompter().calls.isEmpty());
-        QCOMPARE(d->lblResult->text(), QStringLiteral("\nThe highlighted text was not found"));
-        QCOMPARE(d->txtFind->selectedText(), QStringLiteral("cat"));
-        QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->txtFind));
-        QVERIFY(d->cmdFind->isEnabled());
+        QCOMPARE(d->resultLabel->text(), QStringLiteral("\nThe highlighted text was not found"));
+        QCOMPARE(d->findField->selectedText(), QStringLiteral("cat"));
+        QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->findField));
+        QVERIFY(d->findButton->isEnabled());
     }
 
     void emptySearchTextIsRefused()
     {
         Fixture f(QStringLiteral("cat"));
         FindDialog *d = f.openFind();
-        click(d->cmdFind);
+        click(d->findButton);
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const ScriptedPrompter::Call &c = scriptedPrompter().calls.first();
         QCOMPARE(c.title, QStringLiteral("Ferrith Note:"));
@@ -305,41 +306,41 @@ private slots:
         QCOMPARE(c.buttons, MsgButtons::Ok);
         QCOMPARE(c.icon, MsgIcon::None);
         QVERIFY(c.topmost);
-        QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->txtFind));
-        QVERIFY(d->lblResult->text().isEmpty());
+        QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->findField));
+        QVERIFY(d->resultLabel->text().isEmpty());
     }
 
     void editingSearchTextResetsButtonsAndResult()
     {
         Fixture f(QStringLiteral("cat cat"));
         FindDialog *d = f.openFind();
-        QTest::keyClicks(d->txtFind, QStringLiteral("cat"));
-        QVERIFY(d->lblEnter->text().isEmpty());
-        click(d->cmdFind);
-        QVERIFY(!d->cmdFind->isEnabled());
-        QVERIFY(d->cmdFindNext->isEnabled());
-        QTest::keyClick(d->txtFind, Qt::Key_Backspace);
-        QVERIFY(d->cmdFind->isEnabled());
-        QVERIFY(!d->cmdFindNext->isEnabled());
-        QVERIFY(d->lblResult->text().isEmpty());
-        d->txtFind->clear();
-        QCOMPARE(d->lblEnter->text(), QStringLiteral("Enter search string above..."));
+        QTest::keyClicks(d->findField, QStringLiteral("cat"));
+        QVERIFY(d->promptLabel->text().isEmpty());
+        click(d->findButton);
+        QVERIFY(!d->findButton->isEnabled());
+        QVERIFY(d->findNextButton->isEnabled());
+        QTest::keyClick(d->findField, Qt::Key_Backspace);
+        QVERIFY(d->findButton->isEnabled());
+        QVERIFY(!d->findNextButton->isEnabled());
+        QVERIFY(d->resultLabel->text().isEmpty());
+        d->findField->clear();
+        QCOMPARE(d->promptLabel->text(), QStringLiteral("Enter search string above..."));
     }
 
     void buttonsActOnReleaseAndKeysDoNothing()
     {
         Fixture f(QStringLiteral("cat cat"));
         FindDialog *d = f.openFind();
-        QVERIFY(d->cmdFind->focusPolicy() == Qt::NoFocus);
-        d->txtFind->setText(QStringLiteral("cat"));
-        QTest::keyClick(d->txtFind, Qt::Key_Return);
-        QTest::keyClick(d->txtFind, Qt::Key_Escape);
+        QVERIFY(d->findButton->focusPolicy() == Qt::NoFocus);
+        d->findField->setText(QStringLiteral("cat"));
+        QTest::keyClick(d->findField, Qt::Key_Return);
+        QTest::keyClick(d->findField, Qt::Key_Escape);
         QVERIFY(d->isVisible());
-        QVERIFY(d->lblResult->text().isEmpty());
-        QTest::mousePress(d->cmdFind, Qt::LeftButton);
-        QVERIFY(d->lblResult->text().isEmpty());
-        QTest::mouseRelease(d->cmdFind, Qt::LeftButton);
-        QCOMPARE(d->lblResult->text(), QStringLiteral("2\noccurrences"));
+        QVERIFY(d->resultLabel->text().isEmpty());
+        QTest::mousePress(d->findButton, Qt::LeftButton);
+        QVERIFY(d->resultLabel->text().isEmpty());
+        QTest::mouseRelease(d->findButton, Qt::LeftButton);
+        QCOMPARE(d->resultLabel->text(), QStringLiteral("2\noccurrences"));
     }
 
     // ---- Life cycle of both dialogs ----
@@ -358,16 +359,16 @@ private slots:
         ReplaceDialog *rep = replace ? f.openReplace() : nullptr;
         f.main->mdiArea()->setActiveSubWindow(other);
         if (replace) {
-            rep->txtReplace->setText(QStringLiteral("cat"));
-            rep->txtReplaceWith->setText(QStringLiteral("dog"));
-            click(rep->cmdReplace);
+            rep->replaceField->setText(QStringLiteral("cat"));
+            rep->replaceWithField->setText(QStringLiteral("dog"));
+            click(rep->replaceButton);
             QCOMPARE(f.pad()->text(), QStringLiteral("one dog"));
         } else {
             findText(find, QStringLiteral("cat"));
             QCOMPARE(f.pad()->selStart(), 4);
             QCOMPARE(f.pad()->selLength(), 3);
         }
-        QCOMPARE(f.main->activePage(), f.page);
+        QCOMPARE(f.main->workspace().activePage(), f.page);
         QCOMPARE(other->editor()->text(), QStringLiteral("cat two"));
         QCOMPARE(other->editor()->selLength(), 0);
     }
@@ -381,11 +382,11 @@ private slots:
         QFETCH(bool, replace);
         Fixture f(QStringLiteral("cat"));
         QWidget *d = replace ? static_cast<QWidget *>(f.openReplace()) : f.openFind();
-        QWidget *field = replace ? static_cast<QWidget *>(f.main->findReplace()->replaceDialog()->txtReplace)
-                                 : f.main->findReplace()->findDialog()->txtFind;
+        QWidget *field = replace ? static_cast<QWidget *>(f.main->findReplace()->replaceDialog()->replaceField)
+                                 : f.main->findReplace()->findDialog()->findField;
         f.main->activateWindow();
         f.pad()->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pad()));
+        QTRY_COMPARE(QApplication::focusWidget(), f.pad()->widget());
         d->activateWindow();
         QTRY_COMPARE(QApplication::focusWidget(), field);
     }
@@ -398,14 +399,14 @@ private slots:
         ReplaceDialog *d = f.openReplace();
         f.main->activateWindow();
         f.pad()->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pad()));
-        QTest::mousePress(d->txtReplaceWith, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_COMPARE(QApplication::focusWidget(), f.pad()->widget());
+        QTest::mousePress(d->replaceWithField, Qt::LeftButton, {}, QPoint(5, 5));
         d->activateWindow();
         QTRY_VERIFY(d->isActiveWindow());
-        QTest::mouseRelease(d->txtReplaceWith, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(d->replaceWithField, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("dog"));
-        QCOMPARE(d->txtReplaceWith->text(), QStringLiteral("dog"));
-        QVERIFY(d->txtReplace->text().isEmpty());
+        QCOMPARE(d->replaceWithField->text(), QStringLiteral("dog"));
+        QVERIFY(d->replaceField->text().isEmpty());
     }
 
     void dialogsCloseWhenAPageCloses_data()
@@ -436,7 +437,7 @@ private slots:
         QTRY_VERIFY(find.isNull() && rep.isNull());
         QVERIFY(!f.main->findReplace()->findDialog());
         QVERIFY(!f.main->findReplace()->replaceDialog());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(staying->editor()));
+        QTRY_COMPARE(QApplication::focusWidget(), staying->editor()->widget());
     }
 
     void closingReleasesDialogAndFocusesPage_data()
@@ -450,24 +451,24 @@ private slots:
         QPointer<DocumentDialog> d;
         if (replace) {
             ReplaceDialog *r = f.openReplace();
-            r->txtReplace->setText(QStringLiteral("x"));
+            r->replaceField->setText(QStringLiteral("x"));
             d = r;
-            click(r->cmdCancel);
+            click(r->cancelButton);
         } else {
             FindDialog *fd = f.openFind();
-            fd->txtFind->setText(QStringLiteral("x"));
+            fd->findField->setText(QStringLiteral("x"));
             d = fd;
-            click(fd->cmdCancel);
+            click(fd->cancelButton);
         }
         QVERIFY(!d->isVisible());
         QVERIFY(!(d->windowFlags() & Qt::WindowStaysOnTopHint));
         QTRY_VERIFY(d.isNull());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pad()));
+        QTRY_COMPARE(QApplication::focusWidget(), f.pad()->widget());
         // Nothing is kept between openings.
         if (replace)
-            QVERIFY(f.openReplace()->txtReplace->text().isEmpty());
+            QVERIFY(f.openReplace()->replaceField->text().isEmpty());
         else
-            QVERIFY(f.openFind()->txtFind->text().isEmpty());
+            QVERIFY(f.openFind()->findField->text().isEmpty());
     }
 
     // ---- Replace ----
@@ -495,9 +496,9 @@ private slots:
         QFETCH(bool, topmost);
         Fixture f(QStringLiteral("cat"));
         ReplaceDialog *d = f.openReplace();
-        d->txtReplace->setText(find);
-        d->txtReplaceWith->setText(with);
-        click(all ? d->cmdReplaceAll : d->cmdReplace);
+        d->replaceField->setText(find);
+        d->replaceWithField->setText(with);
+        click(all ? d->replaceAllButton : d->replaceButton);
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const ScriptedPrompter::Call &c = scriptedPrompter().calls.first();
         QCOMPARE(c.title, title);
@@ -521,18 +522,18 @@ private slots:
         // Letter case matters: cat is not Cat.
         Fixture f(QStringLiteral("Cat"));
         ReplaceDialog *d = f.openReplace();
-        d->txtReplace->setText(QStringLiteral("cat"));
-        d->txtReplaceWith->setText(QStringLiteral("dog"));
-        const QString before = f.main->statusLabel->text();
-        click(all ? d->cmdReplaceAll : d->cmdReplace);
+        d->replaceField->setText(QStringLiteral("cat"));
+        d->replaceWithField->setText(QStringLiteral("dog"));
+        const QString before = f.main->statusLabel()->text();
+        click(all ? d->replaceAllButton : d->replaceButton);
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{{QStringLiteral("Ferrith Note:"), QStringLiteral("No match found")}}));
         QVERIFY(scriptedPrompter().calls.first().topmost);
         QCOMPARE(f.pad()->text(), QStringLiteral("Cat"));
         QVERIFY(!f.page->modified());
-        QCOMPARE(f.main->statusLabel->text(), before);
-        QCOMPARE(d->txtReplace->selectedText(), QStringLiteral("cat"));
-        QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->txtReplace));
+        QCOMPARE(f.main->statusLabel()->text(), before);
+        QCOMPARE(d->replaceField->selectedText(), QStringLiteral("cat"));
+        QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->replaceField));
         QVERIFY(d->isVisible());
     }
 
@@ -568,16 +569,16 @@ private slots:
         QFETCH(bool, buttonsOn);
         Fixture f(text, caret);
         ReplaceDialog *d = f.openReplace();
-        d->txtReplace->setText(find);
-        d->txtReplaceWith->setText(with);
+        d->replaceField->setText(find);
+        d->replaceWithField->setText(with);
         for (int i = 0; i < clicks; ++i)
-            click(d->cmdReplace);
+            click(d->replaceButton);
         QCOMPARE(f.pad()->text(), expected);
         QCOMPARE(f.pad()->selStart(), caretAfter);
         QCOMPARE(f.pad()->selLength(), 0);
-        QCOMPARE(d->cmdReplace->isEnabled(), buttonsOn);
-        QCOMPARE(d->cmdReplaceAll->isEnabled(), buttonsOn);
-        QCOMPARE(f.main->statusLabel->text(), QStringLiteral("Last Replace changed 1 occurrence."));
+        QCOMPARE(d->replaceButton->isEnabled(), buttonsOn);
+        QCOMPARE(d->replaceAllButton->isEnabled(), buttonsOn);
+        QCOMPARE(f.main->statusLabel()->text(), QStringLiteral("Last Replace changed 1 occurrence."));
         QVERIFY(f.page->modified());
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(d->isVisible());
@@ -606,19 +607,19 @@ private slots:
         QFETCH(int, count);
         Fixture f(text, int(text.size()));
         QPointer<ReplaceDialog> d = f.openReplace();
-        d->txtReplace->setText(find);
-        d->txtReplaceWith->setText(with);
-        click(d->cmdReplaceAll);
+        d->replaceField->setText(find);
+        d->replaceWithField->setText(with);
+        click(d->replaceAllButton);
         QCOMPARE(f.pad()->text(), expected);
         QCOMPARE(QApplication::clipboard()->text(), expected);
-        QCOMPARE(f.main->statusLabel->text(),
+        QCOMPARE(f.main->statusLabel()->text(),
                  QStringLiteral("Last Replace changed  %1 occurrences.").arg(count));
-        QCOMPARE(f.main->lineLabel->text(),
+        QCOMPARE(f.main->lineLabel()->text(),
                  QStringLiteral("Current Line No: %1").arg(f.pad()->getLineFromChar(f.pad()->selStart()) + 1));
         QVERIFY(f.page->modified());
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QTRY_VERIFY(d.isNull());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pad()));
+        QTRY_COMPARE(QApplication::focusWidget(), f.pad()->widget());
         QVERIFY(!f.pad()->isReadOnly());
         // One edit: a single Undo brings the old text back.
         f.pad()->undo();
@@ -635,13 +636,13 @@ private slots:
         }
         Fixture f(text);
         QPointer<ReplaceDialog> d = f.openReplace();
-        d->txtReplace->setText(QStringLiteral("hello"));
-        d->txtReplaceWith->setText(QStringLiteral("howdy!"));
-        click(d->cmdReplaceAll);
+        d->replaceField->setText(QStringLiteral("hello"));
+        d->replaceWithField->setText(QStringLiteral("howdy!"));
+        click(d->replaceAllButton);
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(f.pad()->text() == expected);
         QVERIFY(QApplication::clipboard()->text() == expected);
-        QCOMPARE(f.main->statusLabel->text(), QStringLiteral("Last Replace changed  40000 occurrences."));
+        QCOMPARE(f.main->statusLabel()->text(), QStringLiteral("Last Replace changed  40000 occurrences."));
         QTRY_VERIFY(d.isNull());
     }
 
@@ -652,19 +653,19 @@ private slots:
         f.pad()->setSelText(QStringLiteral("my "));
         f.pad()->setReadOnly(true); // the text control refuses the new text
         QPointer<ReplaceDialog> d = f.openReplace();
-        d->txtReplace->setText(QStringLiteral("cat"));
-        d->txtReplaceWith->setText(QStringLiteral("dog"));
-        const QString before = f.main->statusLabel->text();
-        click(d->cmdReplaceAll);
+        d->replaceField->setText(QStringLiteral("cat"));
+        d->replaceWithField->setText(QStringLiteral("dog"));
+        const QString before = f.main->statusLabel()->text();
+        click(d->replaceAllButton);
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{
                      {QStringLiteral("Ferrith Note:"), QStringLiteral("Too much to handle at this time!")}}));
         QVERIFY(scriptedPrompter().calls.first().topmost);
         QCOMPARE(f.pad()->text(), QStringLiteral("my cat cat"));
-        QCOMPARE(f.main->statusLabel->text(), before);
+        QCOMPARE(f.main->statusLabel()->text(), before);
         QVERIFY(f.pad()->isReadOnly());
         QVERIFY(d && d->isVisible());
-        QVERIFY(d->cmdReplaceAll->isEnabled());
+        QVERIFY(d->replaceAllButton->isEnabled());
     }
 
     // Replace All builds the new text from the old one while pending messages run:
@@ -684,8 +685,8 @@ private slots:
         QPointer<PageWindow> page = f.page;
         QPointer<ReplaceDialog> d = f.openReplace();
         d->setPumpInterval(0);
-        d->txtReplace->setText(QStringLiteral("a"));
-        d->txtReplaceWith->setText(QStringLiteral("x"));
+        d->replaceField->setText(QStringLiteral("a"));
+        d->replaceWithField->setText(QStringLiteral("x"));
         int busyTicks = 0;
         QTimer poke;
         poke.setInterval(0);
@@ -695,7 +696,7 @@ private slots:
             ++busyTicks;
             if (action == QLatin1String("edit")) {
                 f.pad()->setSelText(QStringLiteral("Z"));
-                QTest::keyClick(f.pad(), Qt::Key_Z);
+                QTest::keyClick(f.pad()->widget(), Qt::Key_Z);
             } else if (action == QLatin1String("closeDialog")) {
                 d->close();
             } else if (busyTicks == 1) {
@@ -703,7 +704,7 @@ private slots:
             }
         });
         poke.start();
-        click(d->cmdReplaceAll);
+        click(d->replaceAllButton);
         poke.stop();
         QVERIFY(busyTicks > 0);
         if (action == QLatin1String("edit")) {

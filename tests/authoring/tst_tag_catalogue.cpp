@@ -1,5 +1,5 @@
 #include "CatalogueTables.h"
-#include "SpecNotation.h"
+#include "PieceNotation.h"
 #include "core/authoring/TagCatalogue.h"
 #include "core/authoring/WebColors.h"
 #include "core/authoring/ScriptSnippets.h"

@@ -2,7 +2,8 @@
 #include "PageFixture.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "core/common/Clock.h"
 #include "core/authoring/TagCatalogue.h"
 #include "authoring/TagCommands.h"
@@ -121,16 +122,16 @@ private slots:
 
     void tagsMenuInOrderWithoutShortcuts()
     {
-        QCOMPARE(captions(main->mnuTags),
+        QCOMPARE(captions(main->menu(QStringLiteral("mnuTags"))),
                  (QStringList{"Basic", "Body Includes", "Text Modifiers", "Font Tags", "-", "Image", "Anchor", "Rule",
                               "Alignment", "-", "Table", "-", "FrameSet", "Frame", "-", "Form", "Input", "-", "List",
                               "Ordered List", "Definition List", "-", "Special Characters", "-", "Date"}));
         TagCommands *tc = main->tagCommands();
-        QCOMPARE(tc->mnuTagsImg->objectName(), QStringLiteral("mnuTagsImg"));
-        QCOMPARE(tc->mnuTagsHref->objectName(), QStringLiteral("mnuTagsHref"));
-        QCOMPARE(tc->mnutagsDLs->objectName(), QStringLiteral("mnutagsDLs"));
-        QCOMPARE(tc->mnuTagsDate->objectName(), QStringLiteral("mnuTagsDate"));
-        for (const QAction *a : main->mnuTags->findChildren<QAction *>())
+        QCOMPARE(tc->imageAction->objectName(), QStringLiteral("mnuTagsImg"));
+        QCOMPARE(tc->anchorAction->objectName(), QStringLiteral("mnuTagsHref"));
+        QCOMPARE(tc->definitionListAction->objectName(), QStringLiteral("mnutagsDLs"));
+        QCOMPARE(tc->dateAction->objectName(), QStringLiteral("mnuTagsDate"));
+        for (const QAction *a : main->menu(QStringLiteral("mnuTags"))->findChildren<QAction *>())
             QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
 
         // Each array sits in its submenu, item i named after the array, captions as they are shown.
@@ -153,16 +154,16 @@ private slots:
 
     void scriptsMenuInOrder()
     {
-        QCOMPARE(captions(main->mnuScripts), (QStringList{"Script Tags", "Drop Menus"}));
+        QCOMPARE(captions(main->menu(QStringLiteral("mnuScripts"))), (QStringList{"Script Tags", "Drop Menus"}));
         TagCommands *tc = main->tagCommands();
         QCOMPARE(captions(main->findChild<QMenu *>(QStringLiteral("mnuScriptsTags"))),
                  (QStringList{"JavaScript", "VB Script", "Style", "Applet", "Object", "Embed"}));
         QCOMPARE(captions(main->findChild<QMenu *>(QStringLiteral("mnuScriptsDrops"))),
                  (QStringList{"w/Redirect", "above w/ GO button", "w/ New Window Option", "Dynamic Duel-Combo"}));
         for (int i = 0; i < 6; ++i)
-            QCOMPARE(tc->mnuScriptTags.at(i)->objectName(), QStringLiteral("mnuScriptTags_%1").arg(i));
+            QCOMPARE(tc->scriptTagActions.at(i)->objectName(), QStringLiteral("mnuScriptTags_%1").arg(i));
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(tc->mnuScriptDrops.at(i)->objectName(), QStringLiteral("mnuScriptDrops_%1").arg(i));
+            QCOMPARE(tc->dropMenuActions.at(i)->objectName(), QStringLiteral("mnuScriptDrops_%1").arg(i));
     }
 
     // Each item inserts its own entry's text (the texts themselves are checked against
@@ -185,13 +186,13 @@ private slots:
                 check(actions.at(i), TagCatalogue::text(list, i));
             }
         }
-        check(tc->mnuTagsImg, TagCatalogue::imageTag());
-        check(tc->mnuTagsHref, TagCatalogue::anchorTag());
-        check(tc->mnutagsDLs, TagCatalogue::definitionListTag());
+        check(tc->imageAction, TagCatalogue::imageTag());
+        check(tc->anchorAction, TagCatalogue::anchorTag());
+        check(tc->definitionListAction, TagCatalogue::definitionListTag());
         for (int i = 0; i < 6; ++i)
-            check(tc->mnuScriptTags.at(i), ScriptSnippets::scriptTagText(i));
+            check(tc->scriptTagActions.at(i), ScriptSnippets::scriptTagText(i));
         for (int i = 0; i < 4; ++i)
-            check(tc->mnuScriptDrops.at(i), ScriptSnippets::dropMenuScript(ScriptSnippets::dropMenuKind(i)));
+            check(tc->dropMenuActions.at(i), ScriptSnippets::dropMenuScript(ScriptSnippets::dropMenuKind(i)));
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
 
@@ -249,7 +250,7 @@ private slots:
         QFETCH(int, lines);
         QFETCH(QList<int>, emptyLines);
         prepare(QString());
-        main->tagCommands()->mnuScriptDrops.at(index)->trigger();
+        main->tagCommands()->dropMenuActions.at(index)->trigger();
         QCOMPARE(pad->lineCount(), lines);
         QList<int> empty;
         for (int line = 0; line < pad->lineCount(); ++line)
@@ -309,9 +310,11 @@ private slots:
     {
         const QLocale saved;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        main->tagCommands()->setClock(std::make_unique<FixedClock>(QDateTime(QDate(1999, 9, 4), QTime(8, 30))));
+        FixedClock clock(QDateTime(QDate(1999, 9, 4), QTime(8, 30)));
+        const Services &real = testServices();
+        QVERIFY(open(Services{real.prompter, real.settings, clock, real.browser}));
         prepare(QStringLiteral("Updated: "), 9);
-        main->tagCommands()->mnuTagsDate->trigger();
+        main->tagCommands()->dateAction->trigger();
         QLocale::setDefault(saved);
         QCOMPARE(pad->text(), QStringLiteral("Updated: September 04, 1999"));
         QCOMPARE(pad->selStart(), pad->textLength());
@@ -332,16 +335,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         pad->setFocus();
         const QString before = pad->text();
-        QVERIFY(!main->mnuTags->isVisible());
+        QVERIFY(!main->menu(QStringLiteral("mnuTags"))->isVisible());
         switch (how) {
         case 0: main->tagCommands()->popupTags(main->mapToGlobal(QPoint(40, 40))); break;
         case 1: QTest::mouseClick(pad->viewport(), Qt::RightButton, {}, QPoint(10, 10)); break;
-        case 2: QTest::keyClick(pad, Qt::Key_T, Qt::ControlModifier); break;
-        case 3: QTest::keyClick(pad, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier); break;
+        case 2: QTest::keyClick(pad->widget(), Qt::Key_T, Qt::ControlModifier); break;
+        case 3: QTest::keyClick(pad->widget(), Qt::Key_T, Qt::ControlModifier | Qt::AltModifier); break;
         }
-        QTRY_VERIFY(main->mnuTags->isVisible());
-        QVERIFY(main->mnuTags->isWindow());
-        main->mnuTags->hide();
+        QTRY_VERIFY(main->menu(QStringLiteral("mnuTags"))->isVisible());
+        QVERIFY(main->menu(QStringLiteral("mnuTags"))->isWindow());
+        main->menu(QStringLiteral("mnuTags"))->hide();
         // The keys are consumed: nothing reaches the text.
         QCOMPARE(pad->text(), before);
     }
@@ -372,7 +375,7 @@ private slots:
         QCOMPARE(pad->selStart(), 3 + int(tag.size()));
         QVERIFY(page->modified());
         QCOMPARE(QApplication::clipboard()->text(), tag);
-        QCOMPARE(main->statusLabel->text(), name + QStringLiteral("    %1 bytes").arg(content.size()));
+        QCOMPARE(main->statusLabel()->text(), name + QStringLiteral("    %1 bytes").arg(content.size()));
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
 
@@ -385,7 +388,7 @@ private slots:
         const QString last = imgTag(QStringLiteral("bar.gif"), 12, 3);
         QCOMPARE(pad->text(), imgTag(QStringLiteral("logo.gif"), 640, 480) + last);
         QCOMPARE(QApplication::clipboard()->text(), last);
-        QCOMPARE(main->statusLabel->text(), QStringLiteral("bar.gif    %1 bytes").arg(gif(12, 3).size()));
+        QCOMPARE(main->statusLabel()->text(), QStringLiteral("bar.gif    %1 bytes").arg(gif(12, 3).size()));
     }
 
     void refusedFiles_data()
@@ -409,7 +412,7 @@ private slots:
         QFETCH(QString, message);
         const QString path = writeFixture(name, content);
         prepare(QStringLiteral("abc"), 1, 1);
-        main->statusLabel->setText(QStringLiteral("before"));
+        main->statusLabel()->setText(QStringLiteral("before"));
         dropFiles({path});
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const ScriptedPrompter::Call call = scriptedPrompter().calls.first();
@@ -419,7 +422,7 @@ private slots:
         QCOMPARE(call.icon, MsgIcon::None);
         QCOMPARE(pad->text(), QStringLiteral("abc"));
         QVERIFY(!page->modified());
-        QCOMPARE(main->statusLabel->text(), QStringLiteral("before"));
+        QCOMPARE(main->statusLabel()->text(), QStringLiteral("before"));
         QCOMPARE(QApplication::clipboard()->text(), QString());
     }
 

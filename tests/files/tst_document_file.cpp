@@ -220,7 +220,7 @@ private slots:
     {
         if (::geteuid() != 0)
             QSKIP("needs root to run the writer as another user");
-        QTemporaryDir dir(QStringLiteral("/tmp/pelmora-ro-XXXXXX"));
+        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/pelmora-ro-XXXXXX"));
         QVERIFY(dir.isValid());
         const QString helper = dir.filePath(QStringLiteral("writer"));
         QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/document_write_helper"), helper));

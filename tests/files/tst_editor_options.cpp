@@ -1,6 +1,7 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "files/OptionCommands.h"
@@ -23,7 +24,7 @@ class EditorOptionsTest : public QObject
     Q_OBJECT
 
     int m_run = 0;
-    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<ProgramWindow> m_main;
 
     static QString setting(const char *section, const char *key)
     {
@@ -38,7 +39,7 @@ class EditorOptionsTest : public QObject
     // Two installed faces, so a test can tell a change from the default.
     static QString face(int i) { return QFontDatabase::families().value(i); }
     // The size the engine draws the text with.
-    static int engineSize(PageEditor *pad) { return int(pad->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, 0)); }
+    static int engineSize(PageEditor *pad) { return pad->textPointSize(); }
 
     PageWindow *newPage() { return m_main->fileCommands()->newDocument(); }
 
@@ -48,8 +49,8 @@ private slots:
     {
         SettingsStore::setDatabasePath(testRootFolder() + QStringLiteral("/settings-%1.db").arg(++m_run));
         scriptedPrompter().clear();
-        m_main = std::make_unique<MainWindow>();
-        m_main->tempPath = testRootFolder() + QStringLiteral("/tmp/");
+        m_main = std::make_unique<ProgramWindow>(testServices());
+        m_main->workspace().setTempPath(testRootFolder() + QStringLiteral("/tmp/"));
     }
     void cleanup() { m_main.reset(); }
 
@@ -57,18 +58,18 @@ private slots:
     {
         const QStringList types = {".htm", ".txt", ".asp", "All Files"};
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(m_main->mnuOptDefOpenList[i]->text(), types.at(i));
-            QCOMPARE(m_main->mnuOptDefSaveList[i]->text(), types.at(i));
-            QVERIFY(!m_main->mnuOptDefOpenList[i]->isCheckable());
+            QCOMPARE(m_main->optionCommands()->defaultOpenActions()[i]->text(), types.at(i));
+            QCOMPARE(m_main->optionCommands()->defaultSaveActions()[i]->text(), types.at(i));
+            QVERIFY(!m_main->optionCommands()->defaultOpenActions()[i]->isCheckable());
         }
         for (int i = 0; i < 6; ++i)
-            QCOMPARE(m_main->mnuOptTabsList[i]->text(), QString::number(i + 3));
-        QCOMPARE(m_main->mnuOptDefOpen->title(), QStringLiteral("Default File Open"));
-        QCOMPARE(m_main->mnuOptDefSave->title(), QStringLiteral("Default File Save"));
-        QCOMPARE(m_main->mnuOptTabs->title(), QStringLiteral("Tab Length"));
-        QCOMPARE(m_main->mnuOptWW->text(), QStringLiteral("Word Wrap"));
-        QCOMPARE(m_main->mnuOptWW->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
-        QCOMPARE(m_main->mnuOptFont->text(), QStringLiteral("Fonts"));
+            QCOMPARE(m_main->optionCommands()->tabLengthActions()[i]->text(), QString::number(i + 3));
+        QCOMPARE(m_main->menu(QStringLiteral("mnuOptDefOpen"))->title(), QStringLiteral("Default File Open"));
+        QCOMPARE(m_main->menu(QStringLiteral("mnuOptDefSave"))->title(), QStringLiteral("Default File Save"));
+        QCOMPARE(m_main->menu(QStringLiteral("mnuOptTabs"))->title(), QStringLiteral("Tab Length"));
+        QCOMPARE(m_main->action(QStringLiteral("mnuOptWW"))->text(), QStringLiteral("Word Wrap"));
+        QCOMPARE(m_main->action(QStringLiteral("mnuOptWW"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+        QCOMPARE(m_main->action(QStringLiteral("mnuOptFont"))->text(), QStringLiteral("Fonts"));
     }
 
     void defaultFileTypesAreStored_data()
@@ -94,7 +95,7 @@ private slots:
         const char *other = save ? "default_Open" : "default_Save";
         EditorSettings().setValue("Files", mine, "x");
         EditorSettings().setValue("Files", other, ".txt");
-        (save ? m_main->mnuOptDefSaveList : m_main->mnuOptDefOpenList)[entry]->trigger();
+        (save ? m_main->optionCommands()->defaultSaveActions() : m_main->optionCommands()->defaultOpenActions())[entry]->trigger();
         QCOMPARE(setting("Files", mine), value);
         QCOMPARE(setting("Files", other), QStringLiteral(".txt"));
         QVERIFY(scriptedPrompter().calls.isEmpty());
@@ -102,9 +103,9 @@ private slots:
 
     void newPagesTakeTheDefaultOpenType()
     {
-        m_main->mnuOptDefOpenList[2]->trigger();
+        m_main->optionCommands()->defaultOpenActions()[2]->trigger();
         QCOMPARE(newPage()->windowTitle(), QStringLiteral("Untitled1.asp"));
-        m_main->mnuOptDefOpenList[3]->trigger();
+        m_main->optionCommands()->defaultOpenActions()[3]->trigger();
         QCOMPARE(newPage()->windowTitle(), QStringLiteral("Untitled2"));
     }
 
@@ -126,8 +127,8 @@ private slots:
         QFETCH(int, firstFilter);
         QFETCH(QString, suffix);
         newPage();
-        (save ? m_main->mnuOptDefSaveList : m_main->mnuOptDefOpenList)[entry]->trigger();
-        (save ? m_main->mnuFileSaveAs : m_main->mnuFileOpen)->trigger();
+        (save ? m_main->optionCommands()->defaultSaveActions() : m_main->optionCommands()->defaultOpenActions())[entry]->trigger();
+        (save ? m_main->action(QStringLiteral("mnuFileSaveAs")) : m_main->action(QStringLiteral("mnuFileOpen")))->trigger();
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const FileDialogRequest request = scriptedPrompter().calls.first().file;
         QCOMPARE(request.forSave, save);
@@ -147,8 +148,8 @@ private slots:
         QFETCH(int, entry);
         PageWindow *other = newPage();
         PageWindow *page = newPage();
-        QCOMPARE(m_main->activePage(), page);
-        m_main->mnuOptTabsList[entry]->trigger();
+        QCOMPARE(m_main->workspace().activePage(), page);
+        m_main->optionCommands()->tabLengthActions()[entry]->trigger();
         const QString blanks(entry + 3, QLatin1Char(' '));
         QCOMPARE(setting("Tabs", "Length"), blanks);
         QCOMPARE(page->tabText(), blanks);
@@ -157,7 +158,7 @@ private slots:
 
         page->editor()->setText(QString());
         page->editor()->setFocus();
-        QTest::keyClick(page->editor(), Qt::Key_Tab);
+        QTest::keyClick(page->editor()->widget(), Qt::Key_Tab);
         QCOMPARE(page->editor()->text(), blanks);
         // A page opened later starts with it.
         QCOMPARE(newPage()->tabText(), blanks);
@@ -165,7 +166,7 @@ private slots:
 
     void tabLengthWithoutAPageIsOnlyStored()
     {
-        m_main->mnuOptTabsList[0]->trigger();
+        m_main->optionCommands()->tabLengthActions()[0]->trigger();
         QCOMPARE(setting("Tabs", "Length"), QStringLiteral("   "));
         QCOMPARE(newPage()->tabText(), QStringLiteral("   "));
     }
@@ -174,7 +175,7 @@ private slots:
     {
         PageWindow *page = newPage();
         page->editor()->setText(QString());
-        QTest::keyClick(page->editor(), Qt::Key_Tab);
+        QTest::keyClick(page->editor()->widget(), Qt::Key_Tab);
         QCOMPARE(page->editor()->text(), QStringLiteral("    "));
     }
 
@@ -184,37 +185,37 @@ private slots:
         PageEditor *pad = page->editor();
         const QString text = pad->text();
         QCOMPARE(pad->rightMargin(), 1000000);
-        QVERIFY(!m_main->mnuOptWW->isChecked());
+        QVERIFY(!m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
 
-        m_main->mnuOptWW->trigger();
+        m_main->action(QStringLiteral("mnuOptWW"))->trigger();
         QCOMPARE(pad->rightMargin(), 1);
-        QCOMPARE(pad->wrapMode(), QsciScintilla::WrapWord);
-        QVERIFY(m_main->mnuOptWW->isChecked());
+        QVERIFY(pad->wordWrap());
+        QVERIFY(m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
 
-        m_main->mnuOptWW->trigger();
+        m_main->action(QStringLiteral("mnuOptWW"))->trigger();
         QCOMPARE(pad->rightMargin(), 1000000);
-        QCOMPARE(pad->wrapMode(), QsciScintilla::WrapNone);
-        QVERIFY(!m_main->mnuOptWW->isChecked());
+        QVERIFY(!pad->wordWrap());
+        QVERIFY(!m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
         QCOMPARE(pad->text(), text);
 
         // Ctrl+W typed in the page reaches the menu item.
         m_main->show();
         QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
         pad->setFocus();
-        QTest::keyClick(pad, Qt::Key_W, Qt::ControlModifier);
+        QTest::keyClick(pad->widget(), Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(pad->rightMargin(), 1);
-        QVERIFY(m_main->mnuOptWW->isChecked());
+        QVERIFY(m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
         QCOMPARE(pad->text(), text);
     }
 
     void wordWrapWithoutAPageChangesNothing()
     {
-        m_main->mnuOptWW->trigger();
-        QVERIFY(!m_main->mnuOptWW->isChecked());
+        m_main->action(QStringLiteral("mnuOptWW"))->trigger();
+        QVERIFY(!m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
         // A new page starts unwrapped whatever the mark shows.
         PageWindow *page = newPage();
-        m_main->mnuOptWW->trigger();
-        QVERIFY(m_main->mnuOptWW->isChecked());
+        m_main->action(QStringLiteral("mnuOptWW"))->trigger();
+        QVERIFY(m_main->action(QStringLiteral("mnuOptWW"))->isChecked());
         QCOMPARE(newPage()->editor()->rightMargin(), 1000000);
         QCOMPARE(page->editor()->rightMargin(), 1);
     }
@@ -230,24 +231,24 @@ private slots:
 
     void fontDialogWithoutAPageStartsOnArial12()
     {
-        FontDialog dialog(nullptr, m_main.get());
+        FontDialog dialog(m_main->workspace().settings(), nullptr, m_main.get());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Fonts"));
-        QCOMPARE(dialog.cmdOK->text(), QStringLiteral("Use Selections"));
-        QCOMPARE(dialog.cmdCancel->text(), QStringLiteral("Cancel"));
+        QCOMPARE(dialog.okButton->text(), QStringLiteral("Use Selections"));
+        QCOMPARE(dialog.cancelButton->text(), QStringLiteral("Cancel"));
         QCOMPARE(dialog.chosenFace(), QStringLiteral("Arial"));
         QCOMPARE(dialog.chosenSize(), 12.0);
-        QCOMPARE(dialog.cboFonts->count(), int(QFontDatabase::families().size()));
-        QVERIFY(!dialog.cboFonts->isEditable());
+        QCOMPARE(dialog.fontBox->count(), int(QFontDatabase::families().size()));
+        QVERIFY(!dialog.fontBox->isEditable());
         QStringList sizes;
-        for (int i = 0; i < dialog.cboSize->count(); ++i)
-            sizes << dialog.cboSize->itemText(i);
+        for (int i = 0; i < dialog.sizeBox->count(); ++i)
+            sizes << dialog.sizeBox->itemText(i);
         QCOMPARE(sizes, (QStringList{"8", "10", "12", "14", "16", "18", "20", "24"}));
-        QCOMPARE(dialog.cboSize->currentText(), QStringLiteral("12"));
+        QCOMPARE(dialog.sizeBox->currentText(), QStringLiteral("12"));
         // Exact comparison: a face that is not installed selects nothing.
         const bool installed = QFontDatabase::families().contains(QStringLiteral("Arial"));
-        QCOMPARE(dialog.cboFonts->currentText(), installed ? QStringLiteral("Arial") : QString());
+        QCOMPARE(dialog.fontBox->currentText(), installed ? QStringLiteral("Arial") : QString());
 
-        dialog.cmdOK->click();
+        dialog.okButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(setting("font preferences", "font_Face"), installed ? QStringLiteral("Arial") : QString());
         QCOMPARE(setting("font preferences", "font_Size"), QStringLiteral("12"));
@@ -258,12 +259,12 @@ private slots:
         PageEditor *pad = newPage()->editor();
         QVERIFY(pad->font().family() != face(1));
         storeFont(face(1), "20");
-        FontDialog dialog(pad, m_main.get());
+        FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
         QCOMPARE(pad->font().family(), face(1));
         QCOMPARE(pad->font().pointSize(), 20);
         QCOMPARE(engineSize(pad), 20);
-        QCOMPARE(dialog.cboFonts->currentText(), face(1));
-        QCOMPARE(dialog.cboSize->currentText(), QStringLiteral("20"));
+        QCOMPARE(dialog.fontBox->currentText(), face(1));
+        QCOMPARE(dialog.sizeBox->currentText(), QStringLiteral("20"));
     }
 
     void fontDialogWithoutAStoredFaceShowsThePagesFont()
@@ -273,11 +274,11 @@ private slots:
         f.setFamily(face(0));
         f.setPointSize(11);
         pad->setFont(f);
-        FontDialog dialog(pad, m_main.get());
+        FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
         QCOMPARE(dialog.chosenFace(), face(0));
-        QCOMPARE(dialog.cboFonts->currentText(), face(0));
+        QCOMPARE(dialog.fontBox->currentText(), face(0));
         // 11 is nearest to 12; selecting it while filling the list is not applied.
-        QCOMPARE(dialog.cboSize->currentText(), QStringLiteral("12"));
+        QCOMPARE(dialog.sizeBox->currentText(), QStringLiteral("12"));
         QCOMPARE(pad->font().pointSize(), 11);
     }
 
@@ -303,13 +304,13 @@ private slots:
     void choicesApplyAtOnceAndStayAfterCancel()
     {
         PageEditor *pad = newPage()->editor();
-        FontDialog dialog(pad, m_main.get());
-        dialog.cboFonts->setCurrentIndex(dialog.cboFonts->findText(face(1)));
+        FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
+        dialog.fontBox->setCurrentIndex(dialog.fontBox->findText(face(1)));
         QCOMPARE(pad->font().family(), face(1));
-        dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("24"));
+        dialog.sizeBox->setCurrentIndex(dialog.sizeBox->findText("24"));
         QCOMPARE(pad->font().pointSize(), 24);
         QCOMPARE(engineSize(pad), 24);
-        dialog.cmdCancel->click();
+        dialog.cancelButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(pad->font().family(), face(1));
         QCOMPARE(setting("font preferences", "font_Face"), QString());
@@ -319,10 +320,10 @@ private slots:
     void useSelectionsStoresWhatTheListsShow()
     {
         PageEditor *pad = newPage()->editor();
-        FontDialog dialog(pad, m_main.get());
-        dialog.cboFonts->setCurrentIndex(dialog.cboFonts->findText(face(1)));
-        dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("8"));
-        dialog.cmdOK->click();
+        FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
+        dialog.fontBox->setCurrentIndex(dialog.fontBox->findText(face(1)));
+        dialog.sizeBox->setCurrentIndex(dialog.sizeBox->findText("8"));
+        dialog.okButton->click();
         QCOMPARE(setting("font preferences", "font_Face"), face(1));
         QCOMPARE(setting("font preferences", "font_Size"), QStringLiteral("8"));
         QCOMPARE(pad->font().pointSize(), 8);
@@ -333,29 +334,29 @@ private slots:
     {
         storeFont(QStringLiteral("No Such Face Installed"), QStringLiteral("14"));
         PageEditor *pad = newPage()->editor();
-        FontDialog dialog(pad, m_main.get());
-        QCOMPARE(dialog.cboFonts->currentText(), QString());
-        dialog.cboSize->setCurrentIndex(dialog.cboSize->findText("10"));
-        dialog.cmdOK->click();
+        FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
+        QCOMPARE(dialog.fontBox->currentText(), QString());
+        dialog.sizeBox->setCurrentIndex(dialog.sizeBox->findText("10"));
+        dialog.okButton->click();
         QCOMPARE(setting("font preferences", "font_Face"), QStringLiteral("No Such Face Installed"));
         QCOMPARE(setting("font preferences", "font_Size"), QStringLiteral("10"));
     }
 
     void typingIntoTheListsIsRefused()
     {
-        FontDialog dialog(nullptr, m_main.get());
+        FontDialog dialog(m_main->workspace().settings(), nullptr, m_main.get());
         dialog.show();
-        dialog.cboSize->setFocus();
-        const int before = dialog.cboSize->currentIndex();
-        QTest::keyClicks(dialog.cboSize, "24");
-        QCOMPARE(dialog.cboSize->currentIndex(), before);
+        dialog.sizeBox->setFocus();
+        const int before = dialog.sizeBox->currentIndex();
+        QTest::keyClicks(dialog.sizeBox, "24");
+        QCOMPARE(dialog.sizeBox->currentIndex(), before);
         // The keyboard still moves through the list.
-        QTest::keyClick(dialog.cboSize, Qt::Key_Down);
-        QCOMPARE(dialog.cboSize->currentIndex(), before + 1);
+        QTest::keyClick(dialog.sizeBox, Qt::Key_Down);
+        QCOMPARE(dialog.sizeBox->currentIndex(), before + 1);
 
-        dialog.cboFonts->setCurrentIndex(0);
-        QTest::keyClicks(dialog.cboFonts, face(1).left(3));
-        QCOMPARE(dialog.cboFonts->currentIndex(), 0);
+        dialog.fontBox->setCurrentIndex(0);
+        QTest::keyClicks(dialog.fontBox, face(1).left(3));
+        QCOMPARE(dialog.fontBox->currentIndex(), 0);
     }
 
     void fontsItemOpensTheDialogModallyOnTheActivePage()
@@ -369,7 +370,7 @@ private slots:
                 static_cast<QDialog *>(w)->reject();
             }
         });
-        m_main->mnuOptFont->trigger();
+        m_main->action(QStringLiteral("mnuOptFont"))->trigger();
         QCOMPARE(seen, QStringLiteral("Fonts"));
         QCOMPARE(pad->font().pointSize(), 16);
     }

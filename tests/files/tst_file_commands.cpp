@@ -1,6 +1,9 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "core/files/FileDialogRules.h"
+#include "shell/PageFiles.h"
+#include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
@@ -31,7 +34,7 @@ class FileCommandsTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<ProgramWindow> main;
     std::unique_ptr<QTemporaryDir> dir;
 
     FileCommands &files() { return *main->fileCommands(); }
@@ -42,7 +45,7 @@ class FileCommandsTest : public QObject
     {
         sp().fileAnswers.append(file);
         files().showFileDialog(true);
-        return main->activePage();
+        return main->workspace().activePage();
     }
 
     const ScriptedPrompter::Call *lastFileDialog() const
@@ -59,9 +62,9 @@ private slots:
         sp().clear();
         EditorSettings().remove(QStringLiteral("Files"), QString());
         dir = std::make_unique<QTemporaryDir>();
-        main = std::make_unique<MainWindow>();
-        main->tempPath = testRootFolder() + QStringLiteral("/temp/");
-        QDir().mkpath(main->tempPath);
+        main = std::make_unique<ProgramWindow>(testServices());
+        main->workspace().setTempPath(testRootFolder() + QStringLiteral("/temp/"));
+        QDir().mkpath(main->workspace().tempPath());
         main->show();
     }
     void cleanup()
@@ -75,8 +78,8 @@ private slots:
         EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
         PageWindow *page = files().newDocument();
         QCOMPARE(page->windowTitle(), QStringLiteral("Untitled1.htm"));
-        QCOMPARE(page->filePath(), main->tempPath + QStringLiteral("Untitled1.htm"));
-        QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
+        QCOMPARE(page->filePath(), main->workspace().tempPath() + QStringLiteral("Untitled1.htm"));
+        QCOMPARE(main->lineLabel()->text(), QStringLiteral("Current Line No: 1"));
         QVERIFY(!page->modified());
 
         const QString target = path("index.htm");
@@ -102,7 +105,7 @@ private slots:
         QCOMPARE(readFileBytes(target), kSkeletonBytes);
         QCOMPARE(page->filePath(), target);
         QCOMPARE(page->windowTitle(), QStringLiteral("index.htm"));
-        QCOMPARE(main->statusLabel->text(), QStringLiteral("Saved :  ") + target);
+        QCOMPARE(main->statusLabel()->text(), QStringLiteral("Saved :  ") + target);
         QVERIFY(!page->modified());
         QVERIFY(sp().messages().isEmpty());
 
@@ -122,10 +125,10 @@ private slots:
         PageWindow *first = files().newDocument();
         QCOMPARE(first->windowTitle(), QStringLiteral("Untitled1"));
         first->close();
-        QTRY_VERIFY(main->pages().isEmpty());
+        QTRY_VERIFY(main->workspace().pages().isEmpty());
         EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".txt"));
         QCOMPARE(files().newDocument()->windowTitle(), QStringLiteral("Untitled2.txt"));
-        QCOMPARE(main->untitledCount, 2);
+        QCOMPARE(main->workspace().untitledCount(), 2);
     }
 
     void neverSavedPageAsksEvenWhenItsTempFileAppears()
@@ -137,7 +140,7 @@ private slots:
         QCOMPARE(readFileBytes(page->filePath()), QByteArray("preview copy"));
 
         // A file opened from the temp folder saves where it is.
-        const QString viewSource = main->tempPath + QStringLiteral("source.htm");
+        const QString viewSource = main->workspace().tempPath() + QStringLiteral("source.htm");
         QVERIFY(writeFileBytes(viewSource, "a\n"));
         sp().clear();
         PageWindow *opened = openThroughDialog(viewSource);
@@ -209,13 +212,13 @@ private slots:
                 QCOMPARE(int(c.icon), int(MsgIcon::Exclamation));
         // The Open dialog starts in the active page's folder.
         QCOMPARE(lastFileDialog()->file.folder, dir->path() + QLatin1Char('/'));
-        QCOMPARE(main->pages().size(), 1);
+        QCOMPARE(main->workspace().pages().size(), 1);
 
         // Another letter case is another path.
         QFile::link(file, path("site.htm"));
         sp().clear();
         QVERIFY(openThroughDialog(path("site.htm")));
-        QCOMPARE(main->pages().size(), 2);
+        QCOMPARE(main->workspace().pages().size(), 2);
         QVERIFY(sp().messages().isEmpty());
     }
 
@@ -299,11 +302,22 @@ private slots:
         QVERIFY(page->modified());
     }
 
+    // The box keeps its own words; why the write failed goes into its detail text.
+    void aFailedWriteShowsItsReasonAsDetail()
+    {
+        files().newDocument();
+        QVERIFY(!PageFiles::write(main->workspace().prompter(), main->workspace().activePage(), path("no-such-folder/page.htm"), true));
+        QCOMPARE(sp().calls.size(), 1);
+        QCOMPARE(sp().calls.at(0).title, QStringLiteral("Pelmora"));
+        QCOMPARE(sp().calls.at(0).text, QStringLiteral("Error Processing the File."));
+        QVERIFY(!sp().calls.at(0).detail.isEmpty());
+    }
+
     void copiesLeaveModifiedFlagAlone()
     {
         PageWindow *page = files().newDocument();
         page->editor()->setSelText(QStringLiteral("x"));
-        QVERIFY(files().writeDocument(path("copy.htm"), false));
+        QVERIFY(PageFiles::write(main->workspace().prompter(), main->workspace().activePage(), path("copy.htm"), false));
         QVERIFY(page->modified());
         QVERIFY(page->neverSaved());
         QVERIFY(readFileBytes(path("copy.htm")).startsWith("x<HTML>\r\n"));
@@ -312,7 +326,7 @@ private slots:
     void downloadTargetDialog()
     {
         sp().fileAnswers.append(path("local.htm"));
-        QCOMPARE(files().chooseDownloadTarget(QStringLiteral("../../etc/passwd")), path("local.htm"));
+        QCOMPARE(FileDialogRules::chooseDownloadTarget(scriptedPrompter(), QStringLiteral("../../etc/passwd")), path("local.htm"));
         const auto *dialog = lastFileDialog();
         QCOMPARE(dialog->title, QStringLiteral("Save File As..."));
         QCOMPARE(dialog->file.fileName, QStringLiteral("passwd"));
@@ -321,7 +335,7 @@ private slots:
         QCOMPARE(dialog->file.folder, QStringLiteral("/"));
         QCOMPARE(dialog->file.filters.size(), 2);
         QCOMPARE(dialog->file.filters.at(1), FileFilter(QStringLiteral("All Files"), QStringLiteral("*.*")));
-        QCOMPARE(files().chooseDownloadTarget(QStringLiteral("a.htm")), QString());
+        QCOMPARE(FileDialogRules::chooseDownloadTarget(scriptedPrompter(), QStringLiteral("a.htm")), QString());
     }
 
     // The dialog only asked about "name " (no such file); the name used after trimming is
@@ -346,7 +360,7 @@ private slots:
         sp().fileAnswers.append(target + QStringLiteral(" "));
         sp().messageAnswers.append(yes ? MsgAnswer::Yes : MsgAnswer::No);
         if (download)
-            QCOMPARE(files().chooseDownloadTarget(QStringLiteral("index.htm ")), yes ? target : QString());
+            QCOMPARE(FileDialogRules::chooseDownloadTarget(scriptedPrompter(), QStringLiteral("index.htm ")), yes ? target : QString());
         else
             files().showFileDialog(false);
         QCOMPARE(sp().calls.size(), 2);
@@ -357,7 +371,7 @@ private slots:
         if (download)
             return;
         QCOMPARE(readFileBytes(target), yes ? kSkeletonBytes : QByteArray("keep\r\n"));
-        QCOMPARE(page->filePath(), yes ? target : main->tempPath + page->windowTitle());
+        QCOMPARE(page->filePath(), yes ? target : main->workspace().tempPath() + page->windowTitle());
     }
 
     void closeWithoutPagesDoesNothing()

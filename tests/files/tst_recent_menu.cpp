@@ -1,6 +1,7 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "core/files/AppSettings.h"
 #include "files/FileCommands.h"
 #include "files/RecentFilesMenu.h"
@@ -35,10 +36,10 @@ class RecentMenuTest : public QObject
     static QString count() { return AppSettings::value(QStringLiteral("File Count"), QStringLiteral("Count")); }
     static QString stored(int i) { return AppSettings::value(QStringLiteral("Recent Files"), QString::number(i)); }
 
-    std::unique_ptr<MainWindow> newMain()
+    std::unique_ptr<ProgramWindow> newMain()
     {
-        auto main = std::make_unique<MainWindow>();
-        main->tempPath = temp();
+        auto main = std::make_unique<ProgramWindow>(testServices());
+        main->workspace().setTempPath(temp());
         return main;
     }
 
@@ -79,13 +80,13 @@ private slots:
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QCOMPARE(count(), QStringLiteral("1"));
         QCOMPARE(stored(1), file);
-        QVERIFY(main->mnuFileMRU[1]->isVisible());
-        QCOMPARE(main->mnuFileMRU[1]->text(), file);
+        QVERIFY(main->recentFiles()->recentFileActions()[1]->isVisible());
+        QCOMPARE(main->recentFiles()->recentFileActions()[1]->text(), file);
         // The next start without a file shows the list and no welcome.
         auto again = newMain();
         again->recentFiles()->loadRecentFiles();
         QVERIFY(scriptedPrompter().calls.isEmpty());
-        QVERIFY(again->mnuFileMRU[1]->isVisible());
+        QVERIFY(again->recentFiles()->recentFileActions()[1]->isVisible());
     }
 
     void startupWithTempFileLoadsListButLeavesFileOut()
@@ -97,8 +98,8 @@ private slots:
         main->recentFiles()->startupWithFile(viewed);
         QCOMPARE(count(), QStringLiteral("1"));
         QCOMPARE(stored(1), listed);
-        QCOMPARE(main->mnuFileMRU[1]->text(), listed);
-        QVERIFY(!main->mnuFileMRU[2]->isVisible());
+        QCOMPARE(main->recentFiles()->recentFileActions()[1]->text(), listed);
+        QVERIFY(!main->recentFiles()->recentFileActions()[2]->isVisible());
     }
 
     void entriesShowTheStoredList()
@@ -114,20 +115,20 @@ private slots:
         auto main = newMain();
         main->recentFiles()->loadRecentFiles();
         QVERIFY(scriptedPrompter().calls.isEmpty());
-        QVERIFY(!main->mnuFileMRU[0]->isVisible());
+        QVERIFY(!main->recentFiles()->recentFileActions()[0]->isVisible());
         // "&" is doubled so the menu shows it instead of taking it for a mnemonic.
-        QCOMPARE(main->mnuFileMRU[1]->text(), site() + QStringLiteral("R&&D notes.htm"));
-        QVERIFY(main->mnuFileMRU[1]->isVisible());
-        QVERIFY(!main->mnuFileMRU[2]->isVisible());
-        QCOMPARE(main->mnuFileMRU[2]->text(), gone);
-        QVERIFY(main->mnuFileMRU[3]->isVisible());
+        QCOMPARE(main->recentFiles()->recentFileActions()[1]->text(), site() + QStringLiteral("R&&D notes.htm"));
+        QVERIFY(main->recentFiles()->recentFileActions()[1]->isVisible());
+        QVERIFY(!main->recentFiles()->recentFileActions()[2]->isVisible());
+        QCOMPARE(main->recentFiles()->recentFileActions()[2]->text(), gone);
+        QVERIFY(main->recentFiles()->recentFileActions()[3]->isVisible());
         for (int i = 4; i <= 7; ++i)
-            QVERIFY(!main->mnuFileMRU[i]->isVisible());
+            QVERIFY(!main->recentFiles()->recentFileActions()[i]->isVisible());
         // Clicking the "&" entry opens the real path.
-        main->mnuFileMRU[1]->trigger();
+        main->recentFiles()->recentFileActions()[1]->trigger();
         QVERIFY(scriptedPrompter().calls.isEmpty());
-        QVERIFY(main->activePage());
-        QCOMPARE(main->activePage()->filePath(), amp);
+        QVERIFY(main->workspace().activePage());
+        QCOMPARE(main->workspace().activePage()->filePath(), amp);
     }
 
     void clickingAnEntry_data()
@@ -156,30 +157,30 @@ private slots:
         auto main = newMain();
         main->recentFiles()->addRecentFile(older);
         main->recentFiles()->addRecentFile(newer);
-        QCOMPARE(main->mnuFileMRU[2]->text(), older);
+        QCOMPARE(main->recentFiles()->recentFileActions()[2]->text(), older);
         if (situation == QLatin1String("deleted"))
             QFile::remove(older);
         if (situation == QLatin1String("open")) {
             QVERIFY(main->fileCommands()->openPath(older));
             main->recentFiles()->addRecentFile(newer); // older back in entry 2
         }
-        const int pagesBefore = int(main->pages().size());
+        const int pagesBefore = int(main->workspace().pages().size());
         scriptedPrompter().clear();
 
-        main->mnuFileMRU[2]->trigger();
+        main->recentFiles()->recentFileActions()[2]->trigger();
 
         if (message.isEmpty()) {
             QVERIFY(scriptedPrompter().calls.isEmpty());
-            PageWindow *page = main->activePage();
+            PageWindow *page = main->workspace().activePage();
             QVERIFY(page);
             QCOMPARE(page->filePath(), older);
             QCOMPARE(page->windowTitle(), QStringLiteral("older.htm"));
             QCOMPARE(page->editor()->text(), QStringLiteral("older\ntext"));
             QVERIFY(!page->modified());
-            QCOMPARE(main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
+            QCOMPARE(main->lineLabel()->text(), QStringLiteral("Current Line No: 1"));
             QCOMPARE(stored(1), older);
             QCOMPARE(stored(2), newer);
-            QCOMPARE(main->mnuFileMRU[1]->text(), older);
+            QCOMPARE(main->recentFiles()->recentFileActions()[1]->text(), older);
             return;
         }
         QCOMPARE(scriptedPrompter().calls.size(), 1);
@@ -188,11 +189,11 @@ private slots:
         QCOMPARE(c.text, message);
         QCOMPARE(c.buttons, MsgButtons::Ok);
         QCOMPARE(int(c.icon), icon);
-        QTRY_COMPARE(int(main->pages().size()), pagesBefore);
+        QTRY_COMPARE(int(main->workspace().pages().size()), pagesBefore);
         // A failed click changes nothing: the entry stays where it was.
         QCOMPARE(count(), QStringLiteral("2"));
         QCOMPARE(stored(2), older);
-        QCOMPARE(main->mnuFileMRU[2]->text(), older);
+        QCOMPARE(main->recentFiles()->recentFileActions()[2]->text(), older);
     }
 
     void openedFilesEnterTheListButTempPagesDoNot()
@@ -206,7 +207,7 @@ private slots:
         const QString tempCopy = makeFile(page->filePath());
         main->recentFiles()->addRecentFile(tempCopy);
         QCOMPARE(count(), QStringLiteral("1"));
-        QVERIFY(!main->mnuFileMRU[2]->isVisible());
+        QVERIFY(!main->recentFiles()->recentFileActions()[2]->isVisible());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "files/FileCommands.h"
 #include "core/files/SettingsStore.h"
 #include "files/TemplateCommands.h"
@@ -27,7 +28,7 @@ class TemplateCommandsTest : public QObject
     Q_OBJECT
 
     int m_run = 0;
-    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<ProgramWindow> m_main;
 
     TemplateCommands &commands() { return *m_main->templateCommands(); }
 
@@ -42,16 +43,16 @@ class TemplateCommandsTest : public QObject
     bool addThroughDialog(const QString &fileName, const QString &id, PageWindow *page)
     {
         AddTemplateDialog dialog(commands(), page, m_main.get());
-        dialog.txtFilename->setText(fileName);
-        dialog.txtID->setText(id);
-        dialog.cmdEnter->click();
+        dialog.fileNameField->setText(fileName);
+        dialog.idField->setText(id);
+        dialog.enterButton->click();
         return dialog.result() == QDialog::Accepted;
     }
 
     QStringList shownEntries() const
     {
         QStringList out;
-        for (QAction *a : m_main->mnuOptsTempList)
+        for (QAction *a : m_main->templateCommands()->menuActions().mid(3))
             if (a->isVisible())
                 out << a->iconText();
         return out;
@@ -69,23 +70,23 @@ private slots:
         QDir(Templates::folder()).removeRecursively();
         QDir(testRootFolder() + QStringLiteral("/data/Trash")).removeRecursively();
         scriptedPrompter().clear();
-        m_main = std::make_unique<MainWindow>();
-        m_main->tempPath = testRootFolder() + QStringLiteral("/tmp/");
+        m_main = std::make_unique<ProgramWindow>(testServices());
+        m_main->workspace().setTempPath(testRootFolder() + QStringLiteral("/tmp/"));
         commands().loadTemplateList();
     }
     void cleanup()
     {
-        for (PageWindow *page : m_main->pages())
+        for (PageWindow *page : m_main->workspace().pages())
             page->setModified(false);
         m_main.reset();
     }
 
     void withNoTemplateOnlyAddIsShown()
     {
-        QCOMPARE(m_main->mnuOptsTempAdd->text(), QStringLiteral("Add  Current Page"));
-        QVERIFY(m_main->mnuOptsTempAdd->isVisible());
-        QVERIFY(!m_main->mnuOptsTempOrg->isVisible());
-        QVERIFY(!m_main->mnuOptsTempSep->isVisible());
+        QCOMPARE(m_main->action(QStringLiteral("mnuOptsTempAdd"))->text(), QStringLiteral("Add  Current Page"));
+        QVERIFY(m_main->action(QStringLiteral("mnuOptsTempAdd"))->isVisible());
+        QVERIFY(!m_main->action(QStringLiteral("mnuOptsTempOrg"))->isVisible());
+        QVERIFY(!m_main->action(QStringLiteral("mnuOptsTempSep"))->isVisible());
         QCOMPARE(shownEntries(), QStringList());
     }
 
@@ -96,9 +97,9 @@ private slots:
         QVERIFY(addThroughDialog("a.htm", "Home", page));
         // A copy was written: the page itself is still unsaved.
         QVERIFY(page->modified());
-        QVERIFY(m_main->mnuOptsTempOrg->isVisible());
-        QVERIFY(m_main->mnuOptsTempSep->isVisible());
-        QCOMPARE(m_main->mnuOptsTempOrg->text(), QStringLiteral("Organize Templates"));
+        QVERIFY(m_main->action(QStringLiteral("mnuOptsTempOrg"))->isVisible());
+        QVERIFY(m_main->action(QStringLiteral("mnuOptsTempSep"))->isVisible());
+        QCOMPARE(m_main->action(QStringLiteral("mnuOptsTempOrg"))->text(), QStringLiteral("Organize Templates"));
         QCOMPARE(shownEntries(), QStringList{"Home"});
 
         const QString path = Templates::filePath("a.htm");
@@ -135,9 +136,9 @@ private slots:
         QVERIFY(addThroughDialog("a.htm", "Home", page));
 
         AddTemplateDialog dialog(commands(), page, m_main.get());
-        dialog.txtFilename->setText(fileName);
-        dialog.txtID->setText(id);
-        dialog.cmdEnter->click();
+        dialog.fileNameField->setText(fileName);
+        dialog.idField->setText(id);
+        dialog.enterButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const auto call = scriptedPrompter().calls.first();
@@ -145,13 +146,13 @@ private slots:
         QCOMPARE(call.buttons, MsgButtons::Ok);
         QCOMPARE(call.icon, MsgIcon::None);
         QCOMPARE(call.text.split(QLatin1Char('\n')).first(), firstLine);
-        QCOMPARE(dialog.txtFilename->text(), fileName);
+        QCOMPARE(dialog.fileNameField->text(), fileName);
         QCOMPARE(shownEntries(), QStringList{"Home"});
 
         // A corrected entry in the same dialog is taken.
-        dialog.txtFilename->setText("c.htm");
-        dialog.txtID->setText("Other");
-        dialog.cmdEnter->click();
+        dialog.fileNameField->setText("c.htm");
+        dialog.idField->setText("Other");
+        dialog.enterButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(shownEntries(), (QStringList{"Other", "Home"}));
     }
@@ -160,13 +161,13 @@ private slots:
     {
         AddTemplateDialog dialog(commands(), pageWith("x"), m_main.get());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Add a Template"));
-        QCOMPARE(dialog.lblFilename->text(), QStringLiteral("Enter a filename for the template\n(ex. template1.htm)"));
-        QCOMPARE(dialog.lblID->text(), QStringLiteral("Enter an ID for the template\n(ex. My Cool Template)"));
-        QCOMPARE(dialog.cmdEnter->text(), QStringLiteral("Enter"));
-        QCOMPARE(dialog.cmdCancel->text(), QStringLiteral("Cancel"));
-        dialog.txtFilename->setText("a.htm");
-        dialog.txtID->setText("Home");
-        dialog.cmdCancel->click();
+        QCOMPARE(dialog.fileNameLabel->text(), QStringLiteral("Enter a filename for the template\n(ex. template1.htm)"));
+        QCOMPARE(dialog.idLabel->text(), QStringLiteral("Enter an ID for the template\n(ex. My Cool Template)"));
+        QCOMPARE(dialog.enterButton->text(), QStringLiteral("Enter"));
+        QCOMPARE(dialog.cancelButton->text(), QStringLiteral("Cancel"));
+        dialog.fileNameField->setText("a.htm");
+        dialog.idField->setText("Home");
+        dialog.cancelButton->click();
         QCOMPARE(shownEntries(), QStringList());
         QVERIFY(!QFileInfo::exists(Templates::filePath("a.htm")));
     }
@@ -208,26 +209,26 @@ private slots:
         QVERIFY(addThroughDialog("a.htm", "Home", source));
         source->setModified(false);
         source->close();
-        m_main->lineLabel->setText(QString());
+        m_main->lineLabel()->setText(QString());
 
-        m_main->mnuOptsTempList[0]->trigger();
-        PageWindow *page = m_main->activePage();
+        m_main->action(QStringLiteral("mnuOptsTempList_%1").arg(0))->trigger();
+        PageWindow *page = m_main->workspace().activePage();
         QVERIFY(page && page != source);
         QCOMPARE(page->windowTitle(), QStringLiteral("Home"));
-        QCOMPARE(page->filePath(), m_main->tempPath + QStringLiteral("Home"));
+        QCOMPARE(page->filePath(), m_main->workspace().tempPath() + QStringLiteral("Home"));
         QVERIFY(!QFileInfo::exists(page->filePath()));
         QCOMPARE(page->editor()->text(), QStringLiteral("<HTML>\n<P>ok</P>\n</HTML>\n"));
         QVERIFY(!page->modified());
-        QCOMPARE(m_main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
-        QVERIFY(m_main->docsOpen);
+        QCOMPARE(m_main->lineLabel()->text(), QStringLiteral("Current Line No: 1"));
+        QVERIFY(m_main->workspace().hasPages());
         QVERIFY(scriptedPrompter().calls.isEmpty());
 
         // Save asks for a name, also once a file has appeared at the page's path.
-        QDir().mkpath(m_main->tempPath);
+        QDir().mkpath(m_main->workspace().tempPath());
         QFile appeared(page->filePath());
         QVERIFY(appeared.open(QIODevice::WriteOnly));
         appeared.close();
-        m_main->mnuFileSave->trigger();
+        m_main->action(QStringLiteral("mnuFileSave"))->trigger();
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         QCOMPARE(scriptedPrompter().calls.first().kind, ScriptedPrompter::Call::File);
         QCOMPARE(scriptedPrompter().calls.first().file.title, QStringLiteral("Save File As..."));
@@ -239,13 +240,13 @@ private slots:
     void unreadableTemplateIsReported()
     {
         QVERIFY(addThroughDialog("a.htm", "Home", pageWith("x")));
-        const int pages = int(m_main->pages().size());
+        const int pages = int(m_main->workspace().pages().size());
         // Gone behind the program's back: the entry stays until the next rebuild.
         QFile::remove(Templates::filePath("a.htm"));
         QVERIFY(!commands().openTemplate(0));
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{{"Pelmora Note:", "Unable to open Template"}}));
-        QTRY_COMPARE(int(m_main->pages().size()), pages);
+        QTRY_COMPARE(int(m_main->workspace().pages().size()), pages);
 
         scriptedPrompter().clear();
         QVERIFY(!commands().openTemplate(3));
@@ -254,16 +255,16 @@ private slots:
 
         commands().loadTemplateList();
         QCOMPARE(shownEntries(), QStringList());
-        QVERIFY(!m_main->mnuOptsTempOrg->isVisible());
+        QVERIFY(!m_main->action(QStringLiteral("mnuOptsTempOrg"))->isVisible());
     }
 
     void idIsShownAsTyped()
     {
         QVERIFY(addThroughDialog("qa.htm", "Q&A", pageWith("x")));
-        QCOMPARE(m_main->mnuOptsTempList[0]->text(), QStringLiteral("Q&&A"));
+        QCOMPARE(m_main->action(QStringLiteral("mnuOptsTempList_%1").arg(0))->text(), QStringLiteral("Q&&A"));
         QCOMPARE(shownEntries(), QStringList{"Q&A"});
-        m_main->mnuOptsTempList[0]->trigger();
-        QCOMPARE(m_main->activePage()->windowTitle(), QStringLiteral("Q&A"));
+        m_main->action(QStringLiteral("mnuOptsTempList_%1").arg(0))->trigger();
+        QCOMPARE(m_main->workspace().activePage()->windowTitle(), QStringLiteral("Q&A"));
     }
 
     void organizeDialogEnablingRules()
@@ -273,36 +274,36 @@ private slots:
         OrganizeTemplatesDialog dialog(commands(), m_main.get());
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Organize Templates"));
-        QCOMPARE(dialog.cboTemplates->count(), 2);
-        QCOMPARE(dialog.cboTemplates->itemText(0), QStringLiteral("Blog"));
-        QCOMPARE(dialog.cboTemplates->currentText(), QString());
-        QCOMPARE(dialog.cboTemplates->placeholderText(), QStringLiteral("Template List"));
-        QVERIFY(!dialog.cboTemplates->isEditable());
-        QCOMPARE(dialog.optChange[0]->text(), QStringLiteral("ReName"));
-        QCOMPARE(dialog.optChange[0]->toolTip(), QStringLiteral("Re Names the name in Templates menu, NOT the file."));
-        QCOMPARE(dialog.optChange[1]->text(), QStringLiteral("Delete"));
-        QCOMPARE(dialog.optChange[1]->toolTip(), QStringLiteral("Deletes the entry in the Templates menu, NOT the file."));
-        QCOMPARE(dialog.txtRename->text(), QStringLiteral("Enter Name for Template"));
-        QCOMPARE(dialog.txtRename->toolTip(), QStringLiteral("New name will appear in Template List Menu."));
-        QVERIFY(!dialog.cmdEnter->isEnabled());
-        QVERIFY(!dialog.txtRename->isEnabled());
+        QCOMPARE(dialog.templateBox->count(), 2);
+        QCOMPARE(dialog.templateBox->itemText(0), QStringLiteral("Blog"));
+        QCOMPARE(dialog.templateBox->currentText(), QString());
+        QCOMPARE(dialog.templateBox->placeholderText(), QStringLiteral("Template List"));
+        QVERIFY(!dialog.templateBox->isEditable());
+        QCOMPARE(dialog.changeOptions[0]->text(), QStringLiteral("ReName"));
+        QCOMPARE(dialog.changeOptions[0]->toolTip(), QStringLiteral("Re Names the name in Templates menu, NOT the file."));
+        QCOMPARE(dialog.changeOptions[1]->text(), QStringLiteral("Delete"));
+        QCOMPARE(dialog.changeOptions[1]->toolTip(), QStringLiteral("Deletes the entry in the Templates menu, NOT the file."));
+        QCOMPARE(dialog.renameField->text(), QStringLiteral("Enter Name for Template"));
+        QCOMPARE(dialog.renameField->toolTip(), QStringLiteral("New name will appear in Template List Menu."));
+        QVERIFY(!dialog.enterButton->isEnabled());
+        QVERIFY(!dialog.renameField->isEnabled());
 
         // ReName without a template: Enter works, the name box waits for a template.
-        dialog.optChange[0]->click();
+        dialog.changeOptions[0]->click();
         QCOMPARE(dialog.mode(), OrganizeTemplatesDialog::Mode::Rename);
-        QVERIFY(dialog.cmdEnter->isEnabled());
-        QVERIFY(!dialog.txtRename->isEnabled());
-        dialog.cmdEnter->click();
+        QVERIFY(dialog.enterButton->isEnabled());
+        QVERIFY(!dialog.renameField->isEnabled());
+        dialog.enterButton->click();
         QVERIFY(dialog.isVisible());
 
-        dialog.cboTemplates->setCurrentIndex(1);
-        QVERIFY(dialog.txtRename->isEnabled());
-        QTRY_VERIFY(dialog.txtRename->hasFocus());
-        QTRY_COMPARE(dialog.txtRename->selectedText(), QStringLiteral("Enter Name for Template"));
+        dialog.templateBox->setCurrentIndex(1);
+        QVERIFY(dialog.renameField->isEnabled());
+        QTRY_VERIFY(dialog.renameField->hasFocus());
+        QTRY_COMPARE(dialog.renameField->selectedText(), QStringLiteral("Enter Name for Template"));
 
-        dialog.optChange[1]->click();
+        dialog.changeOptions[1]->click();
         QCOMPARE(dialog.mode(), OrganizeTemplatesDialog::Mode::Delete);
-        dialog.cmdCancel->click();
+        dialog.cancelButton->click();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(shownEntries(), (QStringList{"Blog", "Home"}));
     }
@@ -322,10 +323,10 @@ private slots:
         QVERIFY(addThroughDialog("b.htm", "Blog", pageWith("y")));
         OrganizeTemplatesDialog dialog(commands(), m_main.get());
         dialog.show();
-        dialog.optChange[0]->click();
-        dialog.cboTemplates->setCurrentIndex(1);
-        dialog.txtRename->setText(newId);
-        dialog.cmdEnter->click();
+        dialog.changeOptions[0]->click();
+        dialog.templateBox->setCurrentIndex(1);
+        dialog.renameField->setText(newId);
+        dialog.enterButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(shownEntries(), expected);
         QVERIFY(QFileInfo::exists(Templates::filePath("a.htm")));
@@ -337,11 +338,11 @@ private slots:
         QVERIFY(addThroughDialog("b.htm", "Blog", pageWith("y")));
         OrganizeTemplatesDialog dialog(commands(), m_main.get());
         dialog.show();
-        dialog.cboTemplates->setCurrentIndex(1);
-        dialog.optChange[1]->click();
+        dialog.templateBox->setCurrentIndex(1);
+        dialog.changeOptions[1]->click();
 
         // No keeps everything and the dialog open.
-        dialog.cmdEnter->click();
+        dialog.enterButton->click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const auto ask = scriptedPrompter().calls.first();
@@ -352,7 +353,7 @@ private slots:
         QVERIFY(QFileInfo::exists(Templates::filePath("a.htm")));
 
         scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
-        dialog.cmdEnter->click();
+        dialog.enterButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!QFileInfo::exists(Templates::filePath("a.htm")));
         QVERIFY(QFileInfo::exists(trashed("a.htm")));
@@ -366,10 +367,10 @@ private slots:
         QFile::remove(Templates::filePath("a.htm"));
         OrganizeTemplatesDialog dialog(commands(), m_main.get());
         dialog.show();
-        dialog.cboTemplates->setCurrentIndex(0);
-        dialog.optChange[1]->click();
+        dialog.templateBox->setCurrentIndex(0);
+        dialog.changeOptions[1]->click();
         scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
-        dialog.cmdEnter->click();
+        dialog.enterButton->click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(scriptedPrompter().calls.size(), 2);
         QCOMPARE(scriptedPrompter().calls.at(1).text,
@@ -396,7 +397,7 @@ private slots:
             seen = w->windowTitle();
             static_cast<QDialog *>(w)->reject();
         });
-        (organize ? m_main->mnuOptsTempOrg : m_main->mnuOptsTempAdd)->trigger();
+        (organize ? m_main->action(QStringLiteral("mnuOptsTempOrg")) : m_main->action(QStringLiteral("mnuOptsTempAdd")))->trigger();
         QCOMPARE(seen, title);
     }
 };

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "support/TestMain.h"
+#include "shell/Workspace.h"
 #include "core/files/AppSettings.h"
 #include "core/ftp/SiteList.h"
 #include "support/ScriptedPrompter.h"
@@ -10,14 +12,14 @@
 
 // A clean start for a test of the site list's windows: no stored site, no recorded
 // message, and a shown main window at pos that fits on the screen.
-inline std::unique_ptr<MainWindow> freshSiteTestWindow(const QPoint &pos)
+inline std::unique_ptr<ProgramWindow> freshSiteTestWindow(const QPoint &pos)
 {
     AppSettings::remove(SiteList::sitesSection);
     AppSettings::remove(SiteList::namesSection);
     AppSettings::remove(SiteList::passesSection);
     scriptedPrompter().clear();
-    auto main = std::make_unique<MainWindow>();
-    main->tempPath = QStringLiteral("/tmp/");
+    auto main = std::make_unique<ProgramWindow>(testServices());
+    main->workspace().setTempPath(QStringLiteral("/tmp/"));
     main->move(pos);
     // Whole on the (small) test screen, so windows placed at its corner are too.
     main->resize(600, 450);

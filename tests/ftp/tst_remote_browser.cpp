@@ -2,7 +2,8 @@
 #include "SiteTestSupport.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "core/files/AppSettings.h"
 #include "files/FileCommands.h"
 #include "core/ftp/Scrambler.h"
@@ -31,17 +32,17 @@ namespace {
 QStringList shown(const RemoteBrowserWindow *b)
 {
     QStringList l;
-    for (int i = 0; i < b->lstRemoteFiles->count(); ++i)
-        l << b->lstRemoteFiles->item(i)->text();
+    for (int i = 0; i < b->fileList->count(); ++i)
+        l << b->fileList->item(i)->text();
     return l;
 }
 
 bool select(RemoteBrowserWindow *b, const QString &text)
 {
-    const auto items = b->lstRemoteFiles->findItems(text, Qt::MatchExactly);
+    const auto items = b->fileList->findItems(text, Qt::MatchExactly);
     if (items.isEmpty())
         return false;
-    b->lstRemoteFiles->setCurrentItem(items.first());
+    b->fileList->setCurrentItem(items.first());
     return true;
 }
 
@@ -57,7 +58,7 @@ class TestRemoteBrowser : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<ProgramWindow> main;
     std::unique_ptr<FtpServerFixture> server;
 
     bool startServer(FtpServerFixture::Options o = {})
@@ -87,8 +88,7 @@ class TestRemoteBrowser : public QObject
     }
     RemoteBrowserWindow *open(int index = 0)
     {
-        siteIndex = index;
-        return main->siteCommands()->openBrowser();
+        return main->siteCommands()->openBrowser(index);
     }
     // The listing as the server gives it, with "/" after directories.
     QStringList serverOrder(const QString &dir)
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(b->isVisible());
         QCOMPARE(b->windowTitle(), QStringLiteral("Pelmora FTP -  -  -   -    -  "));
-        QCOMPARE(b->txtCurDir->text(), QStringLiteral("/"));
+        QCOMPARE(b->pathField->text(), QStringLiteral("/"));
         QCOMPARE(b->currentDir(), QStringLiteral("/"));
         QCOMPARE(b->homeDir(), QStringLiteral("/"));
 
@@ -153,11 +153,11 @@ private slots:
         for (const char *e : {"images/", "v1.0/", "empty/", "sub/", "www/", "index.html", "README", "my page.htm"})
             QVERIFY2(list.contains(QLatin1String(e)), e);
 
-        QVERIFY(!b->cmdUpDir->isEnabled());
-        QVERIFY(b->cmdMakeDir->isEnabled());
-        QVERIFY(b->cmdUp->isEnabled());
-        QVERIFY(!b->cmdPassword->isEnabled());
-        QVERIFY(b->upTypeOption[0]->isChecked());
+        QVERIFY(!b->upButton->isEnabled());
+        QVERIFY(b->makeFolderButton->isEnabled());
+        QVERIFY(b->uploadButton->isEnabled());
+        QVERIFY(!b->passwordButton->isEnabled());
+        QVERIFY(b->transferTypeOptions[0]->isChecked());
         QCOMPARE(b->transferMode(), 0);
         QVERIFY(b->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(b->frameGeometry().right(), main->frameGeometry().right());
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(main->siteCommands()->statusWindow()->windowTitle().size(), 68);
         QVERIFY(main->siteCommands()->statusWindow()->windowTitle().startsWith("........STATUS...."));
         QCOMPARE(marker(), QStringLiteral("0"));
-        QVERIFY(main->mnuUploadSites[0]->isChecked());
+        QVERIFY(main->siteCommands()->siteActions()[0]->isChecked());
     }
 
     void browserStaysOnTheScreenBesideANarrowMainWindow()
@@ -192,20 +192,20 @@ private slots:
         storeSite(true);
         RemoteBrowserWindow *b = open();
         QVERIFY(b);
-        QCOMPARE(b->cmdPassword->text(), QStringLiteral("Enter Password"));
-        QCOMPARE(b->cmdUpDir->text(), QStringLiteral("Move Up a Directory"));
-        QCOMPARE(b->cmdMakeDir->text(), QStringLiteral("Create a New Directory"));
-        QCOMPARE(b->cmdUp->text(), QStringLiteral("Upload Current Document"));
-        QCOMPARE(b->cmdRefresh->text(), QStringLiteral("Refresh"));
-        QCOMPARE(b->cmdShut->text(), QStringLiteral("Close Connection"));
-        QCOMPARE(b->upTypeOption[1]->text(), QStringLiteral("Ascii"));
-        QCOMPARE(b->upTypeOption[2]->text(), QStringLiteral("Binary"));
+        QCOMPARE(b->passwordButton->text(), QStringLiteral("Enter Password"));
+        QCOMPARE(b->upButton->text(), QStringLiteral("Move Up a Directory"));
+        QCOMPARE(b->makeFolderButton->text(), QStringLiteral("Create a New Directory"));
+        QCOMPARE(b->uploadButton->text(), QStringLiteral("Upload Current Document"));
+        QCOMPARE(b->refreshButton->text(), QStringLiteral("Refresh"));
+        QCOMPARE(b->closeConnectionButton->text(), QStringLiteral("Close Connection"));
+        QCOMPARE(b->transferTypeOptions[1]->text(), QStringLiteral("Ascii"));
+        QCOMPARE(b->transferTypeOptions[2]->text(), QStringLiteral("Binary"));
         const QStringList rc{"Check File Size", "", "Download", "Rename File", "", "Delete File"};
         for (int i = 0; i < 6; ++i) {
-            QCOMPARE(b->mnuRClist[i]->isSeparator(), rc[i].isEmpty());
-            QCOMPARE(b->mnuRClist[i]->text(), rc[i]);
+            QCOMPARE(b->fileMenuActions[i]->isSeparator(), rc[i].isEmpty());
+            QCOMPARE(b->fileMenuActions[i]->text(), rc[i]);
         }
-        QCOMPARE(b->mnuDirDelete->text(), QStringLiteral("Delete Directory"));
+        QCOMPARE(b->deleteFolderAction->text(), QStringLiteral("Delete Directory"));
     }
 
     void typedPasswordLogsInWithoutMarkingTheSite()
@@ -216,50 +216,50 @@ private slots:
         PageWindow *page = main->fileCommands()->newDocument();
         QVERIFY(page);
         main->activateWindow();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->editor()));
+        QTRY_COMPARE(QApplication::focusWidget(), page->editor()->widget());
         RemoteBrowserWindow *b = open();
         QVERIFY(b);
         QVERIFY(b->isVisible());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->txtCurDir));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->pathField));
         QVERIFY(!b->noInfoNeeded());
-        QCOMPARE(b->txtCurDir->text(), QStringLiteral("ENTER PASSWORD HERE"));
-        QCOMPARE(b->txtCurDir->selectedText(), QStringLiteral("ENTER PASSWORD HERE"));
-        QVERIFY(!b->txtCurDir->isReadOnly());
-        QVERIFY(b->cmdPassword->isEnabled());
-        QVERIFY(!b->cmdMakeDir->isEnabled());
-        QVERIFY(!b->cmdUp->isEnabled());
+        QCOMPARE(b->pathField->text(), QStringLiteral("ENTER PASSWORD HERE"));
+        QCOMPARE(b->pathField->selectedText(), QStringLiteral("ENTER PASSWORD HERE"));
+        QVERIFY(!b->pathField->isReadOnly());
+        QVERIFY(b->passwordButton->isEnabled());
+        QVERIFY(!b->makeFolderButton->isEnabled());
+        QVERIFY(!b->uploadButton->isEnabled());
         QVERIFY(!b->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(b->pos(), main->siteCommands()->statusWindow()->pos());
 
-        b->cmdPassword->click();
+        b->passwordButton->click();
         expectOnly("NO PASSWORD GIVEN", "Must enter PASSWORD to use FTP.", MsgIcon::None);
-        QVERIFY(b->cmdPassword->isEnabled());
+        QVERIFY(b->passwordButton->isEnabled());
 
         scriptedPrompter().clear();
-        b->txtCurDir->selectAll();
-        QTest::keyClicks(b->txtCurDir, server->password());
-        QCOMPARE(b->txtCurDir->displayText(), QString(server->password().size(), QLatin1Char('*')));
-        QTest::keyClick(b->txtCurDir, Qt::Key_Return);
+        b->pathField->selectAll();
+        QTest::keyClicks(b->pathField, server->password());
+        QCOMPARE(b->pathField->displayText(), QString(server->password().size(), QLatin1Char('*')));
+        QTest::keyClick(b->pathField, Qt::Key_Return);
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(!b->notConnected());
-        QCOMPARE(b->txtCurDir->text(), QStringLiteral("/"));
-        QCOMPARE(b->txtCurDir->echoMode(), QLineEdit::Normal);
-        QVERIFY(b->txtCurDir->isReadOnly());
-        QVERIFY(!b->cmdPassword->isEnabled());
-        QVERIFY(b->cmdMakeDir->isEnabled());
-        QVERIFY(b->cmdUp->isEnabled());
+        QCOMPARE(b->pathField->text(), QStringLiteral("/"));
+        QCOMPARE(b->pathField->echoMode(), QLineEdit::Normal);
+        QVERIFY(b->pathField->isReadOnly());
+        QVERIFY(!b->passwordButton->isEnabled());
+        QVERIFY(b->makeFolderButton->isEnabled());
+        QVERIFY(b->uploadButton->isEnabled());
         QCOMPARE(shown(b), serverOrder("/"));
         QVERIFY(marker().isEmpty());
-        QVERIFY(!main->mnuUploadSites[0]->isChecked());
+        QVERIFY(!main->siteCommands()->siteActions()[0]->isChecked());
         // The typed password is not stored.
         QCOMPARE(site(0).storedPassword, QString());
 
         // Logged in this way the login directory is unknown: Move Up is offered at the
         // root, but its parent comes out empty and nothing changes.
         QCOMPARE(b->homeDir(), QString());
-        QVERIFY(b->cmdUpDir->isEnabled());
-        b->cmdUpDir->click();
-        QVERIFY(!b->cmdUpDir->isEnabled());
+        QVERIFY(b->upButton->isEnabled());
+        b->upButton->click();
+        QVERIFY(!b->upButton->isEnabled());
         QCOMPARE(b->currentDir(), QStringLiteral("/"));
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
@@ -282,14 +282,14 @@ private slots:
         storeSite(false);
         RemoteBrowserWindow *b = open();
         QVERIFY(b);
-        b->txtCurDir->setText("wrong");
+        b->pathField->setText("wrong");
         b->enterPassword();
         expectOnly("NOT CONNECTED", "Cannot connect to FTP site...", MsgIcon::Information);
         QCOMPARE(main->siteCommands()->browser(), b);
         QVERIFY(b->notConnected());
-        QCOMPARE(b->txtCurDir->text(), QStringLiteral("NO SITE ACTIVE"));
-        QCOMPARE(b->lstRemoteFiles->count(), 0);
-        b->cmdShut->click();
+        QCOMPARE(b->pathField->text(), QStringLiteral("NO SITE ACTIVE"));
+        QCOMPARE(b->fileList->count(), 0);
+        b->closeConnectionButton->click();
         QVERIFY(!main->siteCommands()->browser());
     }
 
@@ -329,24 +329,24 @@ private slots:
         QCOMPARE(shown(b), top);
 
         doubleClick(b, "sub/");
-        QCOMPARE(b->txtCurDir->text(), QStringLiteral("/sub"));
+        QCOMPARE(b->pathField->text(), QStringLiteral("/sub"));
         QCOMPARE(shown(b), QStringList{"deeper/"});
-        QVERIFY(b->cmdUpDir->isEnabled());
+        QVERIFY(b->upButton->isEnabled());
         doubleClick(b, "deeper/");
         QCOMPARE(shown(b), QStringList{"page.htm"});
         QCOMPARE(b->currentDir(), QStringLiteral("/sub/deeper"));
 
-        b->cmdUpDir->click();
+        b->upButton->click();
         QCOMPARE(b->currentDir(), QStringLiteral("/sub"));
-        QVERIFY(b->cmdUpDir->isEnabled());
+        QVERIFY(b->upButton->isEnabled());
         // One level below the root: the rest holds no "/", so the browser logs in again.
-        b->cmdUpDir->click();
+        b->upButton->click();
         QCOMPARE(b->currentDir(), QStringLiteral("/"));
-        QCOMPARE(b->txtCurDir->text(), QStringLiteral("/"));
-        QVERIFY(!b->cmdUpDir->isEnabled());
+        QCOMPARE(b->pathField->text(), QStringLiteral("/"));
+        QVERIFY(!b->upButton->isEnabled());
         QVERIFY(!b->notConnected());
         QCOMPARE(shown(b), top);
-        b->cmdUpDir->click();   // at the login directory: nothing happens
+        b->upButton->click();   // at the login directory: nothing happens
         QCOMPARE(b->currentDir(), QStringLiteral("/"));
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
@@ -360,12 +360,12 @@ private slots:
         RemoteBrowserWindow *b = open();
         QVERIFY(b);
         QCOMPARE(b->homeDir(), QStringLiteral("/sub"));
-        QVERIFY(!b->cmdUpDir->isEnabled());
+        QVERIFY(!b->upButton->isEnabled());
         doubleClick(b, "deeper/");
-        QVERIFY(b->cmdUpDir->isEnabled());
-        b->cmdUpDir->click();
+        QVERIFY(b->upButton->isEnabled());
+        b->upButton->click();
         QCOMPARE(b->currentDir(), QStringLiteral("/sub"));
-        QVERIFY(!b->cmdUpDir->isEnabled());
+        QVERIFY(!b->upButton->isEnabled());
     }
 
     void emptyDirectoryShowsItsPath()
@@ -375,10 +375,10 @@ private slots:
         RemoteBrowserWindow *b = open();
         QVERIFY(b);
         doubleClick(b, "empty/");
-        QCOMPARE(b->lstRemoteFiles->count(), 0);
-        QCOMPARE(b->txtCurDir->text(), QStringLiteral("/empty"));
+        QCOMPARE(b->fileList->count(), 0);
+        QCOMPARE(b->pathField->text(), QStringLiteral("/empty"));
         server->writeFile("empty/new.htm", "n");
-        b->cmdRefresh->click();
+        b->refreshButton->click();
         QCOMPARE(shown(b), QStringList{"new.htm"});
     }
 
@@ -429,14 +429,14 @@ private slots:
         RemoteBrowserWindow *b = open();
         QVERIFY(b);
         QVERIFY(QTest::qWaitForWindowExposed(b));
-        const auto items = b->lstRemoteFiles->findItems("index.html", Qt::MatchExactly);
+        const auto items = b->fileList->findItems("index.html", Qt::MatchExactly);
         QVERIFY(!items.isEmpty());
-        const QPoint at = b->lstRemoteFiles->visualItemRect(items.first()).center();
-        QTest::mouseClick(b->lstRemoteFiles->viewport(), Qt::RightButton, {}, at);
+        const QPoint at = b->fileList->visualItemRect(items.first()).center();
+        QTest::mouseClick(b->fileList->viewport(), Qt::RightButton, {}, at);
         QCOMPARE(b->selectedEntry(), QStringLiteral("index.html"));
-        QTRY_VERIFY(b->mnuRC->isVisible());
-        b->mnuRC->hide();
-        QVERIFY(!b->mnuDir->isVisible());
+        QTRY_VERIFY(b->fileMenu->isVisible());
+        b->fileMenu->hide();
+        QVERIFY(!b->folderMenu->isVisible());
     }
 
     void silentServerFailsWithinTheTimeLimit()
@@ -484,10 +484,10 @@ private slots:
         QVERIFY(page);
         QPointer<RemoteBrowserWindow> b = open();
         QVERIFY(b);
-        b->cmdShut->click();
+        b->closeConnectionButton->click();
         QVERIFY(!main->siteCommands()->browser());
         QTRY_VERIFY(!b);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->editor()));
+        QTRY_COMPARE(QApplication::focusWidget(), page->editor()->widget());
         // A new browser opens a new session.
         QVERIFY(open());
     }

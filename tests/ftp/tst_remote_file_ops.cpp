@@ -95,7 +95,7 @@ class RemoteFileOpsTest : public QObject
         m_browser = std::make_unique<TestBrowser>();
         QVERIFY2(m_browser->client.connect(server.hostPort(), server.user(), server.password()),
                  qPrintable(m_browser->client.lastError()));
-        m_ops = std::make_unique<RemoteFileOps>(*m_browser);
+        m_ops = std::make_unique<RemoteFileOps>(*m_browser, scriptedPrompter());
     }
 
     void startServer(FtpServerFixture &server)
@@ -395,6 +395,9 @@ private slots:
         m_ops->createDirectory();
         QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"DIRECTORY NOT MADE", "Could not create the Directory."}}));
         QCOMPARE(scriptedPrompter().calls.last().icon, MsgIcon::Exclamation);
+        // The server's own refusal travels along as the box's detail text.
+        QVERIFY2(scriptedPrompter().calls.last().detail.contains(QLatin1String("550")),
+                 qPrintable(scriptedPrompter().calls.last().detail));
 
         scriptedPrompter().clear();
         m_ops->createDirectory(); // cancelled

@@ -1,7 +1,8 @@
 #include "SiteTestSupport.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "core/files/AppSettings.h"
 #include "files/FileCommands.h"
 #include "core/ftp/Scrambler.h"
@@ -24,11 +25,11 @@ class TestSiteDialog : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<ProgramWindow> main;
 
     AddSiteDialog *openDialog()
     {
-        main->mnuUploadSite->trigger();
+        main->action(QStringLiteral("mnuUploadSite"))->trigger();
         AddSiteDialog *d = main->siteCommands()->addSiteDialog();
         if (!QTest::qWaitForWindowActive(d))
             qWarning("dialog not active");
@@ -36,10 +37,10 @@ class TestSiteDialog : public QObject
     }
     void fill(AddSiteDialog *d, const QString &url, const QString &name, const QString &pw, bool save)
     {
-        d->txtURL->setText(url);
-        d->txtName->setText(name);
-        d->txtPassWord->setText(pw);
-        d->chkPass->setChecked(save);
+        d->addressField->setText(url);
+        d->userField->setText(name);
+        d->passwordField->setText(pw);
+        d->savePasswordBox->setChecked(save);
     }
 
 private slots:
@@ -56,19 +57,19 @@ private slots:
         QVERIFY(d->isVisible());
         QVERIFY(!d->isModal());
         QCOMPARE(d->windowTitle(), QStringLiteral(" ADD An Upload Site"));
-        QCOMPARE(d->lblURL->text(), QStringLiteral("FTP URL"));
-        QCOMPARE(d->lblName->text(), QStringLiteral("Name"));
-        QCOMPARE(d->lblPassWord->text(), QStringLiteral("Password"));
-        QCOMPARE(d->chkPass->text(), QStringLiteral("Save Password"));
-        QCOMPARE(d->cmdSetVal->text(), QStringLiteral("ENTER"));
-        QVERIFY(!d->chkPass->isChecked());
-        QCOMPARE(d->txtPassWord->echoMode(), QLineEdit::Password);
-        QTest::keyClicks(d->txtPassWord, "abc");
-        QCOMPARE(d->txtPassWord->displayText(), QStringLiteral("***"));
+        QCOMPARE(d->addressLabel->text(), QStringLiteral("FTP URL"));
+        QCOMPARE(d->userLabel->text(), QStringLiteral("Name"));
+        QCOMPARE(d->passwordLabel->text(), QStringLiteral("Password"));
+        QCOMPARE(d->savePasswordBox->text(), QStringLiteral("Save Password"));
+        QCOMPARE(d->enterButton->text(), QStringLiteral("ENTER"));
+        QVERIFY(!d->savePasswordBox->isChecked());
+        QCOMPARE(d->passwordField->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(d->passwordField, "abc");
+        QCOMPARE(d->passwordField->displayText(), QStringLiteral("***"));
         QVERIFY(d->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(d->frameGeometry().right(), main->frameGeometry().right());
         QCOMPARE(d->frameGeometry().top(), main->frameGeometry().top());
-        QTRY_COMPARE(QApplication::focusWidget(), d->txtURL);
+        QTRY_COMPARE(QApplication::focusWidget(), d->addressField);
 
         d->close();
         QVERIFY(!d->isVisible());
@@ -103,7 +104,7 @@ private slots:
         QCOMPARE(c.buttons, MsgButtons::Ok);
         QCOMPARE(c.icon, MsgIcon::None);
         QVERIFY(d->isVisible());
-        QCOMPARE(d->txtName->text(), name);
+        QCOMPARE(d->userField->text(), name);
         QVERIFY(isEmpty());
     }
 
@@ -124,20 +125,20 @@ private slots:
         QFETCH(QString, target);
         QFETCH(bool, warned);
         AddSiteDialog *d = openDialog();
-        QTRY_COMPARE(QApplication::focusWidget(), d->txtURL);
-        d->txtURL->setText(typed);
-        QWidget *to = target == "name" ? static_cast<QWidget *>(d->txtName)
-                      : target == "password" ? static_cast<QWidget *>(d->txtPassWord)
-                                             : static_cast<QWidget *>(d->cmdSetVal);
+        QTRY_COMPARE(QApplication::focusWidget(), d->addressField);
+        d->addressField->setText(typed);
+        QWidget *to = target == "name" ? static_cast<QWidget *>(d->userField)
+                      : target == "password" ? static_cast<QWidget *>(d->passwordField)
+                                             : static_cast<QWidget *>(d->enterButton);
         to->setFocus();
-        QTEST(d->txtURL->text(), "after");
+        QTEST(d->addressField->text(), "after");
         QCOMPARE(scriptedPrompter().calls.size(), warned ? 1 : 0);
         if (warned) {
             const auto &c = scriptedPrompter().calls.first();
             QCOMPARE(c.title, QStringLiteral("FTP URL NEEDED"));
             QCOMPARE(c.text, QStringLiteral("You must enter a valid FTP URL, for example: \r\nftp.example.com"));
             QCOMPARE(c.icon, MsgIcon::Information);
-            QCOMPARE(QApplication::focusWidget(), d->txtURL);
+            QCOMPARE(QApplication::focusWidget(), d->addressField);
         }
     }
 
@@ -147,27 +148,27 @@ private slots:
         QVERIFY(page);
         AddSiteDialog *d = openDialog();
         fill(d, "ftp.first.com", "me", "secret", true);
-        d->cmdSetVal->click();
+        d->enterButton->click();
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(!d->isVisible());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->editor()));
+        QTRY_COMPARE(QApplication::focusWidget(), page->editor()->widget());
         QCOMPARE(site(0).url, QStringLiteral("ftp.first.com"));
         QCOMPARE(scramblePassword(site(0).storedPassword, scrambleKey()), QStringLiteral("secret"));
         QVERIFY(marker().isEmpty());
-        QVERIFY(main->mnuUploadSites[0]->isVisible());
-        QCOMPARE(main->mnuUploadSites[0]->text(), QStringLiteral("ftp.first.com"));
-        QVERIFY(!main->mnuUploadSites[1]->isVisible());
+        QVERIFY(main->siteCommands()->siteActions()[0]->isVisible());
+        QCOMPARE(main->siteCommands()->siteActions()[0]->text(), QStringLiteral("ftp.first.com"));
+        QVERIFY(!main->siteCommands()->siteActions()[1]->isVisible());
 
         // Opened again it is empty; a second site goes on top; the typed password is not kept.
         d = openDialog();
-        QVERIFY(d->txtURL->text().isEmpty());
-        QVERIFY(d->txtPassWord->text().isEmpty());
+        QVERIFY(d->addressField->text().isEmpty());
+        QVERIFY(d->passwordField->text().isEmpty());
         fill(d, "R&D.site.com", "you", "typed", false);
         d->checkAddress();
         QCOMPARE(site(0).storedPassword, QString());
         QCOMPARE(site(1).url, QStringLiteral("ftp.first.com"));
-        QCOMPARE(main->mnuUploadSites[0]->text(), QStringLiteral("R&&D.site.com"));
-        QCOMPARE(main->mnuUploadSites[1]->text(), QStringLiteral("ftp.first.com"));
+        QCOMPARE(main->siteCommands()->siteActions()[0]->text(), QStringLiteral("R&&D.site.com"));
+        QCOMPARE(main->siteCommands()->siteActions()[1]->text(), QStringLiteral("ftp.first.com"));
     }
 
     void duplicateIsRefusedAndTheDialogStays()
@@ -184,7 +185,7 @@ private slots:
         QCOMPARE(c.text, QStringLiteral("There is already an entry for ftp.a.com."));
         QCOMPARE(c.icon, MsgIcon::Exclamation);
         QVERIFY(d->isVisible());
-        QCOMPARE(d->txtName->text(), QStringLiteral("other"));
+        QCOMPARE(d->userField->text(), QStringLiteral("other"));
         QCOMPARE(marker(), QStringLiteral("1"));
         QCOMPARE(AppSettings::values(sitesSection).size(), 2);
     }
@@ -196,16 +197,16 @@ private slots:
         AppSettings::setValue(namesSection, markerKey, "3");
         main->siteCommands()->loadSiteMenu();
         for (int i = 0; i < 13; ++i) {
-            QCOMPARE(main->mnuUploadSites[i]->isVisible(), i < 11);
-            QCOMPARE(main->mnuUploadSites[i]->isChecked(), i == 3);
+            QCOMPARE(main->siteCommands()->siteActions()[i]->isVisible(), i < 11);
+            QCOMPARE(main->siteCommands()->siteActions()[i]->isChecked(), i == 3);
         }
-        QCOMPARE(main->mnuUploadSites[10]->text(), QStringLiteral("s10.com"));
-        QCOMPARE(main->mnuUploadSites[11]->text(), QString());
+        QCOMPARE(main->siteCommands()->siteActions()[10]->text(), QStringLiteral("s10.com"));
+        QCOMPARE(main->siteCommands()->siteActions()[11]->text(), QString());
 
         main->siteCommands()->markLastSite(7);
         QCOMPARE(marker(), QStringLiteral("7"));
         for (int i = 0; i < 13; ++i)
-            QCOMPARE(main->mnuUploadSites[i]->isChecked(), i == 7);
+            QCOMPARE(main->siteCommands()->siteActions()[i]->isChecked(), i == 7);
     }
 };
 

@@ -1,7 +1,8 @@
 #include "FtpServerFixture.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "core/files/AppSettings.h"
 #include "files/FileCommands.h"
 #include "core/ftp/Scrambler.h"
@@ -59,9 +60,9 @@ QByteArray readLocal(const QString &path)
 
 void selectEntry(RemoteBrowserWindow *browser, const QString &text)
 {
-    const QList<QListWidgetItem *> found = browser->lstRemoteFiles->findItems(text, Qt::MatchExactly);
+    const QList<QListWidgetItem *> found = browser->fileList->findItems(text, Qt::MatchExactly);
     QVERIFY2(!found.isEmpty(), qPrintable(text));
-    browser->lstRemoteFiles->setCurrentItem(found.first());
+    browser->fileList->setCurrentItem(found.first());
 }
 
 // What a drag from the desktop delivers: enter, move, then the drop, all on the viewport.
@@ -85,7 +86,7 @@ class UploadCommandsTest : public QObject
     Q_OBJECT
 
     FtpServerFixture m_server;
-    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<ProgramWindow> m_main;
     QString m_local;
 
     RemoteBrowserWindow *browser() const { return m_main->siteCommands()->browser(); }
@@ -129,8 +130,8 @@ private slots:
         QDir().mkpath(m_server.root());
         m_server.writeFile("page.htm", "<p>remote</p>\n");
         m_server.makeDir("empty.d");
-        m_main = std::make_unique<MainWindow>();
-        m_main->tempPath = m_local + "/tmp/";
+        m_main = std::make_unique<ProgramWindow>(testServices());
+        m_main->workspace().setTempPath(m_local + "/tmp/");
         clearSites();
     }
 
@@ -173,18 +174,18 @@ private slots:
     void chooserShowsTheSlotsSite()
     {
         storeFourSites();
-        m_main->mnuUploadSites[1]->trigger();
+        m_main->siteCommands()->siteActions()[1]->trigger();
         SiteChooserDialog *chooser = m_main->uploadCommands()->chooser();
         QVERIFY(chooser && chooser->isVisible() && chooser->isModal());
         QCOMPARE(chooser->windowTitle(), QStringLiteral("127.0.0.1:%1#1").arg(m_server.port()));
         QCOMPARE(chooser->siteText(), QStringLiteral("Connect to this site or\r\nDelete entry from FTP list."));
-        QCOMPARE(chooser->lblSite->text(), QStringLiteral("Connect to this site or\nDelete entry from FTP list."));
+        QCOMPARE(chooser->siteLabel->text(), QStringLiteral("Connect to this site or\nDelete entry from FTP list."));
         QCOMPARE(chooser->position(), 1);
-        QCOMPARE(chooser->cmdUpload->text(), QStringLiteral("Connect"));
-        QCOMPARE(chooser->cmdDelete->text(), QStringLiteral("Delete"));
-        QCOMPARE(chooser->cmdCancel->text(), QStringLiteral("Cancel"));
+        QCOMPARE(chooser->uploadButton->text(), QStringLiteral("Connect"));
+        QCOMPARE(chooser->deleteButton->text(), QStringLiteral("Delete"));
+        QCOMPARE(chooser->cancelButton->text(), QStringLiteral("Cancel"));
 
-        chooser->cmdCancel->click();
+        chooser->cancelButton->click();
         QTRY_VERIFY(!m_main->uploadCommands()->chooser());
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
@@ -195,8 +196,8 @@ private slots:
         putSite(0, "other.invalid", "x", "y");
         putSite(1, m_server.hostPort(), m_server.user(), m_server.password());
         m_main->siteCommands()->loadSiteMenu();
-        m_main->mnuUploadSites[1]->trigger();
-        m_main->uploadCommands()->chooser()->cmdUpload->click();
+        m_main->siteCommands()->siteActions()[1]->trigger();
+        m_main->uploadCommands()->chooser()->uploadButton->click();
         QTRY_VERIFY(!m_main->uploadCommands()->chooser());
         QVERIFY(browser());
         QCOMPARE(browser()->site(), 1);
@@ -230,8 +231,8 @@ private slots:
             return urls;
         }();
         scriptedPrompter().inputAnswers << (answer == "<cancel>" ? std::nullopt : std::optional<QString>(answer));
-        m_main->mnuUploadSites[position]->trigger();
-        m_main->uploadCommands()->chooser()->cmdDelete->click();
+        m_main->siteCommands()->siteActions()[position]->trigger();
+        m_main->uploadCommands()->chooser()->deleteButton->click();
 
         const bool asked = position != 2;
         QCOMPARE(scriptedPrompter().calls.value(0).kind == ScriptedPrompter::Call::Input, asked);
@@ -259,7 +260,7 @@ private slots:
         for (const auto &pair : AppSettings::values("FTP Sites"))
             stored << pair.second;
         QCOMPARE(stored, expected);
-        for (QAction *slot : m_main->mnuUploadSites)
+        for (QAction *slot : m_main->siteCommands()->siteActions())
             if (slot->isVisible())
                 shown << slot->text();
         QCOMPARE(shown, expected);
@@ -267,7 +268,7 @@ private slots:
         const int marker = removed ? 2 : 3;
         QCOMPARE(AppSettings::value("FTP Names", "99"), QString::number(marker));
         for (int i = 0; i < 13; ++i)
-            QCOMPARE(m_main->mnuUploadSites[i]->isChecked(), i == marker);
+            QCOMPARE(m_main->siteCommands()->siteActions()[i]->isChecked(), i == marker);
     }
 
     void deletingTheOnlySiteHidesEverySlot()
@@ -276,11 +277,11 @@ private slots:
         putSite(0, "only.example", "u", "");
         AppSettings::setValue("FTP Names", "99", "0");
         m_main->siteCommands()->loadSiteMenu();
-        m_main->mnuUploadSites[0]->trigger();
-        m_main->uploadCommands()->chooser()->cmdDelete->click();
+        m_main->siteCommands()->siteActions()[0]->trigger();
+        m_main->uploadCommands()->chooser()->deleteButton->click();
         for (const char *section : {"FTP Sites", "FTP Names", "FTP Passes"})
             QVERIFY(AppSettings::values(QString::fromLatin1(section)).isEmpty());
-        for (QAction *slot : m_main->mnuUploadSites)
+        for (QAction *slot : m_main->siteCommands()->siteActions())
             QVERIFY(!slot->isVisible() && !slot->isChecked());
     }
 
@@ -289,14 +290,14 @@ private slots:
         RemoteBrowserWindow *b = openSiteZero();
         QVERIFY(b);
         selectEntry(b, "page.htm");
-        b->mnuRClist[0]->trigger();
+        b->fileMenuActions[0]->trigger();
         QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"SIZE of page.htm is:", "Approximately 14 Bytes"}}));
 
         // Binary as chosen in the group: the bytes come down unchanged.
         scriptedPrompter().clear();
-        b->upTypeOption[2]->setChecked(true);
+        b->transferTypeOptions[2]->setChecked(true);
         scriptedPrompter().fileAnswers << m_local + "/down.htm";
-        b->mnuRClist[2]->trigger();
+        b->fileMenuActions[2]->trigger();
         const FileDialogRequest dialog = scriptedPrompter().calls.first().file;
         QCOMPARE(dialog.title, QStringLiteral("Save File As..."));
         QCOMPARE(dialog.fileName, QStringLiteral("page.htm"));
@@ -306,48 +307,48 @@ private slots:
         QFile down(m_local + "/down.htm");
         QVERIFY(down.open(QIODevice::ReadOnly));
         QCOMPARE(down.readAll(), QByteArray("<p>remote</p>\n"));
-        QCOMPARE(b->txtCurDir->text(), QStringLiteral("/"));
+        QCOMPARE(b->pathField->text(), QStringLiteral("/"));
 
         scriptedPrompter().clear();
         selectEntry(b, "empty.d/");
         scriptedPrompter().messageAnswers << MsgAnswer::Yes;
-        b->mnuDirDelete->trigger();
+        b->deleteFolderAction->trigger();
         QVERIFY(!QFileInfo::exists(m_server.pathOf("empty.d")));
-        QVERIFY(b->lstRemoteFiles->findItems("empty.d/", Qt::MatchExactly).isEmpty());
+        QVERIFY(b->fileList->findItems("empty.d/", Qt::MatchExactly).isEmpty());
 
         scriptedPrompter().clear();
         scriptedPrompter().inputAnswers << QStringLiteral("fresh");
-        b->cmdMakeDir->click();
+        b->makeFolderButton->click();
         QVERIFY(QFileInfo(m_server.pathOf("fresh")).isDir());
-        QVERIFY(!b->lstRemoteFiles->findItems("fresh/", Qt::MatchExactly).isEmpty());
+        QVERIFY(!b->fileList->findItems("fresh/", Qt::MatchExactly).isEmpty());
     }
 
     void currentPageUploadSendsTheSavedFile()
     {
         RemoteBrowserWindow *b = openSiteZero();
         QVERIFY(b);
-        b->cmdUp->click();
+        b->uploadButton->click();
         QCOMPARE(scriptedPrompter().messageTexts(), QStringList{"No file is currently open."});
 
         scriptedPrompter().clear();
         PageWindow *page = m_main->fileCommands()->newDocument();
         writeLocal(page->filePath(), "a stale file where the new page would go\n");
-        b->cmdUp->click();
+        b->uploadButton->click();
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<Msg>{{"PRECAUTION", "The Current page SHOULD BE SAVED before uploading."}}));
         QVERIFY(!QFile::exists(m_server.pathOf(QFileInfo(page->filePath()).fileName())));
 
         // A page saved in the temp folder, or in a folder below it (say /tmp/site/), is a
         // saved page like any other.
-        QVERIFY(QDir().mkpath(m_main->tempPath + "site"));
-        for (const QString &path : {m_main->tempPath + "inside.htm", m_main->tempPath + "site/below.htm"}) {
+        QVERIFY(QDir().mkpath(m_main->workspace().tempPath() + "site"));
+        for (const QString &path : {m_main->workspace().tempPath() + "inside.htm", m_main->workspace().tempPath() + "site/below.htm"}) {
             scriptedPrompter().clear();
             page->editor()->setText("<p>saved here</p>");
             scriptedPrompter().fileAnswers << path;
             m_main->fileCommands()->showFileDialog(false, page); // Save As
             QCOMPARE(page->filePath(), path);
             scriptedPrompter().clear();
-            b->cmdUp->click();
+            b->uploadButton->click();
             QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora", "Upload Complete"}}));
             QCOMPARE(m_server.readFile(QFileInfo(path).fileName()), readLocal(path).replace("\r\n", "\n"));
         }
@@ -358,8 +359,8 @@ private slots:
         page->setFilePath(saved);
         page->setSavedPath(saved); // as if read from that file
         page->editor()->setText("<p>edited, not saved</p>");
-        b->upTypeOption[2]->setChecked(true); // not consulted: the page goes as text
-        b->cmdUp->click();
+        b->transferTypeOptions[2]->setChecked(true); // not consulted: the page goes as text
+        b->uploadButton->click();
         QCOMPARE(m_server.readFile("page.htm"), QByteArray("<p>saved</p>\n"));
         QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora", "Upload Complete"}}));
     }
@@ -395,7 +396,7 @@ private slots:
             }
         });
         poll.start(50);
-        b->cmdUp->click();
+        b->uploadButton->click();
         poll.stop();
 
         QVERIFY2(label.startsWith("Uploading....."), qPrintable(label));
@@ -416,17 +417,17 @@ private slots:
         writeLocal(gif, gifBytes);
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile(html), QUrl::fromLocalFile(gif)});
-        dropOn(b->lstRemoteFiles, &files);
+        dropOn(b->fileList, &files);
 
         QCOMPARE(m_server.readFile("drop.html"), QByteArray("<i>x</i>\n"));
         QCOMPARE(m_server.readFile("drop.gif"), gifBytes);
         QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora", "Uploading Completed."}}));
-        QVERIFY(!b->lstRemoteFiles->findItems("drop.gif", Qt::MatchExactly).isEmpty());
+        QVERIFY(!b->fileList->findItems("drop.gif", Qt::MatchExactly).isEmpty());
 
         scriptedPrompter().clear();
         QMimeData text;
         text.setText("not a file");
-        dropOn(b->lstRemoteFiles, &text);
+        dropOn(b->fileList, &text);
         QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora Note:", "Unknown Object"}}));
     }
 };

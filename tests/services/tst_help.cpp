@@ -1,7 +1,8 @@
 #include "shell/ToolStrip.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "core/services/HelpLinks.h"
@@ -88,35 +89,35 @@ private slots:
 
     void contentsTwiceShowsOneWindow()
     {
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.move(40, 30);
         main.show();
-        main.mnuHelpCont->trigger();
+        main.action(QStringLiteral("mnuHelpCont"))->trigger();
         HelpWindow *help = main.serviceCommands()->helpWindow();
         QVERIFY(help);
-        main.mnuHelpCont->trigger();
+        main.action(QStringLiteral("mnuHelpCont"))->trigger();
         main.runToolButton(16);
         QCOMPARE(main.serviceCommands()->helpWindow(), help);
         QCOMPARE(openHelpWindows(), 1);
-        QCOMPARE(main.mnuHelpCont->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(main.action(QStringLiteral("mnuHelpCont"))->shortcut(), QKeySequence(Qt::Key_F1));
 
         QCOMPARE(help->windowTitle(), QStringLiteral(" Pelmora Help File"));
         QVERIFY(!(help->windowFlags() & Qt::WindowStaysOnTopHint));
         QCOMPARE(help->pos(), main.pos());
-        QCOMPARE(help->Picture2->hotButton(), 100);
-        QCOMPARE(help->Label1->text(), QStringLiteral("Click Above for a description of each button.  "));
-        QCOMPARE(help->lblHead->text(), QStringLiteral("\"Pelmora Help\"  "));
-        expectIndentedParagraphs(help->lblWords->text(), 3, 3);
-        QVERIFY(help->lblWords->text().contains(QStringLiteral("\"Features\"")));
-        QCOMPARE(help->lblWords->palette().color(QPalette::WindowText), QColor(102, 102, 102));
+        QCOMPARE(help->buttonStrip->hotButton(), 100);
+        QCOMPARE(help->captionLabel->text(), QStringLiteral("Click Above for a description of each button.  "));
+        QCOMPARE(help->headingLabel->text(), QStringLiteral("\"Pelmora Help\"  "));
+        expectIndentedParagraphs(help->wordsLabel->text(), 3, 3);
+        QVERIFY(help->wordsLabel->text().contains(QStringLiteral("\"Features\"")));
+        QCOMPARE(help->wordsLabel->palette().color(QPalette::WindowText), QColor(102, 102, 102));
 
         // Closing ends this instance: the next Contents makes a fresh window.
-        QCOMPARE(help->cmdClose->text(), QStringLiteral("Close"));
-        QTest::mouseClick(help->cmdClose, Qt::LeftButton);
+        QCOMPARE(help->closeButton->text(), QStringLiteral("Close"));
+        QTest::mouseClick(help->closeButton, Qt::LeftButton);
         QTRY_VERIFY(!main.serviceCommands()->helpWindow());
-        main.mnuHelpCont->trigger();
+        main.action(QStringLiteral("mnuHelpCont"))->trigger();
         QVERIFY(main.serviceCommands()->helpWindow());
-        QCOMPARE(main.serviceCommands()->helpWindow()->lblHead->text(), QStringLiteral("\"Pelmora Help\"  "));
+        QCOMPARE(main.serviceCommands()->helpWindow()->headingLabel->text(), QStringLiteral("\"Pelmora Help\"  "));
         QCOMPARE(openHelpWindows(), 1);
     }
 
@@ -151,11 +152,11 @@ private slots:
     {
         QFETCH(int, index);
         QFETCH(QString, title);
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.serviceCommands()->showHelp();
         HelpWindow *help = main.serviceCommands()->helpWindow();
-        QCOMPARE(help->Picture2->count(), 17);
-        QWidget *button = help->Picture2->button(index);
+        QCOMPARE(help->buttonStrip->count(), 17);
+        QWidget *button = help->buttonStrip->button(index);
         QTEST(button->toolTip(), "tip");
         QCOMPARE(button->pos().x(), main.toolStrip()->button(index)->pos().x());
         // The same picture as the main toolbar's button in that place.
@@ -164,9 +165,9 @@ private slots:
         QCOMPARE(pictureOf(button), pictureOf(main.toolStrip()->button(index)));
 
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(help->lblHead->text(), QStringLiteral(" Toolbar Details"));
-        QCOMPARE(help->Label1->text(), QStringLiteral("Pelmora"));
-        const QString words = help->lblWords->text();
+        QCOMPARE(help->headingLabel->text(), QStringLiteral(" Toolbar Details"));
+        QCOMPARE(help->captionLabel->text(), QStringLiteral("Pelmora"));
+        const QString words = help->wordsLabel->text();
         QVERIFY2(words.startsWith(title + QStringLiteral("\n\n")), qPrintable(words));
         expectIndentedParagraphs(words.mid(title.size() + 2), 1, 3);
         QVERIFY(help->isVisible()); // the "Close Help" button explains itself, it does not close
@@ -174,13 +175,13 @@ private slots:
 
     void editingButtonsShareOneTopic()
     {
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.serviceCommands()->showHelp();
         HelpWindow *help = main.serviceCommands()->helpWindow();
         QStringList shown;
         for (int i = 4; i <= 9; ++i) {
-            QTest::mouseClick(help->Picture2->button(i), Qt::LeftButton);
-            shown << help->lblWords->text();
+            QTest::mouseClick(help->buttonStrip->button(i), Qt::LeftButton);
+            shown << help->wordsLabel->text();
         }
         for (int i = 2; i <= 4; ++i)
             QCOMPARE(shown.at(i), shown.at(1));
@@ -218,18 +219,18 @@ private slots:
     {
         QFETCH(int, position);
         QFETCH(QString, name);
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.serviceCommands()->showHelp();
         HelpWindow *help = main.serviceCommands()->helpWindow();
-        QCOMPARE(help->mnuFeatures->title(), QStringLiteral("Features"));
-        const QList<QAction *> items = help->mnuFeatures->actions();
+        QCOMPARE(help->featuresMenu->title(), QStringLiteral("Features"));
+        const QList<QAction *> items = help->featuresMenu->actions();
         QCOMPARE(items.size(), 16);
         QAction *item = items.at(position);
         QCOMPARE(item->objectName(), name);
         QTEST(item->text(), "caption");
         item->trigger();
-        QTEST(help->lblHead->text(), "heading");
-        expectIndentedParagraphs(help->lblWords->text(), 1, 3);
+        QTEST(help->headingLabel->text(), "heading");
+        expectIndentedParagraphs(help->wordsLabel->text(), 1, 3);
     }
 
     void notepadTopicNamesTheInstalledDesktopEntry()
@@ -247,47 +248,47 @@ private slots:
 
     void closeHelpItemEndsTheWindow()
     {
-        MainWindow main;
+        ProgramWindow main(testServices());
         PageWindow *page = main.fileCommands()->newDocument();
         main.show();
         main.showMaximized();
         main.serviceCommands()->showHelp();
         main.mdiArea()->setFocusPolicy(Qt::StrongFocus);
         main.mdiArea()->setFocus();
-        QVERIFY(main.focusWidget() != page->editor());
+        QVERIFY(main.focusWidget() != page->editor()->widget());
         HelpWindow *help = main.serviceCommands()->helpWindow();
-        const QList<QAction *> items = help->mnuFeatures->actions();
+        const QList<QAction *> items = help->featuresMenu->actions();
         QVERIFY(items.at(14)->isSeparator());
         QCOMPARE(items.at(14)->objectName(), QStringLiteral("mnuHelpSep1"));
-        QCOMPARE(items.at(15), help->mnuFeatClose);
-        QCOMPARE(help->mnuFeatClose->text(), QStringLiteral("Close Help"));
-        help->mnuFeatClose->trigger();
+        QCOMPARE(items.at(15), help->closeHelpAction);
+        QCOMPARE(help->closeHelpAction->text(), QStringLiteral("Close Help"));
+        help->closeHelpAction->trigger();
         QTRY_VERIFY(!main.serviceCommands()->helpWindow());
         QVERIFY(!(main.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)));
-        QCOMPARE(main.focusWidget(), static_cast<QWidget *>(page->editor()));
+        QCOMPARE(main.focusWidget(), page->editor()->widget());
     }
 
     void pointerOffTheStripFlattensIt()
     {
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.serviceCommands()->showHelp();
         HelpWindow *help = main.serviceCommands()->helpWindow();
-        help->Picture2->hover(3);
-        QCOMPARE(help->Picture2->hotButton(), 3);
-        QWidget *client = help->Picture2->parentWidget();
+        help->buttonStrip->hover(3);
+        QCOMPARE(help->buttonStrip->hotButton(), 3);
+        QWidget *client = help->buttonStrip->parentWidget();
         const QPoint at(client->width() / 2, client->height() / 2);
         QMouseEvent move(QEvent::MouseMove, at, client->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(client, &move);
-        QCOMPARE(help->Picture2->hotButton(), 100);
+        QCOMPARE(help->buttonStrip->hotButton(), 100);
     }
 
     // Each etched line is a light row over a dark one, at the twips rounded to whole pixels.
     void etchedLinesKeepBothRows()
     {
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.serviceCommands()->showHelp();
         HelpWindow *help = main.serviceCommands()->helpWindow();
-        QWidget *client = help->Picture2->parentWidget();
+        QWidget *client = help->buttonStrip->parentWidget();
         const QImage shot = client->grab().toImage();
         const QColor light(228, 228, 228), dark(128, 128, 128);
         for (const auto &[row, colour] : {std::pair{30, light}, {31, dark}, {81, light}, {82, dark}})
@@ -296,25 +297,25 @@ private slots:
 
     void aboutBoxIsOneTopmostWindow()
     {
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.show();
-        main.mnuHelpAbout->trigger();
+        main.action(QStringLiteral("mnuHelpAbout"))->trigger();
         AboutDialog *about = main.serviceCommands()->aboutBox();
         QVERIFY(about);
-        main.mnuHelpAbout->trigger();
+        main.action(QStringLiteral("mnuHelpAbout"))->trigger();
         QCOMPARE(main.serviceCommands()->aboutBox(), about);
-        QCOMPARE(main.mnuHelpAbout->shortcut(), QKeySequence(Qt::Key_F4));
+        QCOMPARE(main.action(QStringLiteral("mnuHelpAbout"))->shortcut(), QKeySequence(Qt::Key_F4));
         QVERIFY(about->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!about->isModal());
         QCOMPARE(about->windowTitle(), QStringLiteral("About Pelmora"));
-        QCOMPARE(about->lblTitle->text(), QStringLiteral("Pelmora"));
-        QCOMPARE(about->lblVersion->text(), QStringLiteral("Version 4.1.2"));
-        QVERIFY(about->lblDescription->text().contains(QLatin1Char('\n')));
-        QCOMPARE(about->lblLinkCaptions[0]->text(), QStringLiteral("Email Address:"));
-        QCOMPARE(about->lblLinkCaptions[1]->text(), QStringLiteral("Homepage and Support:"));
-        QVERIFY(about->lblLinks[0]->text().contains(QLatin1Char('@')));
-        QVERIFY(!about->lblDisclaimer->text().isEmpty());
-        QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+        QCOMPARE(about->titleLabel->text(), QStringLiteral("Pelmora"));
+        QCOMPARE(about->versionLabel->text(), QStringLiteral("Version 4.1.2"));
+        QVERIFY(about->descriptionLabel->text().contains(QLatin1Char('\n')));
+        QCOMPARE(about->linkCaptionLabels[0]->text(), QStringLiteral("Email Address:"));
+        QCOMPARE(about->linkCaptionLabels[1]->text(), QStringLiteral("Homepage and Support:"));
+        QVERIFY(about->linkLabels[0]->text().contains(QLatin1Char('@')));
+        QVERIFY(!about->disclaimerLabel->text().isEmpty());
+        QTest::mouseClick(about->okButton, Qt::LeftButton);
         QTRY_VERIFY(!main.serviceCommands()->aboutBox());
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
@@ -322,16 +323,16 @@ private slots:
     // Enter on a fresh About box means OK; a link opens from the keyboard only once Tab reaches it.
     void aboutBoxFromTheKeyboard()
     {
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.show();
         main.serviceCommands()->showAbout();
         AboutDialog *about = main.serviceCommands()->aboutBox();
         QVERIFY(QTest::qWaitForWindowActive(about));
-        QCOMPARE(QApplication::focusWidget(), about->cmdOK);
-        const QImage unfocused = about->lblLinks[0]->grab().toImage();
+        QCOMPARE(QApplication::focusWidget(), about->okButton);
+        const QImage unfocused = about->linkLabels[0]->grab().toImage();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), about->lblLinks[0]);
-        QVERIFY2(about->lblLinks[0]->grab().toImage() != unfocused, "the link shows that it has the focus");
+        QCOMPARE(QApplication::focusWidget(), about->linkLabels[0]);
+        QVERIFY2(about->linkLabels[0]->grab().toImage() != unfocused, "the link shows that it has the focus");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(m_urls.opened, QList<QUrl>{QUrl(QStringLiteral("mailto:support@example.com"))});
 
@@ -364,26 +365,26 @@ private slots:
     {
         setLink("Support Email", QStringLiteral("  desk@example.net "));
         setLink("Home Page", QStringLiteral("https://pelmora.example.net/start"));
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.serviceCommands()->showAbout();
         AboutDialog *about = main.serviceCommands()->aboutBox();
-        QCOMPARE(about->lblLinks[1]->text(), QStringLiteral("https://pelmora.example.net/start"));
-        QTest::mouseClick(about->lblLinks[0], Qt::LeftButton);
-        QTest::mouseClick(about->lblLinks[1], Qt::LeftButton);
+        QCOMPARE(about->linkLabels[1]->text(), QStringLiteral("https://pelmora.example.net/start"));
+        QTest::mouseClick(about->linkLabels[0], Qt::LeftButton);
+        QTest::mouseClick(about->linkLabels[1], Qt::LeftButton);
         QCOMPARE(m_urls.opened, (QList<QUrl>{QUrl(QStringLiteral("mailto:desk@example.net")),
                                              QUrl(QStringLiteral("https://pelmora.example.net/start"))}));
     }
 
     void onlineHelpOpensTheHelpPage()
     {
-        MainWindow main;
-        main.mnuHelpOnline->trigger();
+        ProgramWindow main(testServices());
+        main.action(QStringLiteral("mnuHelpOnline"))->trigger();
         QCOMPARE(m_urls.opened.size(), 1);
         QVERIFY(m_urls.opened.first().toString().endsWith(QStringLiteral("Help/index.htm")));
         QCOMPARE(m_urls.opened.first(), QUrl(HelpLinks::onlineHelp()));
 
         setLink("Online Help", QStringLiteral("https://docs.example.net/Help/index.htm"));
-        main.mnuHelpOnline->trigger();
+        main.action(QStringLiteral("mnuHelpOnline"))->trigger();
         QCOMPARE(m_urls.opened.last(), QUrl(QStringLiteral("https://docs.example.net/Help/index.htm")));
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }

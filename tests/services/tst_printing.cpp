@@ -2,7 +2,8 @@
 
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "files/FileCommands.h"
 #include "core/services/PrintJob.h"
 #include "services/QtPrintDevice.h"
@@ -196,7 +197,7 @@ private slots:
     void printerErrorIsShownOnce()
     {
         QFETCH(bool, noPrinter);
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.serviceCommands()->setPrinterFactory([noPrinter]() -> std::unique_ptr<PrintDevice> {
             if (noPrinter)
                 return nullptr;
@@ -231,7 +232,7 @@ private slots:
     {
         QFETCH(bool, fromMenu);
         QFETCH(QString, text);
-        MainWindow main;
+        ProgramWindow main(testServices());
         PageWindow *page = main.fileCommands()->newDocument();
         QVERIFY(page);
         page->setFilePath(QStringLiteral("/w/p.htm"));
@@ -245,7 +246,7 @@ private slots:
             return p;
         });
         if (fromMenu)
-            main.mnuFilePrint->trigger();
+            main.action(QStringLiteral("mnuFilePrint"))->trigger();
         else
             main.runToolButton(14);
         QFETCH(QStringList, printed);
@@ -258,7 +259,7 @@ private slots:
     void realJobWritesPagesReadBackFromPdf()
     {
         const QString pdf = testRootFolder() + QStringLiteral("/job.pdf");
-        MainWindow main;
+        ProgramWindow main(testServices());
         main.serviceCommands()->setPrinterFactory([pdf] { return std::unique_ptr<PrintDevice>(QtPrintDevice::openPdf(pdf)); });
         QStringList lines;
         for (int i = 1; i <= 150; ++i)

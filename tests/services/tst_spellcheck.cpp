@@ -1,6 +1,7 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "files/FileCommands.h"
 #include "core/services/ReplaceEvery.h"
 #include "services/ServiceCommands.h"
@@ -59,14 +60,14 @@ private:
             return;
         if (m_steps.isEmpty()) {
             extra << dialog->currentWord();
-            dialog->cmdCancel->click();
+            dialog->cancelButton->click();
             return;
         }
         const Step step = m_steps.takeFirst();
         shown << dialog->currentWord();
-        sentences << dialog->txtSentence->toPlainText();
+        sentences << dialog->sentenceField->toPlainText();
         if (!step.changeTo.isNull())
-            dialog->txtChangeTo->setText(step.changeTo);
+            dialog->changeToField->setText(step.changeTo);
         dialog->findChild<QPushButton *>(step.button)->click();
     }
 
@@ -94,14 +95,14 @@ class SpellCheckTest : public QObject
     Q_OBJECT
 
 private:
-    MainWindow *m_main = nullptr;
+    ProgramWindow *m_main = nullptr;
     PageWindow *m_page = nullptr;
 
     // A fresh main window with one page holding text, checked against en_US.
     PageEditor *pageWith(const QString &text)
     {
         delete m_main;
-        m_main = new MainWindow;
+        m_main = new ProgramWindow(testServices());
         m_page = m_main->fileCommands()->newDocument();
         m_page->editor()->setText(text);
         m_page->setModified(false);
@@ -283,18 +284,18 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         if (how == QLatin1String("changeTo")) {
-            dialog.txtChangeTo->setText(QStringLiteral("the"));
-            QTest::keyClick(dialog.txtChangeTo, Qt::Key_Return);
+            dialog.changeToField->setText(QStringLiteral("the"));
+            QTest::keyClick(dialog.changeToField, Qt::Key_Return);
         } else {
-            const QList<QListWidgetItem *> the = dialog.lstSuggestions->findItems(QStringLiteral("the"), Qt::MatchExactly);
+            const QList<QListWidgetItem *> the = dialog.suggestionList->findItems(QStringLiteral("the"), Qt::MatchExactly);
             QCOMPARE(the.size(), 1);
-            dialog.lstSuggestions->setCurrentItem(the.first());
-            dialog.lstSuggestions->setFocus();
+            dialog.suggestionList->setCurrentItem(the.first());
+            dialog.suggestionList->setFocus();
             if (how == QLatin1String("listEnter")) {
-                QTest::keyClick(dialog.lstSuggestions, Qt::Key_Return);
+                QTest::keyClick(dialog.suggestionList, Qt::Key_Return);
             } else {
-                QWidget *viewport = dialog.lstSuggestions->viewport();
-                const QPoint at = dialog.lstSuggestions->visualItemRect(the.first()).center();
+                QWidget *viewport = dialog.suggestionList->viewport();
+                const QPoint at = dialog.suggestionList->visualItemRect(the.first()).center();
                 QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
                 QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
             }
@@ -362,7 +363,7 @@ private slots:
         const QString page = QStringLiteral("<html><body title=\"Thsi\">\n<h1>Thsi page</h1>\n\n<p>A tset of teh page.</p>\n</body></html>\n");
         PageEditor *pad = pageWith(page);
         pad->setSelStart(10);
-        m_main->lineLabel->setText(QStringLiteral("Current Line No: 4"));
+        m_main->lineLabel()->setText(QStringLiteral("Current Line No: 4"));
         DialogDriver driver({{QStringLiteral("Thsi"), QStringLiteral("cmdChange"), QStringLiteral("This")},
                              {QStringLiteral("tset"), QStringLiteral("cmdIgnore")},
                              {QStringLiteral("teh"), QStringLiteral("cmdChange")}}); // first suggestion
@@ -373,7 +374,7 @@ private slots:
         QCOMPARE(pad->text(), expected);
         QCOMPARE(pad->selStart(), 0);
         QCOMPARE(pad->selLength(), int(expected.size()));
-        QCOMPARE(m_main->lineLabel->text(), QStringLiteral("Current Line No: 1"));
+        QCOMPARE(m_main->lineLabel()->text(), QStringLiteral("Current Line No: 1"));
         QCOMPARE(QApplication::clipboard()->text(), page);
         expectOnlyCompleted();
     }
@@ -443,7 +444,7 @@ private slots:
         m_page->setModified(false);
         delete m_page;
         m_page = nullptr;
-        QVERIFY(!m_main->activePage());
+        QVERIFY(!m_main->workspace().activePage());
         m_main->serviceCommands()->spellCheck();
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{{"Pelmora", "Spell check  failed.\r\nIf problem persists, please contact Pelmora Support."}}));

@@ -1,7 +1,7 @@
 #include "support/ScriptedPrompter.h"
 
 MsgAnswer ScriptedPrompter::message(const QString &title, const QString &text, MsgButtons buttons, MsgIcon icon,
-                                    bool topmost)
+                                    bool topmost, const QString &detail)
 {
     Call c;
     c.kind = Call::Message;
@@ -10,6 +10,7 @@ MsgAnswer ScriptedPrompter::message(const QString &title, const QString &text, M
     c.buttons = buttons;
     c.icon = icon;
     c.topmost = topmost;
+    c.detail = detail;
     calls.append(c);
     if (onCall)
         onCall(c);

@@ -22,12 +22,13 @@ public:
         MsgButtons buttons = MsgButtons::Ok;
         MsgIcon icon = MsgIcon::None;
         bool topmost = false;
+        QString detail;
         InputRequest input;
         FileDialogRequest file;
     };
 
     MsgAnswer message(const QString &title, const QString &text, MsgButtons buttons, MsgIcon icon,
-                      bool topmost) override;
+                      bool topmost, const QString &detail) override;
     std::optional<QString> input(const InputRequest &request) override;
     std::optional<QString> chooseFile(const FileDialogRequest &request) override;
 

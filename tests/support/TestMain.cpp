@@ -1,6 +1,9 @@
 #include "support/TestMain.h"
 
-#include "core/common/Prompter.h"
+#include "core/common/BrowserLauncher.h"
+#include "core/common/Clock.h"
+#include "core/common/Services.h"
+#include "core/files/EditorSettings.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QDir>
@@ -17,6 +20,15 @@ ScriptedPrompter *g_prompter = nullptr;
 ScriptedPrompter &scriptedPrompter()
 {
     return *g_prompter;
+}
+
+const Services &testServices()
+{
+    static EditorSettings settings;
+    static SystemClock clock;
+    static DesktopBrowserLauncher browser;
+    static const Services services{*g_prompter, settings, clock, browser};
+    return services;
 }
 
 QString testRootFolder()
@@ -49,6 +61,5 @@ bool preparePelmoraTestEnvironment()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     g_prompter = new ScriptedPrompter;
-    setPrompter(g_prompter);
     return true;
 }

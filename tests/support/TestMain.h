@@ -10,6 +10,10 @@ bool preparePelmoraTestEnvironment();
 // The private root folder made for this process.
 QString testRootFolder();
 
+struct Services;
+// The scripted prompter, a real option store, the system clock and the desktop's browser.
+const Services &testServices();
+
 #define PELMORA_TEST_MAIN(TestObject)                                   \
     int main(int argc, char *argv[])                                     \
     {                                                                    \

@@ -4,9 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <new>
-#include <system_error>
 
 bool fileExists(const QString &path)
 {
@@ -47,15 +44,6 @@ QString cutAtNull(const QString &text)
 QString errorReport(const QString &prefix, int number, const QString &description)
 {
     return prefix + QString::number(number) + QLatin1Char('\n') + description;
-}
-
-QString errorReport(const QString &prefix, const std::exception &error)
-{
-    if (const auto *sys = dynamic_cast<const std::system_error *>(&error))
-        return errorReport(prefix, sys->code().value(), QString::fromLocal8Bit(sys->what()));
-    if (dynamic_cast<const std::bad_alloc *>(&error))
-        return errorReport(prefix, ENOMEM, QStringLiteral("Out of memory"));
-    return errorReport(prefix, 0, QString::fromLocal8Bit(error.what()));
 }
 
 double leadingNumber(const QString &text)

@@ -8,7 +8,7 @@
 // The one seam through which the program talks to the user: message boxes,
 // Yes/No questions, one-line prompts and the Open/Save dialogs. The program
 // installs the Qt implementation; tests install a scripted one that records
-// every call and answers from a prepared list.
+// every call and answers from a prepared list. It reaches the program through Services.
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Information, Exclamation, Question, Critical };
@@ -44,15 +44,18 @@ public:
     virtual ~Prompter() = default;
 
     // title is shown as given; callers pass the program title where a Part says so.
+    // detail: the reason behind a failure, offered as the box's detail text; "" for none.
     virtual MsgAnswer message(const QString &title, const QString &text,
                               MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
-                              bool topmost = false) = 0;
+                              bool topmost = false, const QString &detail = QString()) = 0;
+    // A failure message with its reason as detail text.
+    MsgAnswer failure(const QString &title, const QString &text, const QString &reason,
+                      MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None)
+    {
+        return message(title, text, buttons, icon, false, reason);
+    }
     // nullopt when the user cancels.
     virtual std::optional<QString> input(const InputRequest &request) = 0;
     // The chosen path, or nullopt when the dialog was cancelled.
     virtual std::optional<QString> chooseFile(const FileDialogRequest &request) = 0;
 };
-
-// The program-wide prompter. Defaults to none: the UI layer installs the Qt one at start-up.
-Prompter &prompter();
-void setPrompter(Prompter *p);

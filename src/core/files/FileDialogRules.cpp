@@ -1,5 +1,9 @@
 #include "core/files/FileDialogRules.h"
 
+#include "core/common/Helpers.h"
+
+#include <QFileInfo>
+
 namespace FileDialogRules {
 
 QList<FileFilter> documentFilter()
@@ -85,3 +89,32 @@ QString safeDownloadName(const QString &remoteName)
 }
 
 } // namespace FileDialogRules
+
+bool FileDialogRules::mayReplaceTrimmed(Prompter &prompter, const QString &chosen, const QString &name,
+                                        const QString &title)
+{
+    const QFileInfo info(name);
+    if (name.isEmpty() || name == cutAtNull(chosen) || !info.exists() || info.isDir())
+        return true;
+    return prompter.message(title, fileNameOf(name) + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                            MsgButtons::YesNo, MsgIcon::Exclamation)
+        == MsgAnswer::Yes;
+}
+
+QString FileDialogRules::chooseDownloadTarget(Prompter &prompter, const QString &fileName)
+{
+    FileDialogRequest request;
+    request.forSave = true;
+    request.title = QStringLiteral("Save File As...");
+    request.filters = downloadFilter();
+    request.firstFilter = 2;
+    // A server's name is only offered as a name: never a path of its own.
+    request.fileName = safeDownloadName(fileName);
+    request.folder = QStringLiteral("/");
+    request.confirmOverwrite = true;
+    const std::optional<QString> chosen = prompter.chooseFile(request);
+    if (!chosen)
+        return QString();
+    const QString name = cutAtNull(*chosen).trimmed();
+    return mayReplaceTrimmed(prompter, *chosen, name, request.title) ? name : QString();
+}

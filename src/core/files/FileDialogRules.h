@@ -30,4 +30,12 @@ QString startFolder(const QString &path, const QString &title, const QString &te
 // without control characters; "" for "." and "..".
 QString safeDownloadName(const QString &remoteName);
 
+// After a Save As dialog: the dialog asked about the name as typed (chosen); the blanks
+// cut off since (name) can make it another file, which is replaced only after the same
+// question. True when name may be written.
+bool mayReplaceTrimmed(Prompter &prompter, const QString &chosen, const QString &name, const QString &title);
+
+// The Save As dialog of a download: the chosen local path, "" when cancelled.
+QString chooseDownloadTarget(Prompter &prompter, const QString &fileName);
+
 } // namespace FileDialogRules

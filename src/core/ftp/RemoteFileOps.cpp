@@ -1,34 +1,47 @@
 #include "core/ftp/RemoteFileOps.h"
 
 #include "core/common/Helpers.h"
+#include "core/common/Logging.h"
 #include "core/common/Prompter.h"
 #include "core/ftp/FtpClient.h"
 #include "core/ftp/RemotePath.h"
 #include "core/ftp/Uploads.h"
 
+#include <QCoreApplication>
+
 #include <exception>
 
 namespace {
 
-const QString kProgramTitle = QStringLiteral("Pelmora");
+
 const QString kCrLf = QStringLiteral("\r\n");
 
-void say(const QString &title, const QString &text, MsgIcon icon = MsgIcon::None)
+// Texts shown to the user, in the source language.
+QString tr(const char *text)
 {
-    prompter().message(title, text, MsgButtons::Ok, icon);
+    return QCoreApplication::translate("RemoteFileOps", text);
 }
 
-bool confirm(const QString &title, const QString &text)
+// reason: why a failure happened (the server's answer), offered as detail text.
+void say(Prompter &prompter, const QString &title, const QString &text, MsgIcon icon = MsgIcon::None,
+         const QString &reason = QString())
 {
-    return prompter().message(title, text, MsgButtons::YesNo, MsgIcon::None) == MsgAnswer::Yes;
+    if (!reason.isEmpty())
+        qCWarning(lcFtp) << title << text << reason;
+    prompter.message(title, text, MsgButtons::Ok, icon, false, reason);
 }
 
-QString ask(const QString &title, const QString &prompt)
+bool confirm(Prompter &prompter, const QString &title, const QString &text)
+{
+    return prompter.message(title, text, MsgButtons::YesNo, MsgIcon::None) == MsgAnswer::Yes;
+}
+
+QString ask(Prompter &prompter, const QString &title, const QString &prompt)
 {
     InputRequest request;
     request.title = title;
     request.prompt = prompt;
-    return prompter().input(request).value_or(QString());
+    return prompter.input(request).value_or(QString());
 }
 
 // Restores the normal pointer on every way out.
@@ -61,9 +74,16 @@ QString downloadSeedName(const QString &entry)
     return fileNameOf(entry);
 }
 
-RemoteFileOps::RemoteFileOps(RemoteFolderView &browser)
+RemoteFileOps::RemoteFileOps(RemoteFolderView &browser, Prompter &prompter)
     : m_browser(browser)
+    , m_prompter(prompter)
 {
+}
+
+QString RemoteFileOps::failureReason() const
+{
+    const FtpClient *client = m_browser.connection();
+    return client ? client->lastError() : tr("There is no connection.");
 }
 
 QString RemoteFileOps::fullPath(const QString &entry) const
@@ -93,7 +113,7 @@ bool RemoteFileOps::lookup(const QString &entry, FtpFindData *record)
             }
         }
     }
-    say(kProgramTitle, QStringLiteral("Could not retrieve requested information."));
+    say(m_prompter, programTitle(), tr("Could not retrieve requested information."), MsgIcon::None, failureReason());
     return false;
 }
 
@@ -104,8 +124,8 @@ void RemoteFileOps::checkFileSize(const QString &entry)
         return;
     // The listing's low 32 bits, read as a signed number.
     const qint32 size = static_cast<qint32>(record.sizeLow);
-    say(QStringLiteral("SIZE of ") + entry + QStringLiteral(" is:"),
-        QStringLiteral("Approximately ") + QString::number(size) + QStringLiteral(" Bytes"));
+    say(m_prompter, tr("SIZE of ") + entry + tr(" is:"),
+        tr("Approximately ") + QString::number(size) + tr(" Bytes"));
 }
 
 void RemoteFileOps::download(const QString &entry)
@@ -129,11 +149,11 @@ void RemoteFileOps::download(const QString &entry)
         ok = client && client->getFile(fullPath(entry), local, type);
     }
     if (ok)
-        say(QStringLiteral("TASK COMPLETE"), QStringLiteral("Download of ") + entry + QStringLiteral(" is complete."),
+        say(m_prompter, tr("TASK COMPLETE"), tr("Download of ") + entry + tr(" is complete."),
             MsgIcon::Information);
     else
-        say(QStringLiteral("TASK FAILED"), QStringLiteral("Download of ") + entry + QStringLiteral(" failed."),
-            MsgIcon::Exclamation);
+        say(m_prompter, tr("TASK FAILED"), tr("Download of ") + entry + tr(" failed."),
+            MsgIcon::Exclamation, failureReason());
     m_browser.setPathText(m_browser.currentDir());
 }
 
@@ -142,16 +162,16 @@ void RemoteFileOps::renameFile(const QString &entry)
     FtpFindData record;
     if (!lookup(entry, &record))
         return;
-    const QString name = ask(QStringLiteral("FILENAME CHANGE"), QStringLiteral("Enter new file name below"));
+    const QString name = ask(m_prompter, tr("FILENAME CHANGE"), tr("Enter new file name below"));
     if (name.isEmpty())
         return;
     FtpClient *client = m_browser.connection();
     if (!client || !client->renameFile(fullPath(entry), resolve(name))) {
-        say(QStringLiteral("NET GLITCH"), QStringLiteral("Unable to rename file..."), MsgIcon::Exclamation);
+        say(m_prompter, tr("NET GLITCH"), tr("Unable to rename file..."), MsgIcon::Exclamation, failureReason());
         return;
     }
     m_browser.listRemote();
-    say(QStringLiteral("CONFIRMATION"), QStringLiteral("File has been Renamed"));
+    say(m_prompter, tr("CONFIRMATION"), tr("File has been Renamed"));
 }
 
 void RemoteFileOps::deleteFile(const QString &entry)
@@ -159,124 +179,103 @@ void RemoteFileOps::deleteFile(const QString &entry)
     FtpFindData record;
     if (!lookup(entry, &record))
         return;
-    if (!confirm(QStringLiteral("DELETION CONFIRMATION"),
-                 QStringLiteral("Are you sure you want to delete ") + entry + QStringLiteral(" ?")))
+    if (!confirm(m_prompter, tr("DELETION CONFIRMATION"),
+                 tr("Are you sure you want to delete ") + entry + QStringLiteral(" ?")))
         return;
     FtpClient *client = m_browser.connection();
     const bool ok = client && client->deleteFile(fullPath(entry));
     if (!ok)
-        say(QStringLiteral("FAILED TO DELETE"), QStringLiteral("Could not delete file"), MsgIcon::Exclamation);
+        say(m_prompter, tr("FAILED TO DELETE"), tr("Could not delete file"), MsgIcon::Exclamation, failureReason());
     m_browser.listRemote();
     if (ok)
-        say(QStringLiteral("DELETION CONFIRMATION"),
-            QStringLiteral("The File [ ") + entry + QStringLiteral(" ] was Deleted."));
+        say(m_prompter, tr("DELETION CONFIRMATION"),
+            tr("The File [ ") + entry + tr(" ] was Deleted."));
 }
 
 void RemoteFileOps::deleteDirectory(const QString &entry)
 {
     const QString path = fullPath(entry);
-    auto difficulty = [&] {
-        say(QStringLiteral("DELETE DIFFICULTY"), QStringLiteral("There was a problem deleting ") + path + QStringLiteral("."),
-            MsgIcon::Exclamation);
-    };
-    if (!confirm(QStringLiteral("DELETION CONFIRMATION"),
-                 QStringLiteral("Are you sure you want to delete the folder") + kCrLf + kCrLf + path + QStringLiteral(" ?")))
+    if (!confirm(m_prompter, tr("DELETION CONFIRMATION"),
+                 tr("Are you sure you want to delete the folder") + kCrLf + kCrLf + path + QStringLiteral(" ?")))
         return;
     bool ok = false;
-    try {
-        m_browser.setPathText(QStringLiteral("PROCESSING REQUEST..."));
-        FtpClient *client = m_browser.connection();
-        ok = client && client->removeDirectory(path);
-    } catch (const std::exception &) {
-        difficulty();
-    }
+    m_browser.setPathText(QStringLiteral("PROCESSING REQUEST..."));
+    FtpClient *client = m_browser.connection();
+    ok = client && client->removeDirectory(path);
     if (ok) {
-        try {
-            m_browser.listRemote();
-        } catch (const std::exception &) {
-            difficulty();
-        }
-        say(QStringLiteral("DELETION CONFIRMATION"),
-            QStringLiteral("The Directory:") + kCrLf + kCrLf + QStringLiteral("[ ") + path + QStringLiteral(" ]") + kCrLf
-                + kCrLf + QStringLiteral("was successfully Deleted."));
+        m_browser.listRemote();
+        say(m_prompter, tr("DELETION CONFIRMATION"),
+            tr("The Directory:") + kCrLf + kCrLf + QStringLiteral("[ ") + path + QStringLiteral(" ]") + kCrLf
+                + kCrLf + tr("was successfully Deleted."));
         return;
     }
-    say(QStringLiteral("FAILED TO DELETE"),
-        QStringLiteral("Could not delete file") + kCrLf + kCrLf
-            + QStringLiteral("A directory must be not contain any files in order to delete...") + kCrLf
-            + QStringLiteral("Are you sure this folder is empty?"),
-        MsgIcon::Exclamation);
+    say(m_prompter, tr("FAILED TO DELETE"),
+        tr("Could not delete file") + kCrLf + kCrLf
+            + tr("A directory must be not contain any files in order to delete...") + kCrLf
+            + tr("Are you sure this folder is empty?"),
+        MsgIcon::Exclamation, failureReason());
     m_browser.setPathText(m_browser.currentDir());
 }
 
 void RemoteFileOps::createDirectory()
 {
-    const QString name = ask(QStringLiteral("NEW FOLDER"), QStringLiteral("Enter a name for the New Directory"));
+    const QString name = ask(m_prompter, tr("NEW FOLDER"), tr("Enter a name for the New Directory"));
     if (name.isEmpty())
         return;
     FtpClient *client = m_browser.connection();
     if (!client || !client->createDirectory(resolve(name))) {
-        say(QStringLiteral("DIRECTORY NOT MADE"), QStringLiteral("Could not create the Directory."), MsgIcon::Exclamation);
+        say(m_prompter, tr("DIRECTORY NOT MADE"), tr("Could not create the Directory."), MsgIcon::Exclamation, failureReason());
         return;
     }
     m_browser.listRemote();
-    say(QStringLiteral("CONFIRMATION"), QStringLiteral("New Directory [ ") + name + QStringLiteral(" ] successfully created."));
+    say(m_prompter, tr("CONFIRMATION"), tr("New Directory [ ") + name + tr(" ] successfully created."));
 }
 
 void RemoteFileOps::uploadCurrentDocument(bool docsOpen, const QString &path)
 {
     if (!docsOpen) {
-        say(QStringLiteral("NO FILE OPEN"), QStringLiteral("No file is currently open."), MsgIcon::Information);
+        say(m_prompter, tr("NO FILE OPEN"), tr("No file is currently open."), MsgIcon::Information);
         return;
     }
     if (!fileExists(path)) {
-        say(QStringLiteral("PRECAUTION"), QStringLiteral("The Current page SHOULD BE SAVED before uploading."));
+        say(m_prompter, tr("PRECAUTION"), tr("The Current page SHOULD BE SAVED before uploading."));
         return;
     }
-    try {
-        const QString remote = remotePath(m_browser.currentDir(), fileNameOf(path));
-        SafeStoreResult result;
-        {
-            BusyPointer busy(m_browser);
-            m_browser.setPathText(QStringLiteral("Uploading....."));
-            m_browser.letPaint();
-            // The saved file goes up, always as text, whatever the Transfer Mode says.
-            if (FtpClient *client = m_browser.connection())
-                result = storeFileSafely(*client, path, remote, TransferType::Ascii);
-        }
+    const QString remote = remotePath(m_browser.currentDir(), fileNameOf(path));
+    SafeStoreResult result;
+    {
+        BusyPointer busy(m_browser);
+        m_browser.setPathText(QStringLiteral("Uploading....."));
         m_browser.letPaint();
-        if (result.stored) {
-            m_browser.listRemote();
-            say(kProgramTitle, QStringLiteral("Upload Complete"));
-            return;
-        }
-        m_browser.setPathText(m_browser.currentDir());
-        QString text = QStringLiteral("Unable to upload the current file.");
-        if (!result.leftOnServer.isEmpty())
-            text += leftOnServerNote(result.leftOnServer);
-        say(QStringLiteral("UPLOAD FAILURE"), text, MsgIcon::Exclamation);
-    } catch (const std::exception &) {
-        say(QStringLiteral("ERROR"), QStringLiteral("Error uploading"), MsgIcon::Exclamation);
+        // The saved file goes up, always as text, whatever the Transfer Mode says.
+        if (FtpClient *client = m_browser.connection())
+            result = storeFileSafely(*client, path, remote, TransferType::Ascii);
     }
+    m_browser.letPaint();
+    if (result.stored) {
+        m_browser.listRemote();
+        say(m_prompter, programTitle(), tr("Upload Complete"));
+        return;
+    }
+    m_browser.setPathText(m_browser.currentDir());
+    QString text = QStringLiteral("Unable to upload the current file.");
+    if (!result.leftOnServer.isEmpty())
+        text += leftOnServerNote(result.leftOnServer);
+    say(m_prompter, tr("UPLOAD FAILURE"), text, MsgIcon::Exclamation, failureReason());
 }
 
 bool RemoteFileOps::uploadOneFile(const QString &path)
 {
     bool stored = false;
     m_lastLeftOnServer.clear();
-    try {
-        BusyPointer busy(m_browser);
-        m_browser.letPaint();
-        const QString remote = remotePath(m_browser.currentDir(), fileNameOf(path));
-        const TransferType type = transferTypeFor(path, m_browser.transferMode());
-        if (FtpClient *client = m_browser.connection()) {
-            const SafeStoreResult result = storeFileSafely(*client, path, remote, type);
-            stored = result.stored;
-            m_lastLeftOnServer = result.leftOnServer;
-        }
-    } catch (const std::exception &) {
-        say(QStringLiteral("UPLOAD DIFFICULTY"), QStringLiteral("There was a problem uploading ") + path + QStringLiteral("."),
-            MsgIcon::Exclamation);
+    BusyPointer busy(m_browser);
+    m_browser.letPaint();
+    const QString remote = remotePath(m_browser.currentDir(), fileNameOf(path));
+    const TransferType type = transferTypeFor(path, m_browser.transferMode());
+    if (FtpClient *client = m_browser.connection()) {
+        const SafeStoreResult result = storeFileSafely(*client, path, remote, type);
+        stored = result.stored;
+        m_lastLeftOnServer = result.leftOnServer;
     }
     return stored;
 }
@@ -284,30 +283,26 @@ bool RemoteFileOps::uploadOneFile(const QString &path)
 void RemoteFileOps::uploadDropped(const std::optional<QStringList> &paths)
 {
     if (!paths || paths->isEmpty()) {
-        say(QStringLiteral("Pelmora Note:"), QStringLiteral("Unknown Object"), MsgIcon::Information);
+        say(m_prompter, tr("Pelmora Note:"), tr("Unknown Object"), MsgIcon::Information);
         return;
     }
-    try {
-        m_browser.setPathText(QStringLiteral("Uploading....."));
-        m_browser.letPaint();
-        m_browser.setPathText(QStringLiteral("PROCESSING REQUEST..."));
-        bool all = true;
-        for (const QString &path : *paths) {
-            if (uploadOneFile(path))
-                continue;
-            all = false;
-            QString text = QStringLiteral("Upload of ") + path + QStringLiteral(" failed.");
-            if (!m_lastLeftOnServer.isEmpty())
-                text += leftOnServerNote(m_lastLeftOnServer);
-            say(QStringLiteral("UPLOAD FAILURE"), text, MsgIcon::Exclamation);
-        }
-        m_browser.listRemote();
-        if (!all)
-            return;
-        say(kProgramTitle, paths->size() == 1
-                               ? QStringLiteral("Upload of ") + paths->first() + QStringLiteral(" Complete")
-                               : QStringLiteral("Uploading Completed."));
-    } catch (const std::exception &) {
-        say(QStringLiteral("Pelmora Note:"), QStringLiteral("Could not upload files."), MsgIcon::Exclamation);
+    m_browser.setPathText(QStringLiteral("Uploading....."));
+    m_browser.letPaint();
+    m_browser.setPathText(QStringLiteral("PROCESSING REQUEST..."));
+    bool all = true;
+    for (const QString &path : *paths) {
+        if (uploadOneFile(path))
+            continue;
+        all = false;
+        QString text = QStringLiteral("Upload of ") + path + QStringLiteral(" failed.");
+        if (!m_lastLeftOnServer.isEmpty())
+            text += leftOnServerNote(m_lastLeftOnServer);
+        say(m_prompter, tr("UPLOAD FAILURE"), text, MsgIcon::Exclamation, failureReason());
     }
+    m_browser.listRemote();
+    if (!all)
+        return;
+    say(m_prompter, programTitle(), paths->size() == 1
+                           ? tr("Upload of ") + paths->first() + tr(" Complete")
+                           : tr("Uploading Completed."));
 }

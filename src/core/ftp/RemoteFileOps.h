@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+class Prompter;
+
 
 // What the remote file commands need of the FTP browser window.
 class RemoteFolderView
@@ -33,7 +35,7 @@ public:
 class RemoteFileOps
 {
 public:
-    explicit RemoteFileOps(RemoteFolderView &browser);
+    RemoteFileOps(RemoteFolderView &browser, Prompter &prompter);
 
     // File pop-up, on a listed entry (a name in the current directory).
     void checkFileSize(const QString &entry);
@@ -58,7 +60,11 @@ private:
     QString fullPath(const QString &entry) const;
     QString resolve(const QString &name) const;
 
+    // Why the last operation of the connection failed, as its client tells.
+    QString failureReason() const;
+
     RemoteFolderView &m_browser;
+    Prompter &m_prompter;
     QString m_lastLeftOnServer;
 };
 

@@ -3,8 +3,6 @@
 #include "core/files/AppSettings.h"
 #include "core/ftp/Scrambler.h"
 
-int siteIndex = 0;
-
 namespace SiteList {
 
 bool isEmpty()

@@ -52,6 +52,3 @@ struct MenuState
 std::optional<MenuState> menuState();
 
 } // namespace SiteList
-
-// The position of the site the remote browser opens; set by callers just before they open it.
-extern int siteIndex;

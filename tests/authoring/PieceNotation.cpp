@@ -1,4 +1,4 @@
-#include "SpecNotation.h"
+#include "PieceNotation.h"
 
 #include <QtTest>
 

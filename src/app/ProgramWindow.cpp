@@ -1,0 +1,174 @@
+#include "app/ProgramWindow.h"
+
+#include "authoring/FindReplaceCommands.h"
+#include "authoring/TagCommands.h"
+#include "core/common/Helpers.h"
+#include "core/common/Prompter.h"
+#include "editing/EditCommands.h"
+#include "editing/PreviewCommands.h"
+#include "files/FileCommands.h"
+#include "files/OptionCommands.h"
+#include "files/RecentFilesMenu.h"
+#include "files/TemplateCommands.h"
+#include "ftp/SiteCommands.h"
+#include "ftp/UploadCommands.h"
+#include "services/ServiceCommands.h"
+#include "shell/Actions.h"
+#include "shell/PageEditor.h"
+#include "shell/PageFiles.h"
+#include "shell/PageWindow.h"
+#include "shell/ToolStrip.h"
+#include "shell/Workspace.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+
+ProgramWindow::ProgramWindow(const Services &services)
+    : MainWindow(services)
+{
+    Workspace &ws = workspace();
+    m_recentFiles = new RecentFilesMenu(ws, this);
+    m_fileCommands = new FileCommands(ws, *m_recentFiles, this);
+    m_editCommands = new EditCommands(ws, this);
+    m_previewCommands = new PreviewCommands(ws, this);
+    m_templateCommands = new TemplateCommands(ws, this);
+    m_optionCommands = new OptionCommands(ws, this);
+    m_tagCommands = new TagCommands(ws, *menu(QStringLiteral("mnuTags")), *menu(QStringLiteral("mnuScripts")), this);
+    m_findReplace = new FindReplaceCommands(ws, this);
+    m_siteCommands = new SiteCommands(ws, this);
+    m_uploadCommands = new UploadCommands(ws, *m_siteCommands, this);
+    m_serviceCommands = new ServiceCommands(ws, this);
+
+    buildMenus();
+    bindToolStrip();
+    connect(&ws, &Workspace::documentsAvailable, this, &ProgramWindow::setDocumentActionsEnabled);
+}
+
+void ProgramWindow::buildMenus()
+{
+    const auto place = [this](QMenu *menu, const QList<const char *> &names) {
+        for (const char *name : names)
+            menu->addAction(action(QString::fromLatin1(name)));
+    };
+    const auto separator = [this](QMenu *menu, const char *name) {
+        menu->addAction(Actions::separator(this, QString::fromLatin1(name)));
+    };
+
+    QMenu *file = menu(QStringLiteral("mnuFile"));
+    place(file, {"mnuFileNew", "mnuFileOpen", "mnuFileClose"});
+    separator(file, "mnuFileSep1");
+    place(file, {"mnuFileSave", "mnuFileSaveAs", "mnuFilePrint"});
+    separator(file, "mnuFileSep2");
+    file->addActions(m_recentFiles->recentFileActions());
+    separator(file, "mnuFileSep3");
+    place(file, {"mnuFileExit"});
+
+    QMenu *current = menu(QStringLiteral("mnuCurrent"));
+    connect(current, &QMenu::aboutToShow, m_editCommands, [this, current] { m_editCommands->fillCurrentMenu(*current); });
+
+    QMenu *edit = menu(QStringLiteral("mnuEdit"));
+    place(edit, {"mnuEditCut", "mnuEditCopy", "mnuEditPaste"});
+    separator(edit, "mnuEditSep1");
+    place(edit, {"mnuEditAll", "mnuEditClear"});
+    separator(edit, "mnuEditSep2");
+    place(edit, {"mnuEditUndo"});
+    connect(edit, &QMenu::aboutToShow, m_editCommands, &EditCommands::refreshEditActions);
+    connect(toolStrip(), &ToolStrip::stripHovered, m_editCommands, &EditCommands::refreshEditActions);
+
+    menu(QStringLiteral("mnuWindow"))->addActions(m_editCommands->windowStateActions());
+
+    QMenu *upload = menu(QStringLiteral("mnuUpload"));
+    place(upload, {"mnuUploadFile"});
+    separator(upload, "mnuUploadSep1");
+    upload->addActions(m_siteCommands->siteActions());
+    separator(upload, "mnuUploadSep2");
+    place(upload, {"mnuUploadSite"});
+
+    QMenu *options = menu(QStringLiteral("mnuOpt"));
+    const auto submenu = [this, options](const char *name, const QString &caption, const QList<QAction *> &items) {
+        QMenu *m = Actions::menu(this, QString::fromLatin1(name), caption);
+        m->addActions(items);
+        options->addMenu(m);
+    };
+    submenu("mnuOptDefOpen", tr("Default File Open"), m_optionCommands->defaultOpenActions());
+    submenu("mnuOptDefSave", tr("Default File Save"), m_optionCommands->defaultSaveActions());
+    separator(options, "mnuOptsSep1");
+    submenu("mnuOptsTemp", tr("Templates"), m_templateCommands->menuActions());
+    separator(options, "mnuOptsSep2");
+    submenu("mnuOptTabs", tr("Tab Length"), m_optionCommands->tabLengthActions());
+    place(options, {"mnuOptWW", "mnuOptFont"});
+
+    place(menu(QStringLiteral("mnuHelp")), {"mnuHelpCont", "mnuHelpAbout", "mnuHelpOnline"});
+
+    // Every item carries an accessible name: its caption.
+    Actions::nameForAccessibility(this);
+}
+
+void ProgramWindow::bindToolStrip()
+{
+    const char *const buttons[] = {
+        "mnuFileNew", "mnuFileOpen", "mnuFileClose", "mnuFileSave", "mnuFileSaveAs",
+        "mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuEditUndo",
+        "toolFind", "toolReplace", "toolReset", "toolPreview",
+        "toolSpelling", "mnuFilePrint", "toolColor", "mnuHelpCont",
+    };
+    for (int i = 0; i < int(std::size(buttons)); ++i)
+        setToolAction(i, action(QString::fromLatin1(buttons[i])));
+}
+
+void ProgramWindow::setDocumentActionsEnabled(bool enable)
+{
+    for (const char *name : {"mnuEdit", "mnuTags", "mnuScripts", "mnuCurrent"})
+        menu(QString::fromLatin1(name))->menuAction()->setEnabled(enable);
+    // Tool strip buttons 2 to 15 and the File items that need a page.
+    for (const char *name : {"mnuFileClose", "mnuFileSave", "mnuFileSaveAs", "mnuFilePrint", "mnuEditCut",
+                             "mnuEditCopy", "mnuEditPaste", "mnuEditUndo", "toolFind", "toolReplace", "toolReset",
+                             "toolPreview", "toolSpelling", "toolColor"})
+        action(QString::fromLatin1(name))->setEnabled(enable);
+    if (!enable)
+        lineLabel()->setText(tr("No File Open"));
+}
+
+void ProgramWindow::startup(const QString &commandLine)
+{
+    Workspace &ws = workspace();
+    ws.setTempPath(tempFolder());
+    toolStrip()->hover(100);
+    move(180 / 15, 160 / 15);
+    m_siteCommands->loadSiteMenu();
+    m_templateCommands->loadTemplateList();
+    if (commandLine.isEmpty() || !fileExists(commandLine)) {
+        m_fileCommands->newDocument();
+        m_recentFiles->loadRecentFiles();
+        return;
+    }
+    // Kept absolute, as every other page path is.
+    const QString path = QFileInfo(commandLine).absoluteFilePath();
+    PageWindow *page = ws.addPage();
+    QString reason;
+    if (!PageFiles::load(*page, path, &reason)) {
+        // The page stays, empty and without a path; the recent files are not loaded.
+        page->show();
+        page->setModified(false);
+        workspace().prompter().failure(tr("Pelmora Note:"), tr("Unable to open File"), reason);
+        return;
+    }
+    page->setFilePath(path);
+    page->setWindowTitle(fileNameOf(path));
+    page->show();
+    page->editor()->setFocus();
+    page->setModified(false);
+    ws.showLineNumber(1);
+    m_recentFiles->startupWithFile(path);
+}
+
+void ProgramWindow::startupFailed()
+{
+    workspace().prompter().message(tr("WARNING"),
+                       tr("There was a loading error, likely due to an incompatible filetype.\n\n"
+                                      "                       Pelmora will open without it."));
+    workspace().dropAllPages();
+    m_recentFiles->loadRecentFiles();
+}

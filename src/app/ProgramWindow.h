@@ -1,0 +1,62 @@
+#pragma once
+
+#include "shell/MainWindow.h"
+
+class EditCommands;
+class FileCommands;
+class FindReplaceCommands;
+class OptionCommands;
+class PreviewCommands;
+class RecentFilesMenu;
+class ServiceCommands;
+class SiteCommands;
+class TagCommands;
+class TemplateCommands;
+class UploadCommands;
+
+// The main window with every command family wired in: the families are built on the
+// window's workspace, their actions are placed in its menus and tool strip, and the
+// document-dependent commands are enabled here, in one place.
+class ProgramWindow : public MainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit ProgramWindow(const Services &services);
+
+    // Runs the start-up sequence with the program's command line (the arguments joined by blanks).
+    void startup(const QString &commandLine);
+    // The start-up failure path: the warning, no page, document commands off, recent files loaded.
+    void startupFailed();
+
+    // Enables or disables every command that needs an open page.
+    void setDocumentActionsEnabled(bool enable);
+
+    FileCommands *fileCommands() const { return m_fileCommands; }
+    RecentFilesMenu *recentFiles() const { return m_recentFiles; }
+    EditCommands *editCommands() const { return m_editCommands; }
+    PreviewCommands *previewCommands() const { return m_previewCommands; }
+    TemplateCommands *templateCommands() const { return m_templateCommands; }
+    OptionCommands *optionCommands() const { return m_optionCommands; }
+    TagCommands *tagCommands() const { return m_tagCommands; }
+    FindReplaceCommands *findReplace() const { return m_findReplace; }
+    SiteCommands *siteCommands() const { return m_siteCommands; }
+    UploadCommands *uploadCommands() const { return m_uploadCommands; }
+    ServiceCommands *serviceCommands() const { return m_serviceCommands; }
+
+private:
+    void buildMenus();
+    void bindToolStrip();
+
+    FileCommands *m_fileCommands = nullptr;
+    RecentFilesMenu *m_recentFiles = nullptr;
+    EditCommands *m_editCommands = nullptr;
+    PreviewCommands *m_previewCommands = nullptr;
+    TemplateCommands *m_templateCommands = nullptr;
+    OptionCommands *m_optionCommands = nullptr;
+    TagCommands *m_tagCommands = nullptr;
+    FindReplaceCommands *m_findReplace = nullptr;
+    SiteCommands *m_siteCommands = nullptr;
+    UploadCommands *m_uploadCommands = nullptr;
+    ServiceCommands *m_serviceCommands = nullptr;
+};

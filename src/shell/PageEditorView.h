@@ -1,0 +1,40 @@
+#pragma once
+
+// Private to the page editor: only PageEditor's own sources in this folder include this
+// header. Everything else works through PageEditor, which never shows the engine.
+#include <Qsci/qsciscintilla.h>
+
+class QMimeData;
+
+// The engine widget of one page: the focusable text control (`txtPad`) that users, tests and
+// assistive tools reach. It hands keys, clicks and drops to its PageEditor and keeps the
+// page's changed flag; the editing members live in PageEditor.
+class PageEditorView : public QsciScintilla
+{
+    Q_OBJECT
+    Q_PROPERTY(bool DataChanged READ dataChanged WRITE setDataChanged)
+
+public:
+    explicit PageEditorView(QWidget *parent = nullptr);
+
+    // Set by every change of the text, cleared when the page is saved.
+    bool dataChanged() const { return m_dataChanged; }
+    void setDataChanged(bool changed) { m_dataChanged = changed; }
+
+signals:
+    void keyDown(QKeyEvent *event, bool *consumed);
+    void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &globalPos);
+    void dropped(const QMimeData *data);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
+
+private:
+    bool m_dataChanged = false;
+};

@@ -1,0 +1,100 @@
+#include "shell/Workspace.h"
+
+#include "core/common/Helpers.h"
+#include "shell/PageWindow.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+Workspace::Workspace(const Services &services, QMdiArea &area, QWidget &window, QLabel &lineLabel,
+                     QLabel &statusLabel)
+    : QObject(&window)
+    , m_services(services)
+    , m_area(area)
+    , m_window(window)
+    , m_lineLabel(lineLabel)
+    , m_statusLabel(statusLabel)
+{
+    connect(&m_area, &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow *w) { emit activePageChanged(qobject_cast<PageWindow *>(w)); });
+}
+
+PageWindow *Workspace::activePage() const
+{
+    if (QMdiSubWindow *w = m_area.currentSubWindow())
+        return qobject_cast<PageWindow *>(w);
+    if (QMdiSubWindow *w = m_area.activeSubWindow())
+        return qobject_cast<PageWindow *>(w);
+    return nullptr;
+}
+
+QList<PageWindow *> Workspace::pages() const
+{
+    QList<PageWindow *> out;
+    for (QMdiSubWindow *w : m_area.subWindowList(QMdiArea::CreationOrder))
+        if (auto *page = qobject_cast<PageWindow *>(w))
+            out.append(page);
+    return out;
+}
+
+bool Workspace::isFileOpen(const QString &path) const
+{
+    for (const PageWindow *page : pages())
+        if (page->filePath() == path)
+            return true;
+    return false;
+}
+
+PageWindow *Workspace::addPage()
+{
+    auto *page = new PageWindow(*this);
+    // The first page makes the document commands available.
+    if (!m_hasPages) {
+        m_hasPages = true;
+        emit documentsAvailable(true);
+    }
+    m_area.addSubWindow(page);
+    emit pageAdded(page);
+    return page;
+}
+
+void Workspace::activatePage(PageWindow *page)
+{
+    m_area.setActiveSubWindow(page);
+}
+
+QString Workspace::tempPath()
+{
+    if (m_tempPath.isEmpty())
+        m_tempPath = tempFolder();
+    return m_tempPath;
+}
+
+void Workspace::showLineNumber(int line)
+{
+    m_lineLabel.setText(tr("Current Line No: ") + QString::number(line));
+}
+
+void Workspace::showStatus(const QString &text)
+{
+    m_statusLabel.setText(text);
+}
+
+void Workspace::pageClosing(PageWindow *)
+{
+    if (pages().size() < 2) {
+        m_hasPages = false;
+        emit documentsAvailable(false);
+    }
+}
+
+void Workspace::dropAllPages()
+{
+    for (PageWindow *page : pages()) {
+        page->setModified(false);
+        delete page;
+    }
+    m_hasPages = false;
+    emit documentsAvailable(false);
+}

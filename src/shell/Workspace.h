@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "core/common/Services.h"
+
+class PageWindow;
+class QLabel;
+class QMdiArea;
+class QMimeData;
+class QPoint;
+class QWidget;
+
+// What a command family sees of the main window: the pages, the active one, the temp
+// folder new pages live in, and the two status labels. Requests a page cannot answer
+// itself (its pop-up menu, a drop, Reset, Save As on close) go out as signals that the
+// owning family answers.
+class Workspace : public QObject
+{
+    Q_OBJECT
+
+public:
+    Workspace(const Services &services, QMdiArea &area, QWidget &window, QLabel &lineLabel, QLabel &statusLabel);
+
+    // The user, the option store, the clock and the browser.
+    const Services &services() const { return m_services; }
+    Prompter &prompter() const { return m_services.prompter; }
+    EditorSettings &settings() const { return m_services.settings; }
+
+    // The frame's current page, or nullptr.
+    PageWindow *activePage() const;
+    // Every page, oldest first.
+    QList<PageWindow *> pages() const;
+    // True from the first page's load until the last one is about to close.
+    bool hasPages() const { return m_hasPages; }
+    // True when a page's path equals path exactly.
+    bool isFileOpen(const QString &path) const;
+
+    // A new, empty page in the page area (not yet shown).
+    PageWindow *addPage();
+    void activatePage(PageWindow *page);
+    // The main window: parent and anchor of dialogs.
+    QWidget &window() const { return m_window; }
+
+    // The temp folder with a trailing "/", found once.
+    QString tempPath();
+    void setTempPath(const QString &path) { m_tempPath = path; }
+    // The number of the next untitled page.
+    int nextUntitledNumber() { return ++m_untitledCount; }
+    int untitledCount() const { return m_untitledCount; }
+
+    // "Current Line No: " + line.
+    void showLineNumber(int line);
+    // The last file action, in the status strip.
+    void showStatus(const QString &text);
+
+    // Asks for the enabled commands to be worked out again for the active page.
+    void refreshCommandStates() { emit commandStatesChanged(); }
+
+    // Called by the page that is about to close for good, and by the start-up failure path.
+    void pageClosing(PageWindow *page);
+    void dropAllPages();
+
+signals:
+    void activePageChanged(PageWindow *page);
+    void pageAdded(PageWindow *page);
+    // The first page arrived (true) or the last one is about to close (false).
+    void documentsAvailable(bool available);
+    void commandStatesChanged();
+
+    // Requests from a page.
+    void tagsMenuRequested(const QPoint &globalPos);
+    void colorChartRequested();
+    void dropReceived(PageWindow *page, const QMimeData *data);
+    void revertRequested(PageWindow *page);
+    void saveAsRequested(PageWindow *page);
+    // A page's close ran to its end; dialogs that act on pages go with it.
+    void pageCloseCompleted(PageWindow *page);
+
+private:
+    Services m_services;
+    QMdiArea &m_area;
+    QWidget &m_window;
+    QLabel &m_lineLabel;
+    QLabel &m_statusLabel;
+    QString m_tempPath;
+    int m_untitledCount = 0;
+    bool m_hasPages = false;
+};
