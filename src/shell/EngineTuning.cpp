@@ -22,7 +22,6 @@ void tuneEngine(QsciScintilla &engine)
                              emit engine.textChanged();
                      });
     PageAccessible::attach(&engine);
-    // The layouts of the lines on screen are kept, not only the caret's line: moving the caret
-    // or selecting among them does not lay them out again.
-    engine.SendScintilla(Sci::SCI_SETLAYOUTCACHE, Sci::SC_CACHE_PAGE);
+    // The layout cache stays at the caret's line (the engine's default): keeping the page's
+    // lines instead lays a long line out twice when the window first takes its size.
 }
