@@ -9,6 +9,8 @@
 # usage: bench/documents_bench.sh [OUTDIR]         (run by hand; never part of the tests)
 # env:   PEERS="featherpad geany"  RUNS_NOFILE=7 RUNS_1=5 RUNS_10=5 RUNS_50=3  IDLE_CAP_S=15
 #        XDISPLAY=:79  BUILD=build-bench
+#        BASE_BUILD=DIR  a build tree of another Pelmora (say, the previous commit) measured beside
+#                        this one as "pelmora-base", launch for launch
 # Needs: Xvfb, gcc + libx11-dev, x11-utils, dbus-daemon, python3, and the peer editors installed by hand
 #        (apt-get install featherpad geany); they are not dependencies of Pelmora.
 set -u
@@ -20,7 +22,8 @@ PEERS=${PEERS:-"featherpad geany"}
 RUNS_NOFILE=${RUNS_NOFILE:-7}; RUNS_1=${RUNS_1:-5}; RUNS_10=${RUNS_10:-5}; RUNS_50=${RUNS_50:-3}
 IDLE_CAP_S=${IDLE_CAP_S:-15}; XDISPLAY=${XDISPLAY:-:79}; BUILD=${BUILD:-$ROOT/build-bench}
 # Rectangles inside each editor's text area at 1280x1024 (checked on screenshots).
-declare -A RECT=([pelmora]=30,200,450,150 [featherpad]=20,240,600,150 [geany]=250,200,550,200)
+declare -A RECT=([pelmora]=30,200,450,150 [pelmora-base]=30,200,450,150 [featherpad]=20,240,600,150 [geany]=250,200,550,200)
+BASE_BUILD=${BASE_BUILD:-}
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/pelmora-bench.XXXXXX")
 XVFB_PID=; DBUS_PID=
@@ -52,13 +55,17 @@ dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 > "$WOR
 export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$WORK/dbus.txt"); DBUS_PID=$(sed -n 2p "$WORK/dbus.txt")
 export NO_AT_BRIDGE=1 LC_ALL=C.UTF-8
 
-program() { [ "$1" = pelmora ] && echo "$BUILD/src/pelmora" || echo "$1"; }
+program() {
+  case $1 in pelmora) echo "$BUILD/src/pelmora" ;; pelmora-base) echo "$BASE_BUILD/src/pelmora" ;; *) echo "$1" ;; esac
+}
+# the X window class the launch waits for
+windowclass() { [ "$1" = pelmora-base ] && echo pelmora || echo "$1"; }
 homeenv() { echo HOME="$1" XDG_CONFIG_HOME="$1/.config" XDG_CACHE_HOME="$1/.cache" XDG_DATA_HOME="$1/.local/share" \
   XDG_STATE_HOME="$1/.local/state" XDG_RUNTIME_DIR="$1/run"; }
 launch() {   # editor case round file|''
   local ed=$1 case=$2 round=$3 file=$4 h line
   h=$(mktemp -d "$WORK/home.XXXXXX"); cp -a "$WORK/tpl-$ed/." "$h/"
-  local args=(-c "$ed" -T 150 -q 500 -I "$IDLE_CAP_S")
+  local args=(-c "$(windowclass "$ed")" -T 150 -q 500 -I "$IDLE_CAP_S")
   [ -n "$file" ] && args+=(-R "${RECT[$ed]}")
   line=$(env $(homeenv "$h") "$WORK/xlaunchwait" "${args[@]}" -- "$(program "$ed")" ${file:+"$file"} \
       2>>"$WORK/$ed.stderr" | grep '^map_ms=')
@@ -66,13 +73,13 @@ launch() {   # editor case round file|''
   rm -rf "$h"
 }
 
-EDITORS="pelmora $PEERS"
+EDITORS="pelmora${BASE_BUILD:+ pelmora-base} $PEERS"
 : > "$OUTDIR/editors_raw.tsv"
 { echo "# $(date -u +%FT%TZ) $(uname -r) nproc=$(nproc) commit=$(git -C "$ROOT" rev-parse --short HEAD)"
   for ed in $PEERS; do echo "$ed $(dpkg-query -W -f='${Version}' "$ed" 2>/dev/null)"; done; } > "$OUTDIR/env.txt"
 for ed in $EDITORS; do
   mkdir -p "$WORK/tpl-$ed"/{.config,.cache,.local/share,.local/state,run}; chmod 700 "$WORK/tpl-$ed/run"
-  env $(homeenv "$WORK/tpl-$ed") "$WORK/xlaunchwait" -c "$ed" -T 150 -q 500 -I "$IDLE_CAP_S" -- "$(program "$ed")" \
+  env $(homeenv "$WORK/tpl-$ed") "$WORK/xlaunchwait" -c "$(windowclass "$ed")" -T 150 -q 500 -I "$IDLE_CAP_S" -- "$(program "$ed")" \
       2>>"$WORK/$ed.stderr" > /dev/null
   launch "$ed" warm1 0 "$WORK/data/test-1mb.html" > /dev/null
 done
@@ -91,6 +98,8 @@ for s in 1 10 50; do
   f="$WORK/data/test-${s}mb.html"
   env $(homeenv "$WORK/tpl-pelmora") QT_QPA_PLATFORM=offscreen "$BUILD/bench/pelmora_file_bench" "$f" 5 2>/dev/null \
       | sed "s/^/pelmora\t/" >> "$OUTDIR/files_raw.tsv"
+  [ -n "$BASE_BUILD" ] && env $(homeenv "$WORK/tpl-pelmora") QT_QPA_PLATFORM=offscreen "$BASE_BUILD/bench/pelmora_file_bench" "$f" 5 2>/dev/null \
+      | sed "s/^/pelmora-base\t/" >> "$OUTDIR/files_raw.tsv"
   /usr/bin/python3 - "$f" "$WORK/cp.out" >> "$OUTDIR/files_raw.tsv" <<'PY'
 import statistics, subprocess, sys, time
 src, dst = sys.argv[1], sys.argv[2]

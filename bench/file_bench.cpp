@@ -2,10 +2,15 @@
 // FileCommands::openPath (read, decode, into the text control, shown and painted),
 // Save of the unchanged page and Save after one edit. Prints one line per step.
 // usage: QT_QPA_PLATFORM=offscreen pelmora_file_bench FILE [RUNS]
+#include "core/common/BrowserLauncher.h"
+#include "core/common/Clock.h"
 #include "core/common/Prompter.h"
+#include "core/common/Services.h"
+#include "core/files/EditorSettings.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "files/FileCommands.h"
 
 #include <QApplication>
@@ -21,7 +26,7 @@ namespace {
 class LoudPrompter : public Prompter
 {
 public:
-    MsgAnswer message(const QString &title, const QString &text, MsgButtons, MsgIcon, bool) override
+    MsgAnswer message(const QString &title, const QString &text, MsgButtons, MsgIcon, bool, const QString &) override
     {
         std::fprintf(stderr, "message: %s: %s\n", qPrintable(title), qPrintable(text));
         return MsgAnswer::No;
@@ -45,13 +50,16 @@ int main(int argc, char *argv[])
     const QString source = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     LoudPrompter loud;
-    setPrompter(&loud);
+    EditorSettings settings;
+    SystemClock clock;
+    DesktopBrowserLauncher browser;
+    const Services services{loud, settings, clock, browser};
     const QString copy = source + QStringLiteral(".bench-copy");
     std::vector<double> open, saveSame, saveEdited;
     for (int r = 0; r < runs; ++r) {
         QFile::remove(copy);
         QFile::copy(source, copy);
-        MainWindow main;
+        ProgramWindow main(services);
         main.resize(1000, 800);
         main.show();
         QCoreApplication::processEvents();
@@ -77,6 +85,5 @@ int main(int argc, char *argv[])
     std::printf("file=%s bytes=%lld runs=%d open_ms=%.1f save_unchanged_ms=%.1f save_edited_ms=%.1f\n",
                 qPrintable(QFileInfo(source).fileName()), (long long)QFileInfo(source).size(), runs, median(open),
                 median(saveSame), median(saveEdited));
-    setPrompter(nullptr);
     return 0;
 }

@@ -1,9 +1,14 @@
 // Find count and Replace All over a generated 10 MB page, beside sed and plain loops.
 // Run by hand (see bench/README.md); prints the median of several runs in milliseconds.
+#include "core/common/BrowserLauncher.h"
+#include "core/common/Clock.h"
 #include "core/common/Prompter.h"
+#include "core/common/Services.h"
+#include "core/files/EditorSettings.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
-#include "shell/MainWindow.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
 #include "core/authoring/FindEngine.h"
 #include "authoring/FindReplaceCommands.h"
 #include "authoring/FindDialog.h"
@@ -31,7 +36,7 @@ namespace {
 class FailingPrompter : public Prompter
 {
 public:
-    MsgAnswer message(const QString &title, const QString &text, MsgButtons, MsgIcon, bool) override
+    MsgAnswer message(const QString &title, const QString &text, MsgButtons, MsgIcon, bool, const QString &) override
     {
         std::fprintf(stderr, "unexpected message: %s: %s\n", qPrintable(title), qPrintable(text));
         std::exit(1);
@@ -83,7 +88,10 @@ int main(int argc, char *argv[])
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
     QApplication app(argc, argv);
     FailingPrompter prompterStub;
-    setPrompter(&prompterStub);
+    EditorSettings settings;
+    SystemClock clock;
+    DesktopBrowserLauncher browser;
+    const Services services{prompterStub, settings, clock, browser};
 
     const QByteArray bytes = makePage(10 * 1024 * 1024);
     const QString page = QString::fromUtf8(bytes);
@@ -112,8 +120,8 @@ int main(int argc, char *argv[])
         n = FindEngine::countOccurrences(page, find, 0, Qt::CaseInsensitive);
     }));
 
-    MainWindow main;
-    main.tempPath = home.path() + "/";
+    ProgramWindow main(services);
+    main.workspace().setTempPath(home.path() + "/");
     main.show();
     PageWindow *child = main.fileCommands()->newDocument();
     PageEditor *pad = child->editor();
@@ -121,11 +129,11 @@ int main(int argc, char *argv[])
     pad->setSelStart(0);
     main.runToolButton(9);
     FindDialog *fd = main.findReplace()->findDialog();
-    fd->txtFind->setText(find);
+    fd->findField->setText(find);
     row("Find button on the page (text copy, search, count, select)", medianMs(
-        [&] { fd->txtFind->clear(); fd->txtFind->setText(find); pad->setSelStart(0); },
-        [&] { fd->cmdFind->click(); }));
-    if (fd->lblResult->text() != QString::number(matches) + "\noccurrences")
+        [&] { fd->findField->clear(); fd->findField->setText(find); pad->setSelStart(0); },
+        [&] { fd->findButton->click(); }));
+    if (fd->resultLabel->text() != QString::number(matches) + "\noccurrences")
         return 1;
     fd->close();
     QCoreApplication::processEvents();
@@ -177,12 +185,12 @@ int main(int argc, char *argv[])
             pad->clearUndo();
             main.runToolButton(10);
             rd = main.findReplace()->replaceDialog();
-            rd->txtReplace->setText(find);
-            rd->txtReplaceWith->setText(with);
+            rd->replaceField->setText(find);
+            rd->replaceWithField->setText(with);
         },
-        [&] { rd->cmdReplaceAll->click(); }));
+        [&] { rd->replaceAllButton->click(); }));
     if (pad->text() != replaced)
         return 1;
-    std::printf("  (%s)\n", qPrintable(main.statusLabel->text()));
+    std::printf("  (%s)\n", qPrintable(main.statusLabel()->text()));
     return 0;
 }

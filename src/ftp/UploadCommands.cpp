@@ -72,7 +72,7 @@ void UploadCommands::chooseSite(int slot)
         return;
     m_chooser = new SiteChooserDialog(&m_workspace.window());
     m_chooser->setAttribute(Qt::WA_DeleteOnClose);
-    m_chooser->retUpOpt(menuCaptionText(m_sites.siteActions().at(slot)->text()), slot);
+    m_chooser->showSite(menuCaptionText(m_sites.siteActions().at(slot)->text()), slot);
     connect(m_chooser->uploadButton, &QPushButton::clicked, this, &UploadCommands::connectChosen);
     connect(m_chooser->cancelButton, &QPushButton::clicked, this, &UploadCommands::cancelChosen);
     connect(m_chooser->deleteButton, &QPushButton::clicked, this, &UploadCommands::deleteChosen);
