@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -74,20 +75,51 @@ RemoteFileList::RemoteFileList(QWidget *parent)
     setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
+namespace {
+
+// An upload copies: a source told Move would delete the files just sent.
+void offerCopy(QDropEvent *e)
+{
+    if (e->possibleActions() & Qt::CopyAction) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+bool holdsLocalFiles(const QMimeData *data)
+{
+    if (data && data->hasUrls())
+        for (const QUrl &url : data->urls())
+            if (url.isLocalFile())
+                return true;
+    return false;
+}
+
+} // namespace
+
 void RemoteFileList::dragEnterEvent(QDragEnterEvent *e)
 {
-    e->acceptProposedAction();
+    offerCopy(e);
 }
 
 void RemoteFileList::dragMoveEvent(QDragMoveEvent *e)
 {
-    e->acceptProposedAction();
+    offerCopy(e);
 }
 
 void RemoteFileList::dropEvent(QDropEvent *e)
 {
-    e->acceptProposedAction();
+    // Only files are uploaded; anything else is reported and left with its source.
+    const bool files = holdsLocalFiles(e->mimeData());
     emit dropped(e->mimeData());
+    if (files) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        e->ignore();
+    }
 }
 
 void RemoteFileList::mouseReleaseEvent(QMouseEvent *e)
@@ -111,6 +143,7 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     : QWidget(&workspace.window(), Qt::Window)
     , m_workspace(workspace)
     , m_status(status)
+    , m_trust(workspace.prompter())
     , m_progress(this)
 {
     setObjectName(QStringLiteral("frmUpload"));
@@ -193,6 +226,7 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     // Window creation.
     m_key = scrambleKey();
     m_client.setProgress(&m_progress);
+    m_client.setHostTrust(&m_trust);
 }
 
 RemoteBrowserWindow::~RemoteBrowserWindow()
@@ -238,7 +272,11 @@ void RemoteBrowserWindow::load(int site)
         return;
     }
     m_siteUser = s.user;
-    if (s.storedPassword.isEmpty()) {
+    m_details = s.details;
+    m_sitePassword = SiteList::hasStoredPassword(m_site) ? SiteList::storedPasswordOf(m_site, m_key) : QString();
+    // An SFTP site may need no password at all (the SSH agent or a key file).
+    const bool keyLogin = m_sitePassword.isEmpty() && m_details.protocol == RemoteProtocol::Sftp && logInByKey();
+    if (m_sitePassword.isEmpty() && !keyLogin) {
         m_needPassword = true;
         if (m_status)
             move(m_status->pos());
@@ -250,8 +288,8 @@ void RemoteBrowserWindow::load(int site)
         askPassword();
         return;
     }
-    m_sitePassword = scramblePassword(s.storedPassword, m_key);
-    connectSite();
+    if (!keyLogin)
+        connectSite();
     if (m_closed)
         return;
     m_homeDir = m_currentDir;
@@ -267,6 +305,33 @@ void RemoteBrowserWindow::load(int site)
     upButton->setEnabled(false);
     letWindowsPaint();
     emit loggedIn(m_site);
+}
+
+void RemoteBrowserWindow::configureClient()
+{
+    m_client.setProtocol(m_details.protocol);
+    m_client.setPort(m_details.port);
+    m_client.setPassive(m_details.passive);
+    m_client.setStartFolder(m_details.startFolder);
+}
+
+bool RemoteBrowserWindow::logInByKey()
+{
+    BusyPointer busy;
+    if (!m_client.open())
+        return false;
+    m_progress.setLabel(QStringLiteral("Connecting to ") + m_siteUrl);
+    configureClient();
+    if (!m_client.connect(m_siteUrl, m_siteUser, QString())) {
+        // Not a failure yet: the password comes next.
+        qCWarning(lcFtp) << "logging in to" << m_siteUrl << "without a password failed:" << m_client.lastError();
+        m_client.close();
+        return false;
+    }
+    listRemote();
+    makeFolderButton->setEnabled(true);
+    uploadButton->setEnabled(true);
+    return true;
 }
 
 void RemoteBrowserWindow::connectSite()
@@ -294,6 +359,7 @@ void RemoteBrowserWindow::connectSite()
         return;
     }
     m_progress.setLabel(QStringLiteral("Connecting to ") + m_siteUrl);
+    configureClient();
     if (!m_client.connect(m_siteUrl, m_siteUser, m_sitePassword)) {
         if (m_status)
             m_status->shut();

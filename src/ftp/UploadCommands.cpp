@@ -110,23 +110,22 @@ void UploadCommands::deleteChosen()
     if (!m_chooser)
         return;
     const int p = m_chooser->position();
-    const QString stored = SiteList::site(p).storedPassword;
-    QString typed;
-    if (!stored.isEmpty()) {
+    // The stored password may be scrambled in the settings or kept in the keyring.
+    if (SiteList::hasStoredPassword(p)) {
         InputRequest request;
         request.title = programTitle();
         request.prompt = tr("Enter Site Password To Delete ") + m_chooser->siteText();
         request.password = true; // a password is never shown while it is typed
-        typed = scramblePassword(m_workspace.prompter().input(request).value_or(QString()), scrambleKey());
-    }
-    if (typed != stored) {
-        if (!typed.isEmpty()) {
+        const QString typed = m_workspace.prompter().input(request).value_or(QString());
+        if (typed.isEmpty()) {
+            closeChooser();
+            return;
+        }
+        if (!SiteList::isStoredPassword(p, typed, scrambleKey())) {
             m_workspace.prompter().message(tr("INCORRECT PASSWORD"), tr("Check password and try again."),
                                MsgButtons::Ok, MsgIcon::Exclamation);
             return;
         }
-        closeChooser();
-        return;
     }
     const SiteListAfterRemoval after = removeStoredSite(p);
     showSitesAfterRemoval(after.urls, after.marker);
