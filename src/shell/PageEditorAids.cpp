@@ -211,6 +211,10 @@ void PageEditorAids::setMarkedLines(const QList<int> &lines)
 
 void PageEditorAids::onUpdateUi(int updated)
 {
+    // The engine is tuned to announce changes before they are made, so the line count is
+    // read here, once the change is in.
+    if (updated & Sci::SC_UPDATE_CONTENT)
+        updateLineNumberWidth();
     if (updated & (Sci::SC_UPDATE_SELECTION | Sci::SC_UPDATE_CONTENT))
         highlightTagPair();
 }

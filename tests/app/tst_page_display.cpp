@@ -181,6 +181,15 @@ private slots:
         QCOMPARE(pad->lineNumberMarginWidth(), 0);
         main->action(QStringLiteral("mnuOptLineNumbers"))->trigger();
         QVERIFY(pad->lineNumberMarginWidth() > few);
+
+        // Typed lines count too.
+        pad->setText(QString(98, QLatin1Char('\n')));
+        const int twoDigits = pad->lineNumberMarginWidth();
+        pad->setFocus();
+        pad->setSelStart(pad->textLength());
+        QTest::keyClick(pad->widget(), Qt::Key_Return);
+        QCOMPARE(pad->lineCount(), 100);
+        QTRY_VERIFY(pad->lineNumberMarginWidth() > twoDigits);
     }
 
     void displayAidsEachAnOption()
