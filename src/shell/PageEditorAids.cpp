@@ -99,30 +99,34 @@ void PageEditorAids::applyLook()
 {
     m_applying = true;
     const PageLanguage shown = m_options[DisplayAid::Colors] ? m_language : PageLanguage::Plain;
-    QsciLexer *lexer = nullptr;
-    switch (shown) {
-    case PageLanguage::Plain: break;
-    case PageLanguage::Html: {
-        auto *html = new QsciLexerHTML(this);
-        html->setFoldCompact(false);
-        html->setFoldPreprocessor(true);
-        lexer = html;
-        break;
-    }
-    case PageLanguage::Css: lexer = new QsciLexerCSS(this); break;
-    case PageLanguage::JavaScript: lexer = new QsciLexerJavaScript(this); break;
-    }
-    // The engine styles the whole text again when a lexer is attached: each lexer is dressed
-    // before it goes in, and a page gets its lexer before its text wherever it can.
-    QsciLexer *old = m_lexer;
-    m_lexer = lexer;
-    applyColors();
-    if (lexer || old) {
+    if (shown == m_shown) {
+        // The same lexer takes a new font or colours in place: no styling of the whole text.
+        applyColors();
+    } else {
+        m_shown = shown;
+        QsciLexer *lexer = nullptr;
+        switch (shown) {
+        case PageLanguage::Plain: break;
+        case PageLanguage::Html: {
+            auto *html = new QsciLexerHTML(this);
+            html->setFoldCompact(false);
+            html->setFoldPreprocessor(true);
+            lexer = html;
+            break;
+        }
+        case PageLanguage::Css: lexer = new QsciLexerCSS(this); break;
+        case PageLanguage::JavaScript: lexer = new QsciLexerJavaScript(this); break;
+        }
+        // The engine styles the whole text again when a lexer is attached: each lexer is
+        // dressed before it goes in, and a page gets its lexer before its text wherever it can.
+        QsciLexer *old = m_lexer;
+        m_lexer = lexer;
+        applyColors();
         m_view.setLexer(lexer);
         delete old;
+        if (!lexer)
+            applyColors();
     }
-    if (!lexer)
-        applyColors();
 
     const bool numbers = m_options[DisplayAid::LineNumbers];
     m_view.setMarginType(0, QsciScintilla::NumberMargin);

@@ -64,6 +64,8 @@ private:
     PageEditorView &m_view;
     QsciLexer *m_lexer = nullptr;
     PageLanguage m_language = PageLanguage::Plain;
+    // The language the attached lexer colours (Plain: none).
+    PageLanguage m_shown = PageLanguage::Plain;
     DisplayOptions m_options;
     QFont m_font;
     int m_digits = 0;

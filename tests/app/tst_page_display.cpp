@@ -391,6 +391,13 @@ private slots:
         PageEditor *pad = page->editor();
         QVERIFY(!pad->fullyStyled());
         QVERIFY(pad->colorAt(1) != pad->colorAt(14));
+        // Another aid or another font keeps the lexer: nothing is styled all at once.
+        main->action(QStringLiteral("mnuOptCurrentLine"))->trigger();
+        QFont f = pad->font();
+        f.setPointSize(17);
+        pad->setFont(f);
+        QCOMPARE(pad->textPointSize(), 17);
+        QVERIFY(!pad->fullyStyled());
         QTRY_VERIFY_WITH_TIMEOUT(pad->fullyStyled(), 20000);
         QCOMPARE(pad->utf8Text().size(), big.size() - 60000); // CR LF shown as one break
     }
