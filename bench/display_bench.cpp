@@ -15,6 +15,7 @@
 #include "shell/PageWindow.h"
 #include "shell/Workspace.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -130,7 +131,22 @@ int main(int argc, char *argv[])
             found = PageCheck::check(text).problems.size();
             ms.push_back(t.nsecsElapsed() / 1e6);
         }
-        std::printf("Check Page, 1 MiB: median %.1f ms (%lld findings)\n", median(ms), (long long)found);
+        std::printf("Check Page, 1 MiB, the check alone: median %.1f ms (%lld findings)\n", median(ms),
+                    (long long)found);
+        // The command: check, panel rows and margin marks.
+        PageWindow *checked = main.workspace().addPage();
+        checked->editor()->setUtf8Text(text);
+        checked->show();
+        std::vector<double> cmd;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
+            main.action(QStringLiteral("mnuTagsCheck"))->trigger();
+            QCoreApplication::processEvents();
+            cmd.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("Check Page, 1 MiB, the command with its panel: median %.1f ms\n", median(cmd));
+        checked->setModified(false);
         return 0;
     }
     if (qEnvironmentVariableIsSet("ONLY_TYPE")) {

@@ -70,9 +70,12 @@ void CheckPageCommands::checkActivePage()
     if (rows.isEmpty())
         rows.append(new QTreeWidgetItem({QString(), QString(), QString(), tr("No errors or warnings.")}));
     m_list->addTopLevelItems(rows);
-    m_list->resizeColumnToContents(0);
-    m_list->resizeColumnToContents(1);
-    m_list->resizeColumnToContents(2);
+    // Widths from the widest possible entries: measuring every row of a long list would not be.
+    const QFontMetrics fm(m_list->font());
+    const int pad = 3 * fm.horizontalAdvance(QLatin1Char(' '));
+    m_list->setColumnWidth(0, qMax(fm.horizontalAdvance(m_list->headerItem()->text(0)), fm.horizontalAdvance(QStringLiteral("9999999"))) + pad);
+    m_list->setColumnWidth(1, qMax(fm.horizontalAdvance(m_list->headerItem()->text(1)), fm.horizontalAdvance(QStringLiteral("99999"))) + pad);
+    m_list->setColumnWidth(2, qMax(fm.horizontalAdvance(tr("Warning")), fm.horizontalAdvance(tr("Error"))) + pad);
     page->editor()->setMarkedLines(lines);
     m_dock->show();
 }
