@@ -257,11 +257,15 @@ private slots:
 
             QVERIFY(server.armDrop(upload, at));
             bool ok = false;
-            if (upload)
-                ok = storeFileSafely(client, localFile, server.remotePath(name), TransferType::Binary).stored;
-            else
+            QString reason;
+            if (upload) {
+                const SafeStoreResult stored = storeFileSafely(client, localFile, server.remotePath(name), TransferType::Binary);
+                ok = stored.stored;
+                reason = stored.reason;
+            } else {
                 ok = client.getFile(server.remotePath(name), localFile, TransferType::Binary, size);
-            const QString reason = client.lastError();
+                reason = client.lastError();
+            }
             if (qEnvironmentVariableIsSet("PELMORA_DROP_REASONS"))
                 qInfo("drop at %lld of %lld: %s", at, qint64(size), qPrintable(ok ? QStringLiteral("done") : reason));
             QVERIFY(server.disarm());
@@ -277,6 +281,8 @@ private slots:
             localAltered += localOk ? 0 : 1;
             serverAltered += serverOk ? 0 : 1;
             leftBehind += clean ? 0 : 1;
+            if (!ok && reason.isEmpty())
+                faults << QStringLiteral("drop at %1 of %2: failed without a reason").arg(at).arg(size);
             if (!localOk || !serverOk || !clean)
                 faults << QStringLiteral("drop at %1 of %2 (%3): local %4, server %5, names %6")
                               .arg(at).arg(size).arg(ok ? QStringLiteral("finished") : reason)
