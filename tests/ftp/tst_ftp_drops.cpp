@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -217,6 +218,11 @@ private slots:
                      QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), m_certs.filePath(QStringLiteral("server.key")),
                      QStringLiteral("-out"), m_certs.filePath(QStringLiteral("server.pem"))}));
         qunsetenv("SSH_AUTH_SOCK");
+        // A temporary folder of this process's own, so that what is left in it is ours.
+        const QString temp = testRootFolder() + QStringLiteral("/tmp");
+        QVERIFY(QDir().mkpath(temp));
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        QCOMPARE(QDir::tempPath(), temp);
     }
 
     void droppedTransferChangesNothing_data()
@@ -245,8 +251,12 @@ private slots:
         int runs = 0, localAltered = 0, serverAltered = 0, leftBehind = 0, completed = 0;
         QStringList faults;
         for (int round = 0; round < rounds(); ++round) {
+            // A text upload goes from a copy in the temporary folder; that must go too.
+            const QStringList tempBefore = namesIn(QDir::tempPath());
             QTemporaryDir local;
             QVERIFY(local.isValid());
+            QStringList tempExpected = tempBefore + QStringList{QFileInfo(local.path()).fileName()};
+            tempExpected.sort();
             const QString localFile = local.filePath(name);
             const QByteArray onServer = randomBytes(64 * 1024 + dropRandom().bounded(1024 * 1024));
             const QByteArray onDisk = randomBytes(64 * 1024 + dropRandom().bounded(1024 * 1024));
@@ -255,15 +265,19 @@ private slots:
             const qsizetype size = upload ? onDisk.size() : onServer.size();
             const qint64 at = dropRandom().bounded(qint64(size));
 
+            // Text mode first: a page goes up that way. The drop byte counts what goes over
+            // the wire, which text mode only makes longer, so it always falls inside.
+            const TransferType type = round % 2 == 0 ? TransferType::Ascii : TransferType::Binary;
+
             QVERIFY(server.armDrop(upload, at));
             bool ok = false;
             QString reason;
             if (upload) {
-                const SafeStoreResult stored = storeFileSafely(client, localFile, server.remotePath(name), TransferType::Binary);
+                const SafeStoreResult stored = storeFileSafely(client, localFile, server.remotePath(name), type);
                 ok = stored.stored;
                 reason = stored.reason;
             } else {
-                ok = client.getFile(server.remotePath(name), localFile, TransferType::Binary, size);
+                ok = client.getFile(server.remotePath(name), localFile, type, size);
                 reason = client.lastError();
             }
             if (qEnvironmentVariableIsSet("PELMORA_DROP_REASONS"))
@@ -275,9 +289,11 @@ private slots:
                 ++completed;
             const QByteArray localNow = readAll(localFile);
             const QByteArray serverNow = readAll(server.folder() + QLatin1Char('/') + name);
-            const bool localOk = upload || localNow == (ok ? onServer : onDisk);
-            const bool serverOk = serverNow == (upload && ok ? onDisk : onServer);
-            const bool clean = namesIn(local.path()) == QStringList{name} && namesIn(server.folder()) == QStringList{name};
+            // No transfer can finish (checked below), so both sides must be as they were.
+            const bool localOk = localNow == onDisk;
+            const bool serverOk = serverNow == onServer;
+            const bool clean = namesIn(local.path()) == QStringList{name} && namesIn(server.folder()) == QStringList{name}
+                               && namesIn(QDir::tempPath()) == tempExpected;
             localAltered += localOk ? 0 : 1;
             serverAltered += serverOk ? 0 : 1;
             leftBehind += clean ? 0 : 1;
@@ -287,7 +303,7 @@ private slots:
                 faults << QStringLiteral("drop at %1 of %2 (%3): local %4, server %5, names %6")
                               .arg(at).arg(size).arg(ok ? QStringLiteral("finished") : reason)
                               .arg(localOk ? "kept" : "altered", serverOk ? "kept" : "altered")
-                              .arg((namesIn(local.path()) + namesIn(server.folder())).join(QLatin1Char(' ')));
+                              .arg((namesIn(local.path()) + namesIn(server.folder()) + namesIn(QDir::tempPath())).join(QLatin1Char(' ')));
             // The session carries on after the drop.
             const auto listed = client.find();
             if (!listed)
