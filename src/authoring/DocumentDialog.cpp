@@ -2,6 +2,7 @@
 
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
+#include "shell/ScreenFit.h"
 #include "shell/Workspace.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ QPushButton *DocumentDialog::makeButton(const QString &caption, const char *name
 {
     auto *b = new QPushButton(caption, this);
     b->setObjectName(QString::fromLatin1(name));
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::StrongFocus);
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
@@ -113,6 +114,8 @@ void DocumentDialog::showEvent(QShowEvent *event)
     if (!m_placed) {
         m_placed = true;
         place();
+        // Beside a main window near the screen's edge the place may lie partly off it.
+        ScreenFit::keepOnScreen(*this);
         for (QLineEdit *field : findChildren<QLineEdit *>())
             field->installEventFilter(this);
     }
@@ -120,6 +123,23 @@ void DocumentDialog::showEvent(QShowEvent *event)
 
 void DocumentDialog::keyPressEvent(QKeyEvent *event)
 {
-    // Enter and Esc do nothing here; the buttons answer to the mouse only.
-    event->accept();
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // The button with the focus, else the dialog's default one; none while a command runs.
+        auto *button = qobject_cast<QPushButton *>(focusWidget());
+        if (!button)
+            button = defaultButton();
+        if (button && button->isEnabled() && button->isVisible() && !isBusy())
+            button->click();
+        event->accept();
+        return;
+    }
+    case Qt::Key_Escape:
+        event->accept();
+        close();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }

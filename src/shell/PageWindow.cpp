@@ -79,6 +79,12 @@ void PageWindow::undo()
     m_editor->setFocus();
 }
 
+void PageWindow::redo()
+{
+    m_editor->redo();
+    m_editor->setFocus();
+}
+
 void PageWindow::cut()
 {
     QClipboard *cb = QApplication::clipboard();

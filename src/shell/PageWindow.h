@@ -40,6 +40,7 @@ public:
     void setTab(const QString &text) { m_tabText = text; }
 
     void undo();
+    void redo();
     void cut();
     void copy();
     void paste();

@@ -6,6 +6,7 @@
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
+#include "shell/Mnemonics.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -84,8 +85,8 @@ private slots:
         for (int i = 0; i < items.size(); ++i)
             QVERIFY2(items.at(i)->isEnabled() == enabled.at(i), qPrintable(items.at(i)->objectName()));
         // Captions never change.
-        QCOMPARE(main.action(QStringLiteral("mnuEditCut"))->text(), QStringLiteral("Cut             Ctrl+X"));
-        QCOMPARE(main.action(QStringLiteral("mnuEditUndo"))->text(), QStringLiteral("Undo          Ctrl+Z"));
+        QCOMPARE(Mnemonics::visibleText(main.action(QStringLiteral("mnuEditCut"))->text()), QStringLiteral("Cut             Ctrl+X"));
+        QCOMPARE(Mnemonics::visibleText(main.action(QStringLiteral("mnuEditUndo"))->text()), QStringLiteral("Undo          Ctrl+Z"));
     }
 
     void editItemsActOnTheActivePage()

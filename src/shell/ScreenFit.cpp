@@ -1,0 +1,107 @@
+#include "shell/ScreenFit.h"
+
+#include "shell/MainWindow.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMargins>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+const MainWindow *mainWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<MainWindow *>(w))
+            return m;
+    return nullptr;
+}
+
+QMargins frameMargins(const QWidget &w)
+{
+    const QRect f = w.frameGeometry(), g = w.geometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+}
+
+bool isPlaced(const QWidget &w)
+{
+    if (!w.isWindow() || w.isMaximized() || w.isFullScreen() || w.isMinimized())
+        return false;
+    const Qt::WindowType type = w.windowType();
+    // Menus, tips and the like place themselves.
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool || type == Qt::Sheet;
+}
+
+class ShowWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (isPlaced(*w))
+                ScreenFit::keepOnScreen(*w);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+QRect ScreenFit::fitted(const QRect &frame, const QRect &area)
+{
+    if (!area.isValid())
+        return frame;
+    const QSize size = frame.size().boundedTo(area.size());
+    const int x = qBound(area.left(), frame.left(), area.left() + area.width() - size.width());
+    const int y = qBound(area.top(), frame.top(), area.top() + area.height() - size.height());
+    return QRect(QPoint(x, y), size);
+}
+
+QRect ScreenFit::availableArea(const QWidget &w)
+{
+    const MainWindow *main = mainWindow();
+    const QScreen *screen = main && main != &w && main->isVisible() ? main->screen() : w.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QRect ScreenFit::expectedFrame(const QWidget &window)
+{
+    QMargins m = frameMargins(window);
+    if (m.isNull())
+        if (const MainWindow *main = mainWindow(); main && main != &window && main->isVisible())
+            m = frameMargins(*main);
+    return window.geometry().marginsAdded(m);
+}
+
+void ScreenFit::keepOnScreen(QWidget &window)
+{
+    const QRect area = availableArea(window);
+    const QRect frame = expectedFrame(window);
+    QRect fit = fitted(frame, area);
+    if (fit == frame)
+        return;
+    if (fit.size() != frame.size()) {
+        const QSize border = frame.size() - window.size();
+        window.resize(fit.size() - border);
+        // A window that cannot be made that small still starts at the area's corner.
+        fit = fitted(QRect(fit.topLeft(), window.size() + border), area);
+    }
+    window.move(fit.topLeft());
+}
+
+void ScreenFit::watchApplication()
+{
+    static ShowWatch *watch = nullptr;
+    if (watch || !qApp)
+        return;
+    watch = new ShowWatch(qApp);
+    qApp->installEventFilter(watch);
+}
