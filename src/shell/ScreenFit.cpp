@@ -74,11 +74,16 @@ QRect ScreenFit::availableArea(const QWidget &w)
 
 QRect ScreenFit::expectedFrame(const QWidget &window)
 {
-    QMargins m = frameMargins(window);
-    if (m.isNull())
-        if (const MainWindow *main = mainWindow(); main && main != &window && main->isVisible())
-            m = frameMargins(*main);
-    return window.geometry().marginsAdded(m);
+    // pos() is where the frame's corner goes, even while a move() waits for the window to
+    // show; the frame, before the window system has made one, will be as thick as the
+    // main window's.
+    const QMargins own = frameMargins(window);
+    if (!own.isNull())
+        return QRect(window.pos(), window.frameGeometry().size());
+    QMargins m;
+    if (const MainWindow *main = mainWindow(); main && main != &window && main->isVisible())
+        m = frameMargins(*main);
+    return QRect(window.pos(), window.size().grownBy(m));
 }
 
 void ScreenFit::keepOnScreen(QWidget &window)

@@ -178,9 +178,9 @@ private slots:
         openMenu(main.menu(QStringLiteral("mnuCurrent")));
         QList<QAction *> entries = main.menu(QStringLiteral("mnuCurrent"))->actions();
         QCOMPARE(entries.size(), 3);
-        QCOMPARE(entries.at(0)->text(), QStringLiteral("index.htm"));
-        QCOMPARE(entries.at(1)->text(), QStringLiteral("R&&D.htm"));
-        QCOMPARE(entries.at(2)->text(), QStringLiteral("Untitled1.htm"));
+        QCOMPARE(Mnemonics::visibleText(entries.at(0)->text()), QStringLiteral("index.htm"));
+        QCOMPARE(Mnemonics::visibleText(entries.at(1)->text()), QStringLiteral("R&D.htm"));
+        QCOMPARE(Mnemonics::visibleText(entries.at(2)->text()), QStringLiteral("Untitled1.htm"));
         QCOMPARE(entries.at(2)->isChecked(), true);
         QCOMPARE(entries.at(0)->isChecked(), false);
 
@@ -192,7 +192,7 @@ private slots:
         openMenu(main.menu(QStringLiteral("mnuCurrent")));
         entries = main.menu(QStringLiteral("mnuCurrent"))->actions();
         QCOMPARE(entries.size(), 2);
-        QCOMPARE(entries.at(0)->text(), QStringLiteral("R&&D.htm"));
+        QCOMPARE(Mnemonics::visibleText(entries.at(0)->text()), QStringLiteral("R&D.htm"));
         QVERIFY(entries.at(0)->isChecked());
         QVERIFY(!entries.at(1)->isChecked());
     }

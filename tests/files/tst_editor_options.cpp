@@ -65,9 +65,9 @@ private slots:
         }
         for (int i = 0; i < 6; ++i)
             QCOMPARE(Mnemonics::visibleText(m_main->optionCommands()->tabLengthActions()[i]->text()), QString::number(i + 3));
-        QCOMPARE(m_main->menu(QStringLiteral("mnuOptDefOpen"))->title(), QStringLiteral("Default File Open"));
-        QCOMPARE(m_main->menu(QStringLiteral("mnuOptDefSave"))->title(), QStringLiteral("Default File Save"));
-        QCOMPARE(m_main->menu(QStringLiteral("mnuOptTabs"))->title(), QStringLiteral("Tab Length"));
+        QCOMPARE(Mnemonics::visibleText(m_main->menu(QStringLiteral("mnuOptDefOpen"))->title()), QStringLiteral("Default File Open"));
+        QCOMPARE(Mnemonics::visibleText(m_main->menu(QStringLiteral("mnuOptDefSave"))->title()), QStringLiteral("Default File Save"));
+        QCOMPARE(Mnemonics::visibleText(m_main->menu(QStringLiteral("mnuOptTabs"))->title()), QStringLiteral("Tab Length"));
         QCOMPARE(Mnemonics::visibleText(m_main->action(QStringLiteral("mnuOptWW"))->text()), QStringLiteral("Word Wrap"));
         QCOMPARE(m_main->action(QStringLiteral("mnuOptWW"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
         QCOMPARE(Mnemonics::visibleText(m_main->action(QStringLiteral("mnuOptFont"))->text()), QStringLiteral("Fonts"));

@@ -1,3 +1,5 @@
+#include "shell/Mnemonics.h"
+#include "shell/ScreenFit.h"
 #include "FtpServerFixture.h"
 #include "SiteTestSupport.h"
 #include "shell/PageEditor.h"
@@ -203,9 +205,9 @@ private slots:
         const QStringList rc{"Check File Size", "", "Download", "Rename File", "", "Delete File"};
         for (int i = 0; i < 6; ++i) {
             QCOMPARE(b->fileMenuActions[i]->isSeparator(), rc[i].isEmpty());
-            QCOMPARE(b->fileMenuActions[i]->text(), rc[i]);
+            QCOMPARE(Mnemonics::visibleText(b->fileMenuActions[i]->text()), rc[i]);
         }
-        QCOMPARE(b->deleteFolderAction->text(), QStringLiteral("Delete Directory"));
+        QCOMPARE(Mnemonics::visibleText(b->deleteFolderAction->text()), QStringLiteral("Delete Directory"));
     }
 
     void typedPasswordLogsInWithoutMarkingTheSite()
@@ -229,7 +231,9 @@ private slots:
         QVERIFY(!b->makeFolderButton->isEnabled());
         QVERIFY(!b->uploadButton->isEnabled());
         QVERIFY(!b->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QCOMPARE(b->pos(), main->siteCommands()->statusWindow()->pos());
+        // The status window's place, moved in as far as the larger browser needs to be whole.
+        const QRect wanted(main->siteCommands()->statusWindow()->pos(), b->frameGeometry().size());
+        QCOMPARE(b->frameGeometry(), ScreenFit::fitted(wanted, b->screen()->availableGeometry()));
 
         b->passwordButton->click();
         expectOnly("NO PASSWORD GIVEN", "Must enter PASSWORD to use FTP.", MsgIcon::None);
