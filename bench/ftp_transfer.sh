@@ -1,6 +1,6 @@
 #!/bin/sh
 # Upload and download of a 100 MB binary file against one loopback FTP server,
-# through our client layer and through curl (active mode, -P 127.0.0.1), side by side.
+# through our client layer and through curl (passive mode, both), side by side.
 # Usage: bench/ftp_transfer.sh [BUILD_DIR] [MEGABYTES] [ROUNDS]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -39,10 +39,10 @@ chmod 600 "$work/netrc"
 
 curl_speed() { # direction
     if [ "$1" = up ]; then
-        curl -sS --netrc-file "$work/netrc" -P 127.0.0.1 -T "$work/data.bin" \
+        curl -sS --netrc-file "$work/netrc" -T "$work/data.bin" \
             "ftp://127.0.0.1:$port/curl.bin" -o /dev/null -w '%{speed_upload}\n'
     else
-        curl -sS --netrc-file "$work/netrc" -P 127.0.0.1 "ftp://127.0.0.1:$port/curl.bin" \
+        curl -sS --netrc-file "$work/netrc" "ftp://127.0.0.1:$port/curl.bin" \
             -o "$work/curl-down.bin" -w '%{speed_download}\n'
     fi
 }
@@ -52,13 +52,13 @@ curl_speed() { # direction
 # followed by the same flush, for a like-for-like figure.
 curl_down_synced() {
     start=$(date +%s.%N)
-    curl -sS --netrc-file "$work/netrc" -P 127.0.0.1 "ftp://127.0.0.1:$port/curl.bin" -o "$work/curl-down.bin"
+    curl -sS --netrc-file "$work/netrc" "ftp://127.0.0.1:$port/curl.bin" -o "$work/curl-down.bin"
     sync -d "$work/curl-down.bin"
     end=$(date +%s.%N)
     echo "$start $end" | awk -v b=$((mb * 1024 * 1024)) '{ printf "%.0f\n", b / ($2 - $1) }'
 }
 
-echo "file: ${mb} MiB, ${rounds} rounds, server 127.0.0.1:$port (active mode both)"
+echo "file: ${mb} MiB, ${rounds} rounds, server 127.0.0.1:$port (passive mode both)"
 printf '%-6s %14s %14s %14s %14s %14s %14s\n' round curl_up ours_up ours_safe_up curl_down ours_down curl_down_sync
 for r in $(seq "$rounds"); do
     cu=$(curl_speed up)

@@ -10,6 +10,8 @@ PACKAGES=(
   libhunspell-dev hunspell-en-us
   python3 python3-pyftpdlib poppler-utils
   xdg-utils desktop-file-utils appstream
+  qtkeychain-qt6-dev libsecret-1-0 libssl-dev
+  openssh-server openssh-client python3-openssl gnome-keyring dbus
 )
 
 missing=()

@@ -63,9 +63,9 @@ void ReplaceDialog::place()
     move(m.x() + m.width() - frameGeometry().width(), m.y());
 }
 
-QString ReplaceDialog::mReplace(const QString &text, const QString &find, const QString &with)
+QString ReplaceDialog::replaceEverywhere(const QString &text, const QString &find, const QString &with)
 {
-    return FindEngine::mReplace(text, find, with);
+    return FindEngine::replaceEverywhere(text, find, with);
 }
 
 bool ReplaceDialog::inputsOk(bool forAll)

@@ -25,7 +25,7 @@ public:
     QPushButton *cancelButton = nullptr;
 
     // Every non-overlapping occurrence of find, left to right, replaced by with.
-    static QString mReplace(const QString &text, const QString &find, const QString &with);
+    static QString replaceEverywhere(const QString &text, const QString &find, const QString &with);
 
     // How often a running Replace All lets pending window messages run.
     void setPumpInterval(int ms) { m_pumpIntervalMs = ms; }

@@ -27,7 +27,7 @@ OrganizeTemplatesDialog::OrganizeTemplatesDialog(TemplateCommands &commands, QWi
     templateBox->setPlaceholderText(tr("Template List"));
     templateBox->setAccessibleName(tr("Template List"));
     // The slots are compact after every rebuild: the list ends at the first empty ID.
-    for (const TemplateSlot &t : Templates::readSlots()) {
+    for (const TemplateSlot &t : Templates::readSlots(m_commands.settings())) {
         if (t.id.isEmpty())
             break;
         templateBox->addItem(t.id);

@@ -52,6 +52,11 @@ QList<QAction *> TemplateCommands::menuActions() const
     return QList<QAction *>{m_add, m_organize, m_separator} + m_entries;
 }
 
+const EditorSettings &TemplateCommands::settings() const
+{
+    return m_workspace.settings();
+}
+
 void TemplateCommands::showEntries(const TemplateSlots &list)
 {
     bool any = false;
@@ -67,7 +72,7 @@ void TemplateCommands::showEntries(const TemplateSlots &list)
 
 void TemplateCommands::loadTemplateList()
 {
-    showEntries(Templates::compact());
+    showEntries(Templates::compact(m_workspace.settings()));
 }
 
 PageWindow *TemplateCommands::openTemplate(int slot)
@@ -76,7 +81,7 @@ PageWindow *TemplateCommands::openTemplate(int slot)
         m_workspace.prompter().message(noteTitle(), tr("Error with Template List"));
         return nullptr;
     }
-    const TemplateSlot t = Templates::readSlot(slot);
+    const TemplateSlot t = Templates::readSlot(m_workspace.settings(), slot);
     if (!t.inUse()) {
         m_workspace.prompter().message(noteTitle(), tr("Error with Template List"));
         return nullptr;
@@ -120,7 +125,7 @@ void TemplateCommands::showOrganize()
 bool TemplateCommands::addTemplate(const QString &fileName, const QString &id, PageWindow *page)
 {
     const TemplateSlot t{fileName, id};
-    const Templates::AddProblem problem = Templates::checkNew(t);
+    const Templates::AddProblem problem = Templates::checkNew(m_workspace.settings(), t);
     if (problem != Templates::AddProblem::None) {
         m_workspace.prompter().message(noteTitle(), Templates::problemText(problem));
         return false;
@@ -138,7 +143,7 @@ bool TemplateCommands::addTemplate(const QString &fileName, const QString &id, P
     std::array<bool, TEMPLATE_SLOTS> listed{};
     for (int i = 0; i < TEMPLATE_SLOTS; ++i)
         listed[i] = !m_entries[i]->text().isEmpty();
-    showEntries(Templates::pushFront(t, listed));
+    showEntries(Templates::pushFront(m_workspace.settings(), t, listed));
     return true;
 }
 
@@ -155,7 +160,7 @@ bool TemplateCommands::deleteTemplate(int slot)
 {
     if (slot < 0 || slot >= TEMPLATE_SLOTS)
         return false;
-    const TemplateSlot t = Templates::readSlot(slot);
+    const TemplateSlot t = Templates::readSlot(m_workspace.settings(), slot);
     const QString path = Templates::filePath(t.fileName);
     if (path.isEmpty())
         return false;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+class EditorSettings;
 class QAction;
 class Workspace;
 class PageWindow;
@@ -21,6 +22,8 @@ public:
 
     // The Templates menu: Add, Organize, a separator and the template entries.
     QList<QAction *> menuActions() const;
+    // Where the template slots are stored.
+    const EditorSettings &settings() const;
 
     // Compacts the stored slots and rebuilds the submenu from them.
     void loadTemplateList();

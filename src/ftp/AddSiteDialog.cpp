@@ -2,6 +2,8 @@
 
 #include "core/common/Prompter.h"
 #include "shell/Workspace.h"
+#include "core/files/AppSettings.h"
+#include "core/ftp/PasswordStore.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
 #include "ftp/WindowPlacement.h"
@@ -9,7 +11,9 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,7 +23,9 @@ QString reminderTitle()
 {
     return QCoreApplication::translate("AddSiteDialog", "REMINDER");
 }
-}
+const QString kNotesSection = QStringLiteral("FTP Notes");
+const QString kHiddenPasswordNote = QStringLiteral("hiddenPassword");
+} // namespace
 
 AddSiteDialog::AddSiteDialog(Workspace &workspace)
     : QDialog(&workspace.window())
@@ -56,6 +62,25 @@ AddSiteDialog::AddSiteDialog(Workspace &workspace)
     enterButton->setAutoDefault(false);
     enterButton->setDefault(true);
 
+    protocolLabel = label("protocolLabel", tr("Protocol"));
+    protocolBox = new QComboBox(this);
+    protocolBox->setObjectName(QStringLiteral("protocolBox"));
+    for (const RemoteProtocol p : {RemoteProtocol::Ftp, RemoteProtocol::FtpTls, RemoteProtocol::Sftp})
+        protocolBox->addItem(SiteList::protocolName(p), int(p));
+    portLabel = label("portLabel", tr("Port"));
+    portField = edit("portField");
+    portField->setValidator(new QIntValidator(1, 65535, portField));
+    modeLabel = label("modeLabel", tr("Mode"));
+    modeBox = new QComboBox(this);
+    modeBox->setObjectName(QStringLiteral("modeBox"));
+    modeBox->addItems({tr("Passive"), tr("Active")});
+    folderLabel = label("folderLabel", tr("Start Folder"));
+    folderField = edit("folderField");
+    passwordNote = label("passwordNote", tr("No desktop keyring is running: a saved password is only hidden "
+                                            "in the settings file, not encrypted."));
+    passwordNote->setWordWrap(true);
+    passwordNote->setVisible(false);
+
     addressLabel->setBuddy(addressField);
     userLabel->setBuddy(userField);
     passwordLabel->setBuddy(passwordField);
@@ -66,11 +91,31 @@ AddSiteDialog::AddSiteDialog(Workspace &workspace)
     grid->addWidget(passwordLabel, 2, 0);
     grid->addWidget(passwordField, 2, 1);
     grid->addWidget(savePasswordBox, 3, 1);
-    grid->addWidget(enterButton, 4, 1, Qt::AlignRight);
+    grid->addWidget(passwordNote, 4, 1);
+    grid->addWidget(protocolLabel, 5, 0);
+    grid->addWidget(protocolBox, 5, 1);
+    grid->addWidget(portLabel, 6, 0);
+    grid->addWidget(portField, 6, 1);
+    grid->addWidget(modeLabel, 7, 0);
+    grid->addWidget(modeBox, 7, 1);
+    grid->addWidget(folderLabel, 8, 0);
+    grid->addWidget(folderField, 8, 1);
+    grid->addWidget(enterButton, 9, 1, Qt::AlignRight);
+    protocolLabel->setBuddy(protocolBox);
+    portLabel->setBuddy(portField);
+    modeLabel->setBuddy(modeBox);
+    folderLabel->setBuddy(folderField);
     setTabOrder(addressField, userField);
     setTabOrder(userField, passwordField);
     setTabOrder(passwordField, savePasswordBox);
-    setTabOrder(savePasswordBox, enterButton);
+    setTabOrder(savePasswordBox, protocolBox);
+    setTabOrder(protocolBox, portField);
+    setTabOrder(portField, modeBox);
+    setTabOrder(modeBox, folderField);
+    setTabOrder(folderField, enterButton);
+    connect(savePasswordBox, &QCheckBox::toggled, this, &AddSiteDialog::onSaveToggled);
+    connect(protocolBox, &QComboBox::currentIndexChanged, this, &AddSiteDialog::onProtocolChanged);
+    onProtocolChanged();
 
     connect(enterButton, &QPushButton::clicked, this, &AddSiteDialog::checkAddress);
     connect(qApp, &QApplication::focusChanged, this, &AddSiteDialog::onFocusChanged);
@@ -93,6 +138,11 @@ void AddSiteDialog::open()
     userField->clear();
     passwordField->clear();
     savePasswordBox->setChecked(false);
+    protocolBox->setCurrentIndex(0);
+    portField->clear();
+    modeBox->setCurrentIndex(0);
+    folderField->clear();
+    passwordNote->setVisible(false);
     setKeptOnTop(*this, true);
     adjustSize();
     show();
@@ -115,8 +165,31 @@ void AddSiteDialog::onFocusChanged(QWidget *old, QWidget *now)
         checkUrl();
 }
 
+void AddSiteDialog::onSaveToggled(bool on)
+{
+    if (!on || AppSettings::value(kNotesSection, kHiddenPasswordNote) == QLatin1String("1")
+        || PasswordStore::keyringAvailable())
+        return;
+    passwordNote->setVisible(true);
+    // Room for the note's lines, still at the main window's top-right corner.
+    adjustSize();
+    placeAtTopRightOf(*this, m_workspace.window());
+    AppSettings::setValue(kNotesSection, kHiddenPasswordNote, QStringLiteral("1"));
+}
+
+void AddSiteDialog::onProtocolChanged()
+{
+    const auto protocol = RemoteProtocol(protocolBox->currentData().toInt());
+    portField->setPlaceholderText(QString::number(FtpClient::defaultPort(protocol)));
+    // SFTP has a single connection: there is no passive or active mode.
+    modeBox->setEnabled(protocol != RemoteProtocol::Sftp);
+}
+
 void AddSiteDialog::checkUrl()
 {
+    // "sftp://" or "ftps://" typed in front chooses the protocol.
+    if (const auto scheme = SiteList::protocolOfScheme(addressField->text()))
+        protocolBox->setCurrentIndex(protocolBox->findData(int(*scheme)));
     const QString text = SiteList::stripScheme(addressField->text());
     if (text != addressField->text())
         addressField->setText(text);
@@ -147,7 +220,12 @@ void AddSiteDialog::checkAddress()
         return;
     }
     const QString url = addressField->text();
-    const auto result = SiteList::storeNewSite(url, userField->text(), m_password, m_save, m_key);
+    SiteList::SiteDetails details;
+    details.protocol = RemoteProtocol(protocolBox->currentData().toInt());
+    details.port = portField->text().toInt();
+    details.passive = modeBox->currentIndex() == 0;
+    details.startFolder = folderField->text().trimmed();
+    const auto result = SiteList::storeNewSite(url, userField->text(), m_password, m_save, m_key, details);
     m_password.fill(QChar(0));
     m_password.clear();
     if (result == SiteList::StoreResult::Duplicate) {

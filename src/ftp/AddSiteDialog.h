@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,6 +29,19 @@ public:
     QLineEdit *passwordField = nullptr;
     QCheckBox *savePasswordBox = nullptr;
     QPushButton *enterButton = nullptr;
+    // How the site is reached: "FTP", "FTP over TLS" or "SFTP"; the port ("" for the
+    // protocol's own); "Passive" or "Active"; the folder to start in ("" for the login one).
+    QLabel *protocolLabel = nullptr;
+    QComboBox *protocolBox = nullptr;
+    QLabel *portLabel = nullptr;
+    QLineEdit *portField = nullptr;
+    QLabel *modeLabel = nullptr;
+    QComboBox *modeBox = nullptr;
+    QLabel *folderLabel = nullptr;
+    QLineEdit *folderField = nullptr;
+    // Says, the first time a password is to be saved without a keyring, that it is
+    // only hidden.
+    QLabel *passwordNote = nullptr;
 
     // The check made when the focus leaves the URL box for one of the other fields.
     void checkUrl();
@@ -44,6 +58,8 @@ protected:
 
 private:
     void onFocusChanged(QWidget *old, QWidget *now);
+    void onSaveToggled(bool on);
+    void onProtocolChanged();
     void closing();
 
     Workspace &m_workspace;

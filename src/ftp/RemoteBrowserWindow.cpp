@@ -127,6 +127,7 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     : QWidget(&workspace.window(), Qt::Window)
     , m_workspace(workspace)
     , m_status(status)
+    , m_trust(workspace.prompter())
     , m_progress(this)
 {
     setObjectName(QStringLiteral("frmUpload"));
@@ -229,6 +230,7 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     // Window creation.
     m_key = scrambleKey();
     m_client.setProgress(&m_progress);
+    m_client.setHostTrust(&m_trust);
 }
 
 RemoteBrowserWindow::~RemoteBrowserWindow()
@@ -274,7 +276,11 @@ void RemoteBrowserWindow::load(int site)
         return;
     }
     m_siteUser = s.user;
-    if (s.storedPassword.isEmpty()) {
+    m_details = s.details;
+    m_sitePassword = SiteList::hasStoredPassword(m_site) ? SiteList::storedPasswordOf(m_site, m_key) : QString();
+    // An SFTP site may need no password at all (the SSH agent or a key file).
+    const bool keyLogin = m_sitePassword.isEmpty() && m_details.protocol == RemoteProtocol::Sftp && logInByKey();
+    if (m_sitePassword.isEmpty() && !keyLogin) {
         m_needPassword = true;
         if (m_status)
             move(m_status->pos());
@@ -286,8 +292,8 @@ void RemoteBrowserWindow::load(int site)
         askPassword();
         return;
     }
-    m_sitePassword = scramblePassword(s.storedPassword, m_key);
-    connectSite();
+    if (!keyLogin)
+        connectSite();
     if (m_closed)
         return;
     m_homeDir = m_currentDir;
@@ -303,6 +309,33 @@ void RemoteBrowserWindow::load(int site)
     upButton->setEnabled(false);
     letWindowsPaint();
     emit loggedIn(m_site);
+}
+
+void RemoteBrowserWindow::configureClient()
+{
+    m_client.setProtocol(m_details.protocol);
+    m_client.setPort(m_details.port);
+    m_client.setPassive(m_details.passive);
+    m_client.setStartFolder(m_details.startFolder);
+}
+
+bool RemoteBrowserWindow::logInByKey()
+{
+    BusyPointer busy;
+    if (!m_client.open())
+        return false;
+    m_progress.setLabel(QStringLiteral("Connecting to ") + m_siteUrl);
+    configureClient();
+    if (!m_client.connect(m_siteUrl, m_siteUser, QString())) {
+        // Not a failure yet: the password comes next.
+        qCWarning(lcFtp) << "logging in to" << m_siteUrl << "without a password failed:" << m_client.lastError();
+        m_client.close();
+        return false;
+    }
+    listRemote();
+    makeFolderButton->setEnabled(true);
+    uploadButton->setEnabled(true);
+    return true;
 }
 
 void RemoteBrowserWindow::connectSite()
@@ -330,6 +363,7 @@ void RemoteBrowserWindow::connectSite()
         return;
     }
     m_progress.setLabel(QStringLiteral("Connecting to ") + m_siteUrl);
+    configureClient();
     if (!m_client.connect(m_siteUrl, m_siteUser, m_sitePassword)) {
         if (m_status)
             m_status->shut();

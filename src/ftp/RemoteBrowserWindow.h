@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/ftp/FtpClient.h"
+#include "core/ftp/HostTrust.h"
+#include "core/ftp/SiteList.h"
 #include "ftp/FtpProgressDialog.h"
 
 #include <QListWidget>
@@ -62,6 +64,10 @@ public:
     void closeBrowser();
 
     void connectSite();
+    // The site's protocol, port, mode and start folder onto the client.
+    void configureClient();
+    // SFTP by agent or key file alone; true when logged in (the list is then shown).
+    bool logInByKey();
     void askPassword();
     QString readCurrentDir();
     void listRemote();
@@ -125,6 +131,8 @@ private:
 
     Workspace &m_workspace;
     QPointer<ConnectionStatusWindow> m_status;
+    // Asks about unknown hosts and key passphrases through the workspace's prompter.
+    PromptingHostTrust m_trust;
     FtpClient m_client;
     FtpProgressDialog m_progress;
     QString m_currentDir;
@@ -134,6 +142,7 @@ private:
     QString m_siteUrl;
     QString m_siteUser;
     QString m_sitePassword;
+    SiteList::SiteDetails m_details;
     QString m_key;
     int m_site = 0;
     bool m_closed = false;

@@ -30,7 +30,7 @@ SiteChooserDialog::SiteChooserDialog(QWidget *parent)
     layout->addLayout(buttons);
 }
 
-void SiteChooserDialog::retUpOpt(const QString &url, int position)
+void SiteChooserDialog::showSite(const QString &url, int position)
 {
     setWindowTitle(url);
     // The label keeps the text's own line break; a label shows a bare LF as the new line.

@@ -16,7 +16,7 @@ public:
     explicit SiteChooserDialog(QWidget *parent = nullptr);
 
     // Title = url, the label's text, and the position remembered.
-    void retUpOpt(const QString &url, int position);
+    void showSite(const QString &url, int position);
     int position() const { return m_position; }
     // The label's text as given (with its CR LF).
     QString siteText() const { return m_siteText; }

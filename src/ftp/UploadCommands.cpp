@@ -72,7 +72,7 @@ void UploadCommands::chooseSite(int slot)
         return;
     m_chooser = new SiteChooserDialog(&m_workspace.window());
     m_chooser->setAttribute(Qt::WA_DeleteOnClose);
-    m_chooser->retUpOpt(menuCaptionText(m_sites.siteActions().at(slot)->text()), slot);
+    m_chooser->showSite(menuCaptionText(m_sites.siteActions().at(slot)->text()), slot);
     connect(m_chooser->uploadButton, &QPushButton::clicked, this, &UploadCommands::connectChosen);
     connect(m_chooser->cancelButton, &QPushButton::clicked, this, &UploadCommands::cancelChosen);
     connect(m_chooser->deleteButton, &QPushButton::clicked, this, &UploadCommands::deleteChosen);
@@ -110,23 +110,22 @@ void UploadCommands::deleteChosen()
     if (!m_chooser)
         return;
     const int p = m_chooser->position();
-    const QString stored = SiteList::site(p).storedPassword;
-    QString typed;
-    if (!stored.isEmpty()) {
+    // The stored password may be scrambled in the settings or kept in the keyring.
+    if (SiteList::hasStoredPassword(p)) {
         InputRequest request;
         request.title = programTitle();
         request.prompt = tr("Enter Site Password To Delete ") + m_chooser->siteText();
         request.password = true; // a password is never shown while it is typed
-        typed = scramblePassword(m_workspace.prompter().input(request).value_or(QString()), scrambleKey());
-    }
-    if (typed != stored) {
-        if (!typed.isEmpty()) {
+        const QString typed = m_workspace.prompter().input(request).value_or(QString());
+        if (typed.isEmpty()) {
+            closeChooser();
+            return;
+        }
+        if (!SiteList::isStoredPassword(p, typed, scrambleKey())) {
             m_workspace.prompter().message(tr("INCORRECT PASSWORD"), tr("Check password and try again."),
                                MsgButtons::Ok, MsgIcon::Exclamation);
             return;
         }
-        closeChooser();
-        return;
     }
     const SiteListAfterRemoval after = removeStoredSite(p);
     showSitesAfterRemoval(after.urls, after.marker);

@@ -1,6 +1,6 @@
 #include "services/AboutDialog.h"
 
-#include "shell/Shell.h"
+#include "shell/DesktopOpen.h"
 #include "core/services/HelpLinks.h"
 
 #include <QGridLayout>
@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVersionNumber>
 
-AboutDialog::AboutDialog(QWidget *parent)
+AboutDialog::AboutDialog(const EditorSettings &settings, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
@@ -39,7 +39,7 @@ AboutDialog::AboutDialog(QWidget *parent)
     descriptionLabel->setWordWrap(true);
 
     const QString captions[2] = {QStringLiteral("Email Address:"), QStringLiteral("Homepage and Support:")};
-    const QString addresses[2] = {HelpLinks::supportEmail(), HelpLinks::homePage()};
+    const QString addresses[2] = {HelpLinks::supportEmail(settings), HelpLinks::homePage(settings)};
     for (int i = 0; i < 2; ++i) {
         linkCaptionLabels[i] = new QLabel(captions[i]);
         linkLabels[i] = new QLabel(addresses[i]);
@@ -84,7 +84,7 @@ AboutDialog::AboutDialog(QWidget *parent)
 
 void AboutDialog::openLink(int index)
 {
-    runShell(HelpLinks::linkAddress(linkLabels[index]->text()));
+    openWithDesktop(HelpLinks::linkAddress(linkLabels[index]->text()));
 }
 
 bool AboutDialog::eventFilter(QObject *watched, QEvent *event)

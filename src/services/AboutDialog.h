@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class EditorSettings;
 class QLabel;
 class QPushButton;
 
@@ -11,7 +12,7 @@ class AboutDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit AboutDialog(QWidget *parent = nullptr);
+    explicit AboutDialog(const EditorSettings &settings, QWidget *parent = nullptr);
 
     QLabel *titleLabel = nullptr;
     QLabel *versionLabel = nullptr;

@@ -2,7 +2,7 @@
 
 #include "core/common/Helpers.h"
 #include "core/common/Prompter.h"
-#include "shell/Shell.h"
+#include "shell/DesktopOpen.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "shell/Actions.h"
@@ -151,13 +151,13 @@ void ServiceCommands::showHelp()
 void ServiceCommands::showAbout()
 {
     if (!m_about)
-        m_about = new AboutDialog(&m_workspace.window());
+        m_about = new AboutDialog(m_workspace.settings(), &m_workspace.window());
     bringBack(m_about);
 }
 
 void ServiceCommands::openOnlineHelp()
 {
-    runShell(HelpLinks::onlineHelp());
+    openWithDesktop(HelpLinks::onlineHelp(m_workspace.settings()));
 }
 
 HelpWindow *ServiceCommands::helpWindow() const

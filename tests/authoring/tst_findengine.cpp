@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(r.status, ReplaceResult::Done);
         QCOMPARE(r.text, expected);
         QCOMPARE(r.count, qsizetype(count));
-        QCOMPARE(mReplace(text, find, with), expected);
+        QCOMPARE(replaceEverywhere(text, find, with), expected);
         if (!find.isEmpty())
             QCOMPARE(countOccurrences(text, find), qsizetype(count));
     }

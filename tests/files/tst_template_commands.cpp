@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{{"Pelmora", "Error Processing the File."}}));
         QCOMPARE(shownEntries(), QStringList{"Home"});
-        QCOMPARE(Templates::readSlot(0), (TemplateSlot{"a.htm", "Home"}));
+        QCOMPARE(Templates::readSlot(m_main->workspace().settings(), 0), (TemplateSlot{"a.htm", "Home"}));
         QFile::remove(Templates::folder());
     }
 
@@ -359,7 +359,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(Templates::filePath("a.htm")));
         QVERIFY(QFileInfo::exists(trashed("a.htm")));
         QCOMPARE(shownEntries(), QStringList{"Blog"});
-        QCOMPARE(Templates::readSlot(1), TemplateSlot{});
+        QCOMPARE(Templates::readSlot(m_main->workspace().settings(), 1), TemplateSlot{});
     }
 
     void failedMoveToTrashKeepsTheDialogOpen()

@@ -19,13 +19,13 @@ class TemplateSlotsTest : public QObject
         // "name|id" per slot, from slot 0.
         for (int i = 0; i < TEMPLATE_SLOTS; ++i) {
             const QStringList p = i < pairs.size() ? pairs.at(i).split(QLatin1Char('|')) : QStringList{"", ""};
-            Templates::writeSlot(i, {p.value(0), p.value(1)});
+            Templates::writeSlot(EditorSettings(), i, {p.value(0), p.value(1)});
         }
     }
     static QStringList stored()
     {
         QStringList out;
-        for (const TemplateSlot &t : Templates::readSlots())
+        for (const TemplateSlot &t : Templates::readSlots(EditorSettings()))
             if (!t.fileName.isEmpty() || !t.id.isEmpty())
                 out << t.fileName + QLatin1Char('|') + t.id;
         return out;
@@ -56,7 +56,7 @@ private slots:
 
     void slotsLiveUnderTheirSectionsAndKeys()
     {
-        Templates::writeSlot(4, {"t.htm", "My Cool Template"});
+        Templates::writeSlot(EditorSettings(), 4, {"t.htm", "My Cool Template"});
         EditorSettings reg;
         QCOMPARE(reg.value("templateNames", "4", ""), QStringLiteral("t.htm"));
         QCOMPARE(reg.value("templateIDs", "4", ""), QStringLiteral("My Cool Template"));
@@ -98,10 +98,10 @@ private slots:
         QVERIFY(outside.open(QIODevice::WriteOnly));
         outside.close();
 
-        const TemplateSlots kept = Templates::compact();
+        const TemplateSlots kept = Templates::compact(EditorSettings());
         QCOMPARE(stored(), expected);
         for (int i = 0; i < TEMPLATE_SLOTS; ++i) {
-            QCOMPARE(kept[i], Templates::readSlot(i));
+            QCOMPARE(kept[i], Templates::readSlot(EditorSettings(), i));
             QCOMPARE(kept[i].inUse(), i < expected.size());
         }
     }
@@ -133,7 +133,7 @@ private slots:
         QFETCH(int, problem);
         store({"a.htm|Home", "b.htm|Blog", "hidden.htm|"});
         makeFile("orphan.htm");
-        QCOMPARE(int(Templates::checkNew({fileName, id})), problem);
+        QCOMPARE(int(Templates::checkNew(EditorSettings(), {fileName, id})), problem);
     }
 
     void problemTexts()
@@ -151,18 +151,18 @@ private slots:
     void newTemplateGoesFirstAndTheTenthPushesOutTheOldest()
     {
         std::array<bool, TEMPLATE_SLOTS> listed{};
-        Templates::pushFront({"a.htm", "Home"}, listed);
+        Templates::pushFront(EditorSettings(), {"a.htm", "Home"}, listed);
         listed[0] = true;
-        Templates::pushFront({"b.htm", "Blog"}, listed);
+        Templates::pushFront(EditorSettings(), {"b.htm", "Blog"}, listed);
         QCOMPARE(stored(), (QStringList{"b.htm|Blog", "a.htm|Home"}));
 
         for (int n = 3; n <= 10; ++n) {
             listed.fill(false);
             for (int i = 0; i < n - 1 && i < TEMPLATE_SLOTS; ++i)
                 listed[i] = true;
-            Templates::pushFront({QStringLiteral("t%1.htm").arg(n), QStringLiteral("T%1").arg(n)}, listed);
+            Templates::pushFront(EditorSettings(), {QStringLiteral("t%1.htm").arg(n), QStringLiteral("T%1").arg(n)}, listed);
         }
-        const TemplateSlots now = Templates::readSlots();
+        const TemplateSlots now = Templates::readSlots(EditorSettings());
         QCOMPARE(now[0], (TemplateSlot{"t10.htm", "T10"}));
         QCOMPARE(now[7], (TemplateSlot{"t3.htm", "T3"}));
         QCOMPARE(now[8], (TemplateSlot{"b.htm", "Blog"}));
@@ -174,10 +174,10 @@ private slots:
         // A slot the menu does not show (stored behind the program's back) is not carried along.
         store({"a.htm|A", "x.htm|X", "c.htm|C"});
         std::array<bool, TEMPLATE_SLOTS> listed{true, false, true};
-        Templates::pushFront({"n.htm", "N"}, listed);
+        Templates::pushFront(EditorSettings(), {"n.htm", "N"}, listed);
         QCOMPARE(stored(), (QStringList{"n.htm|N", "a.htm|A", "c.htm|C"}));
-        QCOMPARE(Templates::readSlot(2), TemplateSlot{});
-        QCOMPARE(Templates::readSlot(3), (TemplateSlot{"c.htm", "C"}));
+        QCOMPARE(Templates::readSlot(EditorSettings(), 2), TemplateSlot{});
+        QCOMPARE(Templates::readSlot(EditorSettings(), 3), (TemplateSlot{"c.htm", "C"}));
     }
 };
 

@@ -85,6 +85,14 @@ bool FtpServerFixture::start()
         args << QStringLiteral("--refuse-rename-onto");
     if (m_options.refuseRename)
         args << QStringLiteral("--refuse-rename");
+    if (m_options.truncateAfter >= 0)
+        args << QStringLiteral("--truncate-after") << QString::number(m_options.truncateAfter);
+    if (m_options.announceSize)
+        args << QStringLiteral("--announce-size");
+    if (m_options.noSize)
+        args << QStringLiteral("--no-size");
+    if (!m_options.tlsCert.isEmpty())
+        args << QStringLiteral("--tls-cert") << m_options.tlsCert << QStringLiteral("--tls-key") << m_options.tlsKey;
 
     m_process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -23,6 +23,11 @@ public:
         QString startDir;           // login directory inside the root ("" = "/")
         bool refuseRenameOnto = false; // RNTO onto an existing name is refused (553)
         bool refuseRename = false;     // every RNTO is refused (553)
+        qint64 truncateAfter = -1;  // downloads end after this many bytes, confirmed with 226
+        bool announceSize = false;  // the reply to RETR names the size ("(N bytes)")
+        bool noSize = false;        // the server does not know SIZE
+        QString tlsCert;            // FTP over TLS with this certificate and key (PEM files)
+        QString tlsKey;
     };
 
     FtpServerFixture();

@@ -13,6 +13,10 @@ Misbehaviour on request:
   --start-dir D     log the user in to D (a path inside the root) instead of "/"
   --refuse-rename-onto  refuse RNTO onto a name that exists
   --refuse-rename   refuse every RNTO
+  --truncate-after N  send only N bytes of a download, then end it as if complete (226)
+  --announce-size   name the file's size in the 125/150 reply to RETR ("(N bytes)")
+  --no-size         the server does not know SIZE
+  --tls-cert F --tls-key K  FTP over TLS (AUTH TLS), required on control and data
 """
 
 import argparse
@@ -75,6 +79,11 @@ def main():
     ap.add_argument("--start-dir", default="")
     ap.add_argument("--refuse-rename-onto", action="store_true")
     ap.add_argument("--refuse-rename", action="store_true")
+    ap.add_argument("--truncate-after", type=int, default=-1)
+    ap.add_argument("--announce-size", action="store_true")
+    ap.add_argument("--no-size", action="store_true")
+    ap.add_argument("--tls-cert", default="")
+    ap.add_argument("--tls-key", default="")
     args = ap.parse_args()
 
     signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
@@ -91,7 +100,12 @@ def main():
 
     logging.basicConfig(level=logging.ERROR)
 
-    class TestDTP(DTPHandler):
+    dtp_base = DTPHandler
+    if args.tls_cert:
+        from pyftpdlib.handlers import TLS_DTPHandler
+        dtp_base = TLS_DTPHandler
+
+    class TestDTP(dtp_base):
         break_after = args.break_after
         stall_after = args.stall_after
 
@@ -110,40 +124,66 @@ def main():
                 data = data[:max(0, self.stall_after - self.tot_bytes_sent)]
                 if not data:
                     return 0
-            return DTPHandler.send(self, data)
+            return dtp_base.send(self, data)
 
         def writable(self):
             if 0 <= self.stall_after <= self.tot_bytes_sent:
                 return False
-            return DTPHandler.writable(self)
+            return dtp_base.writable(self)
 
         def readable(self):
+            # A client may start TLS on the data connection before it sends the transfer
+            # command; the library's data handler would take that for a hang-up.
+            if args.tls_cert and getattr(self, "_ssl_accepting", False):
+                return True
             if self.receive and 0 <= self.stall_after <= self.tot_bytes_received:
                 return False
-            return DTPHandler.readable(self)
+            return dtp_base.readable(self)
 
         def handle_read(self):
-            DTPHandler.handle_read(self)
+            dtp_base.handle_read(self)
             if self.receive and 0 <= self.break_after <= self.tot_bytes_received \
                     and not self.transfer_finished:
                 self._resp = ("426 Connection closed; transfer aborted.", logging.debug)
                 self.close()
 
-        # The base class binds its own handle_read to the event name; point it at ours.
-        handle_read_event = handle_read
+        # The base class binds its own handle_read to the event name; point it at ours
+        # (the TLS one runs its handshake there and calls handle_read itself).
+        if not args.tls_cert:
+            handle_read_event = handle_read
 
     authorizer = DummyAuthorizer()
     password = os.environ.get("FTP_TEST_PASSWORD", "secret")
     authorizer.add_user(args.user, password, os.path.realpath(args.root), perm="elradfmwMT")
 
-    proto = dict(FTPHandler.proto_cmds)
+    base = FTPHandler
+    if args.tls_cert:
+        from pyftpdlib.handlers import TLS_FTPHandler
+        base = TLS_FTPHandler
+    proto = dict(base.proto_cmds)
     if args.no_mlsd:
         proto.pop("MLSD", None)
         proto.pop("MLST", None)
+    if args.no_size:
+        proto.pop("SIZE", None)
 
     start_dir = args.start_dir
 
-    class TestHandler(FTPHandler):
+    class Truncated:
+        """A producer that ends after a number of bytes, as if the file were complete."""
+
+        def __init__(self, producer, limit):
+            self.producer = producer
+            self.left = limit
+
+        def more(self):
+            if self.left <= 0:
+                return b""
+            data = self.producer.more()[:self.left]
+            self.left -= len(data)
+            return data
+
+    class TestHandler(base):
         proto_cmds = proto
         use_sendfile = False
         banner = "test server ready"
@@ -156,17 +196,40 @@ def main():
             if start_dir:
                 self.fs.cwd = start_dir
 
+        def ftp_RETR(self, file):
+            try:
+                self._retr_size = os.path.getsize(file)
+            except OSError:
+                self._retr_size = -1
+            return base.ftp_RETR(self, file)
+
+        def push_dtp_data(self, data, isproducer=False, file=None, cmd=None):
+            if cmd == "RETR" and args.truncate_after >= 0:
+                data = Truncated(data, args.truncate_after)
+            return base.push_dtp_data(self, data, isproducer, file, cmd)
+
+        def respond(self, resp, logfun=logging.debug):
+            if args.announce_size and resp[:3] in ("125", "150") and getattr(self, "_retr_size", -1) >= 0:
+                resp = "%s Opening data connection (%d bytes)." % (resp[:3], self._retr_size)
+                self._retr_size = -1
+            return base.respond(self, resp, logfun)
+
         def ftp_RNTO(self, path):
             if args.refuse_rename or (args.refuse_rename_onto and os.path.lexists(path)):
                 self._rnfr = None
                 self.respond("553 Rename refused.")
                 return
-            return FTPHandler.ftp_RNTO(self, path)
+            return base.ftp_RNTO(self, path)
 
     TestHandler.authorizer = authorizer
     TestHandler.dtp_handler = TestDTP
     TestHandler.permit_foreign_addresses = False
     TestHandler.passive_ports = None
+    if args.tls_cert:
+        TestHandler.certfile = args.tls_cert
+        TestHandler.keyfile = args.tls_key
+        TestHandler.tls_control_required = True
+        TestHandler.tls_data_required = True
 
     server = FTPServer(("127.0.0.1", 0), TestHandler)
     write_port(args.port_file, server.socket.getsockname()[1])

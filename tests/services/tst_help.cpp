@@ -381,7 +381,7 @@ private slots:
         main.action(QStringLiteral("mnuHelpOnline"))->trigger();
         QCOMPARE(m_urls.opened.size(), 1);
         QVERIFY(m_urls.opened.first().toString().endsWith(QStringLiteral("Help/index.htm")));
-        QCOMPARE(m_urls.opened.first(), QUrl(HelpLinks::onlineHelp()));
+        QCOMPARE(m_urls.opened.first(), QUrl(HelpLinks::onlineHelp(EditorSettings())));
 
         setLink("Online Help", QStringLiteral("https://docs.example.net/Help/index.htm"));
         main.action(QStringLiteral("mnuHelpOnline"))->trigger();

@@ -60,6 +60,10 @@ bool preparePelmoraTestEnvironment()
     qputenv("XDG_DATA_DIRS", QFile::encodeName(root + QStringLiteral("/data:/usr/local/share:/usr/share")));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The user's own session bus (and keyring) is never reached: a test that needs a bus
+    // runs in a private one of its own and says so.
+    if (qEnvironmentVariableIsEmpty("PELMORA_TEST_PRIVATE_BUS"))
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     g_prompter = new ScriptedPrompter;
     return true;
 }

@@ -66,7 +66,7 @@ ReplaceResult replaceAll(const QString &text, const QString &find, const QString
     return r;
 }
 
-QString mReplace(const QString &text, const QString &find, const QString &with)
+QString replaceEverywhere(const QString &text, const QString &find, const QString &with)
 {
     ReplaceResult r = replaceAll(text, find, with);
     return r.status == ReplaceResult::Done ? std::move(r.text) : text;

@@ -33,6 +33,6 @@ ReplaceResult replaceAll(const QString &text, const QString &find, const QString
                          const KeepGoing &keepGoing = {}, int intervalMs = 30);
 
 // replaceAll without pauses; the text unchanged when find is empty or the result cannot be built.
-QString mReplace(const QString &text, const QString &find, const QString &with);
+QString replaceEverywhere(const QString &text, const QString &find, const QString &with);
 
 } // namespace FindEngine

@@ -43,7 +43,7 @@ class Prompter
 public:
     virtual ~Prompter() = default;
 
-    // title is shown as given; callers pass the program title where a Part says so.
+    // title is shown as given; callers pass the program title where a message has no title of its own.
     // detail: the reason behind a failure, offered as the box's detail text; "" for none.
     virtual MsgAnswer message(const QString &title, const QString &text,
                               MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,

@@ -19,10 +19,9 @@ bool isTemplateFile(const QString &fileName)
 
 // Writes only the values that differ: the store opens its file for every call, and a
 // rebuild at each start-up should not rewrite eighteen unchanged values.
-void storeSlots(const TemplateSlots &wanted)
+void storeSlots(const EditorSettings &reg, const TemplateSlots &wanted)
 {
-    const TemplateSlots now = Templates::readSlots();
-    EditorSettings reg;
+    const TemplateSlots now = Templates::readSlots(reg);
     for (int i = 0; i < TEMPLATE_SLOTS; ++i) {
         const QString key = QString::number(i);
         if (now[i].fileName != wanted[i].fileName)
@@ -63,45 +62,43 @@ QString filePath(const QString &fileName)
     return dir + QLatin1Char('/') + fileName;
 }
 
-TemplateSlot readSlot(int slot)
+TemplateSlot readSlot(const EditorSettings &reg, int slot)
 {
-    EditorSettings reg;
     const QString key = QString::number(slot);
     return {reg.value(kNames, key, QString()), reg.value(kIds, key, QString())};
 }
 
-void writeSlot(int slot, const TemplateSlot &t)
+void writeSlot(const EditorSettings &reg, int slot, const TemplateSlot &t)
 {
-    EditorSettings reg;
     const QString key = QString::number(slot);
     reg.setValue(kNames, key, t.fileName);
     reg.setValue(kIds, key, t.id);
 }
 
-TemplateSlots readSlots()
+TemplateSlots readSlots(const EditorSettings &settings)
 {
     TemplateSlots out;
     for (int i = 0; i < TEMPLATE_SLOTS; ++i)
-        out[i] = readSlot(i);
+        out[i] = readSlot(settings, i);
     return out;
 }
 
-TemplateSlots compact()
+TemplateSlots compact(const EditorSettings &settings)
 {
     TemplateSlots kept;
     int n = 0;
     QString lastName;
-    for (const TemplateSlot &t : readSlots()) {
+    for (const TemplateSlot &t : readSlots(settings)) {
         if (!t.inUse() || !isTemplateFile(t.fileName) || t.fileName == lastName)
             continue;
         kept[n++] = t;
         lastName = t.fileName;
     }
-    storeSlots(kept);
+    storeSlots(settings, kept);
     return kept;
 }
 
-AddProblem checkNew(const TemplateSlot &t)
+AddProblem checkNew(const EditorSettings &settings, const TemplateSlot &t)
 {
     if (t.fileName.isEmpty())
         return AddProblem::EmptyFileName;
@@ -109,7 +106,7 @@ AddProblem checkNew(const TemplateSlot &t)
         return AddProblem::EmptyId;
     if (!isPlainFileName(t.fileName))
         return AddProblem::BadFileName;
-    const TemplateSlots stored = readSlots();
+    const TemplateSlots stored = readSlots(settings);
     // A file left in the folder by a template that fell off the list is never overwritten.
     if (QFileInfo::exists(filePath(t.fileName)))
         return AddProblem::FileNameInUse;
@@ -139,15 +136,15 @@ QString problemText(AddProblem problem)
     return QString();
 }
 
-TemplateSlots pushFront(const TemplateSlot &t, const std::array<bool, TEMPLATE_SLOTS> &listed)
+TemplateSlots pushFront(const EditorSettings &settings, const TemplateSlot &t, const std::array<bool, TEMPLATE_SLOTS> &listed)
 {
-    const TemplateSlots now = readSlots();
+    const TemplateSlots now = readSlots(settings);
     TemplateSlots out;
     out[0] = t;
     for (int i = 1; i < TEMPLATE_SLOTS; ++i)
         if (listed[i - 1])
             out[i] = now[i - 1];
-    storeSlots(out);
+    storeSlots(settings, out);
     return out;
 }
 

@@ -21,6 +21,8 @@ struct TemplateSlot
 
 using TemplateSlots = std::array<TemplateSlot, TEMPLATE_SLOTS>;
 
+class EditorSettings;
+
 namespace Templates {
 
 // The user's data folder + "/pelmora/Templates" ("" without a data folder); not created by asking.
@@ -32,25 +34,25 @@ bool isPlainFileName(const QString &fileName);
 // The template file's full path, or "" when fileName is not a plain file name.
 QString filePath(const QString &fileName);
 
-TemplateSlot readSlot(int slot);
-void writeSlot(int slot, const TemplateSlot &t);
-TemplateSlots readSlots();
+TemplateSlot readSlot(const EditorSettings &settings, int slot);
+void writeSlot(const EditorSettings &settings, int slot, const TemplateSlot &t);
+TemplateSlots readSlots(const EditorSettings &settings);
 
 // The rebuild: keeps the slots in use whose file exists and whose file name differs
 // from the pair kept just before, in order, and stores them in slots 0, 1, ... with
 // every other slot emptied. Returns the nine slots as stored.
-TemplateSlots compact();
+TemplateSlots compact(const EditorSettings &settings);
 
 enum class AddProblem { None, EmptyFileName, EmptyId, BadFileName, FileNameInUse, IdInUse };
 // Why a new template cannot be added under these names, in the order the checks run.
 // A file name is in use when a slot holds it or its file is already in the folder.
-AddProblem checkNew(const TemplateSlot &t);
+AddProblem checkNew(const EditorSettings &settings, const TemplateSlot &t);
 // The message for a problem ("" for None).
 QString problemText(AddProblem problem);
 
 // Stores t in slot 0 and moves the listed slots down one place; the slot that falls
 // off the end leaves the list (its file stays). listed[i] is false for a slot the menu
 // does not show: it moves down as an empty slot. Returns the nine slots as stored.
-TemplateSlots pushFront(const TemplateSlot &t, const std::array<bool, TEMPLATE_SLOTS> &listed);
+TemplateSlots pushFront(const EditorSettings &settings, const TemplateSlot &t, const std::array<bool, TEMPLATE_SLOTS> &listed);
 
 } // namespace Templates

@@ -1,7 +1,10 @@
 #include "core/ftp/FtpClient.h"
 
 #include "core/ftp/FtpListing.h"
+#include "core/ftp/HostTrust.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -15,6 +18,8 @@
 
 #include <curl/curl.h>
 #include <mutex>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 
 namespace {
 
@@ -52,6 +57,45 @@ QString resolvePath(const QString &base, const QString &path)
         parts.append(seg);
     }
     return QLatin1Char('/') + parts.join(QLatin1Char('/'));
+}
+
+// A path for an SFTP quote command: quoted, with the quote and the backslash escaped.
+QByteArray sftpQuoted(const QByteArray &path)
+{
+    QByteArray out = "\"";
+    for (const char c : path) {
+        if (c == '"' || c == '\\' || c == '\'')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+// A private key file that needs a passphrase (OpenSSH's own format or PEM).
+bool keyFileIsEncrypted(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = f.read(64 * 1024);
+    static const QByteArray begin = "-----BEGIN OPENSSH PRIVATE KEY-----";
+    const qsizetype at = text.indexOf(begin);
+    if (at < 0)
+        return text.contains("ENCRYPTED");
+    const qsizetype end = text.indexOf("-----END", at + begin.size());
+    const QByteArray blob = QByteArray::fromBase64(text.mid(at + begin.size(), end < 0 ? -1 : end - at - begin.size()));
+    static const QByteArray magic("openssh-key-v1\0", 15);
+    if (!blob.startsWith(magic) || blob.size() < magic.size() + 4)
+        return false;
+    const auto *u = reinterpret_cast<const uchar *>(blob.constData()) + magic.size();
+    const quint32 n = (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
+    return blob.mid(magic.size() + 4, n) != "none";
+}
+
+int sslIndex()
+{
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
 }
 
 } // namespace
@@ -136,7 +180,29 @@ struct FtpClient::Private
     QString home;
     QString cwd;
     bool connected = false;
-    bool passive = false;
+    bool passive = true;
+    RemoteProtocol protocol = RemoteProtocol::Ftp;
+    int portSetting = 0;
+    QString startFolder;
+    QString authorityFolder = QStringLiteral("/etc/ssl/certs");
+    QByteArray authorityFolderPath = "/etc/ssl/certs";
+    HostTrust *trust = nullptr;
+    RefusingHostTrust noOneToAsk;
+    // The SFTP login that worked, used again whenever the library reconnects.
+    long sshAuth = 0;
+    QByteArray keyFile;
+    QByteArray publicKeyFile;
+    QByteArray keyPassphrase;
+    // What the last handshake showed of the server.
+    QByteArray hostKey;
+    bool hostKeyRefused = false;
+    KnownHosts::Result hostKeyCheck;
+    QString certFingerprint;
+    QString pinnedCertificate;
+    bool certRefused = false;
+    bool tlsChainBad = false;
+    // The size a 150 (or 125) reply announced; -1 when none.
+    qint64 announced150 = -1;
     bool busy = false;
     bool noMlsd = false;
     // The server's names are not UTF-8 (a single-byte code page): they were read one
@@ -159,6 +225,78 @@ struct FtpClient::Private
     {
         if (curl)
             curl_easy_cleanup(curl);
+        keyPassphrase.fill('\0');
+    }
+
+    bool sftp() const { return protocol == RemoteProtocol::Sftp; }
+    HostTrust &hostTrust() { return trust ? *trust : noOneToAsk; }
+
+    static size_t onHeader(char *data, size_t size, size_t n, void *self)
+    {
+        // Server replies of the control connection; "150 ... (1234 bytes)" (or 125) announces a size.
+        const QByteArray line = QByteArray(data, qsizetype(size * n)).trimmed();
+        if (line.startsWith("150") || line.startsWith("125")) {
+            static const QRegularExpression re(QStringLiteral("\\((\\d+) bytes\\)"));
+            const auto m = re.match(QString::fromLatin1(line));
+            bool ok = false;
+            const qint64 v = m.hasMatch() ? m.captured(1).toLongLong(&ok) : -1;
+            if (ok)
+                static_cast<Private *>(self)->announced150 = v;
+        }
+        return size * n;
+    }
+
+    static int onHostKey(void *self, int, const char *key, size_t len)
+    {
+        auto *p = static_cast<Private *>(self);
+        p->hostKey = QByteArray(key, qsizetype(len));
+        p->hostKeyCheck = KnownHosts(userKnownHostsFile(), ownKnownHostsFile()).check(p->host, p->port, p->hostKey);
+        p->hostKeyRefused = p->hostKeyCheck.match != KnownHosts::Match::Known;
+        return p->hostKeyRefused ? CURLKHMATCH_MISMATCH : CURLKHMATCH_OK;
+    }
+
+    // The peer's certificate passes when the system's authorities vouch for it and it
+    // names this host, or when it is the very certificate the user trusted for this site.
+    // Decided during the handshake, before the login is sent.
+    static int onVerify(int preverified, X509_STORE_CTX *store)
+    {
+        auto *ssl = static_cast<SSL *>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+        auto *p = ssl ? static_cast<Private *>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), sslIndex())) : nullptr;
+        if (!p)
+            return preverified;
+        if (!preverified)
+            p->tlsChainBad = true;
+        if (X509_STORE_CTX_get_error_depth(store) > 0)
+            return 1; // decided at the server's own certificate
+        X509 *leaf = X509_STORE_CTX_get0_cert(store);
+        if (!leaf)
+            return 0;
+        const int len = i2d_X509(leaf, nullptr);
+        QByteArray der(qMax(0, len), Qt::Uninitialized);
+        auto *out = reinterpret_cast<unsigned char *>(der.data());
+        if (len <= 0 || i2d_X509(leaf, &out) != len)
+            return 0;
+        const QByteArray h = p->host.toUtf8();
+        const bool named = X509_check_host(leaf, h.constData(), size_t(h.size()), 0, nullptr) == 1
+                           || X509_check_ip_asc(leaf, h.constData(), 0) == 1;
+        const QString fp = sha256Fingerprint(der);
+        if ((!p->tlsChainBad && named) || (!p->pinnedCertificate.isEmpty() && fp == p->pinnedCertificate)) {
+            X509_STORE_CTX_set_error(store, X509_V_OK);
+            return 1;
+        }
+        p->certFingerprint = fp;
+        p->certRefused = true;
+        return 0;
+    }
+
+    static CURLcode onSslContext(CURL *, void *ctx, void *self)
+    {
+        auto *sslCtx = static_cast<SSL_CTX *>(ctx);
+        auto *p = static_cast<Private *>(self);
+        p->tlsChainBad = false;
+        SSL_CTX_set_ex_data(sslCtx, sslIndex(), self);
+        SSL_CTX_set_verify(sslCtx, SSL_VERIFY_PEER, &Private::onVerify);
+        return CURLE_OK;
     }
 
     static size_t writeToBody(char *data, size_t size, size_t n, void *self)
@@ -216,14 +354,16 @@ struct FtpClient::Private
     QByteArray baseUrl() const
     {
         const QString h = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
-        return "ftp://" + h.toUtf8() + ':' + QByteArray::number(port) + '/';
+        // Explicit TLS starts as plain FTP on the FTP port ("ftps://" would be implicit TLS).
+        return (sftp() ? "sftp://" : "ftp://") + h.toUtf8() + ':' + QByteArray::number(port) + '/';
     }
 
-    // The URL of an absolute path; a leading "%2F" makes libcurl treat it from the root
-    // rather than from the login directory. asDir adds the final "/".
+    // The URL of an absolute path; for FTP a leading "%2F" makes libcurl treat it from the
+    // root rather than from the login directory (SFTP paths are from the root anyway).
+    // asDir adds the final "/".
     QByteArray urlFor(const QString &absPath, bool asDir) const
     {
-        QByteArray url = baseUrl() + "%2F";
+        QByteArray url = sftp() ? baseUrl() : baseUrl() + "%2F";
         const QStringList segs = absPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         for (qsizetype i = 0; i < segs.size(); ++i) {
             if (i)
@@ -243,7 +383,7 @@ struct FtpClient::Private
         cancelled = false;
         body.clear();
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp,ftps,sftp");
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -260,10 +400,42 @@ struct FtpClient::Private
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(stallTimeout));
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        // Larger reads and writes than the library's 16 KiB: fewer calls per megabyte over TLS and SSH.
+        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024L);
+        curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Private::writeToBody);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Private::onHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+        announced150 = -1;
+        hostKeyRefused = false;
+        certRefused = false;
+        if (protocol == RemoteProtocol::FtpTls) {
+            curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+            curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+            // The system's authorities from the hashed folder, looked up as needed, rather
+            // than the whole bundle parsed at every connection.
+            if (QFileInfo(authorityFolder).isDir()) {
+                curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+                curl_easy_setopt(curl, CURLOPT_CAPATH, authorityFolderPath.constData());
+            }
+            // The host name is checked with the certificate in onVerify.
+            curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+            curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Private::onSslContext);
+            curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
+        } else if (sftp()) {
+            curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYFUNCTION, &Private::onHostKey);
+            curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYDATA, this);
+            curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, sshAuth ? sshAuth : long(CURLSSH_AUTH_PASSWORD));
+            if (sshAuth == CURLSSH_AUTH_PUBLICKEY) {
+                curl_easy_setopt(curl, CURLOPT_SSH_PRIVATE_KEYFILE, keyFile.constData());
+                curl_easy_setopt(curl, CURLOPT_SSH_PUBLIC_KEYFILE, publicKeyFile.constData());
+                if (!keyPassphrase.isEmpty())
+                    curl_easy_setopt(curl, CURLOPT_KEYPASSWD, keyPassphrase.constData());
+            }
+        }
     }
 
     bool perform()
@@ -279,6 +451,8 @@ struct FtpClient::Private
         }
         if (cancelled)
             error = QStringLiteral("Cancelled.");
+        else if (rc == CURLE_USE_SSL_FAILED)
+            error = QStringLiteral("The server does not offer TLS (it refused AUTH TLS); the connection was not made.");
         else
             error = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
         lastCode = rc;
@@ -301,6 +475,16 @@ struct FtpClient::Private
         curl_slist_free_all(list);
         return ok;
     }
+
+    // One command on one path, in the protocol's own words.
+    QByteArray command(const char *ftpVerb, const char *sftpVerb, const QString &path) const
+    {
+        return sftp() ? QByteArray(sftpVerb) + ' ' + sftpQuoted(encode(path)) : QByteArray(ftpVerb) + ' ' + encode(path);
+    }
+
+    bool logIn();
+    bool loginAttempt();
+    bool settleHostTrust();
 
     // Absolute path for a name or path given by a caller, or "" when it cannot be used.
     QString absolute(const QString &path) const
@@ -334,6 +518,123 @@ struct FtpClient::Private
         return true;
     }
 };
+
+// One login request that transfers nothing; the login directory comes with it. A server
+// not seen before is asked about, and the login tried once more when it is trusted.
+bool FtpClient::Private::loginAttempt()
+{
+    for (int round = 0; round < 2; ++round) {
+        prepare(baseUrl());
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        if (perform())
+            return true;
+        if ((!hostKeyRefused && !certRefused) || round > 0 || !settleHostTrust())
+            return false;
+    }
+    return false;
+}
+
+bool FtpClient::Private::settleHostTrust()
+{
+    const bool key = hostKeyRefused;
+    const QString what = key ? QStringLiteral("host key") : QStringLiteral("certificate");
+    const QString offered = key ? sha256Fingerprint(hostKey) : certFingerprint;
+    const QString known = key ? hostKeyCheck.knownFingerprint : pinnedCertificate;
+    if (!known.isEmpty() || (key && hostKeyCheck.match == KnownHosts::Match::Revoked)) {
+        const QString shownWhat = key ? QCoreApplication::translate("FtpClient", "host key")
+                                      : QCoreApplication::translate("FtpClient", "certificate");
+        QString warning = QCoreApplication::translate("FtpClient", "WARNING: The %1 of %2 has changed.\nKnown fingerprint: %3\n"
+                                                                   "Offered fingerprint: %4\n")
+                              .arg(shownWhat, host,
+                                   known.isEmpty() ? QCoreApplication::translate("FtpClient", "(revoked)") : known, offered);
+        warning += QCoreApplication::translate("FtpClient", "Someone may be listening in on the connection, or the "
+                                                            "server's %1 was replaced. The connection was refused.")
+                       .arg(shownWhat);
+        if (key)
+            warning += QCoreApplication::translate("FtpClient", " If the change is expected, remove the old key from %1.")
+                           .arg(hostKeyCheck.file);
+        hostTrust().refusedChangedHost(warning);
+        error = QStringLiteral("The %1 of %2 has changed (known %3, offered %4); the connection was refused.")
+                    .arg(what, host, known, offered);
+        return false;
+    }
+    const QString question =
+        key ? QCoreApplication::translate("FtpClient", "The host key of %1 is not known.\nFingerprint: %2\nDo you trust this host?")
+            : QCoreApplication::translate("FtpClient",
+                                          "The certificate of %1 is not trusted.\nFingerprint: %2\nDo you trust this host?");
+    if (!hostTrust().trustNewHost(question.arg(host, offered))) {
+        error = QStringLiteral("The %1 of %2 was not trusted (%3).").arg(what, host, offered);
+        return false;
+    }
+    QString why;
+    const bool kept = key ? KnownHosts(userKnownHostsFile(), ownKnownHostsFile()).remember(host, port, hostKey, &why)
+                          : TrustedCertificates(trustedCertificatesFile()).remember(host, port, offered, &why);
+    if (!kept) {
+        error = QStringLiteral("The trusted %1 could not be remembered: ").arg(what) + why;
+        return false;
+    }
+    if (!key)
+        pinnedCertificate = offered;
+    return true;
+}
+
+bool FtpClient::Private::logIn()
+{
+    sshAuth = 0;
+    pinnedCertificate = protocol == RemoteProtocol::FtpTls
+                            ? TrustedCertificates(trustedCertificatesFile()).fingerprint(host, port)
+                            : QString();
+    if (!sftp())
+        return loginAttempt();
+
+    // The SSH agent when one runs, then the user's key files, then the password.
+    struct Method
+    {
+        long auth;
+        QString key;
+    };
+    QList<Method> methods;
+    if (!qEnvironmentVariableIsEmpty("SSH_AUTH_SOCK"))
+        methods.append({long(CURLSSH_AUTH_AGENT), QString()});
+    for (const char *name : {"id_ed25519", "id_ecdsa", "id_rsa"}) {
+        const QString file = QDir::homePath() + QStringLiteral("/.ssh/") + QLatin1String(name);
+        if (QFileInfo(file).isFile())
+            methods.append({long(CURLSSH_AUTH_PUBLICKEY), file});
+    }
+    if (!password.isEmpty())
+        methods.append({long(CURLSSH_AUTH_PASSWORD), QString()});
+    if (methods.isEmpty()) {
+        error = QStringLiteral("There is no SSH agent, key file or password to log in with.");
+        return false;
+    }
+    for (const Method &m : methods) {
+        sshAuth = m.auth;
+        keyFile.clear();
+        publicKeyFile.clear();
+        keyPassphrase.fill('\0');
+        keyPassphrase.clear();
+        if (m.auth == long(CURLSSH_AUTH_PUBLICKEY)) {
+            keyFile = QFile::encodeName(m.key);
+            // "" lets the library derive the public key from the private one.
+            const QString pub = m.key + QStringLiteral(".pub");
+            publicKeyFile = QFileInfo(pub).isFile() ? QFile::encodeName(pub) : QByteArray("");
+            if (keyFileIsEncrypted(m.key)) {
+                const std::optional<QString> pass = hostTrust().keyPassphrase(m.key);
+                if (!pass || pass->isEmpty())
+                    continue;
+                keyPassphrase = pass->toUtf8();
+            }
+        }
+        if (loginAttempt())
+            return true;
+        if (lastCode != CURLE_LOGIN_DENIED)
+            break;
+    }
+    sshAuth = 0;
+    keyPassphrase.fill('\0');
+    keyPassphrase.clear();
+    return false;
+}
 
 FtpClient::FtpClient()
     : d(std::make_unique<Private>())
@@ -369,7 +670,16 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
     if (!open())
         return false;
     QString host = server.trimmed();
-    int port = 21;
+    // A scheme in front chooses the protocol; "ftp://" keeps the site's own.
+    if (host.startsWith(QLatin1String("sftp://"), Qt::CaseInsensitive))
+        d->protocol = RemoteProtocol::Sftp;
+    else if (host.startsWith(QLatin1String("ftps://"), Qt::CaseInsensitive))
+        d->protocol = RemoteProtocol::FtpTls;
+    if (const qsizetype scheme = host.indexOf(QLatin1String("://")); scheme >= 0)
+        host = host.mid(scheme + 3);
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    int port = d->portSetting > 0 ? d->portSetting : defaultPort(d->protocol);
     // host, host:port, or [v6]:port
     if (host.startsWith(QLatin1Char('['))) {
         const qsizetype end = host.indexOf(QLatin1Char(']'));
@@ -415,13 +725,10 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
     d->port = port;
     d->user = user.toUtf8();
     d->password = password.toUtf8();
-    d->noMlsd = false;
+    d->noMlsd = d->sftp();
     d->singleByteNames = false;
 
-    // Logging in with a request that transfers nothing; the login directory comes with it.
-    d->prepare(d->baseUrl());
-    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);
-    if (!d->perform()) {
+    if (!d->logIn()) {
         close();
         return false;
     }
@@ -433,6 +740,18 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
     d->home = entryPath.startsWith(QLatin1Char('/')) ? resolvePath(QString(), entryPath) : QStringLiteral("/");
     d->cwd = d->home;
     d->connected = true;
+    if (!d->startFolder.isEmpty()) {
+        const QString start = d->absolute(d->startFolder.startsWith(QLatin1Char('/'))
+                                              ? d->startFolder
+                                              : d->home + QLatin1Char('/') + d->startFolder);
+        if (start.isEmpty() || (start != d->cwd && !setCurrentDirectory(start))) {
+            const QString reason = d->error;
+            close();
+            d->error = QStringLiteral("The start folder ") + d->startFolder + QStringLiteral(" cannot be opened: ")
+                       + reason;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -448,6 +767,9 @@ void FtpClient::close()
     d->connected = false;
     d->password.fill('\0');
     d->password.clear();
+    d->keyPassphrase.fill('\0');
+    d->keyPassphrase.clear();
+    d->sshAuth = 0;
     d->cwd.clear();
     d->home.clear();
 }
@@ -476,9 +798,10 @@ bool FtpClient::setCurrentDirectory(const QString &path)
         d->error = QStringLiteral("Invalid directory name.");
         return false;
     }
-    // The server's CWD decides whether the directory exists.
+    // The server decides whether the directory exists: its CWD, or over SFTP (which has
+    // no current directory) reading the directory's names.
     d->prepare(d->urlFor(target, true));
-    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(d->curl, d->sftp() ? CURLOPT_DIRLISTONLY : CURLOPT_NOBODY, 1L);
     if (!d->perform())
         return false;
     d->cwd = target;
@@ -553,7 +876,7 @@ bool FtpClient::createDirectory(const QString &name)
     const QString p = d->entryPath(name, "directory");
     if (p.isEmpty())
         return false;
-    return d->quote({"MKD " + d->encode(p)});
+    return d->quote({d->command("MKD", "mkdir", p)});
 }
 
 bool FtpClient::removeDirectory(const QString &path)
@@ -563,7 +886,7 @@ bool FtpClient::removeDirectory(const QString &path)
     const QString p = d->entryPath(path, "directory");
     if (p.isEmpty())
         return false;
-    return d->quote({"RMD " + d->encode(p)});
+    return d->quote({d->command("RMD", "rmdir", p)});
 }
 
 bool FtpClient::deleteFile(const QString &name)
@@ -573,7 +896,7 @@ bool FtpClient::deleteFile(const QString &name)
     const QString p = d->entryPath(name, "file");
     if (p.isEmpty())
         return false;
-    return d->quote({"DELE " + d->encode(p)});
+    return d->quote({d->command("DELE", "rm", p)});
 }
 
 bool FtpClient::renameFile(const QString &oldPath, const QString &newName)
@@ -584,16 +907,32 @@ bool FtpClient::renameFile(const QString &oldPath, const QString &newName)
     const QString to = from.isEmpty() ? QString() : d->entryPath(newName, "file");
     if (to.isEmpty())
         return false;
+    if (d->sftp())
+        return d->quote({"rename " + sftpQuoted(d->encode(from)) + ' ' + sftpQuoted(d->encode(to))});
     return d->quote({"RNFR " + d->encode(from), "RNTO " + d->encode(to)});
 }
 
-bool FtpClient::getFile(const QString &remote, const QString &local, TransferType type)
+bool FtpClient::getFile(const QString &remote, const QString &local, TransferType type, qint64 announcedSize)
 {
     if (!d->usable())
         return false;
     const QString p = d->entryPath(remote, "file");
     if (p.isEmpty())
         return false;
+    const bool ascii = type == TransferType::Ascii && !d->sftp();
+    qint64 announced = announcedSize;
+    if (ascii) {
+        // In text mode the library neither asks for the size nor reads it from the 150
+        // reply; the server's SIZE (in binary type, where it means the stored bytes) is asked
+        // here. A server without SIZE leaves the other sizes.
+        d->prepare(d->urlFor(p, false));
+        curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);
+        if (d->perform()) {
+            curl_off_t size = -1;
+            curl_easy_getinfo(d->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+            announced = qMax(announced, qint64(size));
+        }
+    }
     // Written beside the target and renamed into place only when the transfer is whole,
     // so a broken download leaves the old local file as it was.
     LocalReplacement out(local);
@@ -602,7 +941,7 @@ bool FtpClient::getFile(const QString &remote, const QString &local, TransferTyp
         return false;
     }
     d->prepare(d->urlFor(p, false));
-    if (type == TransferType::Ascii)
+    if (ascii)
         curl_easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, 1L);
     d->sink = out.file();
     curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Private::writeToSink);
@@ -610,6 +949,18 @@ bool FtpClient::getFile(const QString &remote, const QString &local, TransferTyp
     d->sink = nullptr;
     if (!ok)
         return false;
+    // Bytes as they came over the wire, before any line-end conversion: a server's text
+    // mode only ever adds CRs to what it stores, so fewer bytes than it announced means
+    // the transfer was cut, whatever the final reply said.
+    curl_off_t arrived = 0;
+    curl_off_t length = -1;
+    curl_easy_getinfo(d->curl, CURLINFO_SIZE_DOWNLOAD_T, &arrived);
+    curl_easy_getinfo(d->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    announced = qMax(announced, qMax(qint64(length), d->announced150));
+    if (announced >= 0 && qint64(arrived) < announced) {
+        d->error = QStringLiteral("The download ended early: %1 of %2 bytes arrived.").arg(arrived).arg(announced);
+        return false;
+    }
     if (!out.commit()) {
         d->error = out.errorString();
         return false;
@@ -632,7 +983,8 @@ bool FtpClient::putFile(const QString &local, const QString &remote, TransferTyp
     d->prepare(d->urlFor(p, false));
     curl_easy_setopt(d->curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(d->curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(in.size()));
-    if (type == TransferType::Ascii)
+    // SFTP has no text mode: the file goes as it is.
+    if (type == TransferType::Ascii && !d->sftp())
         curl_easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, 1L);
     d->source = &in;
     curl_easy_setopt(d->curl, CURLOPT_READFUNCTION, &Private::readFromSource);
@@ -655,6 +1007,42 @@ FtpProgress *FtpClient::progressReporter() const
 void FtpClient::setPassive(bool passive)
 {
     d->passive = passive;
+}
+
+void FtpClient::setProtocol(RemoteProtocol protocol)
+{
+    d->protocol = protocol;
+}
+
+RemoteProtocol FtpClient::protocol() const
+{
+    return d->protocol;
+}
+
+void FtpClient::setPort(int port)
+{
+    d->portSetting = port > 0 && port <= 65535 ? port : 0;
+}
+
+void FtpClient::setStartFolder(const QString &folder)
+{
+    d->startFolder = folder.trimmed();
+}
+
+void FtpClient::setAuthorityFolder(const QString &folder)
+{
+    d->authorityFolder = folder;
+    d->authorityFolderPath = QFile::encodeName(folder);
+}
+
+void FtpClient::setHostTrust(HostTrust *trust)
+{
+    d->trust = trust;
+}
+
+int FtpClient::defaultPort(RemoteProtocol protocol)
+{
+    return protocol == RemoteProtocol::Sftp ? 22 : 21;
 }
 
 void FtpClient::setTimeouts(int connectSeconds, int responseSeconds, int stallSeconds)

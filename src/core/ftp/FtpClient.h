@@ -13,6 +13,12 @@
 
 enum class TransferType { Ascii = 1, Binary = 2 };
 
+// How a site is reached. FtpTls is explicit TLS (AUTH TLS) on the FTP port, required for
+// the control and the data connections.
+enum class RemoteProtocol { Ftp, FtpTls, Sftp };
+
+class HostTrust;
+
 // One listed entry. attributes is 16 for a directory, 128 (normal) for a file;
 // sizeLow is the low 32 bits of the size. The name is untrusted server data.
 struct FtpFindData
@@ -50,8 +56,10 @@ public:
     // Nothing to dial on this platform: always true.
     static bool autodial();
 
-    // server is the site's URL text: a host, optionally "host:port" (21 when none).
-    // Logs in; false on failure.
+    // server is the site's URL text: a host, optionally "host:port" (the protocol's own
+    // port when none: see setPort). Logs in; false on failure. Over SFTP the SSH agent, the
+    // user's key files and then the password are tried, in that order; an empty password
+    // is never sent.
     bool connect(const QString &server, const QString &user, const QString &password);
     void close();
     bool isConnected() const;
@@ -79,7 +87,9 @@ public:
     bool deleteFile(const QString &name);
     bool renameFile(const QString &oldPath, const QString &newName);
     // Overwrites local only when the transfer is complete (temporary file beside it).
-    bool getFile(const QString &remote, const QString &local, TransferType type);
+    // A download that brings fewer bytes than the server announced (SIZE, its 150 reply,
+    // or announcedSize from a listing when >= 0) fails and replaces nothing.
+    bool getFile(const QString &remote, const QString &local, TransferType type, qint64 announcedSize = -1);
     bool putFile(const QString &local, const QString &remote, TransferType type);
 
     // Null for none. Not owned. Called during every request; returning false cancels it,
@@ -89,8 +99,24 @@ public:
     // True while a request runs (a progress reporter may let events run meanwhile);
     // any other call then fails at once rather than re-entering the library.
     bool isBusy() const;
-    // Active mode is the default; tests may switch.
+    // Passive mode (EPSV, then PASV) is the default; active mode is a site's choice.
     void setPassive(bool passive);
+    // Set before connect(). FTP is the default.
+    void setProtocol(RemoteProtocol protocol);
+    RemoteProtocol protocol() const;
+    // The port used when the server text names none; 0 (the default) for the protocol's
+    // own (21, or 22 for SFTP).
+    void setPort(int port);
+    // A folder (absolute, or relative to the login directory) made current right after
+    // the login; "" for none. A start folder that cannot be opened fails the connect.
+    void setStartFolder(const QString &folder);
+    // Decides about servers not seen before and asks for key passphrases. Null (the
+    // default): no server that is not on file yet is trusted. Not owned.
+    void setHostTrust(HostTrust *trust);
+    static int defaultPort(RemoteProtocol protocol);
+    // The authorities FTP over TLS trusts: a folder of certificates named by their hash
+    // (the system's, /etc/ssl/certs, by default).
+    void setAuthorityFolder(const QString &folder);
     // Seconds: connecting, waiting for a server reply, a transfer without progress.
     // Defaults 20, 30, 30.
     void setTimeouts(int connectSeconds, int responseSeconds, int stallSeconds);

@@ -146,7 +146,7 @@ void RemoteFileOps::download(const QString &entry)
         BusyPointer busy(m_browser);
         // The client writes beside local and renames into place only when complete,
         // so a failure leaves an existing file as it was.
-        ok = client && client->getFile(fullPath(entry), local, type);
+        ok = client && client->getFile(fullPath(entry), local, type, record.size);
     }
     if (ok)
         say(m_prompter, tr("TASK COMPLETE"), tr("Download of ") + entry + tr(" is complete."),

@@ -1,7 +1,11 @@
 #include "core/ftp/SiteList.h"
 
 #include "core/files/AppSettings.h"
+#include "core/ftp/PasswordStore.h"
 #include "core/ftp/Scrambler.h"
+
+#include <QMap>
+#include <functional>
 
 namespace SiteList {
 
@@ -13,7 +17,133 @@ bool isEmpty()
 UploadSite site(int position)
 {
     const QString key = QString::number(position);
-    return {AppSettings::value(sitesSection, key), AppSettings::value(namesSection, key), AppSettings::value(passesSection, key)};
+    UploadSite s{AppSettings::value(sitesSection, key), AppSettings::value(namesSection, key),
+                 AppSettings::value(passesSection, key), {}, false};
+    s.details.protocol = protocolFromName(AppSettings::value(protocolsSection, key));
+    s.details.port = AppSettings::value(portsSection, key).toInt();
+    s.details.passive = AppSettings::value(modesSection, key) != QLatin1String("active");
+    s.details.startFolder = AppSettings::value(foldersSection, key);
+    s.passwordInKeyring = AppSettings::value(keyringSection, key) == QLatin1String("1");
+    return s;
+}
+
+QString protocolName(RemoteProtocol protocol)
+{
+    switch (protocol) {
+    case RemoteProtocol::FtpTls:
+        return QStringLiteral("FTP over TLS");
+    case RemoteProtocol::Sftp:
+        return QStringLiteral("SFTP");
+    case RemoteProtocol::Ftp:
+        break;
+    }
+    return QStringLiteral("FTP");
+}
+
+RemoteProtocol protocolFromName(const QString &name)
+{
+    if (name == QLatin1String("FTP over TLS"))
+        return RemoteProtocol::FtpTls;
+    if (name == QLatin1String("SFTP"))
+        return RemoteProtocol::Sftp;
+    return RemoteProtocol::Ftp;
+}
+
+std::optional<RemoteProtocol> protocolOfScheme(const QString &url)
+{
+    const QString t = url.trimmed();
+    if (t.startsWith(QLatin1String("sftp://"), Qt::CaseInsensitive))
+        return RemoteProtocol::Sftp;
+    if (t.startsWith(QLatin1String("ftps://"), Qt::CaseInsensitive))
+        return RemoteProtocol::FtpTls;
+    if (t.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive))
+        return RemoteProtocol::Ftp;
+    return std::nullopt;
+}
+
+namespace {
+
+void writeDetails(int position, const SiteDetails &d, bool inKeyring)
+{
+    const QString key = QString::number(position);
+    AppSettings::setValue(protocolsSection, key, protocolName(d.protocol));
+    AppSettings::setValue(portsSection, key, d.port > 0 ? QString::number(d.port) : QString());
+    AppSettings::setValue(modesSection, key, d.passive ? QStringLiteral("passive") : QStringLiteral("active"));
+    AppSettings::setValue(foldersSection, key, d.startFolder);
+    AppSettings::setValue(keyringSection, key, inKeyring ? QStringLiteral("1") : QString());
+}
+
+// Rewrites every detail section with its keys mapped by move (-1 drops the entry). Keys
+// go by number, not by order: a site stored before the details existed has none.
+void remapDetails(const std::function<int(int)> &move)
+{
+    for (const QString &section : detailSections) {
+        QMap<int, QString> moved;
+        for (const auto &pair : AppSettings::values(section)) {
+            bool ok = false;
+            const int k = pair.first.toInt(&ok);
+            const int to = ok ? move(k) : -1;
+            if (to >= 0 && to < capacity)
+                moved.insert(to, pair.second);
+        }
+        AppSettings::remove(section);
+        for (auto it = moved.cbegin(); it != moved.cend(); ++it)
+            AppSettings::setValue(section, QString::number(it.key()), it.value());
+    }
+}
+
+// The password's stored form: "" when it went to the keyring (or is not kept).
+QString storePassword(const QString &url, const QString &user, const QString &password, bool save,
+                      const QString &key, bool *inKeyring)
+{
+    *inKeyring = false;
+    if (!save)
+        return QString();
+    if (PasswordStore::keyringAvailable() && PasswordStore::store(PasswordStore::accountOf(url, user), password)) {
+        *inKeyring = true;
+        return QString();
+    }
+    return scramblePassword(password, key);
+}
+
+} // namespace
+
+void removeDetailsAt(int p)
+{
+    remapDetails([p](int k) { return k < p ? k : k == p ? -1 : k - 1; });
+}
+
+QString storedPasswordOf(int position, const QString &key)
+{
+    const UploadSite s = site(position);
+    if (s.passwordInKeyring)
+        return PasswordStore::read(PasswordStore::accountOf(s.url, s.user)).value_or(QString());
+    if (s.storedPassword.isEmpty())
+        return QString();
+    const QString plain = scramblePassword(s.storedPassword, key);
+    // Moved into the keyring on first use, and then gone from the settings file.
+    if (PasswordStore::keyringAvailable() && PasswordStore::store(PasswordStore::accountOf(s.url, s.user), plain)) {
+        const QString k = QString::number(position);
+        AppSettings::setValue(keyringSection, k, QStringLiteral("1"));
+        AppSettings::setValue(passesSection, k, QString());
+    }
+    return plain;
+}
+
+bool hasStoredPassword(int position)
+{
+    const UploadSite s = site(position);
+    return s.passwordInKeyring || !s.storedPassword.isEmpty();
+}
+
+bool isStoredPassword(int position, const QString &typed, const QString &key)
+{
+    const UploadSite s = site(position);
+    if (s.passwordInKeyring) {
+        const std::optional<QString> stored = PasswordStore::read(PasswordStore::accountOf(s.url, s.user));
+        return stored && *stored == typed;
+    }
+    return scramblePassword(typed, key) == s.storedPassword;
 }
 
 QString marker()
@@ -38,14 +168,16 @@ bool looksLikeHost(const QString &url)
 }
 
 StoreResult storeNewSite(const QString &url, const QString &user, const QString &password, bool save,
-                         const QString &key)
+                         const QString &key, const SiteDetails &details)
 {
-    const QString stored = save ? scramblePassword(password, key) : QString();
     const QString zero = QStringLiteral("0");
+    bool inKeyring = false;
     if (isEmpty()) {
+        const QString stored = storePassword(url, user, password, save, key, &inKeyring);
         AppSettings::setValue(sitesSection, zero, url);
         AppSettings::setValue(namesSection, zero, user);
         AppSettings::setValue(passesSection, zero, stored);
+        writeDetails(0, details, inKeyring);
         return StoreResult::Stored;
     }
 
@@ -66,9 +198,16 @@ StoreResult storeNewSite(const QString &url, const QString &user, const QString 
         }
     }
 
+    // The last site drops out of a full list; a password it kept in the keyring goes with it.
+    const UploadSite dropped = site(capacity - 1);
+    if (dropped.passwordInKeyring)
+        PasswordStore::remove(PasswordStore::accountOf(dropped.url, dropped.user));
+    const QString stored = storePassword(url, user, password, save, key, &inKeyring);
     AppSettings::setValue(sitesSection, zero, url);
     AppSettings::setValue(namesSection, zero, user);
     AppSettings::setValue(passesSection, zero, stored);
+    remapDetails([](int k) { return k <= menuEntries - 1 ? k + 1 : -1; });
+    writeDetails(0, details, inKeyring);
     const auto shift = [](const QString &section, const AppSettingPairs &pairs, qsizetype j) {
         if (j >= pairs.size())
             return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ftp/FtpClient.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -12,16 +14,43 @@ inline const QString sitesSection = QStringLiteral("FTP Sites");
 inline const QString namesSection = QStringLiteral("FTP Names");
 inline const QString passesSection = QStringLiteral("FTP Passes");
 inline const QString markerKey = QStringLiteral("99");
+// How each site is reached, beside the three sections above and keyed the same way. A
+// site stored before these existed has none of them and gets the defaults.
+inline const QString protocolsSection = QStringLiteral("FTP Protocols");
+inline const QString portsSection = QStringLiteral("FTP Ports");
+inline const QString modesSection = QStringLiteral("FTP Modes");
+inline const QString foldersSection = QStringLiteral("FTP Folders");
+// "1" where the site's password is in the desktop keyring rather than in "FTP Passes".
+inline const QString keyringSection = QStringLiteral("FTP Keyring");
+inline const QStringList detailSections = {protocolsSection, portsSection, modesSection, foldersSection,
+                                           keyringSection};
 constexpr int capacity = 12;
 constexpr int menuSlots = 13;
 constexpr int menuEntries = 11;     // positions 0-10 get a menu entry
+
+struct SiteDetails
+{
+    RemoteProtocol protocol = RemoteProtocol::Ftp;
+    int port = 0;               // 0: the protocol's own
+    bool passive = true;
+    QString startFolder;        // "" for the login folder
+};
 
 struct UploadSite
 {
     QString url;
     QString user;
     QString storedPassword;     // scrambled; "" when not saved
+    SiteDetails details;
+    bool passwordInKeyring = false;
 };
+
+// The names the protocols are stored and shown with.
+QString protocolName(RemoteProtocol protocol);
+RemoteProtocol protocolFromName(const QString &name);
+// The protocol a scheme in front of a typed address chooses ("sftp://", "ftps://";
+// "ftp://" is plain FTP); nullopt when there is no scheme.
+std::optional<RemoteProtocol> protocolOfScheme(const QString &url);
 
 bool isEmpty();
 UploadSite site(int position);
@@ -36,10 +65,23 @@ bool looksLikeHost(const QString &url);
 
 enum class StoreResult { Stored, Duplicate };
 // Puts a site at position 0 and moves the others down one (the one at position 11 drops
-// out). The password is scrambled with key when save is set, else not kept. A URL that
-// is already listed (exact comparison) changes nothing.
+// out). When save is set the password goes to the desktop keyring when one runs, else it
+// is stored scrambled with key; otherwise it is not kept. A URL that is already listed
+// (exact comparison) changes nothing.
 StoreResult storeNewSite(const QString &url, const QString &user, const QString &password, bool save,
-                         const QString &key);
+                         const QString &key, const SiteDetails &details = {});
+
+// The plain password of the site at position, from the keyring or unscrambled; "" when
+// none is stored or the keyring cannot be read. A scrambled one is moved into the keyring
+// when one runs (and removed from the settings).
+QString storedPasswordOf(int position, const QString &key);
+// Whether a typed password is the one stored for the site (keyring or scrambled).
+bool isStoredPassword(int position, const QString &typed, const QString &key);
+// The site at position has a stored password (keyring or scrambled).
+bool hasStoredPassword(int position);
+
+// The detail sections after the site at position p left the list (later keys move up).
+void removeDetailsAt(int p);
 
 // What the Upload menu's 13 site slots show. nullopt when the list is empty: the slots
 // then stay as they are.

@@ -1,5 +1,8 @@
 #include "core/ftp/SiteRemoval.h"
 
+#include "core/ftp/PasswordStore.h"
+#include "core/ftp/SiteList.h"
+
 #include "core/files/AppSettings.h"
 
 namespace {
@@ -19,6 +22,12 @@ QString valueAt(const AppSettingPairs &pairs, qsizetype i)
 
 SiteListAfterRemoval removeStoredSite(int p)
 {
+    // A password kept in the keyring goes with its site; the details move up with the list.
+    const SiteList::UploadSite removed = SiteList::site(p);
+    if (removed.passwordInKeyring)
+        PasswordStore::remove(PasswordStore::accountOf(removed.url, removed.user));
+    SiteList::removeDetailsAt(p);
+
     // The marker lives among the user names; take it out before that section is read as the list.
     const QString marker = AppSettings::value(kNames, kMarker);
     if (!marker.isEmpty())

@@ -12,4 +12,5 @@ struct SiteListAfterRemoval
 // Removes the site at position p from "FTP Sites", "FTP Names" and "FTP Passes":
 // the later entries move up by one and the marker keeps naming the same site
 // (it is removed when it named the removed one). Keeps every character of a value.
+// The site's details move along, and a password it kept in the keyring is deleted.
 SiteListAfterRemoval removeStoredSite(int p);

@@ -5,25 +5,25 @@
 namespace HelpLinks {
 
 namespace {
-QString setting(const char *key, const char *def)
+QString setting(const EditorSettings &settings, const char *key, const char *def)
 {
-    return EditorSettings().value(QStringLiteral("Help Links"), QString::fromLatin1(key), QString::fromLatin1(def));
+    return settings.value(QStringLiteral("Help Links"), QString::fromLatin1(key), QString::fromLatin1(def));
 }
 } // namespace
 
-QString onlineHelp()
+QString onlineHelp(const EditorSettings &settings)
 {
-    return setting("Online Help", "https://www.example.com/pelmora/Help/index.htm");
+    return setting(settings, "Online Help", "https://www.example.com/pelmora/Help/index.htm");
 }
 
-QString supportEmail()
+QString supportEmail(const EditorSettings &settings)
 {
-    return setting("Support Email", "support@example.com");
+    return setting(settings, "Support Email", "support@example.com");
 }
 
-QString homePage()
+QString homePage(const EditorSettings &settings)
 {
-    return setting("Home Page", "https://www.example.com/pelmora/");
+    return setting(settings, "Home Page", "https://www.example.com/pelmora/");
 }
 
 QString linkAddress(const QString &caption)

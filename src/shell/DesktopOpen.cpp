@@ -1,9 +1,9 @@
-#include "shell/Shell.h"
+#include "shell/DesktopOpen.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
-int runShell(const QString &file, const QString &parameters)
+int openWithDesktop(const QString &file, const QString &parameters)
 {
     Q_UNUSED(parameters);
     const QUrl url = QUrl::fromUserInput(file);

@@ -1,0 +1,174 @@
+#include "core/files/AppSettings.h"
+#include "core/ftp/PasswordStore.h"
+#include "core/ftp/Scrambler.h"
+#include "core/ftp/SiteList.h"
+#include "core/ftp/SiteRemoval.h"
+#include "app/ProgramWindow.h"
+#include "ftp/SiteChooserDialog.h"
+#include "ftp/SiteCommands.h"
+#include "ftp/UploadCommands.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QPushButton>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QTest>
+
+// Runs in a private session bus of its own (the test is started by dbus-run-session); the
+// keyring is a real gnome-keyring-daemon on that bus, started and stopped here.
+class TestPasswordStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QProcess> m_keyring;
+
+    bool startKeyring()
+    {
+        m_keyring = std::make_unique<QProcess>();
+        m_keyring->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_keyring->setStandardOutputFile(QProcess::nullDevice());
+        // --unlock reads the login keyring's password from its input and makes that
+        // keyring (the default one) when there is none yet.
+        m_keyring->start(QStringLiteral("gnome-keyring-daemon"),
+                         {QStringLiteral("--foreground"), QStringLiteral("--components=secrets"), QStringLiteral("--unlock")});
+        if (!m_keyring->waitForStarted())
+            return false;
+        m_keyring->write("test keyring password");
+        m_keyring->closeWriteChannel();
+        for (int i = 0; i < 500 && !PasswordStore::keyringAvailable(); ++i)
+            QTest::qWait(20);
+        return PasswordStore::keyringAvailable();
+    }
+
+    void stopKeyring()
+    {
+        if (!m_keyring)
+            return;
+        m_keyring->terminate();
+        if (!m_keyring->waitForFinished(5000)) {
+            m_keyring->kill();
+            m_keyring->waitForFinished(5000);
+        }
+        m_keyring.reset();
+        for (int i = 0; i < 250 && PasswordStore::keyringAvailable(); ++i)
+            QTest::qWait(20);
+    }
+
+    static void clearSites()
+    {
+        for (const QString &s : {SiteList::sitesSection, SiteList::namesSection, SiteList::passesSection})
+            AppSettings::remove(s);
+        for (const QString &s : SiteList::detailSections)
+            AppSettings::remove(s);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no private session bus (run under dbus-run-session)");
+    }
+    void init() { clearSites(); }
+    void cleanupTestCase() { stopKeyring(); }
+
+    // First, with no keyring on the bus: the scrambled form stays.
+    void withoutKeyringThePasswordIsScrambledInTheSettings()
+    {
+        QVERIFY(!PasswordStore::keyringAvailable());
+        QCOMPARE(SiteList::storeNewSite(QStringLiteral("ftp.plain.com"), QStringLiteral("me"), QStringLiteral("pässword"),
+                                        true, scrambleKey()),
+                 SiteList::StoreResult::Stored);
+        const SiteList::UploadSite s = SiteList::site(0);
+        QVERIFY(!s.passwordInKeyring);
+        QCOMPARE(s.storedPassword, scramblePassword(QStringLiteral("pässword"), scrambleKey()));
+        QCOMPARE(SiteList::storedPasswordOf(0, scrambleKey()), QStringLiteral("pässword"));
+        QVERIFY(SiteList::isStoredPassword(0, QStringLiteral("pässword"), scrambleKey()));
+        QVERIFY(!SiteList::isStoredPassword(0, QStringLiteral("other"), scrambleKey()));
+        // Using it changes nothing without a keyring.
+        QCOMPARE(SiteList::site(0).storedPassword, s.storedPassword);
+    }
+
+    void withKeyringThePasswordLeavesTheSettings()
+    {
+        QVERIFY(startKeyring());
+        QCOMPARE(SiteList::storeNewSite(QStringLiteral("ftp.kept.com"), QStringLiteral("me"), QStringLiteral("s3cret"),
+                                        true, scrambleKey()),
+                 SiteList::StoreResult::Stored);
+        SiteList::UploadSite s = SiteList::site(0);
+        QVERIFY(s.passwordInKeyring);
+        QVERIFY(s.storedPassword.isEmpty());
+        QCOMPARE(PasswordStore::read(PasswordStore::accountOf(QStringLiteral("ftp.kept.com"), QStringLiteral("me"))),
+                 std::optional<QString>(QStringLiteral("s3cret")));
+        QCOMPARE(SiteList::storedPasswordOf(0, scrambleKey()), QStringLiteral("s3cret"));
+        QVERIFY(SiteList::hasStoredPassword(0));
+        QVERIFY(SiteList::isStoredPassword(0, QStringLiteral("s3cret"), scrambleKey()));
+        QVERIFY(!SiteList::isStoredPassword(0, QStringLiteral("wrong"), scrambleKey()));
+
+        // Not saved: nothing anywhere.
+        SiteList::storeNewSite(QStringLiteral("ftp.nopass.com"), QStringLiteral("you"), QStringLiteral("typed"), false,
+                               scrambleKey());
+        QVERIFY(!SiteList::hasStoredPassword(0));
+        QVERIFY(!PasswordStore::read(PasswordStore::accountOf(QStringLiteral("ftp.nopass.com"), QStringLiteral("you"))));
+
+        // Deleting the site deletes its password too.
+        removeStoredSite(1);
+        QCOMPARE(SiteList::site(0).url, QStringLiteral("ftp.nopass.com"));
+        QVERIFY(!PasswordStore::read(PasswordStore::accountOf(QStringLiteral("ftp.kept.com"), QStringLiteral("me"))));
+    }
+
+    // The site chooser's Delete asks for the password kept in the keyring.
+    void chooserDeleteChecksAKeyringPassword()
+    {
+        QVERIFY(PasswordStore::keyringAvailable() || startKeyring());
+        SiteList::storeNewSite(QStringLiteral("ftp.first.com"), QStringLiteral("me"), QStringLiteral("right one"), true,
+                               scrambleKey());
+        SiteList::storeNewSite(QStringLiteral("ftp.second.com"), QStringLiteral("you"), QString(), false, scrambleKey());
+        QVERIFY(SiteList::site(1).passwordInKeyring);
+        scriptedPrompter().clear();
+        ProgramWindow main(testServices());
+        main.show();
+        main.siteCommands()->loadSiteMenu();
+
+        scriptedPrompter().inputAnswers << QStringLiteral("wrong one");
+        main.siteCommands()->siteActions()[1]->trigger();
+        main.uploadCommands()->chooser()->deleteButton->click();
+        QCOMPARE(scriptedPrompter().messages().value(0).first, QStringLiteral("INCORRECT PASSWORD"));
+        QCOMPARE(SiteList::site(1).url, QStringLiteral("ftp.first.com"));
+
+        scriptedPrompter().clear();
+        scriptedPrompter().inputAnswers << QStringLiteral("right one");
+        main.uploadCommands()->chooser()->deleteButton->click();
+        QVERIFY(scriptedPrompter().messages().isEmpty());
+        QTRY_VERIFY(!main.uploadCommands()->chooser());
+        QCOMPARE(SiteList::site(0).url, QStringLiteral("ftp.second.com"));
+        QVERIFY(SiteList::site(1).url.isEmpty());
+        QVERIFY(!PasswordStore::read(PasswordStore::accountOf(QStringLiteral("ftp.first.com"), QStringLiteral("me"))));
+    }
+
+    void scrambledPasswordMovesIntoTheKeyringOnFirstUse()
+    {
+        QVERIFY(PasswordStore::keyringAvailable() || startKeyring());
+        // A list as an older program wrote it: the three sections only.
+        AppSettings::setValue(SiteList::sitesSection, QStringLiteral("0"), QStringLiteral("ftp.old.com"));
+        AppSettings::setValue(SiteList::namesSection, QStringLiteral("0"), QStringLiteral("old"));
+        AppSettings::setValue(SiteList::passesSection, QStringLiteral("0"),
+                              scramblePassword(QStringLiteral("kqv507"), scrambleKey())); // code 0 inside
+        QCOMPARE(SiteList::site(0).details.protocol, RemoteProtocol::Ftp);
+
+        QCOMPARE(SiteList::storedPasswordOf(0, scrambleKey()), QStringLiteral("kqv507"));
+        const SiteList::UploadSite s = SiteList::site(0);
+        QVERIFY(s.passwordInKeyring);
+        QVERIFY(s.storedPassword.isEmpty());
+        QCOMPARE(SiteList::storedPasswordOf(0, scrambleKey()), QStringLiteral("kqv507"));
+        QVERIFY(SiteList::isStoredPassword(0, QStringLiteral("kqv507"), scrambleKey()));
+        stopKeyring();
+    }
+};
+
+PELMORA_TEST_MAIN(TestPasswordStore)
+#include "tst_password_store.moc"

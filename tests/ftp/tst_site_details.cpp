@@ -1,0 +1,164 @@
+#include "SiteTestSupport.h"
+#include "app/ProgramWindow.h"
+#include "shell/Workspace.h"
+#include "SshServerFixture.h"
+#include "core/files/AppSettings.h"
+#include "core/ftp/HostTrust.h"
+#include "core/ftp/Scrambler.h"
+#include "core/ftp/SiteList.h"
+#include "core/ftp/SiteRemoval.h"
+#include "ftp/AddSiteDialog.h"
+#include "ftp/RemoteBrowserWindow.h"
+#include "ftp/SiteCommands.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace SiteList;
+
+class TestSiteDetails : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramWindow> main;
+
+    static void clearDetails()
+    {
+        for (const QString &s : detailSections)
+            AppSettings::remove(s);
+        AppSettings::remove(QStringLiteral("FTP Notes"));
+    }
+
+private slots:
+    void init()
+    {
+        main = freshSiteTestWindow(QPoint(100, 80));
+        QVERIFY(main);
+        clearDetails();
+    }
+    void cleanup() { main.reset(); }
+
+    // A list written before the details existed reads as it did, with today's defaults,
+    // and the details of newer sites move with the list both ways.
+    void detailsMoveWithTheListAndOldSitesGetDefaults()
+    {
+        AppSettings::setValue(sitesSection, QStringLiteral("0"), QStringLiteral("ftp.old.com"));
+        AppSettings::setValue(namesSection, QStringLiteral("0"), QStringLiteral("old"));
+        AppSettings::setValue(passesSection, QStringLiteral("0"), QString());
+        const UploadSite old = site(0);
+        QCOMPARE(old.url, QStringLiteral("ftp.old.com"));
+        QCOMPARE(old.details.protocol, RemoteProtocol::Ftp);
+        QCOMPARE(old.details.port, 0);
+        QVERIFY(old.details.passive);
+        QVERIFY(old.details.startFolder.isEmpty());
+
+        SiteDetails secure{RemoteProtocol::Sftp, 2222, true, QStringLiteral("/var/www")};
+        SiteDetails tls{RemoteProtocol::FtpTls, 0, false, QStringLiteral("htdocs")};
+        QCOMPARE(storeNewSite(QStringLiteral("sftp.example.com"), QStringLiteral("a"), QString(), false, scrambleKey(),
+                              secure),
+                 StoreResult::Stored);
+        QCOMPARE(storeNewSite(QStringLiteral("tls.example.com"), QStringLiteral("b"), QString(), false, scrambleKey(), tls),
+                 StoreResult::Stored);
+        QCOMPARE(site(0).details.protocol, RemoteProtocol::FtpTls);
+        QVERIFY(!site(0).details.passive);
+        QCOMPARE(site(0).details.startFolder, QStringLiteral("htdocs"));
+        QCOMPARE(site(1).details.protocol, RemoteProtocol::Sftp);
+        QCOMPARE(site(1).details.port, 2222);
+        QCOMPARE(site(1).details.startFolder, QStringLiteral("/var/www"));
+        QCOMPARE(site(2).url, QStringLiteral("ftp.old.com"));
+        QCOMPARE(site(2).details.protocol, RemoteProtocol::Ftp);
+        // The Parts' own keys are as they always were.
+        QCOMPARE(AppSettings::value(sitesSection, QStringLiteral("1")), QStringLiteral("sftp.example.com"));
+        QCOMPARE(AppSettings::value(protocolsSection, QStringLiteral("1")), QStringLiteral("SFTP"));
+
+        removeStoredSite(0);
+        QCOMPARE(site(0).url, QStringLiteral("sftp.example.com"));
+        QCOMPARE(site(0).details.protocol, RemoteProtocol::Sftp);
+        QCOMPARE(site(0).details.port, 2222);
+        QCOMPARE(site(1).url, QStringLiteral("ftp.old.com"));
+        QCOMPARE(site(1).details.protocol, RemoteProtocol::Ftp);
+        QVERIFY(site(1).details.passive);
+    }
+
+    void dialogShowsTheDetailsAndStoresThem()
+    {
+        main->action(QStringLiteral("mnuUploadSite"))->trigger();
+        AddSiteDialog *d = main->siteCommands()->addSiteDialog();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QCOMPARE(d->protocolBox->currentText(), QStringLiteral("FTP"));
+        QCOMPARE(d->portField->text(), QString());
+        QCOMPARE(d->portField->placeholderText(), QStringLiteral("21"));
+        QCOMPARE(d->modeBox->currentText(), QStringLiteral("Passive"));
+        QCOMPARE(d->folderField->text(), QString());
+        QVERIFY(!d->passwordNote->isVisible());
+
+        // A scheme typed in front chooses the protocol and goes, like "ftp://" does.
+        d->addressField->setText(QStringLiteral("sftp://host.example.com:2222"));
+        d->checkUrl();
+        QCOMPARE(d->addressField->text(), QStringLiteral("host.example.com:2222"));
+        QCOMPARE(d->protocolBox->currentText(), QStringLiteral("SFTP"));
+        QCOMPARE(d->portField->placeholderText(), QStringLiteral("22"));
+        d->userField->setText(QStringLiteral("me"));
+        d->folderField->setText(QStringLiteral("public_html"));
+
+        // Without a keyring, saving a password says once that it is only hidden.
+        d->passwordField->setText(QStringLiteral("pw"));
+        d->savePasswordBox->setChecked(true);
+        QVERIFY(d->passwordNote->isVisible());
+        d->enterButton->click();
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+        const UploadSite s = site(0);
+        QCOMPARE(s.url, QStringLiteral("host.example.com:2222"));
+        QCOMPARE(s.details.protocol, RemoteProtocol::Sftp);
+        QCOMPARE(s.details.startFolder, QStringLiteral("public_html"));
+        QCOMPARE(scramblePassword(s.storedPassword, scrambleKey()), QStringLiteral("pw"));
+
+        main->action(QStringLiteral("mnuUploadSite"))->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QCOMPARE(d->protocolBox->currentText(), QStringLiteral("FTP"));
+        d->savePasswordBox->setChecked(true);
+        QVERIFY(!d->passwordNote->isVisible());
+        d->close();
+    }
+
+    // The browser opens an SFTP site with the stored details, logs in by key without
+    // asking for a password, and asks about the unknown host through the prompter.
+    void browserOpensAnSftpSiteByKey()
+    {
+        SshServerFixture server;
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        QVERIFY(server.writeFile(QStringLiteral("index.html"), "<p>hi</p>\n"));
+        QFile::remove(ownKnownHostsFile());
+        QDir().mkpath(QDir::homePath() + QStringLiteral("/.ssh"));
+        const QString key = QDir::homePath() + QStringLiteral("/.ssh/id_ed25519");
+        QFile::remove(key);
+        QVERIFY(QFile::copy(server.clientKey(), key));
+        QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        storeNewSite(server.hostPort(), server.user(), QString(), false, scrambleKey(),
+                     SiteDetails{RemoteProtocol::Sftp, 0, true, server.home()});
+        scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
+        RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
+        QVERIFY(b);
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        QVERIFY(scriptedPrompter().calls[0].text.startsWith(QStringLiteral("The host key of 127.0.0.1 is not known.")));
+        QCOMPARE(scriptedPrompter().calls[0].buttons, MsgButtons::YesNo);
+        QVERIFY(!b->notConnected());
+        QCOMPARE(b->currentDir(), server.home());
+        QCOMPARE(b->fileList->count(), 1);
+        QCOMPARE(b->fileList->item(0)->text(), QStringLiteral("index.html"));
+        b->closeBrowser();
+        QFile::remove(key);
+    }
+};
+
+PELMORA_TEST_MAIN(TestSiteDetails)
+#include "tst_site_details.moc"
