@@ -152,6 +152,14 @@ void PageWindow::onKeyDown(QKeyEvent *event, bool *consumed)
             paste();
         }
         return;
+    case Qt::Key_Y:
+    case Qt::Key_Z:
+        // Redo's keys reach the page while Redo itself is off (nothing to redo yet).
+        if (ctrl && (event->key() == Qt::Key_Y || event->modifiers() & Qt::ShiftModifier)) {
+            *consumed = true;
+            redo();
+        }
+        return;
     case Qt::Key_T:
         if (ctrl) {
             *consumed = true;
