@@ -100,8 +100,9 @@ void RemoteFileList::mouseReleaseEvent(QMouseEvent *e)
 
 void RemoteFileList::keyPressEvent(QKeyEvent *e)
 {
-    // Shift+F10 is the pop-up key where a keyboard has no Menu key.
-    if (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier) {
+    // The Menu key, and Shift+F10 where a keyboard has none.
+    if ((e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)
+        || (e->key() == Qt::Key_Menu && e->modifiers() == Qt::NoModifier)) {
         QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(), QPoint(), e->modifiers());
         contextMenuEvent(&menuEvent);
         e->accept();
@@ -534,7 +535,8 @@ QMenu *RemoteBrowserWindow::popupForSelection() const
 
 void RemoteBrowserWindow::showPopup(const QPoint &globalPos)
 {
-    if (QMenu *menu = popupForSelection())
+    // The window system may follow the Menu key with a pop-up request of its own.
+    if (QMenu *menu = popupForSelection(); menu && !menu->isVisible())
         menu->popup(globalPos);
 }
 

@@ -426,6 +426,67 @@ private slots:
         QCOMPARE(m ? m->objectName() : QString(), menu);
     }
 
+    void popupsOpenFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+    void popupsOpenFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QVERIFY(startServer());
+        storeSite(true);
+        RemoteBrowserWindow *b = open();
+        QVERIFY(b);
+        QVERIFY(QTest::qWaitForWindowExposed(b));
+        b->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(b));
+        // The keyboard moves onto the file; its pop-up comes up for it.
+        const auto items = b->fileList->findItems("index.html", Qt::MatchExactly);
+        QVERIFY(!items.isEmpty());
+        b->fileList->setFocus();
+        b->fileList->setCurrentItem(items.first(), QItemSelectionModel::NoUpdate);
+        QTest::keyClick(b->fileList, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(b->fileMenu->isVisible());
+        QCOMPARE(b->selectedEntry(), QStringLiteral("index.html"));
+        // Named for screen readers, and each command has its letter.
+        QCOMPARE(b->fileMenu->accessibleName(), QStringLiteral("File commands"));
+        QCOMPARE(b->folderMenu->accessibleName(), QStringLiteral("Directory commands"));
+        QCOMPARE(b->fileMenuActions[2]->text(), QStringLiteral("&Download"));
+        QCOMPARE(b->fileMenuActions[3]->property("accessibleName").toString(), QStringLiteral("Rename File"));
+        QSet<QChar> keys;
+        for (QAction *a : b->fileMenu->actions())
+            if (!a->isSeparator())
+                keys.insert(Mnemonics::keyOf(a->text()).toLower());
+        QCOMPARE(keys.size(), 4);
+        QVERIFY(!keys.contains(QChar()));
+        b->fileMenu->hide();
+    }
+
+    void tabFollowsTheLayout()
+    {
+        QVERIFY(startServer());
+        storeSite(true);
+        RemoteBrowserWindow *b = open();
+        QVERIFY(b);
+        b->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(b));
+        const QList<QWidget *> expected = {b->pathField, b->fileList, b->makeFolderButton, b->uploadButton,
+                                           b->refreshButton, b->transferTypeOptions[0], b->transferTypeOptions[1],
+                                           b->transferTypeOptions[2], b->closeConnectionButton};
+        b->pathField->setFocus();
+        QList<QWidget *> seen = {b->focusWidget()};
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(b->focusWidget(), Qt::Key_Tab);
+            seen << b->focusWidget();
+        }
+        // The password and up buttons are off once logged in at the top; Tab skips them.
+        QCOMPARE(seen, expected);
+    }
+
     void rightClickOpensTheFilePopup()
     {
         QVERIFY(startServer());
