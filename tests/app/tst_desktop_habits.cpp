@@ -9,7 +9,13 @@
 #include "authoring/TagCommands.h"
 #include "core/common/Services.h"
 #include "core/files/EditorSettings.h"
+#include "files/AddTemplateDialog.h"
+#include "files/FontDialog.h"
+#include "files/OrganizeTemplatesDialog.h"
+#include "files/TemplateCommands.h"
 #include "ftp/AddSiteDialog.h"
+#include "ftp/SiteChooserDialog.h"
+#include "services/AboutDialog.h"
 #include "ftp/RemoteBrowserWindow.h"
 #include "ftp/SiteCommands.h"
 #include "ftp/WindowPlacement.h"
@@ -24,6 +30,8 @@
 #include "support/TestMain.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -304,6 +312,69 @@ private slots:
         QTRY_VERIFY(file->isVisible());
         QTest::keyClick(file, Qt::Key_Escape);
         QTRY_VERIFY(!file->isVisible());
+    }
+
+    // ---- Dialogs from the keyboard ----
+
+    void dialogsWorkFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        for (const char *name : {"Add A Site", "Site chooser", "Add template", "Organize templates", "Fonts", "About"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void dialogsWorkFromTheKeyboard()
+    {
+        QFETCH(QString, dialog);
+        QVERIFY(start());
+        QDialog *d = nullptr;
+        std::unique_ptr<QDialog> owned;
+        if (dialog == QLatin1String("Add A Site")) {
+            main->action(QStringLiteral("mnuUploadSite"))->trigger();
+            d = main->siteCommands()->addSiteDialog();
+        } else {
+            if (dialog == QLatin1String("Site chooser"))
+                owned = std::make_unique<SiteChooserDialog>(main.get());
+            else if (dialog == QLatin1String("Add template"))
+                owned = std::make_unique<AddTemplateDialog>(*main->templateCommands(), main->workspace().activePage(), main.get());
+            else if (dialog == QLatin1String("Organize templates"))
+                owned = std::make_unique<OrganizeTemplatesDialog>(*main->templateCommands(), main.get());
+            else if (dialog == QLatin1String("Fonts"))
+                owned = std::make_unique<FontDialog>(settings(), main->workspace().activePage()->editor(), main.get());
+            else
+                owned = std::make_unique<AboutDialog>(settings(), main.get());
+            d = owned.get();
+            d->show();
+        }
+        QVERIFY(d);
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QVERIFY2(available().contains(d->frameGeometry()), qPrintable(where(d)));
+
+        // Tab reaches every control that takes the keyboard, and comes round again.
+        QSet<QWidget *> controls;
+        for (QWidget *w : d->findChildren<QWidget *>())
+            if (w->isVisibleTo(d) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+                controls.insert(w);
+        QVERIFY(!controls.isEmpty());
+        if (!d->focusWidget())
+            (*controls.begin())->setFocus();
+        QSet<QWidget *> reached;
+        for (int i = 0; i <= controls.size() + 1; ++i) {
+            reached.insert(d->focusWidget());
+            QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(reached, controls);
+
+        // Enter has a button to press.
+        bool hasDefault = false;
+        for (const QPushButton *b : d->findChildren<QPushButton *>())
+            hasDefault = hasDefault || b->isDefault();
+        QVERIFY(hasDefault);
+
+        // Escape closes it.
+        QWidget *target = d->focusWidget() ? d->focusWidget() : d;
+        QTest::keyClick(target, Qt::Key_Escape);
+        QTRY_VERIFY(!d->isVisible());
     }
 
     // ---- Places ----
