@@ -8,6 +8,7 @@
 #include "core/common/Logging.h"
 #include "core/common/Prompter.h"
 #include "core/files/EditorSettings.h"
+#include "core/files/ReopenPages.h"
 #include "editing/EditCommands.h"
 #include "editing/PreviewCommands.h"
 #include "files/FileCommands.h"
@@ -22,21 +23,22 @@
 #include "shell/ScreenFit.h"
 #include "shell/PageEditor.h"
 #include "shell/PageFiles.h"
+#include "shell/PageRecovery.h"
 #include "shell/PageWindow.h"
 #include "shell/ToolStrip.h"
 #include "shell/Workspace.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
 
 #include <optional>
-#include <QFileInfo>
-#include <QLabel>
-#include <QMenu>
 
 ProgramWindow::ProgramWindow(const Services &services)
     : MainWindow(services)
@@ -53,6 +55,7 @@ ProgramWindow::ProgramWindow(const Services &services)
     m_siteCommands = new SiteCommands(ws, this);
     m_uploadCommands = new UploadCommands(ws, *m_siteCommands, this);
     m_serviceCommands = new ServiceCommands(ws, this);
+    m_pageRecovery = new PageRecovery(ws, this);
 
     m_keyTable = new KeyTable(*this, ws);
 
@@ -118,7 +121,7 @@ void ProgramWindow::buildMenus()
     submenu("mnuOptsTemp", tr("Templates"), m_templateCommands->menuActions());
     separator(options, "mnuOptsSep2");
     submenu("mnuOptTabs", tr("Tab Length"), m_optionCommands->tabLengthActions());
-    place(options, {"mnuOptWW", "mnuOptFont"});
+    place(options, {"mnuOptWW", "mnuOptFont", "mnuOptReopen"});
     options->addAction(m_keyTable->desktopKeysAction());
 
     place(menu(QStringLiteral("mnuHelp")), {"mnuHelpCont", "mnuHelpAbout", "mnuHelpOnline"});
@@ -141,7 +144,7 @@ const Mnemonics::Preferred &ProgramWindow::accessKeys()
         {"mnuWind_0", 'N'}, {"mnuWind_1", 'M'}, {"mnuWind_2", 'X'},
         {"mnuUploadFile", 'U'}, {"mnuUploadSite", 'A'},
         {"mnuOptDefOpen", 'O'}, {"mnuOptDefSave", 'S'}, {"mnuOptsTemp", 'T'}, {"mnuOptTabs", 'L'},
-        {"mnuOptWW", 'W'}, {"mnuOptFont", 'F'}, {"mnuOptDesktopKeys", 'K'},
+        {"mnuOptWW", 'W'}, {"mnuOptFont", 'F'}, {"mnuOptReopen", 'R'}, {"mnuOptDesktopKeys", 'K'},
         {"mnuOptsTempAdd", 'A'}, {"mnuOptsTempOrg", 'O'},
         {"mnuHelpCont", 'C'}, {"mnuHelpAbout", 'A'}, {"mnuHelpOnline", 'O'},
     };
@@ -192,12 +195,6 @@ void ProgramWindow::storePlacement()
         }
 }
 
-void ProgramWindow::closeEvent(QCloseEvent *event)
-{
-    storePlacement();
-    MainWindow::closeEvent(event);
-}
-
 void ProgramWindow::bindToolStrip()
 {
     const char *const buttons[] = {
@@ -230,8 +227,12 @@ void ProgramWindow::startup(const QString &commandLine)
     toolStrip()->hover(100);
     m_siteCommands->loadSiteMenu();
     m_templateCommands->loadTemplateList();
+    // What a run that ended without closing its pages left behind comes back first.
+    const bool recovered = m_pageRecovery->restoreLeftPages() > 0;
+    const bool reopened = reopenLastPages() > 0;
     if (commandLine.isEmpty() || !fileExists(commandLine)) {
-        m_fileCommands->newDocument();
+        if (!recovered && !reopened)
+            m_fileCommands->newDocument();
         m_recentFiles->loadRecentFiles();
         return;
     }
@@ -253,6 +254,47 @@ void ProgramWindow::startup(const QString &commandLine)
     page->setModified(false);
     ws.showLineNumber(1);
     m_recentFiles->startupWithFile(path);
+}
+
+int ProgramWindow::reopenLastPages()
+{
+    Workspace &ws = workspace();
+    if (!ReopenPages::enabled(ws.settings()))
+        return 0;
+    int count = 0;
+    for (const QString &path : ReopenPages::stored(ws.settings())) {
+        // A file gone since, or one a recovered page already holds, is passed over quietly.
+        if (!fileExists(path) || ws.isFileOpen(path))
+            continue;
+        PageWindow *page = ws.addPage();
+        if (!PageFiles::load(*page, path)) {
+            page->setModified(false);
+            page->close();
+            continue;
+        }
+        page->setFilePath(path);
+        page->setWindowTitle(fileNameOf(path));
+        page->show();
+        page->setModified(false);
+        ++count;
+    }
+    if (PageWindow *page = ws.activePage())
+        page->editor()->setFocus();
+    return count;
+}
+
+void ProgramWindow::closeEvent(QCloseEvent *event)
+{
+    // The pages with a file of their own, as they are when Exit starts.
+    QStringList open;
+    for (const PageWindow *page : workspace().pages())
+        if (!page->neverSaved())
+            open.append(page->filePath());
+    MainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        ReopenPages::store(workspace().settings(), open);
+        storePlacement();
+    }
 }
 
 void ProgramWindow::startupFailed()

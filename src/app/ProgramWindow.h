@@ -15,6 +15,7 @@ class SiteCommands;
 class TagCommands;
 class TemplateCommands;
 class UploadCommands;
+class PageRecovery;
 
 // The main window with every command family wired in: the families are built on the
 // window's workspace, their actions are placed in its menus and tool strip, and the
@@ -54,11 +55,15 @@ public:
     UploadCommands *uploadCommands() const { return m_uploadCommands; }
     ServiceCommands *serviceCommands() const { return m_serviceCommands; }
     KeyTable *keyTable() const { return m_keyTable; }
+    PageRecovery *pageRecovery() const { return m_pageRecovery; }
 
 protected:
+    // Remembers the pages open at Exit for "Reopen Pages at Start", and the window's place.
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // With "Reopen Pages at Start" on, the pages open at the last Exit; how many came back.
+    int reopenLastPages();
     void buildMenus();
     void bindToolStrip();
 
@@ -74,4 +79,5 @@ private:
     UploadCommands *m_uploadCommands = nullptr;
     ServiceCommands *m_serviceCommands = nullptr;
     KeyTable *m_keyTable = nullptr;
+    PageRecovery *m_pageRecovery = nullptr;
 };
