@@ -3,7 +3,9 @@
 #include "shell/MainWindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QVariant>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
@@ -34,6 +36,19 @@ bool isPlaced(const QWidget &w)
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool || type == Qt::Sheet;
 }
 
+// How long after a window shows its frame may still change: the window system frames it
+// only once it is on the screen, and the frame can push its title bar off.
+constexpr qint64 kSettleMs = 1500;
+const char kFitUntil[] = "pelmoraFitUntil";
+
+QElapsedTimer &clock()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer;
+}
+
 class ShowWatch : public QObject
 {
 public:
@@ -42,10 +57,18 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
-            if (isPlaced(*w))
+            if (type == QEvent::Show && isPlaced(*w)) {
+                w->setProperty(kFitUntil, clock().elapsed() + kSettleMs);
                 ScreenFit::keepOnScreen(*w);
+            } else if (type != QEvent::Show && w->isWindow() && w->isVisible()) {
+                // Once framed, a window placed by a guess at its frame is checked again.
+                const QVariant until = w->property(kFitUntil);
+                if (until.isValid() && clock().elapsed() < until.toLongLong() && isPlaced(*w))
+                    ScreenFit::keepOnScreen(*w);
+            }
         }
         return QObject::eventFilter(watched, event);
     }
