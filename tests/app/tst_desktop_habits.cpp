@@ -241,7 +241,9 @@ private slots:
     void everyMenuHasDistinctAccessKeys()
     {
         QVERIFY(start());
-        main->recentFiles();
+        // The help window's menu too.
+        main->action(QStringLiteral("mnuHelpCont"))->trigger();
+        QVERIFY(main->serviceCommands()->helpWindow());
         QList<QMenu *> menus = main->findChildren<QMenu *>();
         for (QMenu *m : menus)
             openMenu(m);
@@ -270,6 +272,7 @@ private slots:
             }
         };
         check(main->menuBar()->actions(), QStringLiteral("menu bar"), true);
+        QVERIFY(menus.contains(main->serviceCommands()->helpWindow()->featuresMenu));
         for (const QMenu *m : menus) {
             // Up to 36 items can each have a letter or digit of their own.
             const bool small = m->actions().size() <= 16;
