@@ -128,6 +128,15 @@ void assignActions(const QList<QAction *> &actions, const Mnemonics::Preferred &
     }
 }
 
+// The window a menu belongs to: the one its menu bar or parent widget is in.
+const QWidget *ownerWindow(const QMenu &menu)
+{
+    const QWidget *p = menu.parentWidget();
+    while (p && qobject_cast<const QMenu *>(p))
+        p = p->parentWidget();
+    return p ? p->window() : nullptr;
+}
+
 } // namespace
 
 QString Mnemonics::visibleText(const QString &raw)
@@ -165,6 +174,9 @@ void Mnemonics::keepAssigned(QWidget &root, QMenuBar &bar, const Preferred &pref
 {
     assign(bar, preferred);
     for (QMenu *menu : root.findChildren<QMenu *>()) {
+        // Windows inside root (help, the remote browser) keep keys of their own.
+        if (ownerWindow(*menu) != root.window())
+            continue;
         assign(*menu, preferred);
         if (menu->property(kWatched).toBool())
             continue;
