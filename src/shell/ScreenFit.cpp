@@ -89,7 +89,15 @@ QRect ScreenFit::fitted(const QRect &frame, const QRect &area)
 QRect ScreenFit::availableArea(const QWidget &w)
 {
     const MainWindow *main = mainWindow();
-    const QScreen *screen = main && main != &w && main->isVisible() ? main->screen() : w.screen();
+    const QScreen *screen = nullptr;
+    if (main && main != &w && main->isVisible())
+        screen = main->screen();
+    else
+        // The main window itself: the screen its place lies on (a stored place may be on
+        // another monitor), else the one it is given.
+        screen = QGuiApplication::screenAt(QRect(w.pos(), w.size()).center());
+    if (!screen)
+        screen = w.screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();

@@ -427,6 +427,28 @@ private slots:
         QVERIFY2(available().contains(main->frameGeometry()), qPrintable(where(main.get())));
     }
 
+    void aStoredPlaceOnAnotherScreenStaysThere()
+    {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        if (screens.size() < 2)
+            QSKIP("one screen only");
+        const QRect second = screens.at(1)->availableGeometry();
+        const std::pair<const char *, int> stored[] = {{"main_x", second.x() + 40}, {"main_y", second.y() + 30},
+                                                       {"main_width", 500}, {"main_height", 400}};
+        for (const auto &[key, value] : stored)
+            settings().setValue(QStringLiteral("Window"), QString::fromLatin1(key), QString::number(value));
+        QVERIFY(start());
+        QCOMPARE(main->pos(), second.topLeft() + QPoint(40, 30));
+        QCOMPARE(main->screen(), screens.at(1));
+        // Its windows are kept on that screen.
+        main->move(second.right() + 1 - main->frameGeometry().width(), second.top());
+        QTest::qWait(20);
+        main->action(QStringLiteral("toolReplace"))->trigger();
+        QWidget *replace = main->findReplace()->replaceDialog();
+        QVERIFY(QTest::qWaitForWindowExposed(replace));
+        QVERIFY2(second.contains(replace->frameGeometry()), qPrintable(where(replace)));
+    }
+
     void windowsAndDialogsStayOnTheScreen_data()
     {
         QTest::addColumn<QString>("corner");
@@ -485,7 +507,8 @@ private slots:
         box.move(main->pos() + QPoint(20, 20));
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QVERIFY2(area.contains(box.frameGeometry()), qPrintable(where(&box)));
+        // On the screen the main window is on now.
+        QVERIFY2(available().contains(box.frameGeometry()), qPrintable(where(&box)));
     }
 };
 
