@@ -25,6 +25,11 @@ void FtpProgressDialog::setShowDelay(int ms)
     g_showDelay = qMax(0, ms);
 }
 
+int FtpProgressDialog::showDelay()
+{
+    return g_showDelay;
+}
+
 void FtpProgressDialog::setLabel(const QString &label)
 {
     m_label = label;
@@ -40,6 +45,7 @@ bool FtpProgressDialog::progress(qint64 done, qint64 total)
     if (!m_started.isValid()) {
         m_started.start();
         m_cancelled = false;
+        m_transfer = std::make_unique<TransferGate::Scope>();
     }
     if (!m_dialog && m_started.elapsed() >= g_showDelay) {
         m_dialog = new QProgressDialog(m_parent);
@@ -84,4 +90,5 @@ void FtpProgressDialog::finished()
     delete m_dialog;
     m_dialog = nullptr;
     m_started.invalidate();
+    m_transfer.reset();
 }

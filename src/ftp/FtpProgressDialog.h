@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/ftp/FtpClient.h"
+#include "shell/TransferGate.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 class QProgressDialog;
 class QWidget;
@@ -27,6 +29,7 @@ public:
 
     // Milliseconds before the dialog appears (500 by default).
     static void setShowDelay(int ms);
+    static int showDelay();
 
 private:
     QPointer<QWidget> m_parent;
@@ -34,6 +37,8 @@ private:
     QElapsedTimer m_started;
     QProgressDialog *m_dialog = nullptr;
     bool m_cancelled = false;
+    // Held from the call's first report to its end: what the events let through waits.
+    std::unique_ptr<TransferGate::Scope> m_transfer;
 };
 
 // Puts a progress reporter on a client for one scope and restores the previous one.
