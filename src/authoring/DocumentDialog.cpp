@@ -51,6 +51,10 @@ void DocumentDialog::focusPage(PageWindow *page)
 {
     if (!page)
         return;
+    // A command run from the keyboard leaves the keyboard here: the next Enter goes on
+    // with the search instead of typing over the match the page now shows selected.
+    if (m_byKeyboard && !m_closing && isVisible())
+        return;
     m_workspace.window().activateWindow();
     page->editor()->setFocus();
 }
@@ -82,10 +86,13 @@ bool DocumentDialog::eventFilter(QObject *watched, QEvent *event)
 {
     // The window system may report the activation only after the click is over, and
     // more than once; the click counts until the user types or clicks again.
-    if (event->type() == QEvent::MouseButtonPress)
+    if (event->type() == QEvent::MouseButtonPress) {
         m_clickedField = isActiveWindow() ? nullptr : qobject_cast<QLineEdit *>(watched);
-    else if (event->type() == QEvent::KeyPress)
+        m_byKeyboard = false;
+    } else if (event->type() == QEvent::KeyPress) {
         m_clickedField = nullptr;
+        m_byKeyboard = true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -118,6 +125,8 @@ void DocumentDialog::showEvent(QShowEvent *event)
         ScreenFit::keepOnScreen(*this);
         for (QLineEdit *field : findChildren<QLineEdit *>())
             field->installEventFilter(this);
+        for (QPushButton *button : findChildren<QPushButton *>())
+            button->installEventFilter(this);
     }
 }
 

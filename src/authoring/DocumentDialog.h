@@ -61,6 +61,8 @@ private:
     bool m_closing = false;
     bool m_closePending = false;
     bool m_placed = false;
+    // The last command came from the keyboard (Enter, Space), not from a click.
+    bool m_byKeyboard = false;
     // The field clicked while the dialog was inactive: the activation that follows leaves
     // the focus there.
     QPointer<QLineEdit> m_clickedField;

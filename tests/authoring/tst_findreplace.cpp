@@ -362,8 +362,10 @@ private slots:
         QTest::keyClick(d->findField, Qt::Key_Return);
         QCOMPARE(d->resultLabel->text(), QStringLiteral("2\noccurrences"));
         QCOMPARE(f.pad()->selStart(), 0);
+        // The keyboard stays in the dialog, so the next Enter cannot type over the match.
         QTest::keyClick(d->findField, Qt::Key_Enter);
         QCOMPARE(f.pad()->selStart(), 4);
+        QCOMPARE(f.pad()->text(), QStringLiteral("cat cat"));
         // Space presses the focused button.
         d->findField->setText(QStringLiteral("cat"));
         f.pad()->setSelStart(0);
