@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -107,17 +108,42 @@ void assignActions(const QList<QAction *> &actions, const Mnemonics::Preferred &
             used.insert(want.toLower());
         }
     }
-    for (qsizetype n = 0; n < open.size(); ++n) {
-        const auto &[a, plain] = open.at(n);
-        if (chosen.at(n) < 0) {
-            for (qsizetype at : candidates(plain, QChar())) {
-                if (!used.contains(plain.at(at).toLower())) {
-                    chosen[n] = at;
-                    used.insert(plain.at(at).toLower());
-                    break;
-                }
+    // The others in order, each its best free letter; where none is free, an earlier item
+    // moves to another of its letters so that as many items as possible get one.
+    QHash<QChar, qsizetype> holder;
+    const std::function<bool(qsizetype, QSet<QChar> &)> take = [&](qsizetype n, QSet<QChar> &tried) {
+        const QString &plain = open.at(n).second;
+        const QList<qsizetype> letters = candidates(plain, QChar());
+        // A free letter first; only without one does anybody move.
+        for (qsizetype at : letters) {
+            const QChar c = plain.at(at).toLower();
+            if (!used.contains(c) && !holder.contains(c)) {
+                holder.insert(c, n);
+                chosen[n] = at;
+                return true;
             }
         }
+        for (qsizetype at : letters) {
+            const QChar c = plain.at(at).toLower();
+            if (used.contains(c) || tried.contains(c))
+                continue;
+            tried.insert(c);
+            if (!holder.contains(c) || take(holder.value(c), tried)) {
+                holder.insert(c, n);
+                chosen[n] = at;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (qsizetype n = 0; n < open.size(); ++n) {
+        if (chosen.at(n) >= 0)
+            continue;
+        QSet<QChar> tried;
+        take(n, tried);
+    }
+    for (qsizetype n = 0; n < open.size(); ++n) {
+        const auto &[a, plain] = open.at(n);
         QString marked = plain;
         if (chosen.at(n) >= 0)
             marked.insert(chosen.at(n), QLatin1Char('&'));

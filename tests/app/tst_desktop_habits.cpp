@@ -275,8 +275,7 @@ private slots:
         QVERIFY(menus.contains(main->serviceCommands()->helpWindow()->featuresMenu));
         for (const QMenu *m : menus) {
             // Up to 36 items can each have a letter or digit of their own.
-            const bool small = m->actions().size() <= 16;
-            check(m->actions(), m->objectName(), small);
+            check(m->actions(), m->objectName(), m->actions().size() <= 36);
         }
 
         const QStringList bar = {"&File", "&Current", "&Edit", "&Window", "&Tags", "&Scripts", "&Upload", "&Options", "&Help"};
