@@ -54,6 +54,7 @@ public:
     QWidget *fileChangedBar() const;
 
     void undo();
+    void redo();
     void cut();
     void copy();
     void paste();

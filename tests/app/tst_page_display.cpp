@@ -21,6 +21,15 @@
 
 #include <memory>
 
+namespace {
+// A caption as shown: the access key's "&" left out, "&&" shown as "&".
+QString shown(const QString &caption)
+{
+    QString t = caption;
+    return t.replace(QLatin1String("&&"), QString(QChar(1))).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+}
+} // namespace
+
 // The page as shown: colouring by type with the engine's lexers, the display aids of the
 // Options menu, the status line following the caret, and the typing help.
 class PageDisplayTest : public QObject
@@ -209,9 +218,13 @@ private slots:
         // A page opened later takes the stored state.
         QVERIFY(!newPage(QString())->editor()->currentLineShown());
         QStringList captions;
-        for (QAction *a : main->menu(QStringLiteral("mnuOpt"))->actions())
-            if (a->isCheckable() && a->objectName() != QLatin1String("mnuOptWW") && a->objectName() != QLatin1String("mnuOptReopen"))
-                captions << a->text();
+        for (const char *name : {"mnuOptColors", "mnuOptLineNumbers", "mnuOptCurrentLine", "mnuOptBrackets",
+                                 "mnuOptTagPairs", "mnuOptFolding"}) {
+            QAction *a = main->action(QString::fromLatin1(name));
+            QVERIFY(a && a->isCheckable());
+            QVERIFY(main->menu(QStringLiteral("mnuOpt"))->actions().contains(a));
+            captions << shown(a->text());
+        }
         QCOMPARE(captions, (QStringList{"Syntax Colors", "Line Numbers", "Highlight Current Line", "Match Brackets",
                                         "Match Tags", "Folding"}));
     }
@@ -343,7 +356,7 @@ private slots:
         QCOMPARE(tags.at(date + 2), html5->menuAction());
         QStringList captions;
         for (QAction *a : html5->actions())
-            captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            captions << (a->isSeparator() ? QStringLiteral("-") : shown(a->text()));
         QCOMPARE(captions, (QStringList{"Document", "-", "Heading 1", "Heading 2", "Heading 3", "Heading 4", "Heading 5",
                                         "Heading 6", "Paragraph", "-", "Header", "Nav", "Main", "Section", "Article",
                                         "Aside", "Footer", "-", "Figure", "Picture", "Video", "Audio", "-",
@@ -368,7 +381,7 @@ private slots:
     {
         QAction *item = main->action(QStringLiteral("mnuOptsTempHtml5"));
         QVERIFY(item);
-        QCOMPARE(item->text(), QStringLiteral("HTML5 Page"));
+        QCOMPARE(shown(item->text()), QStringLiteral("HTML5 Page"));
         QVERIFY(main->menu(QStringLiteral("mnuOptsTemp"))->actions().contains(item));
         item->trigger();
         PageWindow *page = main->workspace().activePage();

@@ -17,6 +17,15 @@
 
 #include <memory>
 
+namespace {
+// A caption as shown: the access key's "&" left out, "&&" shown as "&".
+QString shown(const QString &caption)
+{
+    QString t = caption;
+    return t.replace(QLatin1String("&&"), QString(QChar(1))).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+}
+} // namespace
+
 // The page area's two views, chosen in the Window menu and kept in the option store.
 class PageTabsTest : public QObject
 {
@@ -45,11 +54,11 @@ private slots:
     {
         QMenu *view = main->menu(QStringLiteral("mnuWindowView"));
         QVERIFY(view);
-        QCOMPARE(view->title(), QStringLiteral("View"));
+        QCOMPARE(shown(view->title()), QStringLiteral("View"));
         QAction *windows = main->action(QStringLiteral("mnuWindowViewWindows"));
         QAction *tabs = main->action(QStringLiteral("mnuWindowViewTabs"));
-        QCOMPARE(windows->text(), QStringLiteral("Windows"));
-        QCOMPARE(tabs->text(), QStringLiteral("Tabs"));
+        QCOMPARE(shown(windows->text()), QStringLiteral("Windows"));
+        QCOMPARE(shown(tabs->text()), QStringLiteral("Tabs"));
         QVERIFY(windows->isChecked() && !tabs->isChecked());
         QCOMPARE(area()->viewMode(), QMdiArea::SubWindowView);
         for (QAction *a : main->editCommands()->windowStateActions())

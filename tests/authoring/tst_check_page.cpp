@@ -8,6 +8,15 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+namespace {
+// A caption as shown: the access key's "&" left out, "&&" shown as "&".
+QString shown(const QString &caption)
+{
+    QString t = caption;
+    return t.replace(QLatin1String("&&"), QString(QChar(1))).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+}
+} // namespace
+
 // Check Page with the real HTML Tidy library: findings with line and column, a panel
 // whose rows move the caret, margin marks, and the page left as it was.
 class CheckPageTest : public QObject, private PageFixture
@@ -62,7 +71,7 @@ private slots:
     {
         QAction *check = main->action(QStringLiteral("mnuTagsCheck"));
         QVERIFY(check);
-        QCOMPARE(check->text(), QStringLiteral("Check Page"));
+        QCOMPARE(shown(check->text()), QStringLiteral("Check Page"));
         QCOMPARE(check->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
         const QString text = QStringLiteral("<!DOCTYPE html>\n<html><head><title>t</title></head>\n<body>\n"
                                             "<p>one\n   <img src=\"a.png\">\n</body></html>\n");
