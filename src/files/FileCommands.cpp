@@ -148,6 +148,8 @@ bool FileCommands::saveTo(PageWindow *page, const QString &path)
     }
     m_workspace.showStatus(tr("Saved :  ") + path);
     m_recentFiles.addRecentFile(path);
+    // Whatever follows a save (storing it on a server) comes after it is done and shown.
+    emit m_workspace.pageSaved(page, path);
     return true;
 }
 

@@ -136,6 +136,7 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     uploadButton = button("cmdUp", QStringLiteral("Upload Current Document"));
     refreshButton = button("cmdRefresh", QStringLiteral("Refresh"));
     closeConnectionButton = button("cmdShut", QStringLiteral("Close Connection"));
+    editButton = button("cmdEdit", tr("Edit"));
     passwordButton->setEnabled(false);
     upButton->setEnabled(false);
 
@@ -153,7 +154,7 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     }
 
     auto *side = new QVBoxLayout;
-    for (QPushButton *b : {passwordButton, upButton, makeFolderButton, uploadButton, refreshButton})
+    for (QPushButton *b : {passwordButton, upButton, makeFolderButton, uploadButton, refreshButton, editButton})
         side->addWidget(b);
     side->addWidget(transferGroup);
     side->addStretch();
@@ -174,6 +175,10 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
         fileMenuActions[i] = rc[i].isEmpty() ? fileMenu->addSeparator() : fileMenu->addAction(rc[i]);
         fileMenuActions[i]->setObjectName(QStringLiteral("mnuRClist_%1").arg(i));
     }
+    // After the fixed entries, so their positions stay.
+    fileMenu->addSeparator();
+    editAction = fileMenu->addAction(tr("Edit"));
+    editAction->setObjectName(QStringLiteral("mnuRClistEdit"));
     folderMenu = new QMenu(this);
     folderMenu->setObjectName(QStringLiteral("mnuDir"));
     deleteFolderAction = folderMenu->addAction(tr("Delete Directory"));
@@ -190,6 +195,13 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     connect(closeConnectionButton, &QPushButton::clicked, this, &RemoteBrowserWindow::closeBrowser);
     connect(fileList, &QListWidget::itemActivated, this, &RemoteBrowserWindow::openEntry);
     connect(fileList, &RemoteFileList::popupRequested, this, &RemoteBrowserWindow::showPopup);
+    const auto requestEdit = [this] {
+        const QString entry = selectedEntry();
+        if (!entry.isEmpty() && !entry.endsWith(QLatin1Char('/')) && !notConnected())
+            emit editRequested(entry);
+    };
+    connect(editButton, &QPushButton::clicked, this, requestEdit);
+    connect(editAction, &QAction::triggered, this, requestEdit);
 
     // Window creation.
     m_key = scrambleKey();
@@ -466,6 +478,11 @@ void RemoteBrowserWindow::goUp()
 void RemoteBrowserWindow::refresh()
 {
     listRemote();
+}
+
+SiteLogin RemoteBrowserWindow::siteLogin() const
+{
+    return SiteLogin{m_siteUrl, m_siteUser, m_sitePassword, m_details};
 }
 
 QString RemoteBrowserWindow::selectedEntry() const

@@ -2,6 +2,7 @@
 
 #include "core/ftp/FtpClient.h"
 #include "core/ftp/HostTrust.h"
+#include "core/ftp/RemoteSession.h"
 #include "core/ftp/SiteList.h"
 #include "ftp/FtpProgressDialog.h"
 
@@ -91,6 +92,8 @@ public:
     QString siteUrl() const { return m_siteUrl; }
     QString siteUser() const { return m_siteUser; }
     int site() const { return m_site; }
+    // The site and the password this browser logged in with, for connections of their own.
+    SiteLogin siteLogin() const;
     // The selected list entry as shown ("" when none).
     QString selectedEntry() const;
     // currentDir + "/" + entry, as the server is asked for it.
@@ -106,6 +109,9 @@ public:
     QPushButton *uploadButton = nullptr;
     QPushButton *refreshButton = nullptr;
     QPushButton *closeConnectionButton = nullptr;
+    // Opens the selected file as a page (as does editAction in the file pop-up).
+    QPushButton *editButton = nullptr;
+    QAction *editAction = nullptr;
     QGroupBox *transferGroup = nullptr;
     QButtonGroup *transferTypes = nullptr;
     QRadioButton *transferTypeOptions[3] = {};
@@ -120,6 +126,8 @@ signals:
     // A login made while loading succeeded for this site position.
     void loggedIn(int site);
     void browserClosed();
+    // Edit on the selected file entry.
+    void editRequested(const QString &entry);
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -12,6 +12,7 @@
 #include "ftp/WindowPlacement.h"
 #include "ftp/SiteChooserDialog.h"
 #include "ftp/RemoteBrowserWindow.h"
+#include "ftp/RemotePages.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -41,9 +42,12 @@ UploadCommands::UploadCommands(Workspace &workspace, SiteCommands &sites, QObjec
     const QList<QAction *> siteSlots = m_sites.siteActions();
     for (int i = 0; i < int(siteSlots.size()); ++i)
         connect(siteSlots.at(i), &QAction::triggered, this, [this, i] { chooseSite(i); });
-    // Every new browser gets the file commands and uploads.
-    connect(&m_sites, &SiteCommands::browserCreated, this,
-            [this](RemoteBrowserWindow *browser) { new RemoteFileCommands(m_workspace, *browser); });
+    m_remotePages = new RemotePages(m_workspace, this);
+    // Every new browser gets the file commands and uploads, and Edit.
+    connect(&m_sites, &SiteCommands::browserCreated, this, [this](RemoteBrowserWindow *browser) {
+        new RemoteFileCommands(m_workspace, *browser);
+        m_remotePages->attach(*browser);
+    });
 }
 
 void UploadCommands::openBrowserOn(int position)

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+class RemotePages;
 class SiteCommands;
 class Workspace;
 class SiteChooserDialog;
@@ -22,6 +23,8 @@ public:
     void chooseSite(int slot);
     // The open chooser, or null.
     SiteChooserDialog *chooser() const;
+    // The pages opened from servers and their connections.
+    RemotePages &remotePages() const { return *m_remotePages; }
 
 private:
     void connectChosen();
@@ -34,4 +37,5 @@ private:
     Workspace &m_workspace;
     SiteCommands &m_sites;
     QPointer<SiteChooserDialog> m_chooser;
+    RemotePages *m_remotePages = nullptr;
 };
