@@ -52,7 +52,9 @@ public:
         QString flat = text;
         flat.replace(QLatin1Char('\n'), QLatin1String("\\n"));
         line(QStringLiteral("message\t") + title + QLatin1Char('\t') + flat);
-        return buttons == MsgButtons::YesNo ? MsgAnswer::No : buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+        if (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoEscapeCancels)
+            return MsgAnswer::No;
+        return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
     }
     std::optional<QString> input(const InputRequest &) override { return std::nullopt; }
     std::optional<QString> chooseFile(const FileDialogRequest &) override { return std::nullopt; }

@@ -4,6 +4,7 @@
 #include "authoring/TagCommands.h"
 #include "core/common/Helpers.h"
 #include "core/common/Prompter.h"
+#include "core/files/ReopenPages.h"
 #include "editing/EditCommands.h"
 #include "editing/PreviewCommands.h"
 #include "files/FileCommands.h"
@@ -16,11 +17,13 @@
 #include "shell/Actions.h"
 #include "shell/PageEditor.h"
 #include "shell/PageFiles.h"
+#include "shell/PageRecovery.h"
 #include "shell/PageWindow.h"
 #include "shell/ToolStrip.h"
 #include "shell/Workspace.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -40,6 +43,7 @@ ProgramWindow::ProgramWindow(const Services &services)
     m_siteCommands = new SiteCommands(ws, this);
     m_uploadCommands = new UploadCommands(ws, *m_siteCommands, this);
     m_serviceCommands = new ServiceCommands(ws, this);
+    m_pageRecovery = new PageRecovery(ws, this);
 
     buildMenus();
     bindToolStrip();
@@ -98,7 +102,7 @@ void ProgramWindow::buildMenus()
     submenu("mnuOptsTemp", tr("Templates"), m_templateCommands->menuActions());
     separator(options, "mnuOptsSep2");
     submenu("mnuOptTabs", tr("Tab Length"), m_optionCommands->tabLengthActions());
-    place(options, {"mnuOptWW", "mnuOptFont"});
+    place(options, {"mnuOptWW", "mnuOptFont", "mnuOptReopen"});
 
     place(menu(QStringLiteral("mnuHelp")), {"mnuHelpCont", "mnuHelpAbout", "mnuHelpOnline"});
 
@@ -139,8 +143,12 @@ void ProgramWindow::startup(const QString &commandLine)
     move(180 / 15, 160 / 15);
     m_siteCommands->loadSiteMenu();
     m_templateCommands->loadTemplateList();
+    // What a run that ended without closing its pages left behind comes back first.
+    const bool recovered = m_pageRecovery->restoreLeftPages() > 0;
+    const bool reopened = reopenLastPages() > 0;
     if (commandLine.isEmpty() || !fileExists(commandLine)) {
-        m_fileCommands->newDocument();
+        if (!recovered && !reopened)
+            m_fileCommands->newDocument();
         m_recentFiles->loadRecentFiles();
         return;
     }
@@ -162,6 +170,45 @@ void ProgramWindow::startup(const QString &commandLine)
     page->setModified(false);
     ws.showLineNumber(1);
     m_recentFiles->startupWithFile(path);
+}
+
+int ProgramWindow::reopenLastPages()
+{
+    Workspace &ws = workspace();
+    if (!ReopenPages::enabled(ws.settings()))
+        return 0;
+    int count = 0;
+    for (const QString &path : ReopenPages::stored(ws.settings())) {
+        // A file gone since, or one a recovered page already holds, is passed over quietly.
+        if (!fileExists(path) || ws.isFileOpen(path))
+            continue;
+        PageWindow *page = ws.addPage();
+        if (!PageFiles::load(*page, path)) {
+            page->setModified(false);
+            page->close();
+            continue;
+        }
+        page->setFilePath(path);
+        page->setWindowTitle(fileNameOf(path));
+        page->show();
+        page->setModified(false);
+        ++count;
+    }
+    if (PageWindow *page = ws.activePage())
+        page->editor()->setFocus();
+    return count;
+}
+
+void ProgramWindow::closeEvent(QCloseEvent *event)
+{
+    // The pages with a file of their own, as they are when Exit starts.
+    QStringList open;
+    for (const PageWindow *page : workspace().pages())
+        if (!page->neverSaved())
+            open.append(page->filePath());
+    MainWindow::closeEvent(event);
+    if (event->isAccepted())
+        ReopenPages::store(workspace().settings(), open);
 }
 
 void ProgramWindow::startupFailed()

@@ -13,6 +13,7 @@ class SiteCommands;
 class TagCommands;
 class TemplateCommands;
 class UploadCommands;
+class PageRecovery;
 
 // The main window with every command family wired in: the families are built on the
 // window's workspace, their actions are placed in its menus and tool strip, and the
@@ -43,8 +44,15 @@ public:
     SiteCommands *siteCommands() const { return m_siteCommands; }
     UploadCommands *uploadCommands() const { return m_uploadCommands; }
     ServiceCommands *serviceCommands() const { return m_serviceCommands; }
+    PageRecovery *pageRecovery() const { return m_pageRecovery; }
+
+protected:
+    // Remembers the pages open at Exit for "Reopen Pages at Start".
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    // With "Reopen Pages at Start" on, the pages open at the last Exit; how many came back.
+    int reopenLastPages();
     void buildMenus();
     void bindToolStrip();
 
@@ -59,4 +67,5 @@ private:
     SiteCommands *m_siteCommands = nullptr;
     UploadCommands *m_uploadCommands = nullptr;
     ServiceCommands *m_serviceCommands = nullptr;
+    PageRecovery *m_pageRecovery = nullptr;
 };

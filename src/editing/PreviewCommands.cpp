@@ -105,14 +105,13 @@ void PreviewCommands::preview()
     }
     if (QTimer *t = m_pending.value(name))
         t->stop();
-    if (!PageFiles::write(m_workspace.prompter(), page, name, false)) {
+    // An unchanged page whose file is there is shown from that file as it is: writing it
+    // would undo whatever another program did to it meanwhile.
+    if (isCopy && !PageFiles::write(m_workspace.prompter(), page, name, false)) {
+        // A copy that could not be written shows nothing worth seeing.
         initFailed();
-        // A copy that could not be written shows nothing worth seeing; the page's own
-        // file still holds the unchanged page, so that one is shown all the same.
-        if (isCopy) {
-            removeCopy(name);
-            return;
-        }
+        removeCopy(name);
+        return;
     }
     if (isCopy && !m_pending.contains(name))
         m_pending.insert(name, nullptr);
@@ -165,19 +164,17 @@ void PreviewCommands::revertToSaved(PageWindow &page)
     const QString discarded = pad->text();
     pad->select(0, pad->textLength());
     QApplication::clipboard()->setText(discarded);
-    pad->setText(QString());
     QString reason;
-    if (!PageFiles::load(page, page.filePath(), &reason)) {
+    if (!PageFiles::reload(page, page.filePath(), &reason)) {
         // The edits stay in the page (and on the clipboard); it is still changed.
-        pad->setText(discarded);
         page.setModified(true);
         m_workspace.prompter().failure(programTitle(), tr("Error reading in file.\n\n"
                                                     "...may have never been save, or been moved since last save."),
                            reason, MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
+    // The reload is one step that Undo takes back: the edits are never beyond recall.
     m_workspace.showLineNumber(1);
-    pad->clearUndo();
     m_workspace.refreshCommandStates();
     page.setModified(false);
 }

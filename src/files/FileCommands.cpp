@@ -121,13 +121,22 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
     request.firstFilter = defaultSaveFilter();
     request.defaultSuffix = FileDialogRules::saveSuffix(request.firstFilter);
     request.fileName = page->windowTitle();
-    request.folder = FileDialogRules::startFolder(page->filePath(), page->windowTitle(), m_workspace.tempPath());
+    request.folder = FileDialogRules::saveStartFolder(m_workspace.settings(), page->filePath(), page->windowTitle(), m_workspace.tempPath());
     request.confirmOverwrite = true;
     const std::optional<QString> chosen = m_workspace.prompter().chooseFile(request);
     if (!chosen || !guard)
         return;
     const QString name = cutAtNull(*chosen).trimmed();
     if (!FileDialogRules::mayReplaceTrimmed(m_workspace.prompter(), *chosen, name, request.title) || !guard)
+        return;
+    // Two pages saving to one file overwrite each other's work: the user decides first.
+    if (!name.isEmpty() && m_workspace.pageOnFile(name, page)
+        && m_workspace.prompter().message(request.title,
+                                          fileNameOf(name) + tr(" is open in another page.\nDo you want to replace it?"),
+                                          MsgButtons::YesNo, MsgIcon::Exclamation)
+               != MsgAnswer::Yes)
+        return;
+    if (!guard)
         return;
     // The page takes the new path at once; it keeps it when anything below fails.
     page->setFilePath(name);
@@ -141,13 +150,17 @@ void FileCommands::saveAsFromDialog(PageWindow *page)
 
 bool FileCommands::saveTo(PageWindow *page, const QString &path)
 {
-    if (!PageFiles::write(m_workspace.prompter(), page, path, true)) {
+    const PageFiles::WriteResult result = PageFiles::writeResult(m_workspace.prompter(), page, path, true);
+    if (result == PageFiles::WriteResult::Declined)
+        return false;
+    if (result != PageFiles::WriteResult::Written) {
         m_workspace.prompter().message(programTitle(), tr("Could not write to the specified file at this time."),
                            MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }
     m_workspace.showStatus(tr("Saved :  ") + path);
     m_recentFiles.addRecentFile(path);
+    FileDialogRules::rememberSaveFolder(m_workspace.settings(), path);
     // Whatever follows a save (storing it on a server) comes after it is done and shown.
     emit m_workspace.pageSaved(page, path);
     return true;
@@ -169,6 +182,8 @@ void FileCommands::saveCurrentDocument()
         return;
     }
     QPointer<PageWindow> guard(page);
+    if (!PageFiles::mayOverwriteChanged(m_workspace.prompter(), *page, path) || !guard)
+        return;
     if (saveTo(page, path) && guard) {
         page->editor()->setFocus();
         page->editor()->setSelStart(caret);

@@ -5,6 +5,7 @@
 #include "shell/Actions.h"
 #include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
+#include "core/files/ReopenPages.h"
 #include "files/FontDialog.h"
 
 #include <QAction>
@@ -36,6 +37,10 @@ OptionCommands::OptionCommands(Workspace &workspace, QObject *parent)
     connect(m_wordWrap, &QAction::triggered, this, &OptionCommands::toggleWordWrap);
     connect(Actions::create(this, QStringLiteral("mnuOptFont"), tr("Fonts")), &QAction::triggered, this,
             &OptionCommands::showFonts);
+    QAction *reopen = Actions::create(this, QStringLiteral("mnuOptReopen"), tr("Reopen Pages at Start"));
+    reopen->setCheckable(true);
+    reopen->setChecked(ReopenPages::enabled(m_workspace.settings()));
+    connect(reopen, &QAction::toggled, this, [this](bool on) { ReopenPages::setEnabled(m_workspace.settings(), on); });
 }
 
 QString OptionCommands::fileTypeValue(int entry)

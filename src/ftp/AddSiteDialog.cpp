@@ -185,7 +185,7 @@ void AddSiteDialog::onProtocolChanged()
     modeBox->setEnabled(protocol != RemoteProtocol::Sftp);
 }
 
-void AddSiteDialog::checkUrl()
+bool AddSiteDialog::checkUrl()
 {
     // "sftp://" or "ftps://" typed in front chooses the protocol.
     if (const auto scheme = SiteList::protocolOfScheme(addressField->text()))
@@ -199,7 +199,9 @@ void AddSiteDialog::checkUrl()
                            MsgButtons::Ok, MsgIcon::Information);
         addressField->clear();
         addressField->setFocus();
+        return false;
     }
+    return true;
 }
 
 void AddSiteDialog::checkAddress()
@@ -208,6 +210,10 @@ void AddSiteDialog::checkAddress()
         m_workspace.prompter().message(reminderTitle(), tr("You need to enter an FTP URL."));
         return;
     }
+    // Enter in the address field accepts without the focus ever leaving it: the address is
+    // checked here too, not only when the focus moves on.
+    if (!checkUrl())
+        return;
     if (userField->text().isEmpty()) {
         m_workspace.prompter().message(reminderTitle(), tr("You need to enter a USER NAME."));
         return;

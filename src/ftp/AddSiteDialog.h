@@ -44,7 +44,8 @@ public:
     QLabel *passwordNote = nullptr;
 
     // The check made when the focus leaves the URL box for one of the other fields.
-    void checkUrl();
+    // Strips a scheme and refuses what is no host name (the message, the box emptied); true when it holds one.
+    bool checkUrl();
     // ENTER.
     void checkAddress();
 

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -74,20 +75,51 @@ RemoteFileList::RemoteFileList(QWidget *parent)
     setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
+namespace {
+
+// An upload copies: a source told Move would delete the files just sent.
+void offerCopy(QDropEvent *e)
+{
+    if (e->possibleActions() & Qt::CopyAction) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+bool holdsLocalFiles(const QMimeData *data)
+{
+    if (data && data->hasUrls())
+        for (const QUrl &url : data->urls())
+            if (url.isLocalFile())
+                return true;
+    return false;
+}
+
+} // namespace
+
 void RemoteFileList::dragEnterEvent(QDragEnterEvent *e)
 {
-    e->acceptProposedAction();
+    offerCopy(e);
 }
 
 void RemoteFileList::dragMoveEvent(QDragMoveEvent *e)
 {
-    e->acceptProposedAction();
+    offerCopy(e);
 }
 
 void RemoteFileList::dropEvent(QDropEvent *e)
 {
-    e->acceptProposedAction();
+    // Only files are uploaded; anything else is reported and left with its source.
+    const bool files = holdsLocalFiles(e->mimeData());
     emit dropped(e->mimeData());
+    if (files) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        e->ignore();
+    }
 }
 
 void RemoteFileList::mouseReleaseEvent(QMouseEvent *e)

@@ -134,8 +134,14 @@ void MainWindow::changeEvent(QEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // Every page is asked first and offers to save itself; none can refuse.
-    m_mdiArea->closeAllSubWindows();
+    // Every page is asked first and offers to save itself. One that stays open (its question
+    // escaped, its Save As not written) ends the Exit there; the pages before it stay closed.
+    for (QMdiSubWindow *page : m_mdiArea->subWindowList()) {
+        if (!page->close()) {
+            event->ignore();
+            return;
+        }
+    }
     // Then every other window of the program; one that fails does not stop the rest.
     const QString prefix = tr("Error Closing a page: ");
     for (QWidget *w : QApplication::topLevelWidgets()) {

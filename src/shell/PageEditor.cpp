@@ -15,6 +15,7 @@ PageEditor::PageEditor(QWidget *parent)
     connect(m_view, &PageEditorView::keyDown, this, &PageEditor::keyDown);
     connect(m_view, &PageEditorView::mouseUp, this, &PageEditor::mouseUp);
     connect(m_view, &PageEditorView::dropped, this, &PageEditor::dropped);
+    connect(m_view, &PageEditorView::dataChangedChanged, this, &PageEditor::dataChangedChanged);
 }
 
 PageEditor::~PageEditor()
@@ -99,6 +100,22 @@ void PageEditor::replaceWholeText(const QString &text)
     m_view->selectAll(true);
     setSelText(text);
     m_view->endUndoAction();
+}
+
+void PageEditor::replaceAllUndoable(const QByteArray &utf8)
+{
+    const bool readOnly = m_view->isReadOnly();
+    m_view->setReadOnly(false);
+    const long mask = m_view->SendScintilla(Sci::SCI_GETMODEVENTMASK);
+    m_view->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0UL);
+    m_view->SendScintilla(Sci::SCI_BEGINUNDOACTION);
+    m_view->SendScintilla(Sci::SCI_SETTARGETRANGE, 0UL, m_view->SendScintilla(Sci::SCI_GETLENGTH));
+    m_view->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    m_view->SendScintilla(Sci::SCI_ENDUNDOACTION);
+    m_view->SendScintilla(Sci::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
+    m_view->SendScintilla(Sci::SCI_GOTOPOS, 0UL);
+    m_view->setReadOnly(readOnly);
+    emit m_view->textChanged();
 }
 
 int PageEditor::textLength() const
@@ -194,6 +211,11 @@ void PageEditor::setSelText(const QString &text)
     m_view->SendScintilla(Sci::SCI_REPLACESEL, "");
     m_view->SendScintilla(Sci::SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
     m_view->endUndoAction();
+}
+
+void PageEditor::setTopBar(QWidget *bar)
+{
+    m_view->setTopBar(bar);
 }
 
 bool PageEditor::dataChanged() const

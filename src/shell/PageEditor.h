@@ -35,6 +35,8 @@ public:
     void setText(const QString &text);
     // Replaces the whole text as one step Undo takes back (setText clears the undo history).
     void replaceWholeText(const QString &text);
+    // The same for UTF-8 bytes, without a UTF-16 copy or per-line notifications of a large page.
+    void replaceAllUndoable(const QByteArray &utf8);
     // The same as UTF-8 bytes, the engine's own form: no UTF-16 copy of a large page.
     // Lengths are passed, never NUL-terminated strings, so a NUL character survives.
     QByteArray utf8Text() const;
@@ -53,6 +55,9 @@ public:
     QString selText() const;
     // Replaces the selection (inserts at the caret when nothing is selected); the caret ends after it.
     void setSelText(const QString &text);
+
+    // A strip across the top of the text (nullptr removes it); the editor does not own it.
+    void setTopBar(QWidget *bar);
 
     bool dataChanged() const;
     void setDataChanged(bool changed);
@@ -103,6 +108,8 @@ signals:
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &globalPos);
     // Anything dropped on the text is handed to the program, never inserted by the control.
     void dropped(const QMimeData *data);
+    // The changed flag was set or cleared (a save, a reload).
+    void dataChangedChanged(bool changed);
 
 private:
     // Conversions between character offsets and the engine's byte positions.

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 
 PageEditorView::PageEditorView(QWidget *parent)
     : QsciScintilla(parent)
@@ -18,7 +19,45 @@ PageEditorView::PageEditorView(QWidget *parent)
     // Keeps character-offset conversions cheap on large pages.
     SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
-    connect(this, &QsciScintilla::textChanged, this, [this] { m_dataChanged = true; });
+    connect(this, &QsciScintilla::textChanged, this, [this] {
+        ++m_changes;
+        setDataChanged(true);
+    });
+}
+
+void PageEditorView::setDataChanged(bool changed)
+{
+    if (m_dataChanged == changed)
+        return;
+    m_dataChanged = changed;
+    emit dataChangedChanged(changed);
+}
+
+void PageEditorView::setTopBar(QWidget *bar)
+{
+    if (m_topBar && m_topBar != bar)
+        m_topBar->hide();
+    m_topBar = bar;
+    if (bar) {
+        bar->setParent(this);
+        bar->show();
+        bar->raise();
+    }
+    placeTopBar();
+}
+
+void PageEditorView::placeTopBar()
+{
+    const int height = m_topBar ? m_topBar->sizeHint().height() : 0;
+    setViewportMargins(0, height, 0, 0);
+    if (m_topBar)
+        m_topBar->setGeometry(0, 0, width(), height);
+}
+
+void PageEditorView::resizeEvent(QResizeEvent *event)
+{
+    QsciScintilla::resizeEvent(event);
+    placeTopBar();
 }
 
 void PageEditorView::keyPressEvent(QKeyEvent *event)
@@ -44,20 +83,40 @@ void PageEditorView::contextMenuEvent(QContextMenuEvent *event)
     event->accept();
 }
 
+// A drop only ever copies: a source told Move deletes its own text (another page's
+// selection) or its file (a picture, a Shift-drag from a file manager).
 void PageEditorView::dragEnterEvent(QDragEnterEvent *event)
 {
-    event->acceptProposedAction();
+    if (event->possibleActions() & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void PageEditorView::dragMoveEvent(QDragMoveEvent *event)
 {
-    event->acceptProposedAction();
+    if (event->possibleActions() & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void PageEditorView::dropEvent(QDropEvent *event)
 {
-    event->acceptProposedAction();
+    QPointer<PageEditorView> self(this);
+    const quint64 before = m_changes;
     emit dropped(event->mimeData());
+    // A drop that put nothing in is ignored, so the source keeps what it has.
+    if (self && m_changes != before) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 QMimeData *PageEditorView::toMimeData(const QByteArray &text, bool rectangular) const

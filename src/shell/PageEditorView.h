@@ -4,6 +4,8 @@
 // header. Everything else works through PageEditor, which never shows the engine.
 #include <Qsci/qsciscintilla.h>
 
+#include <QPointer>
+
 class QMimeData;
 
 // The engine widget of one page: the focusable text control (`txtPad`) that users, tests and
@@ -19,14 +21,19 @@ public:
 
     // Set by every change of the text, cleared when the page is saved.
     bool dataChanged() const { return m_dataChanged; }
-    void setDataChanged(bool changed) { m_dataChanged = changed; }
+    void setDataChanged(bool changed);
+    // Shows bar (or nothing, for nullptr) as a strip across the top, above the text.
+    void setTopBar(QWidget *bar);
 
 signals:
+    // The changed flag was set or cleared (a save, a reload).
+    void dataChangedChanged(bool changed);
     void keyDown(QKeyEvent *event, bool *consumed);
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &globalPos);
     void dropped(const QMimeData *data);
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -37,4 +44,8 @@ protected:
 
 private:
     bool m_dataChanged = false;
+    // Counts every change of the text (a drop that changed nothing is told so).
+    quint64 m_changes = 0;
+    QPointer<QWidget> m_topBar;
+    void placeTopBar();
 };

@@ -11,6 +11,13 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+namespace {
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("PageFiles", text);
+}
+} // namespace
+
 bool PageFiles::load(PageWindow &page, const QString &path, QString *error)
 {
     BusyCursor busy;
@@ -30,33 +37,88 @@ bool PageFiles::load(PageWindow &page, const QString &path, QString *error)
     control->clearUndo();
     page.setFormat(format);
     page.setSavedPath(path);
+    page.setFileIdentity(DocumentFile::identityOf(path));
+    return true;
+}
+
+bool PageFiles::reload(PageWindow &page, const QString &path, QString *error)
+{
+    BusyCursor busy;
+    QByteArray text;
+    DocumentFormat format;
+    QString reason;
+    if (!DocumentFile::readUtf8(path, &text, &format, &reason)) {
+        qCWarning(lcFiles) << "reading" << path << "failed:" << reason;
+        if (error)
+            *error = reason;
+        return false;
+    }
+    page.editor()->replaceAllUndoable(text);
+    page.setFormat(format);
+    page.setSavedPath(path);
+    page.setFileIdentity(DocumentFile::identityOf(path));
     return true;
 }
 
 bool PageFiles::write(Prompter &prompter, PageWindow *page, const QString &path, bool markSaved)
 {
+    return writeResult(prompter, page, path, markSaved) == WriteResult::Written;
+}
+
+PageFiles::WriteResult PageFiles::writeResult(Prompter &prompter, PageWindow *page, const QString &path,
+                                              bool markSaved)
+{
     QPointer<PageWindow> guard(page);
     bool ok = false;
     QString reason = QStringLiteral("No page to write.");
     if (page) {
+        const QByteArray text = page->editor()->utf8Text();
+        const DocumentFormat format = page->format();
+        // Writing the whole file as UTF-8 would change the meaning of every byte already in
+        // it that is not ASCII, so only an HTML page (by references) or the user's Yes may.
+        DocumentFile::Unencodable unencodable = DocumentFile::Unencodable::Utf8;
+        if (!DocumentFile::fitsEncoding(text, format)) {
+            if (DocumentFile::isHtmlName(path)) {
+                unencodable = DocumentFile::Unencodable::CharacterReferences;
+            } else if (markSaved) {
+                const MsgAnswer a = prompter.message(
+                    programTitle(),
+                    fileNameOf(path)
+                        + tr(" holds characters that Windows-1252 cannot store.\nDo you want to save it as UTF-8?"),
+                    MsgButtons::YesNo, MsgIcon::Question);
+                if (a != MsgAnswer::Yes || !guard)
+                    return WriteResult::Declined;
+            }
+        }
         BusyCursor busy;
         // Lets the pointer show; user input waits until the file is written.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (guard) {
             DocumentFormat written;
-            const QByteArray bytes = DocumentFile::encodeUtf8(page->editor()->utf8Text(), page->format(), &written);
+            const QByteArray bytes = DocumentFile::encodeUtf8(text, format, &written, unencodable);
             ok = DocumentFile::write(path, bytes, &reason);
             if (ok && markSaved) {
                 page->setFormat(written);
                 page->setSavedPath(path);
+                page->setFileIdentity(DocumentFile::identityOf(path));
                 page->setModified(false);
             }
         }
     }
     if (!ok) {
         qCWarning(lcFiles) << "writing" << path << "failed:" << reason;
-        prompter.failure(programTitle(),
-                          QCoreApplication::translate("PageFiles", "Error Processing the File."), reason);
+        prompter.failure(programTitle(), tr("Error Processing the File."), reason);
     }
-    return ok;
+    return ok ? WriteResult::Written : WriteResult::Failed;
+}
+
+bool PageFiles::mayOverwriteChanged(Prompter &prompter, const PageWindow &page, const QString &path)
+{
+    const FileIdentity known = page.fileIdentity();
+    if (!known.exists || page.savedPath() != path || DocumentFile::identityOf(path) == known)
+        return true;
+    return prompter.message(programTitle(),
+                            fileNameOf(path) + tr(" has been changed by another program.\nDo you want to overwrite it?"),
+                            MsgButtons::YesNo, MsgIcon::Exclamation)
+        == MsgAnswer::Yes;
 }

@@ -3,6 +3,7 @@
 #include "core/common/Helpers.h"
 #include "core/common/Prompter.h"
 #include "shell/PageEditor.h"
+#include "shell/PageFiles.h"
 #include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
 
@@ -10,6 +11,9 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -40,7 +44,87 @@ PageWindow::PageWindow(Workspace &workspace)
     connect(m_editor, &PageEditor::mouseUp, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers, const QPoint &p) { onMouseUp(b, p); });
     connect(m_editor, &PageEditor::dropped, this, &PageWindow::onDropped);
+    connect(&m_workspace, &Workspace::activePageChanged, this, [this](PageWindow *page) {
+        if (page == this)
+            checkFileOnDisk();
+    });
+    // Coming back from another program (where the file may have been edited) counts too.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_workspace.activePage() == this)
+            checkFileOnDisk();
+    });
     applySettings();
+}
+
+void PageWindow::checkFileOnDisk()
+{
+    if (neverSaved() || !m_identity.exists)
+        return;
+    const FileIdentity now = DocumentFile::identityOf(m_filePath);
+    // Each change is shown once: after Ignore (or a deletion) only a further change counts.
+    if (now == m_identity || now == m_seenOnDisk)
+        return;
+    m_seenOnDisk = now;
+    if (!now.exists) {
+        // Nothing on disk holds the text any more: closing must ask.
+        hideFileChangedBar();
+        setModified(true);
+        return;
+    }
+    if (!m_changedBar) {
+        m_changedBar = new QFrame(this);
+        m_changedBar->setObjectName(QStringLiteral("fileChangedBar"));
+        static_cast<QFrame *>(m_changedBar)->setFrameShape(QFrame::StyledPanel);
+        m_changedBar->setAutoFillBackground(true);
+        auto *row = new QHBoxLayout(m_changedBar);
+        row->setContentsMargins(6, 2, 6, 2);
+        auto *label = new QLabel(tr("The file has been changed on disk."), m_changedBar);
+        label->setObjectName(QStringLiteral("fileChangedLabel"));
+        auto *reload = new QPushButton(tr("Reload"), m_changedBar);
+        reload->setObjectName(QStringLiteral("reloadButton"));
+        auto *ignore = new QPushButton(tr("Ignore"), m_changedBar);
+        ignore->setObjectName(QStringLiteral("ignoreButton"));
+        row->addWidget(label, 1);
+        row->addWidget(reload);
+        row->addWidget(ignore);
+        connect(reload, &QPushButton::clicked, this, &PageWindow::reloadFromDisk);
+        connect(ignore, &QPushButton::clicked, this, &PageWindow::hideFileChangedBar);
+    }
+    m_editor->setTopBar(m_changedBar);
+}
+
+void PageWindow::setFileIdentity(const FileIdentity &identity)
+{
+    m_identity = identity;
+    m_seenOnDisk.reset();
+    if (fileChangedBar())
+        m_editor->setTopBar(nullptr);
+}
+
+QWidget *PageWindow::fileChangedBar() const
+{
+    return m_changedBar && m_changedBar->isVisible() ? m_changedBar : nullptr;
+}
+
+void PageWindow::hideFileChangedBar()
+{
+    if (m_changedBar)
+        m_editor->setTopBar(nullptr);
+    m_editor->setFocus();
+}
+
+void PageWindow::reloadFromDisk()
+{
+    QString reason;
+    if (!PageFiles::reload(*this, m_filePath, &reason)) {
+        m_workspace.prompter().failure(programTitle(), tr("The file could not be read again."), reason,
+                                       MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    // One step: Undo brings back the text from before the reload.
+    setModified(false);
+    m_seenOnDisk.reset();
+    hideFileChangedBar();
 }
 
 PageWindow::~PageWindow()
@@ -178,23 +262,32 @@ void PageWindow::onDropped(const QMimeData *data)
 void PageWindow::closeEvent(QCloseEvent *event)
 {
     QPointer<PageWindow> self(this);
-    runCloseRequest();
-    // A page can never refuse to close.
-    event->accept();
+    const bool mayClose = runCloseRequest();
     if (!self)
         return;
+    // Unsaved text never goes without the user's No: an escaped question or a Save As
+    // that did not write keeps the page open and modified.
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
     QMdiSubWindow::closeEvent(event);
     // The final close: the Find and Replace dialogs go with any page.
     emit m_workspace.pageCloseCompleted(this);
 }
 
-void PageWindow::runCloseRequest()
+bool PageWindow::runCloseRequest()
 {
     if (modified()) {
         const QString text = windowTitle().toUpper()
             + QStringLiteral(" has changed since last saved...(or has not yet been saved.)\n\n"
                              "                     Would you like to save that file now?\n\n");
-        const MsgAnswer a = m_workspace.prompter().message(programTitle(), text, MsgButtons::YesNo, MsgIcon::Question);
+        QPointer<PageWindow> self(this);
+        const MsgAnswer a = m_workspace.prompter().message(programTitle(), text, MsgButtons::YesNoEscapeCancels,
+                                                           MsgIcon::Question);
+        if (!self || (a != MsgAnswer::Yes && a != MsgAnswer::No))
+            return false;
         if (a == MsgAnswer::Yes) {
             m_workspace.activatePage(this);
             move(0, 0);
@@ -204,7 +297,10 @@ void PageWindow::runCloseRequest()
             QTimer::singleShot(1000, &pause, &QEventLoop::quit);
             pause.exec(QEventLoop::ExcludeUserInputEvents);
             emit m_workspace.saveAsRequested(this);
+            if (!self || modified())
+                return false;
         }
     }
     m_workspace.pageClosing(this);
+    return true;
 }

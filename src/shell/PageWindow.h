@@ -4,6 +4,8 @@
 
 #include <QMdiSubWindow>
 
+#include <optional>
+
 class PageEditor;
 class Workspace;
 class QMimeData;
@@ -33,11 +35,22 @@ public:
     // The file this page was last read from or saved to ("" for a new or template page).
     QString savedPath() const { return m_savedPath; }
     void setSavedPath(const QString &path) { m_savedPath = path; }
+    // The file as it was when this page last read or wrote it.
+    FileIdentity fileIdentity() const { return m_identity; }
+    // Also ends a change notice: the page and its file agree again.
+    void setFileIdentity(const FileIdentity &identity);
     // True while the page's path is not a file it came from or was saved to: Save asks for a name.
     bool neverSaved() const { return m_savedPath.isEmpty() || m_savedPath != m_filePath; }
 
     QString tabText() const { return m_tabText; }
     void setTab(const QString &text) { m_tabText = text; }
+
+    // Compares the file on disk with what the page last read or wrote: another program's
+    // change shows the bar above the text (Reload, Ignore); a deleted file marks the page
+    // modified. Runs when the page becomes the active one.
+    void checkFileOnDisk();
+    // The bar, while it shows (for tests and assistive tools: `fileChangedBar`).
+    QWidget *fileChangedBar() const;
 
     void undo();
     void cut();
@@ -58,12 +71,20 @@ private:
     void onKeyDown(QKeyEvent *event, bool *consumed);
     void onMouseUp(Qt::MouseButton button, const QPoint &globalPos);
     void onDropped(const QMimeData *data);
-    void runCloseRequest();
+    // The close question and its Save As; false when the page must stay open.
+    bool runCloseRequest();
+
+    void reloadFromDisk();
+    void hideFileChangedBar();
 
     Workspace &m_workspace;
+    QWidget *m_changedBar = nullptr;
+    // A change on disk the user chose to ignore: not shown again.
+    std::optional<FileIdentity> m_seenOnDisk;
     PageEditor *m_editor = nullptr;
     QString m_filePath;
     QString m_savedPath;
     DocumentFormat m_format;
+    FileIdentity m_identity;
     QString m_tabText = QStringLiteral("    ");
 };

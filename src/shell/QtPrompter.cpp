@@ -2,6 +2,7 @@
 
 #include "core/common/Helpers.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -38,6 +39,14 @@ MsgAnswer QtPrompter::message(const QString &title, const QString &text, MsgButt
     case MsgButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
+    case MsgButtons::YesNoEscapeCancels: {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        // Only Yes and No show; the hidden Cancel takes Escape and the title bar's close.
+        QAbstractButton *cancel = box.button(QMessageBox::Cancel);
+        cancel->hide();
+        box.setEscapeButton(cancel);
+        break;
+    }
     }
     if (topmost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -48,7 +57,10 @@ MsgAnswer QtPrompter::message(const QString &title, const QString &text, MsgButt
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;
     case QMessageBox::Cancel: return MsgAnswer::Cancel;
-    default: return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+    default:
+        return buttons == MsgButtons::YesNo                ? MsgAnswer::No
+               : buttons == MsgButtons::YesNoEscapeCancels ? MsgAnswer::Cancel
+                                                           : MsgAnswer::Ok;
     }
 }
 

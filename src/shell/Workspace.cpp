@@ -1,6 +1,7 @@
 #include "shell/Workspace.h"
 
 #include "core/common/Helpers.h"
+#include "core/files/DocumentFile.h"
 #include "shell/PageWindow.h"
 
 #include <QLabel>
@@ -40,10 +41,15 @@ QList<PageWindow *> Workspace::pages() const
 
 bool Workspace::isFileOpen(const QString &path) const
 {
-    for (const PageWindow *page : pages())
-        if (page->filePath() == path)
-            return true;
-    return false;
+    return pageOnFile(path) != nullptr;
+}
+
+PageWindow *Workspace::pageOnFile(const QString &path, const PageWindow *except) const
+{
+    for (PageWindow *page : pages())
+        if (page != except && (page->filePath() == path || DocumentFile::sameFile(page->filePath(), path)))
+            return page;
+    return nullptr;
 }
 
 PageWindow *Workspace::addPage()

@@ -36,8 +36,10 @@ public:
     QList<PageWindow *> pages() const;
     // True from the first page's load until the last one is about to close.
     bool hasPages() const { return m_hasPages; }
-    // True when a page's path equals path exactly.
+    // True when a page's path names the file path names (links and spellings resolved).
     bool isFileOpen(const QString &path) const;
+    // The page other than except whose path names that file, or nullptr.
+    PageWindow *pageOnFile(const QString &path, const PageWindow *except = nullptr) const;
 
     // A new, empty page in the page area (not yet shown).
     PageWindow *addPage();

@@ -14,13 +14,23 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
+Q_DECLARE_METATYPE(MsgAnswer)
+
 namespace {
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 const QString kQuestionTail = QStringLiteral(" has changed since last saved...(or has not yet been saved.)\n\n")
                               + QString(21, QLatin1Char(' '))
                               + QStringLiteral("Would you like to save that file now?\n\n");
@@ -72,7 +82,7 @@ private slots:
         const auto &ask = sp().calls.first();
         QCOMPARE(ask.title, QStringLiteral("Pelmora"));
         QCOMPARE(ask.text, QStringLiteral("INDEX.HTM") + kQuestionTail);
-        QCOMPARE(int(ask.buttons), int(MsgButtons::YesNo));
+        QCOMPARE(int(ask.buttons), int(MsgButtons::YesNoEscapeCancels));
         QCOMPARE(int(ask.icon), int(MsgIcon::Question));
         // No: closed unsaved.
         QTRY_COMPARE(closed.count(), 1);
@@ -109,14 +119,136 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("my second\r\n"));
         QTRY_COMPARE(main->workspace().pages().size(), 1);
 
-        // Yes, then cancel: the page closes unsaved; it was the last one.
+        // Yes, then cancel: the page stays open and modified.
         sp().clear();
         first->editor()->setSelText(QStringLiteral("x"));
         sp().messageAnswers.append(MsgAnswer::Yes);
-        first->close();
+        QVERIFY(!first->close());
         QCOMPARE(sp().calls.size(), 2);
-        QTRY_VERIFY(main->workspace().pages().isEmpty());
-        QCOMPARE(main->lineLabel()->text(), QStringLiteral("No File Open"));
+        QTest::qWait(20);
+        QCOMPARE(main->workspace().pages().size(), 1);
+        QVERIFY(first->modified());
+        QCOMPARE(first->editor()->text(), QStringLiteral("xfirst"));
+    }
+
+    // Escape (or the box's close) on the question, or a Save As that wrote nothing: the
+    // page stays open with its text.
+    void closeThatSavesNothingKeepsThePage_data()
+    {
+        QTest::addColumn<QList<MsgAnswer>>("answers");
+        QTest::addColumn<bool>("unwritable");
+        QTest::newRow("escaped question") << QList<MsgAnswer>{MsgAnswer::Cancel} << false;
+        QTest::newRow("yes, save as cancelled") << QList<MsgAnswer>{MsgAnswer::Yes} << false;
+        QTest::newRow("yes, save as failed") << QList<MsgAnswer>{MsgAnswer::Yes} << true;
+    }
+    void closeThatSavesNothingKeepsThePage()
+    {
+        QFETCH(QList<MsgAnswer>, answers);
+        QFETCH(bool, unwritable);
+        PageWindow *page = newPage(QStringLiteral("keep me"));
+        page->editor()->setSelText(QStringLiteral("typed "));
+        QSignalSpy closed(page, &PageWindow::pageClosed);
+        sp().messageAnswers = answers;
+        if (unwritable)
+            sp().fileAnswers.append(testRootFolder() + QStringLiteral("/no/such/folder/page.htm"));
+        QVERIFY(!page->close());
+        QTest::qWait(20);
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(main->workspace().pages().size(), 1);
+        QVERIFY(page->modified());
+        QCOMPARE(page->editor()->text(), QStringLiteral("typed keep me"));
+        QVERIFY(main->workspace().hasPages());
+    }
+
+    // Exit stops at the first page that stays; the pages before it stay as they were handled.
+    void exitStopsAtAPageThatStays()
+    {
+        QTemporaryDir dir;
+        PageWindow *saved = newPage(QStringLiteral("one"));
+        PageWindow *kept = newPage(QStringLiteral("two"));
+        PageWindow *untouched = newPage(QStringLiteral("three"));
+        for (PageWindow *p : {saved, kept, untouched})
+            p->editor()->setSelText(QStringLiteral("+"));
+        const QString target = dir.filePath(QStringLiteral("one.htm"));
+        QSignalSpy savedClosed(saved, &PageWindow::pageClosed);
+        // First: Yes and a name. Second: Escape.
+        sp().messageAnswers = {MsgAnswer::Yes, MsgAnswer::Cancel};
+        sp().fileAnswers.append(target);
+        QVERIFY(!main->close());
+        QTRY_COMPARE(savedClosed.count(), 1);
+        QCOMPARE(QFile(target).exists(), true);
+        QCOMPARE(main->workspace().pages(), (QList<PageWindow *>{kept, untouched}));
+        QVERIFY(kept->modified() && untouched->modified());
+        // The third page was never asked.
+        QCOMPARE(sp().messages().size(), 2);
+        QVERIFY(main->isVisible());
+    }
+
+    // Another program's change shows on the page when it becomes active, without a box.
+    void changeOnDiskShowsABarWhenThePageIsActivated()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("page.htm"));
+        QVERIFY(writeBytes(file, "mine\r\n"));
+        PageWindow *page = main->fileCommands()->openPath(file);
+        QVERIFY(page);
+        PageWindow *other = newPage(QStringLiteral("other"));
+        main->mdiArea()->setActiveSubWindow(other);
+        QTest::qWait(20);
+        QVERIFY(writeBytes(file, "theirs, longer\r\n"));
+        main->mdiArea()->setActiveSubWindow(page);
+        QWidget *bar = page->fileChangedBar();
+        QVERIFY(bar);
+        QCOMPARE(bar->objectName(), QStringLiteral("fileChangedBar"));
+        QCOMPARE(bar->findChild<QLabel *>(QStringLiteral("fileChangedLabel"))->text(),
+                 QStringLiteral("The file has been changed on disk."));
+        auto *reload = bar->findChild<QPushButton *>(QStringLiteral("reloadButton"));
+        auto *ignore = bar->findChild<QPushButton *>(QStringLiteral("ignoreButton"));
+        QVERIFY(reload && ignore);
+        QCOMPARE(reload->text(), QStringLiteral("Reload"));
+        QCOMPARE(ignore->text(), QStringLiteral("Ignore"));
+        QVERIFY(sp().calls.isEmpty());
+        // The bar sits above the text, which keeps its place as the page's widget.
+        QVERIFY(bar->isVisible());
+        QCOMPARE(page->widget(), page->editor()->widget());
+
+        // Ignore: gone, and not back for the same change.
+        ignore->click();
+        QVERIFY(!page->fileChangedBar());
+        main->mdiArea()->setActiveSubWindow(other);
+        main->mdiArea()->setActiveSubWindow(page);
+        QVERIFY(!page->fileChangedBar());
+
+        // A further change, then Reload: the file's text as one step Undo takes back.
+        page->editor()->setSelText(QStringLiteral("edit "));
+        QTest::qWait(20);
+        QVERIFY(writeBytes(file, "third version\r\n"));
+        main->mdiArea()->setActiveSubWindow(other);
+        main->mdiArea()->setActiveSubWindow(page);
+        QVERIFY(page->fileChangedBar());
+        page->fileChangedBar()->findChild<QPushButton *>(QStringLiteral("reloadButton"))->click();
+        QVERIFY(!page->fileChangedBar());
+        QCOMPARE(page->editor()->text(), QStringLiteral("third version\n"));
+        QVERIFY(!page->modified());
+        page->undo();
+        QCOMPARE(page->editor()->text(), QStringLiteral("edit mine\n"));
+        QVERIFY(sp().calls.isEmpty());
+    }
+
+    void fileDeletedOnDiskMarksThePageModified()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("gone.htm"));
+        QVERIFY(writeBytes(file, "text\r\n"));
+        PageWindow *page = main->fileCommands()->openPath(file);
+        QVERIFY(page && !page->modified());
+        PageWindow *other = newPage(QStringLiteral("other"));
+        main->mdiArea()->setActiveSubWindow(other);
+        QVERIFY(QFile::remove(file));
+        main->mdiArea()->setActiveSubWindow(page);
+        QVERIFY(page->modified());
+        QVERIFY(!page->fileChangedBar());
+        QVERIFY(sp().calls.isEmpty());
     }
 
     void tabAndBackspace_data()

@@ -94,6 +94,7 @@ private slots:
         QTest::newRow("mnuOptTabsList_5") << "mnuOptTabsList_5" << "8" << none;
         QTest::newRow("mnuOptWW") << "mnuOptWW" << "Word Wrap" << QKeySequence(Qt::CTRL | Qt::Key_W);
         QTest::newRow("mnuOptFont") << "mnuOptFont" << "Fonts" << none;
+        QTest::newRow("mnuOptReopen") << "mnuOptReopen" << "Reopen Pages at Start" << none;
         QTest::newRow("mnuHelpCont") << "mnuHelpCont" << "Contents" << QKeySequence(Qt::Key_F1);
         QTest::newRow("mnuHelpAbout") << "mnuHelpAbout" << "About" << QKeySequence(Qt::Key_F4);
         QTest::newRow("mnuHelpOnline") << "mnuHelpOnline" << "Online Help" << none;
@@ -133,7 +134,7 @@ private slots:
         upload << "mnuUploadSep2" << "mnuUploadSite";
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuUpload"))), upload);
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOpt"))), (QStringList{"mnuOptDefOpen", "mnuOptDefSave", "mnuOptsSep1", "mnuOptsTemp",
-                                                      "mnuOptsSep2", "mnuOptTabs", "mnuOptWW", "mnuOptFont"}));
+                                                      "mnuOptsSep2", "mnuOptTabs", "mnuOptWW", "mnuOptFont", "mnuOptReopen"}));
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOptsTemp"))).mid(0, 3), (QStringList{"mnuOptsTempAdd", "mnuOptsTempOrg", "mnuOptsTempSep"}));
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOptsTemp"))).size(), 12);
         QStringList defaults;

@@ -148,6 +148,29 @@ private slots:
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
 
+    // Another program changed the file of an unchanged page: Preview shows that, and the
+    // file keeps every byte and its time (it is not written).
+    void previewOfAnUnchangedPageLeavesItsFileAlone()
+    {
+        auto main = newMain();
+        const QString file = m_site + QStringLiteral("news.htm");
+        PageWindow *page = openSaved(*main, QStringLiteral("news.htm"), "<P>mine</P>\r\n");
+        QVERIFY(page);
+        QVERIFY(BrowserFixture::writeFile(file, "<P>theirs</P>\n"));
+        const QDateTime stamp = QDateTime::currentDateTime().addSecs(-3600);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
+        main->previewCommands()->preview();
+        QTRY_COMPARE(BrowserFixture::recordedArguments(), QStringList{file});
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("<P>theirs</P>\n"));
+        QCOMPARE(QFileInfo(file).lastModified(), stamp);
+    }
+
     void newPageIsShownThroughACopyInTheTempFolder()
     {
         auto main = newMain();
@@ -339,13 +362,33 @@ private slots:
         QCOMPARE(page->editor()->text(), QStringLiteral("line one\nline two\nline three\n"));
         QVERIFY(!page->modified());
         QCOMPARE(main->lineLabel()->text(), QStringLiteral("Current Line No: 1"));
-        QVERIFY(!main->action(QStringLiteral("mnuEditUndo"))->isEnabled());
-        QVERIFY(!page->editor()->canUndo());
         QCOMPARE(QApplication::clipboard()->text(), discarded);
         // Pasting brings the discarded text back.
         page->editor()->select(0, page->editor()->textLength());
         page->paste();
         QCOMPARE(page->editor()->text(), discarded);
+    }
+
+    // The reload is one step Undo takes back: the edits are never beyond recall.
+    void undoAfterResetBringsTheEditsBack()
+    {
+        auto main = newMain();
+        PageWindow *page = openSaved(*main, QStringLiteral("index.htm"), "line one\r\nline two\r\n");
+        QVERIFY(page);
+        page->editor()->setSelStart(0);
+        page->editor()->setSelText(QStringLiteral("first edit "));
+        page->editor()->setSelText(QStringLiteral("second edit "));
+        const QString edited = page->editor()->text();
+        page->revertToSaved();
+        QCOMPARE(page->editor()->text(), QStringLiteral("line one\nline two\n"));
+        QVERIFY(!page->modified());
+        QVERIFY(page->editor()->canUndo());
+        page->undo();
+        QCOMPARE(page->editor()->text(), edited);
+        QVERIFY(page->modified());
+        // Further back than the reload: the edits before it, one by one.
+        page->undo();
+        QCOMPARE(page->editor()->text(), QStringLiteral("first edit line one\nline two\n"));
     }
 
     void resetThatCannotReadTheFileKeepsTheEdits()

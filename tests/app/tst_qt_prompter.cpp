@@ -141,6 +141,35 @@ private slots:
         QCOMPARE(icon, QMessageBox::Question);
         QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
     }
+
+    // A question whose No destroys data: Escape or the title bar's close is no No.
+    void escapeOnAQuestionWhoseNoDestroysIsCancel_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("escape") << false;
+        QTest::newRow("title bar close") << true;
+    }
+    void escapeOnAQuestionWhoseNoDestroysIsCancel()
+    {
+        QFETCH(bool, closeBox);
+        QtPrompter prompter;
+        QStringList shown;
+        QTimer::singleShot(0, [&shown, closeBox] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QAbstractButton *b : box->buttons())
+                if (b->isVisible())
+                    shown << b->text().remove(QLatin1Char('&'));
+            if (closeBox)
+                box->close();
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QCOMPARE(int(prompter.message(QString(), QStringLiteral("Save?"), MsgButtons::YesNoEscapeCancels,
+                                      MsgIcon::Question, false)),
+                 int(MsgAnswer::Cancel));
+        QCOMPARE(shown, (QStringList{"Yes", "No"}));
+    }
 };
 
 PELMORA_TEST_MAIN(QtPrompterTest)

@@ -5,6 +5,20 @@
 #include <QImage>
 #include <QtTest>
 
+namespace {
+
+// A PNG signature and header chunk with the given size; nothing after it.
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    QByteArray b = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452");
+    for (const quint32 v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            b.append(char((v >> shift) & 0xFF));
+    return b + QByteArray::fromHex("0806000000") + QByteArray(4, '\0');
+}
+
+} // namespace
+
 class ImageInfoTest : public QObject
 {
     Q_OBJECT
@@ -73,8 +87,34 @@ private slots:
         ImageInfo info;
         info.setFileName(writeFixture(QStringLiteral("picture.bin"), content));
         QCOMPARE(info.type(), type);
-        QCOMPARE(info.width(), float(width));
-        QCOMPARE(info.height(), float(height));
+        QCOMPARE(info.width(), quint32(width));
+        QCOMPARE(info.height(), quint32(height));
+    }
+
+    void pngSizeIsAnUnsigned32BitNumber_data()
+    {
+        QTest::addColumn<quint32>("headerWidth");
+        QTest::addColumn<quint32>("headerHeight");
+        QTest::addColumn<quint32>("width");
+        QTest::addColumn<quint32>("height");
+        // Sizes past what a float holds exactly, and past what the format allows.
+        QTest::newRow("2^24+1 wide") << 16777217u << 3u << 16777217u << 3u;
+        QTest::newRow("2^31-1 both") << 0x7FFFFFFFu << 0x7FFFFFFFu << 0x7FFFFFFFu << 0x7FFFFFFFu;
+        QTest::newRow("2^31 wide refused") << 0x80000000u << 3u << 0u << 0u;
+        QTest::newRow("2^32-1 wide refused") << 0xFFFFFFFFu << 3u << 0u << 0u;
+        QTest::newRow("2^31 high refused") << 3u << 0x80000000u << 0u << 0u;
+    }
+    void pngSizeIsAnUnsigned32BitNumber()
+    {
+        QFETCH(quint32, headerWidth);
+        QFETCH(quint32, headerHeight);
+        QFETCH(quint32, width);
+        QFETCH(quint32, height);
+        ImageInfo info;
+        info.setFileName(writeFixture(QStringLiteral("big.png"), pngHeader(headerWidth, headerHeight)));
+        QCOMPARE(info.type(), int(ImageInfo::Png));
+        QCOMPARE(info.width(), width);
+        QCOMPARE(info.height(), height);
     }
 
     void sizesFollowTheLastTypeRead()
@@ -82,15 +122,15 @@ private slots:
         ImageInfo info;
         info.setFileName(writeFixture(QStringLiteral("logo.gif"), gif(640, 480)));
         // Before the type is read the size is not looked for.
-        QCOMPARE(info.width(), 0.0f);
+        QCOMPARE(info.width(), 0u);
         QCOMPARE(info.type(), int(ImageInfo::Gif));
-        QCOMPARE(info.width(), 640.0f);
+        QCOMPARE(info.width(), 640u);
         info.setFileName(info.fileName());
-        QCOMPARE(info.height(), 0.0f);
+        QCOMPARE(info.height(), 0u);
 
         info.setFileName(testRootFolder() + QStringLiteral("/missing.gif"));
         QCOMPARE(info.type(), int(ImageInfo::Unknown));
-        QCOMPARE(info.height(), 0.0f);
+        QCOMPARE(info.height(), 0u);
     }
 };
 

@@ -20,6 +20,8 @@
 #include <QMimeData>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using TagCatalogue::TagList;
 Q_DECLARE_METATYPE(TagCatalogue::TagList)
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -83,15 +85,18 @@ class TagCommandsTest : public QObject, private PageFixture
         page->setModified(false);
     }
 
-    void drop(QMimeData *data)
+    // Through the control's own drag and drop events, as a file manager's drop arrives;
+    // what the source is told: the action when the drop was accepted, IgnoreAction otherwise.
+    Qt::DropAction drop(QMimeData *data, Qt::DropActions offered = Qt::CopyAction,
+                        Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
-        // Through the control's own drag and drop events, as a file manager's drop arrives.
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(5, 5), offered, data, Qt::LeftButton, keys);
         QCoreApplication::sendEvent(pad->viewport(), &enter);
-        QDragMoveEvent move(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QDragMoveEvent move(QPoint(5, 5), offered, data, Qt::LeftButton, keys);
         QCoreApplication::sendEvent(pad->viewport(), &move);
-        QDropEvent event(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QVERIFY(QCoreApplication::sendEvent(pad->viewport(), &event));
+        QDropEvent event(QPointF(5, 5), offered, data, Qt::LeftButton, keys);
+        QCoreApplication::sendEvent(pad->viewport(), &event);
+        return event.isAccepted() ? event.dropAction() : Qt::IgnoreAction;
     }
 
     void dropFiles(const QStringList &paths)
@@ -426,6 +431,19 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QString());
     }
 
+    // Reading a pipe waits for a writer that never comes: anything but a regular file is
+    // an unknown type, at once.
+    void droppedPipeIsAnUnknownType()
+    {
+        const QString fifo = testRootFolder() + QStringLiteral("/pipe.gif");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        prepare(QStringLiteral("abc"), 1, 1);
+        dropFiles({fifo});
+        QCOMPARE(scriptedPrompter().messageTexts(), QStringList{QStringLiteral("Unknown or unrecognized file type...")});
+        QCOMPARE(pad->text(), QStringLiteral("abc"));
+        QFile::remove(fifo);
+    }
+
     void refusedFileDoesNotStopTheNext()
     {
         const QString bmp = writeFixture(QStringLiteral("a.bmp"), encoded(picture(8, 8), "bmp"));
@@ -436,6 +454,29 @@ private slots:
         QCOMPARE(scriptedPrompter().messageTexts(),
                  (QStringList{"File read as a BitMap. Try a GIF or a JPEG.", "Unknown or unrecognized file type..."}));
         QCOMPARE(pad->text(), imgTag(QStringLiteral("b.gif"), 7, 9));
+    }
+
+    // A source told Move deletes what it gave: another page's selected text, or the file
+    // itself after a Shift-drag from a file manager.
+    void dropsOnlyEverCopy_data()
+    {
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<Qt::DropAction>("told");
+        QTest::newRow("shift-dragged picture: copy") << true << Qt::CopyAction;
+        QTest::newRow("text from another page: ignored") << false << Qt::IgnoreAction;
+    }
+    void dropsOnlyEverCopy()
+    {
+        QFETCH(bool, picture);
+        QFETCH(Qt::DropAction, told);
+        prepare(QString());
+        QMimeData data;
+        if (picture)
+            data.setUrls({QUrl::fromLocalFile(writeFixture(QStringLiteral("logo.gif"), gif(4, 4)))});
+        else
+            data.setText(QStringLiteral("selected words"));
+        QCOMPARE(drop(&data, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier), told);
+        QCOMPARE(pad->text().isEmpty(), !picture);
     }
 
     void dropWithoutFilesIsUnknownObject_data()

@@ -132,6 +132,50 @@ private slots:
         QCOMPARE(DocumentFile::encode(text + QString::fromUtf8("€"), f), QByteArray("caf\xE9\r\n\x80\r\n"));
     }
 
+    // A CR LF or a lone CR that reached the page's text some other way than reading a file
+    // is one line break of the file's kind, never CR plus a break.
+    void breaksInTheTextAreWrittenAsOneBreak_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("crlf page, crlf text") << QByteArray("x\r\n") << QByteArray("a\r\nb\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("crlf page, lone cr") << QByteArray("x\r\n") << QByteArray("a\rb") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("lf page, crlf and cr") << QByteArray("x\n") << QByteArray("a\r\nb\rc\n") << QByteArray("a\nb\nc\n");
+        QTest::newRow("cr page, crlf") << QByteArray("x\r") << QByteArray("a\r\n\r\nb") << QByteArray("a\r\rb\r");
+        QTest::newRow("cr lf split over a cr cr") << QByteArray("x\n") << QByteArray("a\r\r\nb\n") << QByteArray("a\n\nb\n");
+        QTest::newRow("cp1252 page") << QByteArray("\xE9\r\n") << QByteArray("\xC3\xA9\r\n\xC3\xA9") << QByteArray("\xE9\r\n\xE9\r\n");
+    }
+    void breaksInTheTextAreWrittenAsOneBreak()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, written);
+        DocumentFormat f;
+        DocumentFile::decodeUtf8(file, &f);
+        QCOMPARE(DocumentFile::encodeUtf8(text, f), written);
+    }
+
+    // A page read as Windows-1252 stays so: what it lacks is written as a reference when asked,
+    // and the UTF-8 bytes a stray byte made it read as single characters are not encoded twice.
+    void cp1252PageWritesWhatItLacksAsReferences()
+    {
+        DocumentFormat f;
+        const QByteArray text = DocumentFile::decodeUtf8("caf\xC3\xA9 \x81\r\n", &f);
+        QCOMPARE(int(f.encoding), int(TextEncoding::Windows1252));
+        const QByteArray edited = text + "\xF0\x9F\x98\x80 \xE6\xBC\xA2 \xE2\x82\xAC";
+        QVERIFY(!DocumentFile::fitsEncoding(edited, f));
+        QVERIFY(DocumentFile::fitsEncoding(text + "\xE2\x82\xAC", f));
+        DocumentFormat after;
+        QCOMPARE(DocumentFile::encodeUtf8(edited, f, &after, DocumentFile::Unencodable::CharacterReferences),
+                 QByteArray("caf\xC3\xA9 \x81\r\n&#x1F600; &#x6F22; \x80\r\n"));
+        QCOMPARE(int(after.encoding), int(TextEncoding::Windows1252));
+        QVERIFY(DocumentFile::isHtmlName(QStringLiteral("/web/Index.HTML")));
+        QVERIFY(DocumentFile::isHtmlName(QStringLiteral("a.htm")));
+        QVERIFY(!DocumentFile::isHtmlName(QStringLiteral("notes.txt")));
+        QVERIFY(!DocumentFile::isHtmlName(QStringLiteral("htm")));
+    }
+
     void saveKeepsModeAndNewFilesFollowUmask()
     {
         QTemporaryDir dir;
@@ -189,8 +233,16 @@ private slots:
         QVERIFY(!DocumentFile::read(dir.path(), &text, &f, &error));
     }
 
+    // Both ways of saving: the rename, and in place (a file with a second link).
+    void fullDiskKeepsOldFile_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("replaced by rename") << false;
+        QTest::newRow("written in place") << true;
+    }
     void fullDiskKeepsOldFile()
     {
+        QFETCH(bool, linked);
         if (::geteuid() != 0)
             QSKIP("mounting a small tmpfs needs root");
         QTemporaryDir dir;
@@ -204,14 +256,20 @@ private slots:
         const QString path = mnt + QStringLiteral("/page.htm");
         const QByteArray old(20 * 1024, 'o');
         QVERIFY(writeFileBytes(path, old));
+        const QString link = mnt + QStringLiteral("/link.htm");
+        if (linked)
+            QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()) == 0);
         QString error;
         const bool ok = DocumentFile::write(path, QByteArray(200 * 1024, 'n'), &error);
         const QByteArray after = readFileBytes(path);
-        const QStringList left = QDir(mnt).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray afterLink = linked ? readFileBytes(link) : old;
+        QStringList left = QDir(mnt).entryList(QDir::Files | QDir::Hidden);
         QProcess::execute(QStringLiteral("umount"), {mnt});
         QVERIFY(!ok);
         QVERIFY(!error.isEmpty());
         QCOMPARE(after, old);
+        QCOMPARE(afterLink, old);
+        left.removeAll(QStringLiteral("link.htm"));
         QCOMPARE(left, QStringList{QStringLiteral("page.htm")});
     }
 
@@ -249,6 +307,94 @@ private slots:
         QCOMPARE(readFileBytes(locked), QByteArray("old"));
         QCOMPARE(modeOf(locked), mode_t(0444));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // A rename into place would fail or change what the file is: it is written where it is.
+    void savesThatWouldChangeTheFileWriteInPlace_data()
+    {
+        QTest::addColumn<QString>("folderOwner");
+        QTest::addColumn<QString>("fileOwner");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("hardLink");
+        QTest::newRow("folder the user cannot write") << "root:root" << "nobody:nogroup" << 0644 << false;
+        QTest::newRow("group-writable file of another user") << "nobody:nogroup" << "root:nogroup" << 0664 << false;
+        QTest::newRow("file with a second hard link") << "nobody:nogroup" << "nobody:nogroup" << 0640 << true;
+    }
+    void savesThatWouldChangeTheFileWriteInPlace()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to run the writer as another user");
+        QFETCH(QString, folderOwner);
+        QFETCH(QString, fileOwner);
+        QFETCH(int, mode);
+        QFETCH(bool, hardLink);
+        QTemporaryDir dir(QStringLiteral("/tmp/pelmora-inplace-XXXXXX"));
+        QVERIFY(dir.isValid());
+        const QString helper = dir.filePath(QStringLiteral("writer"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/document_write_helper"), helper));
+        QVERIFY(::chmod(QFile::encodeName(helper).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        const QString folder = dir.filePath(QStringLiteral("site"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString page = folder + QStringLiteral("/page.htm");
+        const QString link = folder + QStringLiteral("/link.htm");
+        QVERIFY(writeFileBytes(page, "old text that is longer"));
+        if (hardLink)
+            QVERIFY(::link(QFile::encodeName(page).constData(), QFile::encodeName(link).constData()) == 0);
+        QVERIFY(::chmod(QFile::encodeName(page).constData(), mode_t(mode)) == 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("chown"), {fileOwner, page}), 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("chown"), {folderOwner, folder}), 0);
+        struct stat before = {};
+        QVERIFY(::stat(QFile::encodeName(page).constData(), &before) == 0);
+
+        QProcess writer;
+        writer.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                                 QStringLiteral("--clear-groups"), helper, page, QStringLiteral("new")});
+        QVERIFY(writer.waitForFinished(30000));
+        QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
+
+        struct stat after = {};
+        QVERIFY(::stat(QFile::encodeName(page).constData(), &after) == 0);
+        QCOMPARE(readFileBytes(page), QByteArray("new"));
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(after.st_mode & 07777, mode_t(mode));
+        QCOMPARE(after.st_nlink, before.st_nlink);
+        if (hardLink)
+            QCOMPARE(readFileBytes(link), QByteArray("new"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), hardLink ? 2 : 1);
+    }
+
+    // The user's own file in the user's own folder still goes through the rename.
+    void ownFileInOwnFolderIsReplacedWhole()
+    {
+        QTemporaryDir dir;
+        const QString page = dir.filePath(QStringLiteral("page.htm"));
+        QVERIFY(writeFileBytes(page, "old"));
+        struct stat before = {};
+        QVERIFY(::stat(QFile::encodeName(page).constData(), &before) == 0);
+        QVERIFY(DocumentFile::write(page, "new"));
+        struct stat after = {};
+        QVERIFY(::stat(QFile::encodeName(page).constData(), &after) == 0);
+        QVERIFY(after.st_ino != before.st_ino);
+        QCOMPARE(readFileBytes(page), QByteArray("new"));
+    }
+
+    void pipeIsNeitherWrittenNorRead()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("pipe.htm"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0);
+        QString error;
+        QVERIFY(!DocumentFile::write(fifo, "x", &error));
+        QVERIFY(error.contains(QStringLiteral("not a regular file")));
+        QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+        // Nor is it read: an open would wait for a writer.
+        QByteArray text;
+        DocumentFormat f;
+        QVERIFY(!DocumentFile::readUtf8(fifo, &text, &f, &error));
+        QVERIFY(error.contains(QStringLiteral("not a regular file")));
     }
 
     void readOnlySwitchRemovesAndRestoresWriteBits()

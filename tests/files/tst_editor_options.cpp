@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QPushButton>
@@ -53,6 +54,56 @@ private slots:
         m_main->workspace().setTempPath(testRootFolder() + QStringLiteral("/tmp/"));
     }
     void cleanup() { m_main.reset(); }
+
+    // Off unless chosen: the usual start-up. On: the pages open at the last Exit come back.
+    void reopenPagesAtStart_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::newRow("off by default") << false;
+        QTest::newRow("chosen") << true;
+    }
+    void reopenPagesAtStart()
+    {
+        QFETCH(bool, on);
+        QAction *option = m_main->action(QStringLiteral("mnuOptReopen"));
+        QVERIFY(option);
+        QCOMPARE(option->text(), QStringLiteral("Reopen Pages at Start"));
+        QVERIFY(option->isCheckable());
+        QVERIFY(!option->isChecked());
+        if (on)
+            option->trigger();
+        QCOMPARE(setting("Reopen Pages", "Enabled"), on ? QStringLiteral("1") : QString());
+
+        const QString a = testRootFolder() + QStringLiteral("/reopen-a.htm");
+        const QString b = testRootFolder() + QStringLiteral("/reopen-b.htm");
+        const QString gone = testRootFolder() + QStringLiteral("/reopen-gone.htm");
+        for (const QString &f : {a, b, gone}) {
+            QFile out(f);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("<p>" + f.toUtf8() + "</p>\r\n");
+        }
+        m_main->startup(QString());
+        QVERIFY(m_main->fileCommands()->openPath(a));
+        QVERIFY(m_main->fileCommands()->openPath(gone));
+        QVERIFY(m_main->fileCommands()->openPath(b));
+        m_main->show();
+        QVERIFY(m_main->close());
+        QVERIFY(QFile::remove(gone));
+
+        m_main = std::make_unique<ProgramWindow>(testServices());
+        m_main->workspace().setTempPath(testRootFolder() + QStringLiteral("/tmp/"));
+        QCOMPARE(m_main->action(QStringLiteral("mnuOptReopen"))->isChecked(), on);
+        m_main->startup(QString());
+        QStringList paths;
+        for (const PageWindow *page : m_main->workspace().pages()) {
+            paths << page->filePath();
+            QVERIFY(!page->modified());
+        }
+        if (on)
+            QCOMPARE(paths, (QStringList{a, b}));
+        else
+            QVERIFY(paths.size() == 1 && paths.first().contains(QStringLiteral("Untitled")));
+    }
 
     void menuCaptions()
     {

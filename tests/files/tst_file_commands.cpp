@@ -1,3 +1,4 @@
+#include "core/common/Helpers.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "app/ProgramWindow.h"
@@ -10,6 +11,7 @@
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -18,7 +20,10 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
+
+Q_DECLARE_METATYPE(MsgAnswer)
 
 namespace {
 
@@ -61,6 +66,7 @@ private slots:
     {
         sp().clear();
         EditorSettings().remove(QStringLiteral("Files"), QString());
+        EditorSettings().remove(QStringLiteral("Save As"), QString());
         dir = std::make_unique<QTemporaryDir>();
         main = std::make_unique<ProgramWindow>(testServices());
         main->workspace().setTempPath(testRootFolder() + QStringLiteral("/temp/"));
@@ -92,7 +98,8 @@ private slots:
         QCOMPARE(dialog->file.fileName, QStringLiteral("Untitled1.htm"));
         QCOMPARE(dialog->file.firstFilter, 1);
         QCOMPARE(dialog->file.defaultSuffix, QStringLiteral("htm"));
-        QCOMPARE(dialog->file.folder, QStringLiteral("/"));
+        // Not "/", where a user cannot write: no save yet and no Documents folder, so home.
+        QCOMPARE(dialog->file.folder, QDir::homePath() + QLatin1Char('/'));
         QVERIFY(dialog->file.confirmOverwrite);
         const QList<FileFilter> filters = {
             {QStringLiteral("HTML Files"), QStringLiteral("*.htm;*.html;*.shtml")},
@@ -118,6 +125,135 @@ private slots:
         files().saveCurrentDocument();
         QCOMPARE(sp().calls.size(), 1);
         QCOMPARE(readFileBytes(target), kSkeletonBytes);
+    }
+
+    // For a user who cannot write "/", a new page's Save As starts where that user can write.
+    void newPageSaveAsStartsWhereAnUnprivilegedUserCanWrite()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to run the check as another user");
+        QTemporaryDir root(QStringLiteral("/tmp/pelmora-nobody-XXXXXX"));
+        QVERIFY(root.isValid());
+        QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
+        const QString helper = root.filePath(QStringLiteral("helper"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/save_folder_helper"), helper));
+        QVERIFY(::chmod(QFile::encodeName(helper).constData(), 0755) == 0);
+        const QString home = root.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
+        QCOMPARE(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("nobody:nogroup"), home}), 0);
+        QProcess check;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), home);
+        check.setProcessEnvironment(env);
+        check.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                                QStringLiteral("--clear-groups"), helper});
+        QVERIFY(check.waitForFinished(30000));
+        const QString folder = QString::fromLocal8Bit(check.readAllStandardOutput()).trimmed();
+        QVERIFY2(check.exitCode() == 0, qPrintable(folder + QLatin1Char(' ') + check.readAllStandardError()));
+        QCOMPARE(folder, home + QLatin1Char('/'));
+    }
+
+    // A new page, or one whose folder is gone, starts Save As where the last save went.
+    void saveAsStartsInTheLastFolderSavedTo()
+    {
+        const QString docs = QDir::homePath() + QStringLiteral("/Documents");
+        QVERIFY(QDir().mkpath(docs));
+        files().newDocument();
+        files().showFileDialog(false);
+        QCOMPARE(lastFileDialog()->file.folder, docs + QLatin1Char('/'));
+
+        QVERIFY(QDir().mkpath(path("site")));
+        sp().fileAnswers.append(path("site/first.htm"));
+        files().saveCurrentDocument();
+        QVERIFY(QFile::exists(path("site/first.htm")));
+        files().newDocument();
+        files().showFileDialog(false);
+        QCOMPARE(lastFileDialog()->file.folder, path("site") + QLatin1Char('/'));
+
+        // The page's own folder first, while it is there.
+        QVERIFY(QDir().mkpath(path("other")));
+        sp().fileAnswers.append(path("other/second.htm"));
+        files().saveCurrentDocument();
+        QVERIFY(QFile::exists(path("other/second.htm")));
+        PageWindow *page = main->workspace().activePage();
+        QVERIFY(QFile::remove(path("site/first.htm")) && QDir().rmdir(path("site")));
+        files().showFileDialog(false, page);
+        QCOMPARE(lastFileDialog()->file.folder, path("other") + QLatin1Char('/'));
+        QVERIFY(QFile::remove(path("other/second.htm")) && QDir().rmdir(path("other")));
+        files().showFileDialog(false, page);
+        QCOMPARE(lastFileDialog()->file.folder, docs + QLatin1Char('/'));
+        QDir(docs).removeRecursively();
+    }
+
+    // One file, two pages: a link and its target, or two spellings of one path, are one file.
+    void saveAsOntoAFileOpenInAnotherPageAsks_data()
+    {
+        QTest::addColumn<QString>("spelling");
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::newRow("same path, No") << "page.htm" << MsgAnswer::No;
+        QTest::newRow("symbolic link, No") << "link.htm" << MsgAnswer::No;
+        QTest::newRow("dot and double slash, No") << "sub/..//page.htm" << MsgAnswer::No;
+        QTest::newRow("same path, Yes") << "page.htm" << MsgAnswer::Yes;
+    }
+    void saveAsOntoAFileOpenInAnotherPageAsks()
+    {
+        QFETCH(QString, spelling);
+        QFETCH(MsgAnswer, answer);
+        const QString file = path("page.htm");
+        QVERIFY(writeFileBytes(file, "first page\r\n"));
+        QVERIFY(QDir().mkpath(path("sub")));
+        QVERIFY(QFile::link(file, path("link.htm")));
+        QVERIFY(openThroughDialog(file));
+        PageWindow *second = files().newDocument();
+        const QString before = second->filePath();
+        sp().clear();
+        sp().fileAnswers.append(dir->filePath(spelling));
+        sp().messageAnswers = {answer};
+        files().showFileDialog(false, second);
+        QCOMPARE(sp().messages(), (QList<Msg>{{QStringLiteral("Save File As..."),
+                                               QStringLiteral("%1 is open in another page.\nDo you want to replace it?")
+                                                   .arg(fileNameOf(spelling))}}));
+        QCOMPARE(sp().calls.last().buttons, MsgButtons::YesNo);
+        if (answer == MsgAnswer::No) {
+            QCOMPARE(readFileBytes(file), QByteArray("first page\r\n"));
+            QCOMPARE(second->filePath(), before);
+        } else {
+            QCOMPARE(readFileBytes(file), kSkeletonBytes);
+        }
+        // Open through another spelling finds the page that holds the file.
+        sp().clear();
+        files().openPath(path("link.htm"));
+        QCOMPARE(sp().messageTexts(), QStringList{QStringLiteral("That file is already open.")});
+    }
+
+    // Text that arrives through the accessibility interface (a screen reader, an input tool)
+    // keeps its CR LF and lone CR in the engine: each is still saved as one break of the file's kind.
+    void breaksInsertedFromOutsideAreSavedOnce_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("crlf file") << QByteArray("end\r\n") << QByteArray("one\r\ntwo\r\nthree\r\nend\r\n");
+        QTest::newRow("lf file") << QByteArray("end\n") << QByteArray("one\ntwo\nthree\nend\n");
+    }
+    void breaksInsertedFromOutsideAreSavedOnce()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, saved);
+        const QString target = path("outside.htm");
+        QVERIFY(writeFileBytes(target, file));
+        PageWindow *page = openThroughDialog(target);
+        QVERIFY(page);
+        QAccessibleInterface *acc = QAccessible::queryAccessibleInterface(page->editor()->widget());
+        QVERIFY(acc);
+        QAccessibleEditableTextInterface *edit = acc->editableTextInterface();
+        if (!edit)
+            QSKIP("the text control offers no editable text interface here");
+        edit->insertText(0, QStringLiteral("one\r\ntwo\rthree\r\n"));
+        QVERIFY(page->modified());
+        files().saveCurrentDocument();
+        QCOMPARE(readFileBytes(target), saved);
     }
 
     void untitledNumbersNeverComeBack()
@@ -185,6 +321,108 @@ private slots:
         QCOMPARE(sp().messages(), QList<Msg>());
     }
 
+    // A stray byte made the file Windows-1252; a character it lacks must not turn the
+    // UTF-8 already in it into double-encoded text behind the user's back.
+    void cp1252PageGainingForeignCharacterKeepsItsEncoding_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<MsgAnswer>>("answers");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<bool>("modified");
+        const QByteArray old("caf\xC3\xA9 \x81\r\n");
+        QTest::newRow("html page: references") << "page.htm" << QList<MsgAnswer>{}
+                                               << QByteArray("caf\xC3\xA9 \x81&#x1F600;\r\n") << false;
+        QTest::newRow("text page, No: nothing written") << "notes.txt" << QList<MsgAnswer>{MsgAnswer::No} << old << true;
+        QTest::newRow("text page, Yes: UTF-8") << "notes.txt" << QList<MsgAnswer>{MsgAnswer::Yes}
+                                               << QByteArray("caf\xC3\x83\xC2\xA9 \xC2\x81\xF0\x9F\x98\x80\r\n") << false;
+    }
+    void cp1252PageGainingForeignCharacterKeepsItsEncoding()
+    {
+        QFETCH(QString, name);
+        QFETCH(QList<MsgAnswer>, answers);
+        QFETCH(QByteArray, written);
+        QFETCH(bool, modified);
+        const QString file = dir->filePath(name);
+        QVERIFY(writeFileBytes(file, QByteArray("caf\xC3\xA9 \x81\r\n")));
+        PageWindow *page = openThroughDialog(file);
+        QVERIFY(page);
+        page->editor()->setSelStart(page->editor()->textLength() - 1);
+        page->editor()->setSelText(QString::fromUtf8("\xF0\x9F\x98\x80"));
+        sp().messageAnswers = answers;
+        files().saveCurrentDocument();
+        QCOMPARE(readFileBytes(file), written);
+        QCOMPARE(page->modified(), modified);
+        if (answers.isEmpty()) {
+            QCOMPARE(sp().messages(), QList<Msg>());
+        } else {
+            QCOMPARE(sp().messages(),
+                     (QList<Msg>{{QStringLiteral("Pelmora"),
+                                  name + QStringLiteral(" holds characters that Windows-1252 cannot store.\n"
+                                                        "Do you want to save it as UTF-8?")}}));
+            QCOMPARE(sp().calls.last().buttons, MsgButtons::YesNo);
+        }
+    }
+
+    // Save asks before it replaces what another program wrote since the page read the file.
+    void saveAsksBeforeOverwritingAnotherProgramsChange_data()
+    {
+        QTest::addColumn<QByteArray>("theirs");
+        QTest::addColumn<bool>("replaceFile");
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::newRow("rewritten, No") << QByteArray("theirs\r\n") << false << MsgAnswer::No;
+        QTest::newRow("same size, No") << QByteArray("mine\r\n") << false << MsgAnswer::No;
+        QTest::newRow("replaced by rename, No") << QByteArray("mine\r\n") << true << MsgAnswer::No;
+        QTest::newRow("rewritten, Yes") << QByteArray("theirs\r\n") << false << MsgAnswer::Yes;
+    }
+    void saveAsksBeforeOverwritingAnotherProgramsChange()
+    {
+        QFETCH(QByteArray, theirs);
+        QFETCH(bool, replaceFile);
+        QFETCH(MsgAnswer, answer);
+        const QString file = path("page.htm");
+        QVERIFY(writeFileBytes(file, "mine\r\n"));
+        PageWindow *page = openThroughDialog(file);
+        QVERIFY(page);
+        // Another program's save, a moment later (the clock's step may be coarse).
+        QTest::qWait(20);
+        if (replaceFile) {
+            QVERIFY(writeFileBytes(file + QStringLiteral(".new"), theirs));
+            QVERIFY(::rename(QFile::encodeName(file + QStringLiteral(".new")).constData(),
+                             QFile::encodeName(file).constData()) == 0);
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.write(theirs);
+            f.resize(theirs.size());
+            f.close();
+            // A same-size rewrite within the clock's step still shows in the time.
+            const QDateTime later = QDateTime::currentDateTime().addSecs(5);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(later, QFileDevice::FileModificationTime));
+            f.close();
+        }
+        page->editor()->setSelStart(0);
+        page->editor()->setSelText(QStringLiteral("!"));
+        sp().messageAnswers = {answer};
+        files().saveCurrentDocument();
+        QCOMPARE(sp().messages(), (QList<Msg>{{QStringLiteral("Pelmora"),
+                                               QStringLiteral("page.htm has been changed by another program.\n"
+                                                              "Do you want to overwrite it?")}}));
+        QCOMPARE(sp().calls.last().buttons, MsgButtons::YesNo);
+        if (answer == MsgAnswer::No) {
+            QCOMPARE(readFileBytes(file), theirs);
+            QVERIFY(page->modified());
+        } else {
+            QCOMPARE(readFileBytes(file), QByteArray("!mine\r\n"));
+            QVERIFY(!page->modified());
+            // Saved: the next Save has nothing to ask.
+            page->editor()->setSelText(QStringLiteral("?"));
+            sp().clear();
+            files().saveCurrentDocument();
+            QCOMPARE(sp().messages(), QList<Msg>());
+        }
+    }
+
     void openDialogAndItsRefusals()
     {
         EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".asp"));
@@ -214,8 +452,13 @@ private slots:
         QCOMPARE(lastFileDialog()->file.folder, dir->path() + QLatin1Char('/'));
         QCOMPARE(main->workspace().pages().size(), 1);
 
-        // Another letter case is another path.
-        QFile::link(file, path("site.htm"));
+        // A link to the open file is that file; another letter case is another file.
+        QFile::link(file, path("site-link.htm"));
+        sp().clear();
+        openThroughDialog(path("site-link.htm"));
+        QCOMPARE(sp().messageTexts(), QStringList{QStringLiteral("That file is already open.")});
+        QCOMPARE(main->workspace().pages().size(), 1);
+        QVERIFY(writeFileBytes(path("site.htm"), "y"));
         sp().clear();
         QVERIFY(openThroughDialog(path("site.htm")));
         QCOMPARE(main->workspace().pages().size(), 2);

@@ -1,5 +1,6 @@
 #include "FtpServerFixture.h"
 #include "core/ftp/FtpClient.h"
+#include "core/common/Helpers.h"
 #include "core/ftp/RemoteFileOps.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -8,7 +9,10 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(TransferMode)
+Q_DECLARE_METATYPE(MsgAnswer)
 
 namespace {
 
@@ -307,6 +311,38 @@ private slots:
             QCOMPARE(scriptedPrompter().calls.last().icon, MsgIcon::Exclamation);
     }
 
+    // Rename onto a listed name replaces that file only after the question.
+    void renameOntoAnExistingNameAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answerName");
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::newRow("No keeps both") << "other.htm" << MsgAnswer::No;
+        QTest::newRow("Yes replaces") << "other.htm" << MsgAnswer::Yes;
+        QTest::newRow("in a folder, No") << "full/inside.txt" << MsgAnswer::No;
+    }
+    void renameOntoAnExistingNameAsksFirst()
+    {
+        QFETCH(QString, answerName);
+        QFETCH(MsgAnswer, answer);
+        m_server.writeFile("other.htm", "other\n");
+        const QByteArray before = m_server.readFile(answerName);
+        scriptedPrompter().inputAnswers << std::optional<QString>(answerName);
+        scriptedPrompter().messageAnswers << answer;
+        m_ops->renameFile("page.htm");
+        const QList<Msg> asked{{"FILENAME CHANGE", fileNameOf(answerName) + " already exists.\nDo you want to replace it?"}};
+        if (answer == MsgAnswer::No) {
+            QCOMPARE(scriptedPrompter().messages(), asked);
+            QCOMPARE(m_server.readFile(answerName), before);
+            QCOMPARE(m_server.readFile("page.htm"), QByteArray("<p>one</p>\n<p>two</p>\n"));
+            QCOMPARE(m_browser->listings, 0);
+        } else {
+            QCOMPARE(scriptedPrompter().messages(), (asked + QList<Msg>{{"CONFIRMATION", "File has been Renamed"}}));
+            QCOMPARE(m_server.readFile(answerName), QByteArray("<p>one</p>\n<p>two</p>\n"));
+            QVERIFY(!QFile::exists(m_server.pathOf("page.htm")));
+        }
+        QCOMPARE(scriptedPrompter().calls.at(1).buttons, MsgButtons::YesNo);
+    }
+
     void deleteFileAsksThenDeletesAndListsAgain()
     {
         scriptedPrompter().messageAnswers << MsgAnswer::No;
@@ -505,6 +541,17 @@ private slots:
         QCOMPARE(m_browser->pathTexts.mid(0, 2), (QStringList{"Uploading.....", "PROCESSING REQUEST..."}));
         QCOMPARE(m_browser->listings, 1);
         QVERIFY(m_browser->listed.contains("drop.gif"));
+    }
+
+    void droppedPipeFailsWithoutBlocking()
+    {
+        const QString fifo = m_local + "/pipe.htm", html = m_local + "/after.htm";
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        writeLocal(html, "after\n");
+        m_ops->uploadDropped(QStringList{fifo, html});
+        QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"UPLOAD FAILURE", "Upload of " + fifo + " failed."}}));
+        QCOMPARE(m_server.readFile("after.htm"), QByteArray("after\n"));
+        QVERIFY(!m_browser->listed.contains("pipe.htm"));
     }
 
     void refusedDroppedFileIsReportedAndOthersStillGo()

@@ -142,6 +142,35 @@ private slots:
         }
     }
 
+    // Enter in the address box accepts while the focus never leaves it: the check runs then too.
+    void enterInTheUrlBoxChecksTheAddress_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // "" when nothing may be stored
+        QTest::newRow("no dot") << "ftp://nodots" << "";
+        QTest::newRow("scheme stripped") << "ftp://ftp.example.com" << "ftp.example.com";
+    }
+    void enterInTheUrlBoxChecksTheAddress()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        AddSiteDialog *d = openDialog();
+        fill(d, QString(), "me", "pw", false);
+        d->addressField->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), d->addressField);
+        QTest::keyClicks(d->addressField, typed);
+        QTest::keyClick(d->addressField, Qt::Key_Return);
+        if (stored.isEmpty()) {
+            QCOMPARE(scriptedPrompter().messageTexts(),
+                     QStringList{QStringLiteral("You must enter a valid FTP URL, for example: \r\nftp.example.com")});
+            QVERIFY(d->isVisible());
+            QVERIFY(isEmpty());
+        } else {
+            QVERIFY(scriptedPrompter().calls.isEmpty());
+            QCOMPARE(site(0).url, stored);
+        }
+    }
+
     void storingFillsTheMenuAndCloses()
     {
         PageWindow *page = main->fileCommands()->newDocument();

@@ -66,17 +66,18 @@ void selectEntry(RemoteBrowserWindow *browser, const QString &text)
 }
 
 // What a drag from the desktop delivers: enter, move, then the drop, all on the viewport.
-void dropOn(QListWidget *list, const QMimeData *data)
+// Returns what the source is told: the action of an accepted drop, IgnoreAction otherwise.
+Qt::DropAction dropOn(QListWidget *list, const QMimeData *data, Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction)
 {
     QWidget *target = list->viewport();
     const QPoint at(5, 5);
-    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, offered, data, Qt::LeftButton, Qt::ShiftModifier);
     QCoreApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(at, offered, data, Qt::LeftButton, Qt::ShiftModifier);
     QCoreApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(at), offered, data, Qt::LeftButton, Qt::ShiftModifier);
     QCoreApplication::sendEvent(target, &drop);
-    QVERIFY(drop.isAccepted());
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
 } // namespace
@@ -417,7 +418,8 @@ private slots:
         writeLocal(gif, gifBytes);
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile(html), QUrl::fromLocalFile(gif)});
-        dropOn(b->fileList, &files);
+        // Offered Move as well (a Shift-drag): the source is told Copy and keeps its files.
+        QCOMPARE(dropOn(b->fileList, &files), Qt::CopyAction);
 
         QCOMPARE(m_server.readFile("drop.html"), QByteArray("<i>x</i>\n"));
         QCOMPARE(m_server.readFile("drop.gif"), gifBytes);
@@ -427,7 +429,7 @@ private slots:
         scriptedPrompter().clear();
         QMimeData text;
         text.setText("not a file");
-        dropOn(b->fileList, &text);
+        QCOMPARE(dropOn(b->fileList, &text), Qt::IgnoreAction);
         QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora Note:", "Unknown Object"}}));
     }
 };

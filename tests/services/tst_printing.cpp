@@ -256,6 +256,52 @@ private slots:
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
 
+    void tabsExpandToColumns_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expanded");
+        QTest::newRow("none") << QStringLiteral("a b") << QStringLiteral("a b");
+        QTest::newRow("leading") << QStringLiteral("\t<p>") << QStringLiteral("        <p>");
+        QTest::newRow("mid column") << QStringLiteral("abc\tx") << QStringLiteral("abc     x");
+        QTest::newRow("on a stop") << QStringLiteral("abcdefgh\tx") << QStringLiteral("abcdefgh        x");
+        QTest::newRow("per line") << QStringLiteral("ab\tc\r\n\td") << QStringLiteral("ab      c\r\n        d");
+        QTest::newRow("emoji one column") << QStringLiteral("\U0001F600\tx") << QStringLiteral("\U0001F600       x");
+    }
+
+    void tabsExpandToColumns()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expanded);
+        QCOMPARE(PrintJob::expandTabs(text), expanded);
+    }
+
+    void tabIndentedPagePrintsEveryLineReadBackFromPdf()
+    {
+        const QString pdf = testRootFolder() + QStringLiteral("/tabs.pdf");
+        ProgramWindow main(testServices());
+        main.serviceCommands()->setPrinterFactory([pdf] { return std::unique_ptr<PrintDevice>(QtPrintDevice::openPdf(pdf)); });
+        const QString page = QStringLiteral("<HTML>\n\t<BODY>\n\t\t<P>TABONE text</P>\n\t\t\t<P>TABTWO</P>\n"
+                                            "x\t<B>TABTHREE</B>\n\t</BODY>\n</HTML>");
+        main.serviceCommands()->printText(page, QStringLiteral("/home/web/tabs.htm"));
+        QVERIFY2(scriptedPrompter().calls.isEmpty(), qPrintable(scriptedPrompter().messageTexts().join(' ')));
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        const QString all = QString::fromUtf8(p.readAllStandardOutput());
+        for (const char *mark : {"<BODY>", "<P>TABONE text</P>", "<P>TABTWO</P>", "<B>TABTHREE</B>", "</BODY>"})
+            QVERIFY2(all.contains(QLatin1String(mark)), mark);
+        // Deeper indents start further right.
+        const auto columnOf = [&all](const QString &mark) {
+            for (const QString &line : all.split(QLatin1Char('\n')))
+                if (line.contains(mark))
+                    return line.indexOf(mark);
+            return qsizetype(-1);
+        };
+        QVERIFY(columnOf(QStringLiteral("<P>TABONE")) > columnOf(QStringLiteral("<BODY>")));
+        QVERIFY(columnOf(QStringLiteral("<P>TABTWO")) > columnOf(QStringLiteral("<P>TABONE")));
+    }
+
     void realJobWritesPagesReadBackFromPdf()
     {
         const QString pdf = testRootFolder() + QStringLiteral("/job.pdf");

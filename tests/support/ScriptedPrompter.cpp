@@ -17,7 +17,9 @@ MsgAnswer ScriptedPrompter::message(const QString &title, const QString &text, M
     if (!messageAnswers.isEmpty())
         return messageAnswers.takeFirst();
     switch (buttons) {
-    case MsgButtons::YesNo: return MsgAnswer::No;
+    // As a click on No: the answer most tests of a question want.
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoEscapeCancels: return MsgAnswer::No;
     case MsgButtons::YesNoCancel:
     case MsgButtons::OkCancel: return MsgAnswer::Cancel;
     case MsgButtons::Ok: break;

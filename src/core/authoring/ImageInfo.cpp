@@ -1,5 +1,7 @@
 #include "core/authoring/ImageInfo.h"
 
+#include "core/common/RegularFile.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -89,7 +91,7 @@ qint32 ImageInfo::type()
 {
     m_type = NotDetermined;
     QFile file(m_filename);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (RegularFile::openForReading(file)) {
         const QByteArray head = readAt(file, 0, 100);
         if (byteAt(head, 0) == 'B' && byteAt(head, 1) == 'M')
             m_type = Bitmap;
@@ -114,7 +116,7 @@ ImageInfo::Size ImageInfo::readSize() const
     if (m_type != Gif && m_type != Jpeg && m_type != Png)
         return s;
     QFile file(m_filename);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::openForReading(file))
         return s;
     if (m_type == Gif) {
         const QByteArray b = readAt(file, 6, 4);
@@ -129,18 +131,22 @@ ImageInfo::Size ImageInfo::readSize() const
         if (file.size() >= 24 && b.mid(4, 4) == "IHDR") {
             s.width = be32(b, 8);
             s.height = be32(b, 12);
+            // The format allows at most 2^31-1 either way; anything larger is a broken file.
+            constexpr quint32 kPngMax = 0x7FFFFFFFu;
+            if (s.width > kPngMax || s.height > kPngMax)
+                s = {};
         }
     }
     file.close();
     return s;
 }
 
-float ImageInfo::height() const
+quint32 ImageInfo::height() const
 {
-    return float(readSize().height);
+    return readSize().height;
 }
 
-float ImageInfo::width() const
+quint32 ImageInfo::width() const
 {
-    return float(readSize().width);
+    return readSize().width;
 }

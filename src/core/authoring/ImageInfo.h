@@ -29,9 +29,10 @@ public:
 
     // Sizes by the type stored by the last type read; 0 when that is NotDetermined or
     // Unknown, or when the size cannot be found in the file (a JPEG without a frame header,
-    // a PNG without its header chunk). A Bitmap gives 0: bitmaps are refused anyway.
-    float height() const;
-    float width() const;
+    // a PNG without its header chunk, or one whose width or height is over 2^31-1, which
+    // its format forbids). A Bitmap gives 0: bitmaps are refused anyway.
+    quint32 height() const;
+    quint32 width() const;
 
 private:
     struct Size

@@ -10,7 +10,15 @@
 // installs the Qt implementation; tests install a scripted one that records
 // every call and answers from a prepared list. It reaches the program through Services.
 
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgButtons {
+    Ok,
+    OkCancel,
+    YesNo, // Escape and the window's close answer No
+    YesNoCancel,
+    // Yes and No for a question whose No destroys data: Escape and the window's close
+    // answer Cancel, so only a click on No ever means No.
+    YesNoEscapeCancels,
+};
 enum class MsgIcon { None, Information, Exclamation, Question, Critical };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
 

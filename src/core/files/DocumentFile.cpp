@@ -1,5 +1,8 @@
 #include "core/files/DocumentFile.h"
 
+#include "core/common/RegularFile.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -9,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,8 +113,9 @@ QByteArray cp1252ToUtf8(const QByteArray &bytes)
     return out;
 }
 
-// Valid UTF-8 to Windows-1252; false when a character has no byte there.
-bool utf8ToCp1252(const QByteArray &utf8, QByteArray *out)
+// Valid UTF-8 to Windows-1252. A character with no byte there is written as a numeric
+// character reference when refs is true, else the conversion stops with false.
+bool utf8ToCp1252(const QByteArray &utf8, QByteArray *out, bool refs = false)
 {
     out->resize(utf8.size());
     char *dst = out->data();
@@ -133,13 +138,46 @@ bool utf8ToCp1252(const QByteArray &utf8, QByteArray *out)
         for (int k = 1; k < len; ++k)
             c = (c << 6) | (p[i + k] & 0x3F);
         const int byte = cp1252Byte(c);
-        if (byte < 0)
+        if (byte >= 0) {
+            dst[o++] = char(byte);
+        } else if (refs) {
+            // A reference is longer than the sequence it stands for: make room for it and the rest.
+            const QByteArray ref = "&#x" + QByteArray::number(quint32(c), 16).toUpper() + ';';
+            out->resize(o + ref.size() + (n - i - len));
+            dst = out->data();
+            std::memcpy(dst + o, ref.constData(), size_t(ref.size()));
+            o += ref.size();
+        } else {
             return false;
-        dst[o++] = char(byte);
+        }
         i += len;
     }
     out->truncate(o);
     return true;
+}
+
+// CR LF and a lone CR in the text (put there by something other than reading a file)
+// become "\n", so each is written as one line break of the file's kind.
+QByteArray foldBreaks(const QByteArray &text)
+{
+    if (!text.contains('\r'))
+        return text;
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *dst = out.data();
+    const char *src = text.constData();
+    const qsizetype n = text.size();
+    qsizetype o = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (src[i] == '\r') {
+            dst[o++] = '\n';
+            if (i + 1 < n && src[i + 1] == '\n')
+                ++i;
+        } else {
+            dst[o++] = src[i];
+        }
+    }
+    out.truncate(o);
+    return out;
 }
 
 QByteArrayView breakBytes(char letter)
@@ -295,8 +333,16 @@ QString decode(const QByteArray &bytes, DocumentFormat *format)
     return textOf(decodeUtf8(bytes, format));
 }
 
-QByteArray encodeUtf8(const QByteArray &utf8Text, const DocumentFormat &format, DocumentFormat *written)
+bool fitsEncoding(const QByteArray &utf8Text, const DocumentFormat &format)
 {
+    QByteArray single;
+    return format.encoding != TextEncoding::Windows1252 || utf8ToCp1252(utf8Text, &single);
+}
+
+QByteArray encodeUtf8(const QByteArray &pageText, const DocumentFormat &format, DocumentFormat *written,
+                      Unencodable unencodable)
+{
+    const QByteArray utf8Text = foldBreaks(pageText);
     const bool keepMixed = !format.mixedBreaks.isEmpty() && format.mixedBreaks.size() == countByte(utf8Text, '\n')
                            && qHash(utf8Text) == format.mixedTextHash;
     DocumentFormat out = format;
@@ -307,7 +353,7 @@ QByteArray encodeUtf8(const QByteArray &utf8Text, const DocumentFormat &format, 
     QByteArray bytes;
     if (format.encoding == TextEncoding::Windows1252) {
         QByteArray single;
-        if (utf8ToCp1252(utf8Text, &single)) {
+        if (utf8ToCp1252(utf8Text, &single, unencodable == Unencodable::CharacterReferences)) {
             bytes = expandBreaks(single, format, keepMixed);
         } else {
             out.encoding = TextEncoding::Utf8;
@@ -336,10 +382,8 @@ bool readUtf8(const QString &path, QByteArray *utf8Text, DocumentFormat *format,
         return false;
     }
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        setError(error, f.errorString());
+    if (!RegularFile::openForReading(f, error))
         return false;
-    }
     try {
         // Sized from the file, not grown in steps: a large page needs no spare room.
         QByteArray bytes;
@@ -380,6 +424,42 @@ bool read(const QString &path, QString *text, DocumentFormat *format, QString *e
     return true;
 }
 
+FileIdentity identityOf(const QString &path)
+{
+    FileIdentity id;
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return id;
+    id.exists = true;
+    id.size = qint64(st.st_size);
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    return id;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const auto canonical = [](const QString &p) {
+        const QString real = QFileInfo(p).canonicalFilePath();
+        return real.isEmpty() ? QDir::cleanPath(QFileInfo(p).absoluteFilePath()) : real;
+    };
+    if (canonical(a) == canonical(b))
+        return true;
+    // Two links to one file, or a hard link: the same inode.
+    const FileIdentity ia = identityOf(a), ib = identityOf(b);
+    return ia.exists && ib.exists && ia.device == ib.device && ia.inode == ib.inode;
+}
+
+bool isHtmlName(const QString &path)
+{
+    static const QStringList kHtml = {QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("shtml"),
+                                      QStringLiteral("xhtml")};
+    return kHtml.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
+}
+
 QString resolveTarget(const QString &path)
 {
     QFileInfo info(path);
@@ -394,6 +474,63 @@ QString resolveTarget(const QString &path)
     return target;
 }
 
+namespace {
+
+QString errnoText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Writes bytes over the file itself: its inode, owner, group, mode and other links stay.
+// The room is reserved first, so a full disk fails before a byte of the old text is gone.
+bool writeInPlace(const QByteArray &native, const QByteArray &bytes, QString *error)
+{
+    const int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        setError(error, errnoText(errno));
+        return false;
+    }
+    const auto fail = [fd, error](int code) {
+        ::close(fd);
+        setError(error, errnoText(code));
+        return false;
+    };
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return fail(errno);
+    if (!S_ISREG(st.st_mode))
+        return fail(EINVAL);
+    const off_t size = off_t(bytes.size());
+    if (size > st.st_size) {
+        const int rc = ::posix_fallocate(fd, 0, size);
+        if (rc != 0 && rc != EOPNOTSUPP && rc != EINVAL) {
+            // Whatever was reserved before the failure goes again.
+            [[maybe_unused]] const int ignored = ::ftruncate(fd, st.st_size);
+            return fail(rc);
+        }
+    }
+    const char *p = bytes.constData();
+    off_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, p + done, size_t(size - done), done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        done += n;
+    }
+    if (::ftruncate(fd, size) != 0 || ::fsync(fd) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        setError(error, errnoText(errno));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool write(const QString &path, const QByteArray &bytes, QString *error)
 {
     const QString target = resolveTarget(path);
@@ -404,10 +541,22 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
         setError(error, QStringLiteral("%1 is a folder").arg(target));
         return false;
     }
+    // A pipe or a device would block or take the text somewhere else.
+    if (exists && !S_ISREG(st.st_mode)) {
+        setError(error, QStringLiteral("%1 is not a regular file").arg(target));
+        return false;
+    }
     // The rename would replace a file we may not write: refuse as writing it would.
     if (exists && ::access(native.constData(), W_OK) != 0) {
-        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
+        setError(error, errnoText(errno));
         return false;
+    }
+    // Renaming a new file into place would detach the other links, give a shared file to
+    // the saver, and cannot work in a folder the saver may not write: those are written in place.
+    if (exists) {
+        const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+        if (st.st_nlink > 1 || st.st_uid != ::geteuid() || ::access(folder.constData(), W_OK | X_OK) != 0)
+            return writeInPlace(native, bytes, error);
     }
     QSaveFile f(target);
     f.setDirectWriteFallback(false);
@@ -417,8 +566,11 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     }
     if (exists) {
         ::fchmod(f.handle(), st.st_mode & 07777);
-        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
-            [[maybe_unused]] const int ignored = ::fchown(f.handle(), st.st_uid, st.st_gid);
+        if (st.st_gid != ::getegid() && ::fchown(f.handle(), st.st_uid, st.st_gid) != 0) {
+            // The new file could not take the file's group: keep the file itself instead.
+            f.cancelWriting();
+            return writeInPlace(native, bytes, error);
+        }
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);

@@ -32,6 +32,19 @@ struct DocumentFormat
     bool operator==(const DocumentFormat &) const = default;
 };
 
+// What a file on disk was when a page last read or wrote it; another program's save
+// changes at least one of these.
+struct FileIdentity
+{
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    bool operator==(const FileIdentity &) const = default;
+};
+
 namespace DocumentFile {
 
 // The text is handed around as UTF-8 bytes with "\n" breaks, the form the editor engine
@@ -43,10 +56,20 @@ QString decode(const QByteArray &bytes, DocumentFormat *format);
 // UTF-8 text as a QString, a leading U+FEFF kept.
 QString textOf(const QByteArray &utf8Text);
 
-// Encodes text (UTF-8, "\n" line breaks) in the given format. When the text holds a
-// character Windows-1252 cannot store, it is written as UTF-8 instead (nothing is lost)
-// and *written, when given, says so.
-QByteArray encodeUtf8(const QByteArray &utf8Text, const DocumentFormat &format, DocumentFormat *written = nullptr);
+// What to do with a character the file's encoding (Windows-1252) cannot store.
+enum class Unencodable {
+    Utf8,                // the whole file is written as UTF-8 instead
+    CharacterReferences, // the character is written as "&#x1F600;" (for HTML pages)
+};
+
+// Whether text can be written in format's encoding as it stands.
+bool fitsEncoding(const QByteArray &utf8Text, const DocumentFormat &format);
+
+// Encodes text (UTF-8, "\n" line breaks; a CR LF or a lone CR in it is one break too) in
+// the given format. A character Windows-1252 cannot store is handled as unencodable says;
+// *written, when given, tells the format actually written.
+QByteArray encodeUtf8(const QByteArray &utf8Text, const DocumentFormat &format, DocumentFormat *written = nullptr,
+                      Unencodable unencodable = Unencodable::Utf8);
 QByteArray encode(const QString &text, const DocumentFormat &format, DocumentFormat *written = nullptr);
 
 // Reads the whole file. On failure returns false and sets *error.
@@ -55,9 +78,23 @@ bool read(const QString &path, QString *text, DocumentFormat *format, QString *e
 
 // Writes bytes to path atomically: a temporary file in the target's folder is renamed
 // over the target only when complete, so a failed save leaves the old file as it was.
-// A symbolic link is followed and stays a link; the target keeps its permissions (and,
-// when we may, its owner). A target we may not write is not replaced.
+// A symbolic link is followed and stays a link; the target keeps its permissions. Where a
+// rename would change what the file is (it has other hard links, another owner, a group
+// the new file cannot take) or the folder takes no new file, the file is written in place
+// and synced, keeping owner, group, mode and links. A target we may not write, and
+// anything but a regular file, is not written.
 bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// The identity of the file path names (links followed); exists is false when there is none.
+FileIdentity identityOf(const QString &path);
+
+// Whether a page of this name is HTML, where a character the file's encoding lacks is
+// written as a character reference.
+bool isHtmlName(const QString &path);
+
+// Whether two paths name one file: symbolic links followed, "." and ".." and doubled
+// slashes resolved (a path that does not exist is compared cleaned).
+bool sameFile(const QString &a, const QString &b);
 
 // The file the bytes of path really go to: symbolic links followed.
 QString resolveTarget(const QString &path);

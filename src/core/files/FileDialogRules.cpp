@@ -1,8 +1,11 @@
 #include "core/files/FileDialogRules.h"
 
 #include "core/common/Helpers.h"
+#include "core/files/EditorSettings.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace FileDialogRules {
 
@@ -70,6 +73,31 @@ QString startFolder(const QString &path, const QString &title, const QString &te
     if (folder.isEmpty() || folder.compare(tempPath, Qt::CaseInsensitive) == 0)
         return root;
     return folder;
+}
+
+QString saveStartFolder(const QString &path, const QString &title, const QString &tempPath,
+                        const QString &lastSaveFolder, const QString &documents, const QString &home)
+{
+    const QString own = startFolder(path, title, tempPath);
+    if (own != QLatin1String("/") && QFileInfo(own).isDir())
+        return own;
+    for (const QString &candidate : {lastSaveFolder, documents})
+        if (!candidate.isEmpty() && QFileInfo(candidate).isDir())
+            return candidate.endsWith(QLatin1Char('/')) ? candidate : candidate + QLatin1Char('/');
+    return home.endsWith(QLatin1Char('/')) ? home : home + QLatin1Char('/');
+}
+
+QString saveStartFolder(const EditorSettings &settings, const QString &path, const QString &title,
+                        const QString &tempPath)
+{
+    const QString last = settings.value(QStringLiteral("Save As"), QStringLiteral("last_Folder"), QString());
+    return saveStartFolder(path, title, tempPath, last,
+                           QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
+}
+
+void rememberSaveFolder(const EditorSettings &settings, const QString &savedPath)
+{
+    settings.setValue(QStringLiteral("Save As"), QStringLiteral("last_Folder"), QFileInfo(savedPath).absolutePath());
 }
 
 QString safeDownloadName(const QString &remoteName)

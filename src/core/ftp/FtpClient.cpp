@@ -3,6 +3,8 @@
 #include "core/ftp/FtpListing.h"
 #include "core/ftp/HostTrust.h"
 
+#include "core/common/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -976,10 +978,8 @@ bool FtpClient::putFile(const QString &local, const QString &remote, TransferTyp
     if (p.isEmpty())
         return false;
     QFile in(local);
-    if (!in.open(QIODevice::ReadOnly)) {
-        d->error = in.errorString();
+    if (!RegularFile::openForReading(in, &d->error))
         return false;
-    }
     d->prepare(d->urlFor(p, false));
     curl_easy_setopt(d->curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(d->curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(in.size()));

@@ -166,7 +166,21 @@ void RemoteFileOps::renameFile(const QString &entry)
     if (name.isEmpty())
         return;
     FtpClient *client = m_browser.connection();
-    if (!client || !client->renameFile(fullPath(entry), resolve(name))) {
+    // A server replaces the target of a rename without a word: the name is checked first.
+    const QString target = resolve(name);
+    if (client && target != fullPath(entry)) {
+        const QString targetName = fileNameOf(target);
+        bool taken = false;
+        if (const std::optional<QList<FtpFindData>> found = client->find(target))
+            for (const FtpFindData &e : *found)
+                taken = taken || e.name == targetName;
+        if (taken
+            && m_prompter.message(tr("FILENAME CHANGE"), targetName + tr(" already exists.\nDo you want to replace it?"),
+                                  MsgButtons::YesNo, MsgIcon::Exclamation)
+                   != MsgAnswer::Yes)
+            return;
+    }
+    if (!client || !client->renameFile(fullPath(entry), target)) {
         say(m_prompter, tr("NET GLITCH"), tr("Unable to rename file..."), MsgIcon::Exclamation, failureReason());
         return;
     }

@@ -1,5 +1,7 @@
 #include "core/ftp/Uploads.h"
 
+#include "core/common/RegularFile.h"
+
 #include <QFile>
 #include <QTemporaryFile>
 
@@ -12,7 +14,7 @@ namespace {
 bool copyWithLfLineEnds(const QString &local, QTemporaryFile &copy)
 {
     QFile in(local);
-    if (!in.open(QIODevice::ReadOnly) || !copy.open())
+    if (!RegularFile::openForReading(in) || !copy.open())
         return false;
     bool pendingCr = false;
     while (!in.atEnd()) {
@@ -42,6 +44,9 @@ SafeStoreResult storeFileSafely(FtpClient &client, const QString &local, const Q
                                 TransferType type)
 {
     SafeStoreResult result;
+    // Only a regular file is sent; a pipe or a device would block or never end.
+    if (!RegularFile::isRegular(local))
+        return result;
     const QString temp = temporaryUploadName(remote);
 
     QTemporaryFile textCopy;

@@ -54,6 +54,31 @@ QString nextPrintLine(PrintDevice &printer, QString &text, int charsPerLine, dou
     return first + QLatin1Char(' ');
 }
 
+QString expandTabs(const QString &text, int tabWidth)
+{
+    if (!text.contains(QLatin1Char('\t')))
+        return text;
+    if (tabWidth < 1)
+        tabWidth = 1;
+    QString out;
+    out.reserve(text.size() + text.count(QLatin1Char('\t')) * (tabWidth - 1));
+    qsizetype column = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\t')) {
+            const qsizetype blanks = tabWidth - column % tabWidth;
+            out.append(QString(blanks, QLatin1Char(' ')));
+            column += blanks;
+            continue;
+        }
+        out.append(c);
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            column = 0;
+        else if (!c.isLowSurrogate())
+            ++column;
+    }
+    return out;
+}
+
 bool printText(PrintDevice &printer, const QString &text, const QString &path)
 {
     const auto fail = [&printer] {
@@ -63,7 +88,9 @@ bool printText(PrintDevice &printer, const QString &text, const QString &path)
     if (!printer.begin())
         return fail();
     const Layout l = layoutFor(printer);
-    QString rest = text;
+    // A Tab left in the text is measured and drawn at the device's own tab stops, far off
+    // the page at printer resolution: columns of blanks print where the page shows them.
+    QString rest = expandTabs(text);
 
     printer.setCurrentY(kHeaderTop);
     printer.setCurrentX(0);

@@ -31,6 +31,10 @@ Layout layoutFor(PrintDevice &printer);
 // the last part without a line break is returned whole. "" once text is empty.
 QString nextPrintLine(PrintDevice &printer, QString &text, int charsPerLine, double usableWidth);
 
+// Every Tab in text (lines separated by CR LF) replaced by the blanks up to the next
+// column that is a multiple of tabWidth; columns count from each line's start.
+QString expandTabs(const QString &text, int tabWidth = 8);
+
 // Prints text (lines separated by CR LF) with path as the header. False when the
 // printer failed; the unfinished job has then been thrown away.
 bool printText(PrintDevice &printer, const QString &text, const QString &path);

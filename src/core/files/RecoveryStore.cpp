@@ -1,0 +1,281 @@
+#include "core/files/RecoveryStore.h"
+
+#include "core/common/Logging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kMagic = "PELMORA-RECOVERY 1\n";
+const QString kPageSuffix = QStringLiteral(".page");
+
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The session a page file belongs to: its name up to the last '-'.
+QString sessionOf(const QString &fileName)
+{
+    const QString base = fileName.left(fileName.size() - kPageSuffix.size());
+    return base.left(base.lastIndexOf(QLatin1Char('-')));
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+QString RecoveryStore::defaultFolder()
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    // The base directory rules ignore a relative value.
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/pelmora/recovery");
+}
+
+RecoveryStore::RecoveryStore(const QString &folder)
+    : m_folder(folder)
+{
+    m_session = QString::number(::getpid()) + QLatin1Char('x')
+        + QString::number(QRandomGenerator::global()->generate64(), 16);
+    const QByteArray native = QFile::encodeName(m_folder);
+    QDir().mkpath(QFileInfo(m_folder).absolutePath());
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        m_error = errnoText();
+        return;
+    }
+    struct stat st = {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        // Another user's folder, or a link to one: the text stays off it.
+        m_error = QStringLiteral("%1 is not a folder of this user").arg(m_folder);
+        return;
+    }
+    if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
+        m_error = errnoText();
+        return;
+    }
+    m_lock = std::make_unique<QLockFile>(m_folder + QLatin1Char('/') + m_session + QStringLiteral(".lock"));
+    if (!m_lock->tryLock(0)) {
+        m_error = QStringLiteral("cannot lock the recovery session");
+        return;
+    }
+    // Every file in the folder is the user's alone, the lock too.
+    ::chmod(QFile::encodeName(m_folder + QLatin1Char('/') + m_session + QStringLiteral(".lock")).constData(), 0600);
+    m_ready = true;
+    m_worker = std::thread([this] { run(); });
+}
+
+RecoveryStore::~RecoveryStore()
+{
+    if (m_worker.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_worker.join();
+    }
+}
+
+QString RecoveryStore::newKey()
+{
+    return m_session + QLatin1Char('-') + QString::number(++m_next);
+}
+
+QString RecoveryStore::pageFile(const QString &key) const
+{
+    return m_folder + QLatin1Char('/') + key + kPageSuffix;
+}
+
+void RecoveryStore::save(const QString &key, const QString &path, const QString &title, const QByteArray &text)
+{
+    if (!m_ready)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending.insert(key, Job{false, path, title, text});
+    }
+    m_wake.notify_one();
+}
+
+void RecoveryStore::remove(const QString &key)
+{
+    if (!m_ready)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending.insert(key, Job{true, {}, {}, {}});
+    }
+    m_wake.notify_one();
+}
+
+void RecoveryStore::flush()
+{
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return !m_ready || (m_pending.isEmpty() && !m_busy); });
+}
+
+QString RecoveryStore::lastWriteError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_writeError;
+}
+
+void RecoveryStore::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_pending.isEmpty(); });
+        if (m_pending.isEmpty() && m_stop)
+            return;
+        const QHash<QString, Job> jobs = std::exchange(m_pending, {});
+        m_busy = true;
+        lock.unlock();
+        QString error;
+        for (auto it = jobs.cbegin(); it != jobs.cend(); ++it) {
+            if (it->remove) {
+                if (::unlink(QFile::encodeName(pageFile(it.key())).constData()) != 0 && errno != ENOENT)
+                    error = errnoText();
+            } else {
+                writeFile(it.key(), *it, &error);
+            }
+        }
+        if (!error.isEmpty())
+            qCWarning(lcFiles) << "recovery copy in" << m_folder << "failed:" << error;
+        lock.lock();
+        m_busy = false;
+        if (!error.isEmpty())
+            m_writeError = error;
+        m_idle.notify_all();
+    }
+}
+
+bool RecoveryStore::writeFile(const QString &key, const Job &job, QString *error) const
+{
+    const QByteArray target = QFile::encodeName(pageFile(key));
+    const QByteArray temp = target + ".tmp";
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        *error = errnoText();
+        return false;
+    }
+    const bool written = writeAll(fd, serialize(job.path, job.title, job.text)) && ::fsync(fd) == 0;
+    const QString reason = errnoText();
+    if (::close(fd) != 0 || !written || ::rename(temp.constData(), target.constData()) != 0) {
+        *error = written ? errnoText() : reason;
+        ::unlink(temp.constData());
+        return false;
+    }
+    // The rename itself must survive a power cut.
+    const int dir = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+QByteArray RecoveryStore::serialize(const QString &path, const QString &title, const QByteArray &text)
+{
+    return kMagic + QUrl::toPercentEncoding(path) + '\n' + QUrl::toPercentEncoding(title) + '\n' + text;
+}
+
+std::optional<RecoveryStore::Entry> RecoveryStore::parse(const QByteArray &bytes)
+{
+    if (!bytes.startsWith(kMagic))
+        return std::nullopt;
+    const qsizetype pathEnd = bytes.indexOf('\n', kMagic.size());
+    const qsizetype titleEnd = pathEnd < 0 ? -1 : bytes.indexOf('\n', pathEnd + 1);
+    if (titleEnd < 0)
+        return std::nullopt;
+    Entry e;
+    e.path = QUrl::fromPercentEncoding(bytes.mid(kMagic.size(), pathEnd - kMagic.size()));
+    e.title = QUrl::fromPercentEncoding(bytes.mid(pathEnd + 1, titleEnd - pathEnd - 1));
+    e.text = bytes.mid(titleEnd + 1);
+    return e;
+}
+
+QList<RecoveryStore::Entry> RecoveryStore::orphans() const
+{
+    QList<Entry> out;
+    if (!m_ready)
+        return out;
+    QDir dir(m_folder);
+    const QFileInfoList files =
+        dir.entryInfoList({QStringLiteral("*") + kPageSuffix}, QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
+    QHash<QString, bool> gone;
+    for (const QFileInfo &info : files) {
+        const QString session = sessionOf(info.fileName());
+        if (session.isEmpty() || session == m_session)
+            continue;
+        auto known = gone.find(session);
+        if (known == gone.end()) {
+            // A lock that can be taken belongs to a program that is no longer running.
+            QLockFile lock(dir.filePath(session + QStringLiteral(".lock")));
+            const bool dead = lock.tryLock(0);
+            if (dead)
+                lock.unlock();
+            known = gone.insert(session, dead);
+        }
+        if (!*known)
+            continue;
+        QFile f(info.filePath());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        if (std::optional<Entry> e = parse(f.readAll())) {
+            e->file = info.filePath();
+            out.append(*e);
+        }
+    }
+    return out;
+}
+
+void RecoveryStore::discard(const QList<Entry> &entries) const
+{
+    QDir dir(m_folder);
+    QStringList sessions;
+    for (const Entry &e : entries) {
+        QFile::remove(e.file);
+        const QString session = sessionOf(QFileInfo(e.file).fileName());
+        if (!sessions.contains(session))
+            sessions.append(session);
+    }
+    for (const QString &session : sessions) {
+        // A copy cut short by the crash is of no use.
+        for (const QString &temp : dir.entryList({session + QStringLiteral("-*.tmp")}, QDir::Files | QDir::Hidden))
+            dir.remove(temp);
+        if (!dir.entryList({session + QStringLiteral("-*")}, QDir::Files | QDir::Hidden).isEmpty())
+            continue;
+        QLockFile lock(dir.filePath(session + QStringLiteral(".lock")));
+        if (lock.tryLock(0))
+            lock.unlock(); // unlock removes the file
+    }
+}

@@ -1,0 +1,114 @@
+#include "shell/PageRecovery.h"
+
+#include "core/common/Helpers.h"
+#include "core/common/Logging.h"
+#include "core/common/Prompter.h"
+#include "core/files/DocumentFile.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/Workspace.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+const char *const kKey = "pelmoraRecoveryKey";
+} // namespace
+
+PageRecovery::PageRecovery(Workspace &workspace, QObject *parent, const QString &folder)
+    : QObject(parent)
+    , m_workspace(workspace)
+    , m_store(folder)
+{
+    connect(&m_workspace, &Workspace::pageAdded, this, &PageRecovery::watch);
+    if (!m_store.isReady())
+        qCWarning(lcFiles) << "pages cannot be kept for recovery:" << m_store.errorString();
+}
+
+void PageRecovery::watch(PageWindow *page)
+{
+    if (!m_store.isReady())
+        return;
+    const QString key = m_store.newKey();
+    page->setProperty(kKey, key);
+    auto *timer = new QTimer(page);
+    timer->setSingleShot(true);
+    timer->setInterval(kDelayMs);
+    PageEditor *editor = page->editor();
+    connect(editor, &PageEditor::changed, timer, [timer, page] {
+        if (page->modified())
+            timer->start();
+    });
+    connect(timer, &QTimer::timeout, this, [this, page] { saveNow(page); });
+    connect(editor, &PageEditor::dataChangedChanged, this, [this, key, timer](bool modified) {
+        if (!modified) {
+            timer->stop();
+            m_store.remove(key);
+        }
+    });
+    // Closed on purpose (a crash never gets here): the copy goes.
+    connect(page, &QObject::destroyed, this, [this, key] { m_store.remove(key); });
+}
+
+void PageRecovery::saveNow(PageWindow *page)
+{
+    const QString key = page->property(kKey).toString();
+    if (key.isEmpty())
+        return;
+    if (!page->modified()) {
+        m_store.remove(key);
+        return;
+    }
+    // Only the copy of the text is taken here; the disk is the worker's.
+    // A page that never had a file of its own has only its caption to come back with.
+    m_store.save(key, page->neverSaved() ? QString() : page->filePath(), page->windowTitle(),
+                 page->editor()->utf8Text());
+}
+
+void PageRecovery::saveAllNow()
+{
+    for (PageWindow *page : m_workspace.pages())
+        saveNow(page);
+}
+
+int PageRecovery::restoreLeftPages()
+{
+    const QList<RecoveryStore::Entry> entries = m_store.orphans();
+    if (entries.isEmpty())
+        return 0;
+    QStringList names;
+    for (const RecoveryStore::Entry &e : entries) {
+        PageWindow *page = m_workspace.addPage();
+        const QString title = e.title.isEmpty() ? fileNameOf(e.path) : e.title;
+        page->setWindowTitle(title);
+        page->setFilePath(e.path.isEmpty() ? m_workspace.tempPath() + title : e.path);
+        // A recovered "Untitled3" keeps its number: the next new page does not take it again.
+        static const QRegularExpression untitled(QStringLiteral("^Untitled(\\d+)"));
+        if (const QRegularExpressionMatch m = untitled.match(title); e.path.isEmpty() && m.hasMatch())
+            while (m_workspace.untitledCount() < m.captured(1).toInt())
+                m_workspace.nextUntitledNumber();
+        // A page whose file is still there saves back to it in the file's own encoding.
+        if (!e.path.isEmpty() && QFileInfo(e.path).isFile()) {
+            QByteArray ignored;
+            DocumentFormat format;
+            if (DocumentFile::readUtf8(e.path, &ignored, &format)) {
+                page->setFormat(format);
+                page->setSavedPath(e.path);
+            }
+        }
+        page->editor()->setUtf8Text(e.text);
+        page->editor()->clearUndo();
+        page->show();
+        page->setModified(true);
+        saveNow(page);
+        names << (e.path.isEmpty() ? title : e.path);
+    }
+    m_store.flush();
+    m_store.discard(entries);
+    m_workspace.prompter().message(programTitle(),
+                                   tr("These pages were recovered after %1 ended unexpectedly:\n\n").arg(programTitle())
+                                       + names.join(QLatin1Char('\n')),
+                                   MsgButtons::Ok, MsgIcon::Information);
+    return int(entries.size());
+}
