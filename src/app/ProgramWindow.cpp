@@ -84,7 +84,7 @@ void ProgramWindow::buildMenus()
     menu(QStringLiteral("mnuWindow"))->addActions(m_editCommands->windowStateActions());
 
     QMenu *upload = menu(QStringLiteral("mnuUpload"));
-    place(upload, {"mnuUploadFile"});
+    place(upload, {"mnuUploadFile", "mnuUploadPublish"});
     separator(upload, "mnuUploadSep1");
     upload->addActions(m_siteCommands->siteActions());
     separator(upload, "mnuUploadSep2");
@@ -129,7 +129,7 @@ void ProgramWindow::setDocumentActionsEnabled(bool enable)
     // Tool strip buttons 2 to 15 and the File items that need a page.
     for (const char *name : {"mnuFileClose", "mnuFileSave", "mnuFileSaveAs", "mnuFilePrint", "mnuEditCut",
                              "mnuEditCopy", "mnuEditPaste", "mnuEditUndo", "toolFind", "toolReplace", "toolReset",
-                             "toolPreview", "toolSpelling", "toolColor"})
+                             "toolPreview", "toolSpelling", "toolColor", "mnuUploadPublish"})
         action(QString::fromLatin1(name))->setEnabled(enable);
     if (!enable)
         lineLabel()->setText(tr("No File Open"));

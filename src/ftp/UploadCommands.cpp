@@ -13,6 +13,7 @@
 #include "ftp/SiteChooserDialog.h"
 #include "ftp/RemoteBrowserWindow.h"
 #include "ftp/RemotePages.h"
+#include "ftp/PublishCommands.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -43,6 +44,7 @@ UploadCommands::UploadCommands(Workspace &workspace, SiteCommands &sites, QObjec
     for (int i = 0; i < int(siteSlots.size()); ++i)
         connect(siteSlots.at(i), &QAction::triggered, this, [this, i] { chooseSite(i); });
     m_remotePages = new RemotePages(m_workspace, this);
+    m_publish = new PublishCommands(m_workspace, *m_remotePages, this);
     // Every new browser gets the file commands and uploads, and Edit.
     connect(&m_sites, &SiteCommands::browserCreated, this, [this](RemoteBrowserWindow *browser) {
         new RemoteFileCommands(m_workspace, *browser);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+class PublishCommands;
 class RemotePages;
 class SiteCommands;
 class Workspace;
@@ -25,6 +26,7 @@ public:
     SiteChooserDialog *chooser() const;
     // The pages opened from servers and their connections.
     RemotePages &remotePages() const { return *m_remotePages; }
+    PublishCommands &publishing() const { return *m_publish; }
 
 private:
     void connectChosen();
@@ -38,4 +40,5 @@ private:
     SiteCommands &m_sites;
     QPointer<SiteChooserDialog> m_chooser;
     RemotePages *m_remotePages = nullptr;
+    PublishCommands *m_publish = nullptr;
 };
