@@ -8,6 +8,9 @@
 #include "core/ftp/SiteList.h"
 #include "ftp/WindowPlacement.h"
 #include "ftp/ConnectionStatusWindow.h"
+#include "ftp/RemoteListColumns.h"
+
+#include <QHeaderView>
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -155,6 +158,7 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     pathField->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
     fileList = new RemoteFileList(this);
     fileList->setObjectName(QStringLiteral("lstRemoteFiles"));
+    columns = new RemoteListColumns(*fileList, this);
 
     const auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
@@ -193,7 +197,11 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     side->addWidget(closeConnectionButton);
     auto *grid = new QGridLayout(this);
     grid->addWidget(pathField, 0, 0, 1, 2);
-    grid->addWidget(fileList, 1, 0);
+    auto *listColumn = new QVBoxLayout;
+    listColumn->setSpacing(0);
+    listColumn->addWidget(columns->header());
+    listColumn->addWidget(fileList);
+    grid->addLayout(listColumn, 1, 0);
     grid->addLayout(side, 1, 1);
     // Settled now, so the size used to place the window is the size it shows with.
     grid->activate();
@@ -442,22 +450,27 @@ void RemoteBrowserWindow::listRemote()
     {
         QString name;
         bool knownFile;
+        qint64 size;
+        QDateTime modified;
     };
     QList<Entry> entries;
     for (const FtpFindData &e : *found) {
         // A name that could not stand for one entry here is never shown or used.
         if (!FtpListing::isSafeName(e.name))
             continue;
-        entries.append({e.attributes == 16 ? e.name + QLatin1Char('/') : e.name, e.knownFile});
+        entries.append({e.attributes == 16 ? e.name + QLatin1Char('/') : e.name, e.knownFile, e.size, e.modified});
     }
-    QStringList lines;
     for (const Entry &e : entries) {
         QString name = e.name;
         if (!name.endsWith(QLatin1Char('/')) && !e.knownFile && isRemoteDir(name))
             name += QLatin1Char('/');
-        lines.append(name);
+        auto *item = new QListWidgetItem(name);
+        item->setData(RemoteListColumns::sizeRole, e.size);
+        item->setData(RemoteListColumns::modifiedRole, e.modified);
+        fileList->addItem(item);
     }
-    fileList->addItems(lines);
+    // The server's order, or the one a click on a heading chose.
+    columns->apply();
     if (m_homeDir != m_currentDir)
         upButton->setEnabled(true);
     busy.release();

@@ -19,6 +19,7 @@ class QMimeData;
 class QPushButton;
 class QRadioButton;
 class ConnectionStatusWindow;
+class RemoteListColumns;
 class Workspace;
 
 // The remote file list: one line per entry in the server's order, directories ending
@@ -103,6 +104,8 @@ public:
 
     QLineEdit *pathField = nullptr;
     RemoteFileList *fileList = nullptr;
+    // The size and date columns of fileList and their headings.
+    RemoteListColumns *columns = nullptr;
     QPushButton *passwordButton = nullptr;
     QPushButton *upButton = nullptr;
     QPushButton *makeFolderButton = nullptr;
