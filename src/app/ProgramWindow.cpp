@@ -84,11 +84,14 @@ void ProgramWindow::buildMenus()
     menu(QStringLiteral("mnuWindow"))->addActions(m_editCommands->windowStateActions());
 
     QMenu *upload = menu(QStringLiteral("mnuUpload"));
-    place(upload, {"mnuUploadFile", "mnuUploadPublish"});
+    place(upload, {"mnuUploadFile"});
     separator(upload, "mnuUploadSep1");
     upload->addActions(m_siteCommands->siteActions());
     separator(upload, "mnuUploadSep2");
     place(upload, {"mnuUploadSite"});
+    // After the site list's own entries, which keep their places.
+    separator(upload, "mnuUploadSep3");
+    place(upload, {"mnuUploadPublish"});
 
     QMenu *options = menu(QStringLiteral("mnuOpt"));
     const auto submenu = [this, options](const char *name, const QString &caption, const QList<QAction *> &items) {
