@@ -17,6 +17,8 @@ RemoteListColumns::RemoteListColumns(QListWidget &list, QWidget *parent)
     m_header->setObjectName(QStringLiteral("hdrRemoteFiles"));
     m_header->setModel(m_model);
     m_header->setSectionsClickable(true);
+    m_header->setFixedHeight(m_header->fontMetrics().height() + 10);
+    m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_header->setSortIndicatorShown(false);
     m_header->setStretchLastSection(false);
     m_header->setSectionResizeMode(0, QHeaderView::Stretch);
