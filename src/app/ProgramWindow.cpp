@@ -11,6 +11,7 @@
 #include "files/OptionCommands.h"
 #include "files/RecentFilesMenu.h"
 #include "files/TemplateCommands.h"
+#include "ftp/FtpProgressDialog.h"
 #include "ftp/SiteCommands.h"
 #include "ftp/UploadCommands.h"
 #include "services/ServiceCommands.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 
 ProgramWindow::ProgramWindow(const Services &services)
     : MainWindow(services)
@@ -204,6 +206,26 @@ int ProgramWindow::reopenLastPages()
 
 void ProgramWindow::closeEvent(QCloseEvent *event)
 {
+    // A transfer runs beneath this call: the program may go only once it has ended.
+    if (FtpProgressDialog::running() > 0) {
+        event->ignore();
+        const MsgAnswer answer = workspace().prompter().message(
+            programTitle(), tr("A transfer is still running.\r\nCancel it and close the program?"), MsgButtons::YesNo,
+            MsgIcon::Question);
+        if (answer != MsgAnswer::Yes)
+            return;
+        FtpProgressDialog::cancelAll();
+        auto *wait = new QTimer(this);
+        connect(wait, &QTimer::timeout, this, [this, wait] {
+            if (FtpProgressDialog::running() > 0)
+                return;
+            wait->deleteLater();
+            FtpProgressDialog::resumeAll();
+            close();
+        });
+        wait->start(50);
+        return;
+    }
     // The pages with a file of their own, as they are when Exit starts.
     QStringList open;
     for (const PageWindow *page : workspace().pages())
