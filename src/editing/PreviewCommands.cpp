@@ -8,6 +8,7 @@
 #include "shell/Actions.h"
 #include "shell/BusyCursor.h"
 #include "shell/PageFiles.h"
+#include "shell/TransferGate.h"
 #include "shell/Workspace.h"
 
 #include <QCoreApplication>
@@ -141,7 +142,8 @@ void PreviewCommands::preview()
     if (!timer) {
         timer = new QTimer(this);
         timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [this, name] { removeCopy(name); });
+        connect(timer, &QTimer::timeout, this,
+                [this, name] { TransferGate::whenIdle(this, [this, name] { removeCopy(name); }); });
     }
     timer->start(m_removeDelay);
 }

@@ -47,6 +47,11 @@ void FtpProgressDialog::setShowDelay(int ms)
     g_showDelay = qMax(0, ms);
 }
 
+int FtpProgressDialog::showDelay()
+{
+    return g_showDelay;
+}
+
 void FtpProgressDialog::setLabel(const QString &label)
 {
     m_label = label;
@@ -62,6 +67,7 @@ bool FtpProgressDialog::progress(qint64 done, qint64 total)
     if (!m_started.isValid()) {
         m_started.start();
         m_cancelled = g_stopping;
+        m_transfer = std::make_unique<TransferGate::Scope>();
         if (!m_counted)
             g_running.append(this);
         m_counted = true;
@@ -123,4 +129,5 @@ void FtpProgressDialog::finished()
     delete m_dialog;
     m_dialog = nullptr;
     m_started.invalidate();
+    m_transfer.reset();
 }

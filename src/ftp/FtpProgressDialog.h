@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/ftp/FtpClient.h"
+#include "shell/TransferGate.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 class QProgressDialog;
 class QWidget;
@@ -29,6 +31,7 @@ public:
 
     // Milliseconds before the dialog appears (500 by default).
     static void setShowDelay(int ms);
+    static int showDelay();
 
     // Transfers running now, in any window.
     static int running();
@@ -46,6 +49,8 @@ private:
     bool m_cancelled = false;
     bool m_counted = false;
     bool m_parentWasEnabled = true;
+    // Held from the call's first report to its end: what the events let through waits.
+    std::unique_ptr<TransferGate::Scope> m_transfer;
 };
 
 // Puts a progress reporter on a client for one scope and restores the previous one.

@@ -14,6 +14,9 @@
 
 #include <QCoreApplication>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QProgressDialog>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -30,6 +33,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -158,6 +162,7 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     pathField->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
     fileList = new RemoteFileList(this);
     fileList->setObjectName(QStringLiteral("lstRemoteFiles"));
+    fileList->setUniformItemSizes(true); // one line each: a long listing lays out at once
     columns = new RemoteListColumns(*fileList, this);
 
     const auto button = [this](const char *name, const QString &caption) {
@@ -443,38 +448,87 @@ void RemoteBrowserWindow::listRemote()
     m_progress.setLabel(QStringLiteral("Listing Files..."));
     const auto found = m_client.find(QStringLiteral("*"));
     if (!found) {
+        qCWarning(lcFtp) << "listing" << m_currentDir << "failed:" << m_client.lastError();
         setPathText(m_currentDir);
         return;
     }
-    struct Entry
-    {
-        QString name;
-        bool knownFile;
-        qint64 size;
-        QDateTime modified;
-    };
-    QList<Entry> entries;
+    QList<ListedEntry> entries;
     for (const FtpFindData &e : *found) {
         // A name that could not stand for one entry here is never shown or used.
         if (!FtpListing::isSafeName(e.name))
             continue;
         entries.append({e.attributes == 16 ? e.name + QLatin1Char('/') : e.name, e.knownFile, e.size, e.modified});
     }
-    for (const Entry &e : entries) {
-        QString name = e.name;
-        if (!name.endsWith(QLatin1Char('/')) && !e.knownFile && isRemoteDir(name))
-            name += QLatin1Char('/');
-        auto *item = new QListWidgetItem(name);
-        item->setData(RemoteListColumns::sizeRole, e.size);
-        item->setData(RemoteListColumns::modifiedRole, e.modified);
-        fileList->addItem(item);
+    const QStringList lines = withFolderMarks(entries);
+    if (m_closed)
+        return;
+    // Filled in slices: a long listing leaves the window painting meanwhile.
+    constexpr qsizetype kSlice = 5000;
+    for (qsizetype i = 0; i < lines.size() && !m_closed; i += kSlice) {
+        for (qsizetype j = i; j < qMin(lines.size(), i + kSlice); ++j) {
+            auto *item = new QListWidgetItem(lines.at(j));
+            item->setData(RemoteListColumns::sizeRole, entries.at(j).size);
+            item->setData(RemoteListColumns::modifiedRole, entries.at(j).modified);
+            fileList->addItem(item);
+        }
+        letWindowsPaint();
     }
+    if (m_closed)
+        return;
     // The server's order, or the one a click on a heading chose.
     columns->apply();
     if (m_homeDir != m_currentDir)
         upButton->setEnabled(true);
     busy.release();
     setPathText(m_currentDir);
+    if (m_client.lastListingCut())
+        m_workspace.prompter().message(noteTitle(),
+                                       tr("This folder holds more entries than can be listed: only the first "
+                                          "%1 lines of its listing are shown.")
+                                           .arg(QLocale().toString(FtpClient::kMaxListingLines)));
+}
+
+QStringList RemoteBrowserWindow::withFolderMarks(const QList<ListedEntry> &entries)
+{
+    // An entry whose kind the listing did not tell is tried as a folder (a CWD each). Many
+    // of them take a while, each under the progress threshold: past half a second one
+    // progress with Cancel covers them all, and after Cancel the rest stay as listed.
+    qsizetype unknown = 0;
+    for (const ListedEntry &e : entries)
+        unknown += !e.name.endsWith(QLatin1Char('/')) && !e.knownFile;
+    QElapsedTimer clock;
+    clock.start();
+    // The tries report to this one progress only: each call's own would take the input
+    // that belongs to its Cancel.
+    FtpProgressScope quiet(m_client, nullptr);
+    std::unique_ptr<QProgressDialog> progress;
+    bool probing = true;
+    qsizetype tried = 0;
+    QStringList lines;
+    for (const ListedEntry &e : entries) {
+        QString name = e.name;
+        if (probing && !name.endsWith(QLatin1Char('/')) && !e.knownFile) {
+            if (!progress && clock.elapsed() >= FtpProgressDialog::showDelay()) {
+                progress = std::make_unique<QProgressDialog>(tr("Checking folders..."), tr("Cancel"), 0, int(unknown), this);
+                progress->setWindowTitle(tr("Pelmora FTP"));
+                progress->setWindowModality(Qt::ApplicationModal);
+                progress->setMinimumDuration(0);
+                progress->setAutoClose(false);
+                progress->setAutoReset(false);
+                progress->show();
+            }
+            if (progress) {
+                progress->setValue(int(tried));
+                QCoreApplication::processEvents();
+                probing = !progress->wasCanceled() && !m_closed;
+            }
+            ++tried;
+            if (probing && isRemoteDir(name))
+                name += QLatin1Char('/');
+        }
+        lines.append(name);
+    }
+    return lines;
 }
 
 bool RemoteBrowserWindow::isRemoteDir(const QString &name)

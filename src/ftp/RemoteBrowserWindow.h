@@ -73,6 +73,15 @@ public:
     QString readCurrentDir();
     void listRemote();
     bool isRemoteDir(const QString &name);
+    struct ListedEntry
+    {
+        QString name;       // with "/" when the listing says it is a folder
+        bool knownFile;
+        qint64 size = -1;
+        QDateTime modified;
+    };
+    // The names to show, "/" added to each entry found to be a folder.
+    QStringList withFolderMarks(const QList<ListedEntry> &entries);
     void dropConnection();
 
     // Handlers of the controls.

@@ -1,6 +1,7 @@
 #include "shell/PageEditor.h"
 
 #include "core/files/DocumentFile.h"
+#include "shell/PageAccessible.h"
 #include "shell/PageEditorView.h"
 
 namespace {
@@ -120,7 +121,7 @@ void PageEditor::replaceAllUndoable(const QByteArray &utf8)
 
 int PageEditor::textLength() const
 {
-    return toCharPos(int(m_view->SendScintilla(Sci::SCI_GETLENGTH)));
+    return PageAccessible::characterCount(m_view);
 }
 
 QString PageEditor::textRange(int start, int length) const
@@ -128,7 +129,14 @@ QString PageEditor::textRange(int start, int length) const
     const int total = textLength();
     start = qBound(0, start, total);
     const int end = qBound(start, start + qMax(0, length), total);
-    return m_view->text(toBytePos(start), toBytePos(end));
+    // From the engine's bytes by length: its own copy stops at a NUL.
+    const int from = toBytePos(start);
+    const int to = toBytePos(end);
+    if (to <= from)
+        return QString();
+    const auto *data =
+        reinterpret_cast<const char *>(m_view->SendScintilla(Sci::SCI_GETRANGEPOINTER, from, to - from));
+    return DocumentFile::textOf(QByteArray(data, to - from));
 }
 
 int PageEditor::toCharPos(int bytePos) const
@@ -142,16 +150,7 @@ int PageEditor::toCharPos(int bytePos) const
 
 int PageEditor::toBytePos(int charPos) const
 {
-    if (charPos <= 0)
-        return 0;
-    const long line = m_view->SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION, charPos, Sci::SC_LINECHARACTERINDEX_UTF16);
-    const long lineStart = m_view->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-    const long lineStart16 =
-        m_view->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16);
-    const long pos = m_view->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, lineStart, charPos - lineStart16);
-    if (pos <= 0 && charPos - lineStart16 > 0) // past the end
-        return int(m_view->SendScintilla(Sci::SCI_GETLENGTH));
-    return int(pos);
+    return int(PageAccessible::positionOf(m_view, charPos));
 }
 
 int PageEditor::selStart() const
@@ -211,6 +210,27 @@ void PageEditor::setSelText(const QString &text)
     m_view->SendScintilla(Sci::SCI_REPLACESEL, "");
     m_view->SendScintilla(Sci::SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
     m_view->endUndoAction();
+}
+
+bool PageEditor::removeRunBeforeSelection(const QString &run)
+{
+    const QByteArray bytes = run.toUtf8();
+    const long start = m_view->SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    const long from = start - bytes.size();
+    if (bytes.isEmpty() || from < 0)
+        return false;
+    const auto *data =
+        reinterpret_cast<const char *>(m_view->SendScintilla(Sci::SCI_GETRANGEPOINTER, from, bytes.size()));
+    if (!data || QByteArray::fromRawData(data, bytes.size()) != bytes)
+        return false;
+    m_view->SendScintilla(Sci::SCI_SETSEL, from, start);
+    m_view->SendScintilla(Sci::SCI_REPLACESEL, "");
+    return true;
+}
+
+int PageEditor::selStartLine() const
+{
+    return int(m_view->SendScintilla(Sci::SCI_LINEFROMPOSITION, m_view->SendScintilla(Sci::SCI_GETSELECTIONSTART)));
 }
 
 void PageEditor::setTopBar(QWidget *bar)

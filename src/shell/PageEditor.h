@@ -55,6 +55,10 @@ public:
     QString selText() const;
     // Replaces the selection (inserts at the caret when nothing is selected); the caret ends after it.
     void setSelText(const QString &text);
+    // When run stands just before the selection, it goes and the caret takes its place
+    // (a selected text stays where it was); false when it is not there. Works on the
+    // engine's bytes: no character count along the line.
+    bool removeRunBeforeSelection(const QString &run);
 
     // A strip across the top of the text (nullptr removes it); the editor does not own it.
     void setTopBar(QWidget *bar);
@@ -80,6 +84,8 @@ public:
     bool hasFocus() const;
 
     int getLineFromChar(int pos) const;
+    // The line of the selection's start (of the caret when nothing is selected).
+    int selStartLine() const;
     // Where the character at pos is drawn, in viewport() coordinates.
     QRect characterRect(int pos) const;
 

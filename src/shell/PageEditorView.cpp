@@ -1,5 +1,7 @@
 #include "shell/PageEditorView.h"
 
+#include "shell/EngineTuning.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -16,8 +18,7 @@ PageEditorView::PageEditorView(QWidget *parent)
     setMarginWidth(1, 0);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    // Keeps character-offset conversions cheap on large pages.
-    SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+    tuneEngine(*this);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
     connect(this, &QsciScintilla::textChanged, this, [this] {
         ++m_changes;

@@ -213,17 +213,11 @@ void PageWindow::onKeyDown(QKeyEvent *event, bool *consumed)
         m_editor->setSelText(m_tabText);
         *consumed = true;
         return;
-    case Qt::Key_Backspace: {
-        const int n = int(m_tabText.size());
-        const int start = m_editor->selStart();
-        if (n > 0 && start >= n && m_editor->textRange(start - n, n) == m_tabText) {
-            // The run before the selection goes; a selected text stays where it was.
-            m_editor->select(start - n, n);
-            m_editor->setSelText(QString());
+    case Qt::Key_Backspace:
+        // The run before the selection goes; a selected text stays where it was.
+        if (m_editor->removeRunBeforeSelection(m_tabText))
             *consumed = true;
-        }
         return;
-    }
     case Qt::Key_V:
         if (ctrl) {
             *consumed = true;
@@ -249,7 +243,7 @@ void PageWindow::onKeyDown(QKeyEvent *event, bool *consumed)
 
 void PageWindow::onMouseUp(Qt::MouseButton button, const QPoint &globalPos)
 {
-    m_workspace.showLineNumber(m_editor->getLineFromChar(m_editor->selStart()) + 1);
+    m_workspace.showLineNumber(m_editor->selStartLine() + 1);
     if (button == Qt::RightButton)
         emit m_workspace.tagsMenuRequested(globalPos);
 }

@@ -1,5 +1,8 @@
 #include "shell/SingleInstance.h"
 
+#include "core/common/Logging.h"
+#include "shell/TransferGate.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -14,6 +17,7 @@
 
 namespace {
 
+constexpr int kLockMs = 10000;
 constexpr int kConnectMs = 1000;
 constexpr int kAnswerMs = 5000;
 constexpr int kSocketPathMax = 100; // sun_path holds 108 bytes
@@ -31,6 +35,15 @@ bool ensurePrivateFolder(const QString &dir)
     if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
         return false;
     return true;
+}
+
+// Something that is there but neither a file nor a folder (a FIFO, a device, a socket):
+// opening it could only hang or never end, so such a message is refused outright.
+bool namesNoPage(const QString &path)
+{
+    struct stat st = {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)
+           && !S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -91,7 +104,13 @@ bool SingleInstance::handOverOrListen(const QString &path)
 
     QLockFile lock(folder + QStringLiteral("/instance.lock"));
     lock.setStaleLockTime(0); // a lock whose owner died is taken over; a live one is waited for
-    lock.tryLock(10000);
+    if (!lock.tryLock(kLockMs)) {
+        // Another copy is starting and does not finish: the socket is its business, so
+        // this one runs on its own and leaves the socket alone.
+        qCWarning(lcShell, "lock %s held by another copy (error %d); running alone",
+                  qPrintable(lock.fileName()), int(lock.error()));
+        return false;
+    }
 
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
@@ -145,8 +164,9 @@ void SingleInstance::onReadyRead(QLocalSocket *socket)
             socket->setProperty("buffer", buffer);
         return;
     }
-    const std::optional<QString> path = parseMessage(buffer.left(end + 1));
-    if (!path) {
+    // One line and nothing after it.
+    const std::optional<QString> path = end + 1 == buffer.size() ? parseMessage(buffer) : std::nullopt;
+    if (!path || namesNoPage(*path)) {
         socket->abort();
         return;
     }
@@ -155,5 +175,6 @@ void SingleInstance::onReadyRead(QLocalSocket *socket)
     socket->disconnectFromServer();
     // Opening may show messages: not inside the socket's own handler.
     const QString p = *path;
-    QTimer::singleShot(0, this, [this, p] { emit activationRequested(p); });
+    // Nor in the middle of a transfer.
+    QTimer::singleShot(0, this, [this, p] { TransferGate::whenIdle(this, [this, p] { emit activationRequested(p); }); });
 }

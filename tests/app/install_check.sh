@@ -37,12 +37,16 @@ for m in text/html application/xhtml+xml text/plain application/x-asp; do
 done
 grep -qx 'StartupWMClass=pelmora' "$desktop" || fail "window class must match the entry"
 
-# The association a file manager uses, in private XDG folders.
+# The association a file manager uses, in private XDG folders. Nothing of the machine's
+# own associations, MIME caches or desktop session takes part: the system folders are left
+# out of the search paths, and xdg-mime uses its plain desktop-neutral lookup.
 export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
-       XDG_RUNTIME_DIR="$root/runtime" XDG_CACHE_HOME="$root/cache"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+       XDG_RUNTIME_DIR="$root/runtime" XDG_CACHE_HOME="$root/cache" XDG_CONFIG_DIRS="$root/etc-xdg"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_DIRS"
 chmod 700 "$XDG_RUNTIME_DIR"
-export XDG_DATA_DIRS="$prefix/share:/usr/share"
+export XDG_DATA_DIRS="$prefix/share"
+unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION KDE_SESSION_VERSION \
+      GNOME_DESKTOP_SESSION_ID MATE_DESKTOP_SESSION_ID XDG_MENU_PREFIX
 # xdg-mime only takes an entry whose program is on PATH, as an installed one is.
 export PATH="$prefix/bin:$PATH"
 xdg-mime default "$id.desktop" text/html

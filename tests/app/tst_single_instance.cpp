@@ -1,7 +1,10 @@
 #include "shell/SingleInstance.h"
+#include "shell/TransferGate.h"
 #include "support/TestMain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -41,13 +44,20 @@ class SingleInstanceTest : public QObject
     std::vector<std::unique_ptr<QProcess>> m_started;
     QString m_runtime;
 
-    QProcess *start(const QString &log, const QStringList &args = {}, const QString &workDir = QString())
+    QProcess *start(const QString &log, const QStringList &args = {}, const QString &workDir = QString(),
+                    const QHash<QString, QString> &environment = {})
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("PELMORA_TEST_LOG"), log);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        for (auto it = environment.begin(); it != environment.end(); ++it) {
+            if (it.value().isNull())
+                env.remove(it.key());
+            else
+                env.insert(it.key(), it.value());
+        }
         p->setProcessEnvironment(env);
         if (!workDir.isEmpty())
             p->setWorkingDirectory(workDir);
@@ -135,10 +145,57 @@ private slots:
         QVERIFY(QFileInfo::exists(socket));
 
         const QString log2 = dir.filePath(QStringLiteral("next.log"));
+        QElapsedTimer clock;
+        clock.start();
         start(log2);
+        QTRY_VERIFY_WITH_TIMEOUT(!lineStarting(log2, QStringLiteral("listening")).isEmpty(), 20000);
+        qInfo("after the first copy was killed the next listened %lld ms after its start", clock.elapsed());
         QTRY_VERIFY_WITH_TIMEOUT(!lineStarting(log2, QStringLiteral("pages")).isEmpty(), 20000);
-        QVERIFY(!lineStarting(log2, QStringLiteral("listening")).isEmpty());
         handOver(dir.filePath(QStringLiteral("after.log")), {});
+    }
+
+    // A copy that holds the start-up lock and never lets go: the next copy runs on its own
+    // and leaves whatever is at the socket's place as it is.
+    void heldLockLeavesTheSocketAlone()
+    {
+        QTemporaryDir dir;
+        const QString folder = m_runtime + QStringLiteral("/pelmora");
+        QVERIFY(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString socket = folder + QStringLiteral("/instance.sock");
+        QFile leftOver(socket);
+        QVERIFY(leftOver.open(QIODevice::WriteOnly));
+        leftOver.write("left by a copy that crashed");
+        leftOver.close();
+        struct stat before = {};
+        QCOMPARE(::stat(QFile::encodeName(socket).constData(), &before), 0);
+
+        // The lock as a live process holds it: its own pid and program name, and the file locked.
+        m_started.push_back(std::make_unique<QProcess>());
+        QProcess &holder = *m_started.back();
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import fcntl,os,socket,sys,time\n"
+                                     "f=open(sys.argv[1],'x')\n"
+                                     "f.write('%d\\n%s\\n%s\\n'%(os.getpid(),os.path.basename(os.readlink('/proc/self/exe')),socket.gethostname()))\n"
+                                     "f.flush(); fcntl.flock(f, fcntl.LOCK_EX)\n"
+                                     "print('held', flush=True); time.sleep(120)\n"),
+                      folder + QStringLiteral("/instance.lock")});
+        while (!holder.canReadLine())
+            QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine(), QByteArray("held\n"));
+
+        const QString log = dir.filePath(QStringLiteral("alone.log"));
+        start(log);
+        QTRY_VERIFY_WITH_TIMEOUT(!lineStarting(log, QStringLiteral("pages")).isEmpty(), 30000);
+        QVERIFY(lineStarting(log, QStringLiteral("listening")).isEmpty());
+        QVERIFY(lineStarting(log, QStringLiteral("handed-over")).isEmpty());
+        struct stat after = {};
+        QCOMPARE(::stat(QFile::encodeName(socket).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_size, before.st_size);
+        QVERIFY(S_ISREG(after.st_mode));
     }
 
     void anotherUserCannotReachTheSocket()
@@ -170,6 +227,161 @@ private slots:
         QVERIFY(asNobody(QStringLiteral("import socket,sys; s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1])"),
                          socket) != 0);
         QFile::setPermissions(testRootFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // Two copies started at once, again and again: one runs, the other hands over.
+    void simultaneousStartsLeaveOneCopy()
+    {
+        const int pairs = qEnvironmentVariableIntValue("PELMORA_LONG_RUN") ? 50 : 2;
+        int handedOver = 0;
+        for (int i = 0; i < pairs; ++i) {
+            init(); // a fresh private folder for each pair
+            QTemporaryDir dir;
+            const QString logs[2] = {dir.filePath(QStringLiteral("a.log")), dir.filePath(QStringLiteral("b.log"))};
+            QProcess *copies[2] = {start(logs[0]), start(logs[1])};
+            QTRY_VERIFY_WITH_TIMEOUT(copies[0]->state() == QProcess::NotRunning
+                                         || copies[1]->state() == QProcess::NotRunning,
+                                     30000);
+            const int gone = copies[0]->state() == QProcess::NotRunning ? 0 : 1;
+            const int stays = 1 - gone;
+            QCOMPARE(copies[gone]->exitCode(), 0);
+            QVERIFY(!lineStarting(logs[gone], QStringLiteral("handed-over")).isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!lineStarting(logs[stays], QStringLiteral("pages")).isEmpty(), 20000);
+            QVERIFY(!lineStarting(logs[stays], QStringLiteral("listening")).isEmpty());
+            QCOMPARE(copies[stays]->state(), QProcess::Running);
+            ++handedOver;
+            cleanup();
+        }
+        qInfo("simultaneous start pairs: %d, exactly one running copy each time: %d", pairs, handedOver);
+    }
+
+    // Another user may neither reach the socket nor prepare its place beforehand: a folder
+    // of theirs where ours would be is not used, and nothing of ours goes into it.
+    void anotherUserCannotPreCreateTheFolder_data()
+    {
+        QTest::addColumn<bool>("runtimeDir");
+        QTest::addColumn<bool>("symlink");
+        QTest::newRow("temp folder, their folder") << false << false;
+        QTest::newRow("temp folder, their link") << false << true;
+        QTest::newRow("open runtime folder, their folder") << true << false;
+    }
+    void anotherUserCannotPreCreateTheFolder()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to act as another user");
+        QFETCH(bool, runtimeDir);
+        QFETCH(bool, symlink);
+        // A temp folder (and a runtime folder) everybody may write into, as /tmp is.
+        const QString shared = testRootFolder() + QStringLiteral("/shared-%1").arg(QTest::currentDataTag()).replace(
+                                   QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(','));
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+        const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                          | QFileDevice::ExeOther;
+        QFile::setPermissions(testRootFolder(), open);
+        const QString place = shared + (runtimeDir ? QStringLiteral("/pelmora") : QStringLiteral("/pelmora-0"));
+        const QString theirs = shared + QStringLiteral("/theirs");
+        const QString code = symlink ? QStringLiteral("import os,sys; os.mkdir(sys.argv[2], 0o777); os.chmod(sys.argv[2], 0o777); "
+                                                      "os.symlink(sys.argv[2], sys.argv[1])")
+                                     : QStringLiteral("import os,sys; os.mkdir(sys.argv[1], 0o777); os.chmod(sys.argv[1], 0o777)");
+        QCOMPARE(QProcess::execute(QStringLiteral("setpriv"),
+                                   {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                    QStringLiteral("--clear-groups"), QStringLiteral("/usr/bin/python3"),
+                                    QStringLiteral("-c"), code, place, theirs}),
+                 0);
+        const QString prepared = symlink ? theirs : place;
+
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("first.log"));
+        QHash<QString, QString> env{{QStringLiteral("TMPDIR"), shared}};
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir ? shared : QString());
+        start(log, {}, QString(), env);
+        QTRY_VERIFY_WITH_TIMEOUT(!lineStarting(log, QStringLiteral("pages")).isEmpty(), 20000);
+        const QString socket = lineStarting(log, QStringLiteral("listening")).section(QLatin1Char('\t'), 1);
+        QFile::setPermissions(testRootFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY2(socket.isEmpty() || !socket.startsWith(place + QLatin1Char('/')), qPrintable(socket));
+        QCOMPARE(QDir(prepared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        if (!socket.isEmpty()) {
+            struct stat st = {};
+            QCOMPARE(::lstat(QFile::encodeName(QFileInfo(socket).absolutePath()).constData(), &st), 0);
+            QCOMPARE(st.st_uid, ::geteuid());
+            QCOMPARE(st.st_mode & 0777, mode_t(0700));
+        }
+    }
+
+    // Whatever arrives on the socket that is not one good message is refused, and the
+    // running copy stays up and opens nothing.
+    void badMessagesAreRefused()
+    {
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("first.log"));
+        QProcess *first = start(log);
+        QTRY_VERIFY_WITH_TIMEOUT(!lineStarting(log, QStringLiteral("pages")).isEmpty(), 20000);
+        const QString socketPath = lineStarting(log, QStringLiteral("listening")).section(QLatin1Char('\t'), 1);
+        QVERIFY(!socketPath.isEmpty());
+        const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("pipe.htm")));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        const QList<QByteArray> bad = {
+            QByteArray(),
+            QByteArray(10 * 1024 * 1024, 'a'),
+            QByteArray("/tmp/\xC3\x28.htm\n"),
+            QByteArray("page.htm\n"),
+            fifo + '\n',
+            QByteArray("/dev/zero\n"),
+            QByteArray("/a\n/b\n"),
+        };
+        const qsizetype linesBefore = logLines(log).size();
+        const int total = qEnvironmentVariableIntValue("PELMORA_LONG_RUN") ? 10000 : int(bad.size());
+        int refused = 0;
+        for (int i = 0; i < total; ++i) {
+            const QByteArray &message = bad.at(i % bad.size());
+            QLocalSocket socket;
+            socket.connectToServer(socketPath);
+            QVERIFY2(socket.waitForConnected(5000), qPrintable(QStringLiteral("message %1").arg(i)));
+            if (!message.isEmpty()) {
+                socket.write(message);
+                socket.waitForBytesWritten(5000);
+            }
+            QByteArray answer;
+            if (message.isEmpty())
+                socket.disconnectFromServer();
+            else
+                while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(6000))
+                    answer += socket.readAll();
+            if (socket.isOpen())
+                answer += socket.readAll();
+            QVERIFY2(!answer.startsWith("ok"), qPrintable(QStringLiteral("message %1 taken").arg(i)));
+            ++refused;
+        }
+        QCOMPARE(first->state(), QProcess::Running);
+        QCOMPARE(logLines(log).size(), linesBefore);
+        // Still serving: a good message is taken.
+        handOver(dir.filePath(QStringLiteral("good.log")), {});
+        QTRY_VERIFY_WITH_TIMEOUT(logLines(log).size() == linesBefore + 1, 20000);
+        qInfo("bad messages sent: %d, refused: %d, running copy up: yes", total, refused);
+    }
+
+    // A hand-over that arrives while a transfer runs (its events get through) waits for the
+    // transfer's end before it opens anything.
+    void handOverWaitsForTheTransfer()
+    {
+        SingleInstance first;
+        QVERIFY(!first.handOverOrListen(QString()));
+        QVERIFY(first.isListening());
+        QStringList asked;
+        connect(&first, &SingleInstance::activationRequested, this, [&asked](const QString &p) { asked << p; });
+        auto transfer = std::make_unique<TransferGate::Scope>();
+        QLocalSocket later;
+        later.connectToServer(first.socketPath());
+        QTRY_VERIFY(later.state() == QLocalSocket::ConnectedState);
+        later.write("/tmp/page.htm\n");
+        QByteArray answer;
+        QTRY_VERIFY((answer += later.readAll()).startsWith("ok"));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(asked, QStringList());
+        transfer.reset();
+        QTRY_COMPARE(asked, QStringList{QStringLiteral("/tmp/page.htm")});
     }
 
     void messagesAreCheckedBeforeUse_data()

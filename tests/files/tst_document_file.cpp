@@ -471,6 +471,23 @@ private slots:
         QFETCH(QString, local);
         QCOMPARE(FileDialogRules::safeDownloadName(remote), local);
     }
+
+    // A device is no page either: /dev/zero would never end.
+    void devicesAreNotRead_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("endless device") << QStringLiteral("/dev/zero");
+        QTest::newRow("empty device") << QStringLiteral("/dev/null");
+    }
+    void devicesAreNotRead()
+    {
+        QFETCH(QString, path);
+        QByteArray text;
+        DocumentFormat format;
+        QString error;
+        QVERIFY(!DocumentFile::readUtf8(path, &text, &format, &error));
+        QCOMPARE(error, path + QStringLiteral(" is not a regular file"));
+    }
 };
 
 PELMORA_CORE_TEST_MAIN(DocumentFileTest)

@@ -107,6 +107,42 @@ private slots:
         QCOMPARE(entries[2].name, QStringLiteral("Mid"));
     }
 
+    // A line break inside a name makes one bad name, never a second entry.
+    void lineBreakInsideName_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("mlsd");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("list, CR LF inside") << QByteArray("-rw-r--r-- 1 a b 1 Jan 5 12:01 x\r\nDELE important.txt\r\n"
+                                                          "-rw-r--r-- 1 a b 1 Jan 5 12:01 next.htm\r\n")
+                                             << false << QStringList{"x\r\nDELE important.txt", "next.htm"};
+        QTest::newRow("list, lone LF inside") << QByteArray("-rw-r--r-- 1 a b 1 Jan 5 12:01 x\nDELE important.txt\r\n")
+                                               << false << QStringList{"x\nDELE important.txt"};
+        QTest::newRow("mlsd, CR LF inside") << QByteArray("type=file;size=1; x\r\nDELE important.txt\r\n"
+                                                          "type=dir; sub\r\n")
+                                             << true << QStringList{"x\r\nDELE important.txt", "sub"};
+        QTest::newRow("mlsd, LF lines") << QByteArray("type=file;size=1; x\nDELE important.txt\ntype=file; y\n")
+                                        << true << QStringList{"x\r\nDELE important.txt", "y"};
+        // Lines in the listing's format that name nothing do not join the entry before them.
+        QTest::newRow("list, dot lines") << QByteArray("total 2\r\n-rw-r--r-- 1 a b 1 Jan 5 12:01 a\r\n"
+                                                       "drwxr-xr-x 2 a b 4096 Jan 5 12:01 .\r\n")
+                                          << false << QStringList{"a"};
+        QTest::newRow("mlsd, cdir line") << QByteArray("type=file; a\r\ntype=cdir; /home/u\r\n")
+                                          << true << QStringList{"a"};
+        QTest::newRow("garbage first") << QByteArray("hello\r\ntype=file; a\r\n") << true << QStringList{"a"};
+    }
+    void lineBreakInsideName()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, mlsd);
+        QFETCH(QStringList, names);
+        QStringList got;
+        for (const FtpFindData &e : FtpListing::parseListing(reply, mlsd))
+            got << e.name;
+        QCOMPARE(got, names);
+        QVERIFY(!FtpListing::isSafeName(got.first()) || names.first() == QLatin1String("a"));
+    }
+
     void safeNames_data()
     {
         QTest::addColumn<QString>("name");

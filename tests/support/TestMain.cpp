@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <memory>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Removed with everything in it when the test process ends.
@@ -36,9 +40,27 @@ QString testRootFolder()
     return g_root ? g_root->path() : QString();
 }
 
+// A test process that crashed or was killed could not remove its root: whichever root of
+// ours names a process that is gone is removed by the next test process.
+void removeRootsOfEndedRuns()
+{
+    const QDir temp(QDir::tempPath());
+    for (const QString &name : temp.entryList({QStringLiteral("pelmora-test-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const qint64 pid = name.section(QLatin1Char('-'), 2, 2).toLongLong(&ok);
+        struct stat st = {};
+        const QString path = temp.filePath(name);
+        if (!ok || pid <= 0 || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || st.st_uid != ::geteuid())
+            continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QDir(path).removeRecursively();
+    }
+}
+
 bool preparePelmoraTestEnvironment()
 {
-    g_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pelmora-test-XXXXXX"));
+    removeRootsOfEndedRuns();
+    g_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pelmora-test-%1-XXXXXX").arg(::getpid()));
     if (!g_root->isValid())
         return false;
     const QString root = g_root->path();

@@ -576,8 +576,11 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
         ::umask(mask);
         ::fchmod(f.handle(), 0666 & ~mask);
     }
-    if (f.write(bytes) != bytes.size()) {
-        setError(error, f.errorString());
+    // What the write buffer still holds fails only when flushed, and commit() would not
+    // notice (an empty page put in place of the old one on a full disk); the disk's own
+    // late failures show in fsync.
+    if (f.write(bytes) != bytes.size() || !f.flush() || ::fsync(f.handle()) != 0) {
+        setError(error, f.error() != QFileDevice::NoError ? f.errorString() : QString::fromLocal8Bit(std::strerror(errno)));
         f.cancelWriting();
         return false;
     }

@@ -1,5 +1,7 @@
 #include "core/files/SettingsStore.h"
 
+#include "core/common/Logging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,27 +47,43 @@ void prepareFile(const QString &path)
     }
 }
 
-// One open connection for the length of one call.
+// The connection of the open Transaction on this thread, which every call then shares.
+thread_local sqlite3 *t_shared = nullptr;
+
+sqlite3 *openDatabase()
+{
+    const QString path = databasePath();
+    prepareFile(path);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
+        qCWarning(lcFiles, "cannot open %s: %s", qPrintable(path), db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        qCWarning(lcFiles, "cannot prepare %s: %s", qPrintable(path), sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+// One open connection for the length of one call (or the transaction's, when one is open).
 class Connection
 {
 public:
     Connection()
+        : m_db(t_shared ? t_shared : openDatabase())
+        , m_own(!t_shared)
     {
-        const QString path = databasePath();
-        prepareFile(path);
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-            sqlite3_close(m_db);
-            m_db = nullptr;
-            return;
-        }
-        sqlite3_busy_timeout(m_db, 5000);
-        if (sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            sqlite3_close(m_db);
-            m_db = nullptr;
-        }
     }
-    ~Connection() { sqlite3_close(m_db); }
+    ~Connection()
+    {
+        if (m_own)
+            sqlite3_close(m_db);
+    }
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
@@ -73,6 +91,7 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
+    bool m_own = true;
 };
 
 class Statement
@@ -202,6 +221,44 @@ QList<QPair<QString, QByteArray>> readSection(Tree tree, const QString &section)
     while (s.step() == SQLITE_ROW)
         pairs.append({s.text(0), s.blob(1)});
     return pairs;
+}
+
+Transaction::Transaction()
+{
+    if (t_shared)
+        return; // inside another one: that one decides
+    sqlite3 *db = openDatabase();
+    if (db && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        qCWarning(lcFiles, "cannot begin a transaction: %s", sqlite3_errmsg(db));
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    t_shared = db;
+    m_open = db != nullptr;
+}
+
+Transaction::~Transaction()
+{
+    if (!m_open)
+        return;
+    sqlite3_exec(t_shared, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(t_shared);
+    t_shared = nullptr;
+}
+
+bool Transaction::commit()
+{
+    if (!m_open)
+        return t_shared != nullptr; // an outer transaction commits
+    const bool ok = sqlite3_exec(t_shared, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+        qCWarning(lcFiles, "cannot commit: %s", sqlite3_errmsg(t_shared));
+        sqlite3_exec(t_shared, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(t_shared);
+    t_shared = nullptr;
+    m_open = false;
+    return ok;
 }
 
 } // namespace SettingsStore

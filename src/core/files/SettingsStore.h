@@ -28,4 +28,20 @@ bool removeSection(Tree tree, const QString &section);
 // The section's pairs in the order their keys were first written.
 QList<QPair<QString, QByteArray>> readSection(Tree tree, const QString &section);
 
+// Makes the calls on this thread, while it lives, one transaction: every one of them takes
+// effect or none does, also when the process dies in between. Not committed, it rolls back.
+class Transaction
+{
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    // False (with the reason logged) when the changes could not be kept.
+    bool commit();
+
+private:
+    bool m_open = false;
+};
+
 } // namespace SettingsStore

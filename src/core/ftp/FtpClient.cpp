@@ -25,6 +25,9 @@
 
 namespace {
 
+// Seconds a closing session waits for the server's goodbye.
+constexpr int kGoodbyeSeconds = 3;
+
 void initCurlOnce()
 {
     static std::once_flag once;
@@ -112,9 +115,17 @@ class LocalReplacement
 public:
     explicit LocalReplacement(const QString &target)
         : m_target(QFileInfo(target).isSymLink() ? QFileInfo(target).symLinkTarget() : target)
-        , m_temp(QFileInfo(m_target).absolutePath() + QStringLiteral("/.") + QFileInfo(m_target).fileName()
-                 + QStringLiteral(".XXXXXX"))
+        , m_temp(QFileInfo(m_target).absolutePath() + QLatin1Char('/') + temporaryName(QFileInfo(m_target).fileName()))
     {
+    }
+    // "." + name + ".XXXXXX", the name cut short where the whole would pass the file
+    // system's 255 bytes (the target keeps its full name).
+    static QString temporaryName(QString name)
+    {
+        constexpr qsizetype kNameMax = 255 - 8;
+        while (QFile::encodeName(name).size() > kNameMax)
+            name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+        return QLatin1Char('.') + name + QStringLiteral(".XXXXXX");
     }
     ~LocalReplacement()
     {
@@ -219,9 +230,16 @@ struct FtpClient::Private
 
     // Per call.
     QByteArray body;
+    qsizetype lineLimit = 0; // lines taken into body before the transfer is cut (0: no limit)
+    qsizetype lines = 0;
+    bool listingCut = false;
     QFile *sink = nullptr;
     QFile *source = nullptr;
     char errbuf[CURL_ERROR_SIZE] = {};
+    // The verb of the last command sent (never its argument, which may be a password) and
+    // the server's last reply line: what a failure is told by.
+    QByteArray lastCommand;
+    QByteArray lastReply;
 
     ~Private()
     {
@@ -303,7 +321,19 @@ struct FtpClient::Private
 
     static size_t writeToBody(char *data, size_t size, size_t n, void *self)
     {
-        static_cast<Private *>(self)->body.append(data, qsizetype(size * n));
+        auto *p = static_cast<Private *>(self);
+        const qsizetype from = p->body.size();
+        p->body.append(data, qsizetype(size * n));
+        if (p->lineLimit <= 0)
+            return size * n;
+        for (qsizetype i = p->body.indexOf('\n', from); i >= 0; i = p->body.indexOf('\n', i + 1)) {
+            if (++p->lines == p->lineLimit) {
+                // Enough: the rest of the listing is not taken (the transfer ends here).
+                p->body.truncate(i + 1);
+                p->listingCut = true;
+                return 0;
+            }
+        }
         return size * n;
     }
     static size_t writeToSink(char *data, size_t size, size_t n, void *self)
@@ -316,6 +346,18 @@ struct FtpClient::Private
         auto *p = static_cast<Private *>(self);
         const qint64 got = p->source->read(data, qint64(size * n));
         return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
+    }
+    static int onExchange(CURL *, curl_infotype type, char *data, size_t size, void *self)
+    {
+        auto *p = static_cast<Private *>(self);
+        const QByteArray text = QByteArray(data, qsizetype(size)).trimmed();
+        if (type == CURLINFO_HEADER_OUT) {
+            p->lastCommand = text.split(' ').first().toUpper();
+            p->lastReply.clear();
+        } else if (type == CURLINFO_HEADER_IN && !text.isEmpty()) {
+            p->lastReply = text.mid(text.lastIndexOf('\n') + 1).left(200);
+        }
+        return 0;
     }
     static int onProgress(void *self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
                           curl_off_t ulNow)
@@ -384,12 +426,22 @@ struct FtpClient::Private
         errbuf[0] = 0;
         cancelled = false;
         body.clear();
+        lineLimit = 0;
+        lines = 0;
+        listingCut = false;
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp,ftps,sftp");
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+        // Commands and replies come to onExchange, which keeps a verb and a reply line and
+        // prints nothing.
+        lastCommand.clear();
+        lastReply.clear();
+        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &Private::onExchange);
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
         curl_easy_setopt(curl, CURLOPT_FTP_SKIP_PASV_IP, 1L);
         if (passive)
@@ -455,6 +507,11 @@ struct FtpClient::Private
             error = QStringLiteral("Cancelled.");
         else if (rc == CURLE_USE_SSL_FAILED)
             error = QStringLiteral("The server does not offer TLS (it refused AUTH TLS); the connection was not made.");
+        else if (lastReply.startsWith('4') || lastReply.startsWith('5'))
+            // The server said why; the library's buffer may hold an earlier note of its own
+            // (active mode leaves one while it sets up the port).
+            error = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(curl_easy_strerror(rc)),
+                                                  FtpListing::decodeName(lastReply));
         else
             error = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
         lastCode = rc;
@@ -762,7 +819,17 @@ void FtpClient::close()
     if (d->busy)
         return;
     if (d->curl) {
-        // Dropping the handle closes the cached control connection too.
+        // The control connection ends with QUIT. Ended by a last request of ours, a server
+        // that has gone silent gets a short while for its goodbye; left to the handle's
+        // cleanup, it would get the library's full wait.
+        if (d->connected) {
+            d->prepare(d->baseUrl());
+            curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(d->curl, CURLOPT_FORBID_REUSE, 1L);
+            curl_easy_setopt(d->curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(kGoodbyeSeconds));
+            curl_easy_setopt(d->curl, CURLOPT_TIMEOUT, long(2 * kGoodbyeSeconds));
+            curl_easy_perform(d->curl);
+        }
         curl_easy_cleanup(d->curl);
         d->curl = nullptr;
     }
@@ -852,21 +919,25 @@ std::optional<QList<FtpFindData>> FtpClient::listDirectory(const QString &path)
     if (!d->noMlsd) {
         d->prepare(d->urlFor(dir, true));
         curl_easy_setopt(d->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
-        if (d->perform()) {
+        d->lineLimit = kMaxListingLines;
+        if (d->perform() || d->listingCut) {
+            d->error.clear();
             d->noteNames(d->body);
             return FtpListing::parseListing(d->body, true);
         }
-        // A server without MLSD answers the command with 500/502; anything that is not
-        // about the command itself is a real failure.
-        long code = 0;
-        curl_easy_getinfo(d->curl, CURLINFO_RESPONSE_CODE, &code);
-        if (d->cancelled || (code != 500 && code != 501 && code != 502 && code != 504))
+        // A server without MLSD answers the command itself with 500/502; anything else
+        // (an earlier command refused, a silence) is a real failure, not a reason to fall back.
+        const QByteArray code = d->lastReply.left(3);
+        if (d->cancelled || d->lastCommand != "MLSD"
+            || (code != "500" && code != "501" && code != "502" && code != "504"))
             return std::nullopt;
         d->noMlsd = true;
     }
     d->prepare(d->urlFor(dir, true));
-    if (!d->perform())
+    d->lineLimit = kMaxListingLines;
+    if (!d->perform() && !d->listingCut)
         return std::nullopt;
+    d->error.clear();
     d->noteNames(d->body);
     return FtpListing::parseListing(d->body, false);
 }
@@ -1080,6 +1151,11 @@ void FtpClient::setTimeouts(int connectSeconds, int responseSeconds, int stallSe
 bool FtpClient::isBusy() const
 {
     return d->busy;
+}
+
+bool FtpClient::lastListingCut() const
+{
+    return d->listingCut;
 }
 
 QString FtpClient::lastError() const

@@ -91,6 +91,10 @@ public:
     // The entries of a directory (relative or absolute path), in the server's order.
     // MLSD where the server has it, else LIST.
     std::optional<QList<FtpFindData>> listDirectory(const QString &path);
+    // A listing stops after this many lines (a server may send one without end); the
+    // entries up to there are the result, and lastListingCut() tells it was cut.
+    static constexpr int kMaxListingLines = 100000;
+    bool lastListingCut() const;
 
     // Names relative to the current directory, or absolute paths.
     bool createDirectory(const QString &name);

@@ -98,8 +98,13 @@ QString decodeName(const QByteArray &raw)
     return QString::fromLatin1(raw);
 }
 
-std::optional<FtpFindData> parseMlsdLine(const QByteArray &rawLine)
+namespace {
+
+// wellFormed tells a line in the listing's format that names no entry (".", "total 3")
+// from a line in no format at all.
+std::optional<FtpFindData> parseMlsd(const QByteArray &rawLine, bool &wellFormed)
 {
+    wellFormed = false;
     const QByteArray line = chomp(rawLine);
     // The facts end at the first blank; the name is everything after it, blanks included.
     const qsizetype blank = line.indexOf(' ');
@@ -112,9 +117,12 @@ std::optional<FtpFindData> parseMlsdLine(const QByteArray &rawLine)
     qint64 size = -1;
     QDateTime modified;
     for (const QByteArray &fact : line.left(blank).split(';')) {
+        if (fact.isEmpty())
+            continue;
         const qsizetype eq = fact.indexOf('=');
         if (eq <= 0)
-            continue;
+            return std::nullopt;
+
         const QByteArray key = fact.left(eq).toLower();
         const QByteArray value = fact.mid(eq + 1);
         if (key == "type")
@@ -128,6 +136,7 @@ std::optional<FtpFindData> parseMlsdLine(const QByteArray &rawLine)
             modified = mlsdTime(value);
         }
     }
+    wellFormed = true;
     if (type == "cdir" || type == "pdir" || name == "." || name == "..")
         return std::nullopt;
     FtpFindData e = entry(decodeName(name), type == "dir", size);
@@ -136,21 +145,20 @@ std::optional<FtpFindData> parseMlsdLine(const QByteArray &rawLine)
     return e;
 }
 
-std::optional<FtpFindData> parseListLine(const QByteArray &rawLine)
+std::optional<FtpFindData> parseList(const QByteArray &rawLine, bool &wellFormed,
+                                     const QDateTime &now = QDateTime::currentDateTimeUtc())
 {
-    return parseListLine(rawLine, QDateTime::currentDateTimeUtc());
-}
-
-std::optional<FtpFindData> parseListLine(const QByteArray &rawLine, const QDateTime &now)
-{
+    wellFormed = false;
     const QString line = decodeName(chomp(rawLine));
     // Unix: type and permissions, link count, owner (and usually group), size, date, name.
     static const QRegularExpression unixRe(QStringLiteral(
         R"(^([-dlbcpsD])[-rwxsStTlL]{9}[+@.]?\s+\d+\s+(?:.*?\s+)?(\d+)\s+)"
-        R"((\S{3})\s+(\d{1,2})\s+(\d{1,2}:\d{2}|\d{4})\s(.+)$)"));
+        R"((\S{3})\s+(\d{1,2})\s+(\d{1,2}:\d{2}|\d{4})\s(.+)$)"),
+        QRegularExpression::DotMatchesEverythingOption); // a name may hold anything, a bad one too
     // DOS / IIS: date, time, <DIR> or size, name.
     static const QRegularExpression dosRe(QStringLiteral(
-        R"(^(\d{1,2}-\d{1,2}-\d{2,4})\s+(\d{1,2}:\d{2}\s*(?:[AaPp][Mm])?)\s+(<DIR>|\d+)\s+(.+)$)"));
+        R"(^(\d{1,2}-\d{1,2}-\d{2,4})\s+(\d{1,2}:\d{2}\s*(?:[AaPp][Mm])?)\s+(<DIR>|\d+)\s+(.+)$)"),
+        QRegularExpression::DotMatchesEverythingOption);
 
     QString name;
     bool directory = false;
@@ -176,8 +184,10 @@ std::optional<FtpFindData> parseListLine(const QByteArray &rawLine, const QDateT
         modified = dosListTime(m.captured(1), m.captured(2));
         name = m.captured(4);
     } else {
+        wellFormed = line.startsWith(QLatin1String("total "));
         return std::nullopt;
     }
+    wellFormed = true;
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return std::nullopt;
     FtpFindData e = entry(name, directory, size);
@@ -186,13 +196,57 @@ std::optional<FtpFindData> parseListLine(const QByteArray &rawLine, const QDateT
     return e;
 }
 
+} // namespace
+
+std::optional<FtpFindData> parseMlsdLine(const QByteArray &line)
+{
+    bool wellFormed = false;
+    return parseMlsd(line, wellFormed);
+}
+
+std::optional<FtpFindData> parseListLine(const QByteArray &line)
+{
+    bool wellFormed = false;
+    return parseList(line, wellFormed);
+}
+
+std::optional<FtpFindData> parseListLine(const QByteArray &line, const QDateTime &now)
+{
+    bool wellFormed = false;
+    return parseList(line, wellFormed, now);
+}
+
 QList<FtpFindData> parseListing(const QByteArray &reply, bool mlsd)
 {
+    // Lines end the way the server ends its last one (a real end of line, whatever a name
+    // holds); with CR LF, a lone LF is part of a name (and makes it a bad one) rather than
+    // the start of another entry.
+    const qsizetype lastBreak = reply.lastIndexOf('\n');
+    const QByteArray eol = lastBreak > 0 && reply.at(lastBreak - 1) == '\r' ? "\r\n" : "\n";
     QList<FtpFindData> entries;
-    for (const QByteArray &line : reply.split('\n')) {
-        const auto e = mlsd ? parseMlsdLine(line) : parseListLine(line);
-        if (e)
+    bool afterEntry = false;
+    qsizetype from = 0;
+    while (from < reply.size()) {
+        qsizetype end = reply.indexOf(eol, from);
+        if (end < 0)
+            end = reply.size();
+        const QByteArray line = reply.mid(from, end - from);
+        from = end + eol.size();
+        if (chomp(line).isEmpty()) {
+            afterEntry = false;
+            continue;
+        }
+        bool wellFormed = false;
+        if (const auto e = mlsd ? parseMlsd(line, wellFormed) : parseList(line, wellFormed)) {
             entries.append(*e);
+            afterEntry = true;
+        } else if (wellFormed) {
+            afterEntry = false;
+        } else if (afterEntry) {
+            // No entry of its own right after one: the rest of that entry's name, cut by a
+            // line break inside it. The whole stays one name, which no check lets through.
+            entries.last().name += QLatin1String("\r\n") + decodeName(chomp(line));
+        }
     }
     return entries;
 }

@@ -1,6 +1,7 @@
 #include "core/ftp/SiteList.h"
 
 #include "core/files/AppSettings.h"
+#include "core/files/SettingsStore.h"
 #include "core/ftp/PasswordStore.h"
 #include "core/ftp/Scrambler.h"
 
@@ -200,12 +201,15 @@ StoreResult storeNewSite(const QString &url, const QString &user, const QString 
 {
     const QString zero = QStringLiteral("0");
     bool inKeyring = false;
+    // The whole shift or none of it: a list cut off halfway loses a site and the marker.
+    SettingsStore::Transaction transaction;
     if (isEmpty()) {
         const QString stored = storePassword(url, user, password, save, key, &inKeyring);
         AppSettings::setValue(sitesSection, zero, url);
         AppSettings::setValue(namesSection, zero, user);
         AppSettings::setValue(passesSection, zero, stored);
         writeDetails(0, details, inKeyring);
+        transaction.commit();
         return StoreResult::Stored;
     }
 
@@ -259,6 +263,7 @@ StoreResult storeNewSite(const QString &url, const QString &user, const QString 
             AppSettings::setValue(namesSection, markerKey, QString::number(m + 1));
         // A marker whose site just dropped out of the list names nothing: it goes.
     }
+    transaction.commit();
     return StoreResult::Stored;
 }
 

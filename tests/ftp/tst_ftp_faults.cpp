@@ -1,0 +1,293 @@
+#include "FtpServerFixture.h"
+#include "SiteTestSupport.h"
+#include "core/ftp/FtpClient.h"
+#include "core/ftp/Scrambler.h"
+#include "ftp/FtpProgressDialog.h"
+#include "ftp/RemoteBrowserWindow.h"
+#include "ftp/SiteCommands.h"
+#include "shell/TransferGate.h"
+#include "support/TestMain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QApplication>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// tests/ftp/hostileftp.py: a server that misbehaves as told, logging what it hears.
+class HostileServer
+{
+public:
+    explicit HostileServer(const QStringList &script)
+    {
+        const QString portFile = m_dir.filePath(QStringLiteral("port"));
+        m_log = m_dir.filePath(QStringLiteral("commands.log"));
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        QStringList{QStringLiteral(PELMORA_HOSTILE_SCRIPT), QStringLiteral("--port-file"), portFile,
+                                    QStringLiteral("--parent-pid"), QString::number(QCoreApplication::applicationPid()),
+                                    QStringLiteral("--log"), m_log}
+                            + script);
+        for (int i = 0; i < 200 && !QFile::exists(portFile); ++i)
+            QTest::qWait(25);
+        m_port = readAll(portFile).trimmed().toInt();
+    }
+    ~HostileServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool isUp() const { return m_port > 0; }
+    QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    // What session number heard, in order ("closed" when it ended).
+    QStringList heard(int session) const
+    {
+        QStringList out;
+        const QByteArray prefix = QByteArray::number(session) + ' ';
+        for (const QByteArray &line : readAll(m_log).split('\n'))
+            if (line.startsWith(prefix))
+                out << QString::fromLatin1(line.mid(prefix.size()));
+        return out;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_log;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+} // namespace
+
+// The FTP client where names, servers and the local disk push at their limits.
+class TestFtpFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A name the file system takes is downloaded under that very name, though the
+    // temporary file beside it could not carry the whole name and a suffix.
+    void longestNamesDownload_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("250 ASCII characters") << QString(246, QLatin1Char('a')) + QStringLiteral(".htm");
+        QTest::newRow("255 bytes of UTF-8") << QString(125, QChar(0xE9)) + QStringLiteral(".htm") + QLatin1Char('x');
+        QTest::newRow("emoji at the cut") << QStringLiteral("b") + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(62)
+                                                  + QStringLiteral(".htm");
+    }
+    void longestNamesDownload()
+    {
+        QFETCH(QString, name);
+        QVERIFY(QFile::encodeName(name).size() <= 255);
+        FtpServerFixture server;
+        QVERIFY(server.writeFile(name, "long name\r\n"));
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        FtpClient c;
+        QVERIFY2(c.connect(server.hostPort(), server.user(), server.password()), qPrintable(c.lastError()));
+        QTemporaryDir local;
+        const QString target = local.filePath(name);
+        QVERIFY2(c.getFile(QLatin1Char('/') + name, target, TransferType::Binary), qPrintable(c.lastError()));
+        QCOMPARE(readAll(target), QByteArray("long name\r\n"));
+        QCOMPARE(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{name});
+    }
+
+    // A server that refused EPSV and then says nothing more: the listing fails after one
+    // wait for an answer; it does not start a second wait with another command.
+    void silenceAfterRefusedEpsvIsOneWait()
+    {
+        HostileServer server({QStringLiteral("--refuse-epsv"), QStringLiteral("--silent-after"), QStringLiteral("5")});
+        QVERIFY(server.isUp());
+        FtpClient c;
+        c.setPassive(true);
+        c.setTimeouts(5, 2, 2);
+        QVERIFY2(c.connect(server.hostPort(), QStringLiteral("u"), QStringLiteral("p")), qPrintable(c.lastError()));
+        QVERIFY(!c.listDirectory(QStringLiteral("/")));
+        QCOMPARE(server.heard(2), QStringList());
+    }
+
+    // Only the server's answer to MLSD itself tells that it has none: a listing that fails
+    // otherwise, after an earlier command was refused with 500, keeps MLSD for the next one.
+    void onlyAnAnswerToMlsdDecidesTheFallback()
+    {
+        HostileServer server({QStringLiteral("--refuse-epsv"), QStringLiteral("--silent-on"), QStringLiteral("PASV:1")});
+        QVERIFY(server.isUp());
+        FtpClient c;
+        c.setPassive(true);
+        c.setTimeouts(5, 2, 2);
+        QVERIFY2(c.connect(server.hostPort(), QStringLiteral("u"), QStringLiteral("p")), qPrintable(c.lastError()));
+        c.listDirectory(QStringLiteral("/")); // meets the silence
+        const auto again = c.listDirectory(QStringLiteral("/"));
+        QVERIFY2(again, qPrintable(c.lastError()));
+        QCOMPARE(again->size(), 2);
+        QStringList heard;
+        for (int session = 1; session <= 4; ++session)
+            heard << server.heard(session);
+        QVERIFY2(heard.contains(QStringLiteral("MLSD")) && !heard.contains(QStringLiteral("LIST")),
+                 qPrintable(heard.join(QLatin1Char(','))));
+    }
+
+    // Closing while the server has gone silent: the goodbye waits only briefly, whatever
+    // the limit for ordinary answers is.
+    void goodbyeToASilentServerIsShort()
+    {
+        HostileServer server({QStringLiteral("--silent-quit")});
+        QVERIFY(server.isUp());
+        auto c = std::make_unique<FtpClient>();
+        c->setTimeouts(5, 120, 120);
+        QVERIFY2(c->connect(server.hostPort(), QStringLiteral("u"), QStringLiteral("p")), qPrintable(c->lastError()));
+        QVERIFY(c->listDirectory(QStringLiteral("/")));
+        struct Joined
+        {
+            std::thread thread;
+            ~Joined() { thread.join(); }
+        } closing{std::thread([&c] { c->close(); })};
+        QTRY_VERIFY_WITH_TIMEOUT(server.heard(1).endsWith(QStringLiteral("closed")), 30000);
+        QVERIFY(server.heard(1).contains(QStringLiteral("QUIT")));
+    }
+
+    // Active mode refused by the server: the reason given is the server's, not a note
+    // the library left from setting up the connection.
+    void refusedActiveModeGivesTheServersReason()
+    {
+        HostileServer server({QStringLiteral("--refuse-active")});
+        QVERIFY(server.isUp());
+        FtpClient c;
+        c.setPassive(false);
+        c.setTimeouts(5, 5, 5);
+        QVERIFY2(c.connect(server.hostPort(), QStringLiteral("u"), QStringLiteral("p")), qPrintable(c.lastError()));
+        QVERIFY(!c.listDirectory(QStringLiteral("/")));
+        QVERIFY2(!c.lastError().contains(QLatin1String("inet_ntop")), qPrintable(c.lastError()));
+        QVERIFY2(c.lastError().contains(QLatin1String("not understood")), qPrintable(c.lastError()));
+    }
+
+    // A listing without end, or a very long one, stops at the cap with what came so far.
+    void listingsStopAtTheCap_data()
+    {
+        QTest::addColumn<QString>("listing");
+        QTest::addColumn<bool>("mlsd");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("endless, MLSD") << "endless" << true << FtpClient::kMaxListingLines << true;
+        QTest::newRow("endless, LIST") << "endless" << false << FtpClient::kMaxListingLines << true;
+        QTest::newRow("just under the cap") << QStringLiteral("many:%1").arg(FtpClient::kMaxListingLines - 1) << true
+                                            << FtpClient::kMaxListingLines - 1 << false;
+    }
+    void listingsStopAtTheCap()
+    {
+        QFETCH(QString, listing);
+        QFETCH(bool, mlsd);
+        QFETCH(int, entries);
+        QFETCH(bool, cut);
+        QStringList script{QStringLiteral("--listing"), listing};
+        if (!mlsd)
+            script << QStringLiteral("--no-mlsd");
+        HostileServer server(script);
+        QVERIFY(server.isUp());
+        FtpClient c;
+        QVERIFY2(c.connect(server.hostPort(), QStringLiteral("u"), QStringLiteral("p")), qPrintable(c.lastError()));
+        const auto list = c.listDirectory(QStringLiteral("/"));
+        QVERIFY2(list, qPrintable(c.lastError()));
+        QCOMPARE(list->size(), entries);
+        QCOMPARE(c.lastListingCut(), cut);
+        // The session goes on after a cut listing.
+        QVERIFY2(c.setCurrentDirectory(QStringLiteral("/sub")), qPrintable(c.lastError()));
+    }
+
+    // The remote browser on a listing without end: the list holds what fits and says it
+    // was cut.
+    void browserShowsACutListing()
+    {
+        HostileServer server({QStringLiteral("--listing"), QStringLiteral("endless")});
+        QVERIFY(server.isUp());
+        auto main = freshSiteTestWindow(QPoint(50, 40));
+        QVERIFY(main);
+        SiteList::storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey());
+        main->siteCommands()->loadSiteMenu();
+        RemoteBrowserWindow *browser = main->siteCommands()->openBrowser(0);
+        QVERIFY(browser);
+        QCOMPARE(browser->fileList->count(), FtpClient::kMaxListingLines);
+        const auto messages = scriptedPrompter().messages();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first, QStringLiteral("Pelmora Note:"));
+        QCOMPARE(messages.first().second,
+                 QStringLiteral("This folder holds more entries than can be listed: only the first 100,000 lines of "
+                                "its listing are shown."));
+        browser->closeBrowser();
+    }
+
+    // Entries of unknown kind, each tried as a folder: one progress with Cancel covers all
+    // the tries, and Cancel ends them, the rest shown as listed.
+    void unknownEntriesAreTriedUnderOneCancel()
+    {
+        HostileServer server({QStringLiteral("--listing"), QStringLiteral("links:40"), QStringLiteral("--cwd-delay"),
+                              QStringLiteral("20")});
+        QVERIFY(server.isUp());
+        auto main = freshSiteTestWindow(QPoint(50, 40));
+        QVERIFY(main);
+        SiteList::storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey());
+        main->siteCommands()->loadSiteMenu();
+        FtpProgressDialog::setShowDelay(0);
+        // Cancel as soon as the tries have gone a little way.
+        int seen = 0;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *d = qobject_cast<QProgressDialog *>(w);
+                if (d && d->isVisible() && d->labelText() == QLatin1String("Checking folders...")) {
+                    ++seen;
+                    if (d->value() >= 4)
+                        d->cancel();
+                }
+            }
+        });
+        watcher.start(1);
+        RemoteBrowserWindow *browser = main->siteCommands()->openBrowser(0);
+        watcher.stop();
+        FtpProgressDialog::setShowDelay(500);
+        QVERIFY(browser);
+        QVERIFY(seen > 0);
+        QStringList names;
+        for (int i = 0; i < browser->fileList->count(); ++i)
+            names << browser->fileList->item(i)->text();
+        QCOMPARE(names.size(), 40);
+        // Those tried before Cancel carry their mark; the others are as listed.
+        QVERIFY2(names.at(1) == QLatin1String("dir0001/"), qPrintable(names.at(1)));
+        QCOMPARE(names.last(), QStringLiteral("dir0039"));
+        int tries = 0;
+        for (const QString &c : server.heard(1))
+            tries += c.startsWith(QLatin1String("CWD /dir")) || c.startsWith(QLatin1String("CWD /file"));
+        QVERIFY2(tries < 40, qPrintable(QString::number(tries)));
+        browser->closeBrowser();
+    }
+
+    // Every call's progress holds the transfer gate from its first report to its end.
+    void progressHoldsTheTransferGate()
+    {
+        FtpProgressDialog progress(nullptr);
+        QVERIFY(!TransferGate::transferRunning());
+        progress.progress(0, 100);
+        progress.progress(50, 100);
+        QVERIFY(TransferGate::transferRunning());
+        progress.finished();
+        QVERIFY(!TransferGate::transferRunning());
+    }
+};
+
+PELMORA_TEST_MAIN(TestFtpFaults)
+#include "tst_ftp_faults.moc"
