@@ -41,6 +41,7 @@ PublishCommands::Outcome PublishCommands::publish(int position, const QString &l
         out.error = QStringLiteral("The page's path leads out of the start folder.");
         return out;
     }
+    m_remote.setTransferLabel(*session, tr("Uploading ") + out.caption);
     const RemoteEdit::Stored stored = RemoteEdit::store(*session, localPath, remotePath, true);
     out.ok = stored.ok;
     out.error = stored.error;

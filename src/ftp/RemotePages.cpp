@@ -5,6 +5,7 @@
 #include "core/common/Prompter.h"
 #include "core/ftp/RemoteCache.h"
 #include "core/ftp/RemoteEdit.h"
+#include "ftp/FtpProgressDialog.h"
 #include "ftp/RemoteBrowserWindow.h"
 #include "shell/PageEditor.h"
 #include "shell/PageFiles.h"
@@ -21,7 +22,11 @@ RemotePages::RemotePages(Workspace &workspace, QObject *parent)
     connect(&m_workspace, &Workspace::pageSaved, this, &RemotePages::pageSaved);
 }
 
-RemotePages::~RemotePages() = default;
+RemotePages::~RemotePages()
+{
+    for (const auto &s : std::as_const(m_sessions))
+        s->client().setProgress(nullptr);
+}
 
 void RemotePages::attach(RemoteBrowserWindow &browser)
 {
@@ -38,6 +43,9 @@ std::shared_ptr<RemoteSession> RemotePages::session(const SiteLogin &login)
     if (auto found = m_sessions.value(key))
         return found;
     auto s = std::make_shared<RemoteSession>(login, &m_trust);
+    auto progress = std::make_shared<FtpProgressDialog>(nullptr, tr("Working with ") + s->hostName());
+    s->client().setProgress(progress.get());
+    m_progress.insert(key, progress);
     const QString who = login.user + QLatin1Char('@') + login.url;
     s->setPasswordSource([this, who]() {
         InputRequest request;
@@ -48,6 +56,12 @@ std::shared_ptr<RemoteSession> RemotePages::session(const SiteLogin &login)
     });
     m_sessions.insert(key, s);
     return s;
+}
+
+void RemotePages::setTransferLabel(const RemoteSession &session, const QString &label)
+{
+    if (const auto progress = m_progress.value(RemoteSession::keyOf(session.login())))
+        progress->setLabel(label);
 }
 
 QString RemotePages::captionOf(const RemoteSession &session, const QString &remotePath)
@@ -92,6 +106,7 @@ PageWindow *RemotePages::open(const std::shared_ptr<RemoteSession> &session, con
         }
     }
     RemoteEdit::Fetched fetched;
+    setTransferLabel(*session, tr("Downloading ") + caption);
     if (cache)
         fetched = RemoteEdit::fetch(*session, remotePath, *cache);
     if (!cache || !fetched.ok) {
@@ -157,6 +172,7 @@ void RemotePages::pageSaved(PageWindow *page, const QString &path)
             return;
         }
     }
+    setTransferLabel(*origin.session, tr("Uploading ") + caption);
     const RemoteEdit::Stored stored = RemoteEdit::store(*origin.session, path, origin.remotePath);
     if (!guard)
         return;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <memory>
 
+class FtpProgressDialog;
 class PageWindow;
 class RemoteBrowserWindow;
 class Workspace;
@@ -45,6 +46,8 @@ public:
     // The page's origin, or nullptr for a page that did not come from a server (or was
     // saved elsewhere since).
     const Origin *originOf(PageWindow *page) const;
+    // What the session's transfer panel says the transfer is.
+    void setTransferLabel(const RemoteSession &session, const QString &label);
     // "host:/path".
     static QString captionOf(const RemoteSession &session, const QString &remotePath);
 
@@ -54,5 +57,7 @@ private:
     Workspace &m_workspace;
     PromptingHostTrust m_trust;
     QHash<QString, std::shared_ptr<RemoteSession>> m_sessions;
+    // Each session's transfer panel: it leaves every window usable meanwhile.
+    QHash<QString, std::shared_ptr<FtpProgressDialog>> m_progress;
     QHash<PageWindow *, Origin> m_origins;
 };
