@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <memory>
 
 // One of the loopback servers, whichever protocol a row asks for.
@@ -17,6 +19,8 @@ struct AnyServer
     std::unique_ptr<FtpServerFixture> ftp;
     std::unique_ptr<SshServerFixture> ssh;
     QString keyFile;
+    QTemporaryDir certificates;
+    bool tls = false;
 
     bool start(RemoteProtocol protocol)
     {
@@ -37,7 +41,23 @@ struct AnyServer
             known.write("[127.0.0.1]:" + QByteArray::number(ssh->port()) + ' ' + ssh->hostKeyLine() + '\n');
             return true;
         }
-        ftp = std::make_unique<FtpServerFixture>();
+        FtpServerFixture::Options o;
+        if (protocol == RemoteProtocol::FtpTls) {
+            // A self-signed certificate: the browser's first login asks about it.
+            tls = true;
+            o.tlsCert = certificates.filePath(QStringLiteral("server.pem"));
+            o.tlsKey = certificates.filePath(QStringLiteral("server.key"));
+            QProcess openssl;
+            openssl.start(QStringLiteral("openssl"),
+                          {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                           QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                           QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), o.tlsKey, QStringLiteral("-out"),
+                           o.tlsCert});
+            if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+                return false;
+            QFile::remove(trustedCertificatesFile());
+        }
+        ftp = std::make_unique<FtpServerFixture>(o);
         return ftp->start();
     }
     void reset()
@@ -47,6 +67,7 @@ struct AnyServer
         keyFile.clear();
         ssh.reset();
         ftp.reset();
+        tls = false;
     }
     // The folder the site starts in, absolute on the server.
     QString base() const { return ssh ? ssh->home() : QStringLiteral("/"); }
@@ -66,6 +87,8 @@ struct AnyServer
             details.startFolder = QDir::cleanPath(ssh->home() + QLatin1Char('/') + details.startFolder);
             SiteList::storeNewSite(ssh->hostPort(), ssh->user(), QString(), false, scrambleKey(), details);
         } else {
+            if (tls)
+                details.protocol = RemoteProtocol::FtpTls;
             SiteList::storeNewSite(ftp->hostPort(), ftp->user(), ftp->password(), true, scrambleKey(), details);
         }
     }

@@ -70,6 +70,7 @@ private slots:
     {
         QTest::addColumn<RemoteProtocol>("protocol");
         QTest::newRow("FTP") << RemoteProtocol::Ftp;
+        QTest::newRow("FTP over TLS") << RemoteProtocol::FtpTls;
         QTest::newRow("SFTP") << RemoteProtocol::Sftp;
     }
     // Publish Page puts the saved file at the same place under the start folder, making
@@ -89,8 +90,15 @@ private slots:
         QCOMPARE(publish->text(), QStringLiteral("Publish Page"));
         QCOMPARE(publish->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+U")));
         QVERIFY(publish->isEnabled());
+        // A certificate not seen before is asked about on the way, as at every login.
+        const bool tls = protocol == RemoteProtocol::FtpTls;
+        if (tls)
+            scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
         publish->trigger();
-        QVERIFY2(scriptedPrompter().calls.isEmpty(), qPrintable(scriptedPrompter().messageTexts().join('|')));
+        const QStringList asked = scriptedPrompter().messageTexts();
+        QCOMPARE(asked.size(), tls ? 1 : 0);
+        if (tls)
+            QVERIFY(asked.first().startsWith(QStringLiteral("The certificate of 127.0.0.1 is not trusted.")));
         QCOMPARE(server.read(QStringLiteral("www/news/2026/dec.htm")), QByteArray("<p>saved</p>\r\n"));
         QCOMPARE(status(), QStringLiteral("Uploaded :  127.0.0.1:") + server.remote(QStringLiteral("www/news/2026/dec.htm")));
         QCOMPARE(server.read(QStringLiteral("www/index.htm")), QByteArray("home"));

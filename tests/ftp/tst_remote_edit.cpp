@@ -101,6 +101,7 @@ private slots:
     {
         QTest::addColumn<RemoteProtocol>("protocol");
         QTest::newRow("FTP") << RemoteProtocol::Ftp;
+        QTest::newRow("FTP over TLS") << RemoteProtocol::FtpTls;
         QTest::newRow("SFTP") << RemoteProtocol::Sftp;
     }
     // Edit brings the file into a private copy, the page's caption names the server's
@@ -111,8 +112,12 @@ private slots:
         QVERIFY(server.start(protocol));
         QVERIFY(server.write(QStringLiteral("site/page.htm"), "<p>old</p>\r\n"));
         server.storeSite();
+        // Trusted once at the browser's login; the page's own connection then knows it.
+        if (protocol == RemoteProtocol::FtpTls)
+            scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
         RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
         QVERIFY(b && !b->notConnected());
+        scriptedPrompter().clear();
         const auto dir = b->fileList->findItems(QStringLiteral("site/"), Qt::MatchExactly);
         QCOMPARE(dir.size(), 1);
         b->fileList->setCurrentItem(dir.first());
