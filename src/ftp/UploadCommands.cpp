@@ -16,6 +16,8 @@
 #include "ftp/PublishCommands.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -83,6 +85,17 @@ void UploadCommands::chooseSite(int slot)
     connect(m_chooser->cancelButton, &QPushButton::clicked, this, &UploadCommands::cancelChosen);
     connect(m_chooser->deleteButton, &QPushButton::clicked, this, &UploadCommands::deleteChosen);
     connect(m_chooser, &QDialog::rejected, this, [this] { focusActivePage(m_workspace); });
+    // The publishing choices are kept as soon as they change.
+    const SiteList::UploadSite shown = SiteList::site(slot);
+    m_chooser->localFolderField->setText(shown.details.localFolder);
+    m_chooser->uploadOnSaveBox->setChecked(shown.details.uploadOnSave);
+    const auto keep = [this] {
+        if (m_chooser)
+            SiteList::setPublishing(m_chooser->position(), m_chooser->localFolderField->text(),
+                                    m_chooser->uploadOnSaveBox->isChecked());
+    };
+    connect(m_chooser->localFolderField, &QLineEdit::editingFinished, this, keep);
+    connect(m_chooser->uploadOnSaveBox, &QCheckBox::toggled, this, keep);
     m_chooser->adjustSize();
     placeAtTopRightOf(*m_chooser, m_workspace.window());
     // Modal without blocking the caller: the rest of the program waits on it all the same.

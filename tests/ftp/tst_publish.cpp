@@ -5,7 +5,9 @@
 #include "core/ftp/SiteList.h"
 #include "files/FileCommands.h"
 #include "ftp/AddSiteDialog.h"
+#include "ftp/SiteChooserDialog.h"
 #include "ftp/SiteCommands.h"
+#include "ftp/UploadCommands.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "shell/Workspace.h"
@@ -189,6 +191,21 @@ private slots:
         QVERIFY(site(0).details.uploadOnSave);
         QCOMPARE(siteForLocalFile(localPath(QStringLiteral("x/y.htm")))->relativePath, QStringLiteral("x/y.htm"));
         QVERIFY(!siteForLocalFile(local->path() + QStringLiteral("-other/y.htm")));
+
+        // A listed site's choices change in its chooser, and stay.
+        main->siteCommands()->loadSiteMenu();
+        main->siteCommands()->siteActions().at(0)->trigger();
+        SiteChooserDialog *chooser = main->uploadCommands()->chooser();
+        QVERIFY(chooser);
+        QCOMPARE(chooser->localFolderField->text(), local->path());
+        QVERIFY(chooser->uploadOnSaveBox->isChecked());
+        chooser->uploadOnSaveBox->setChecked(false);
+        chooser->localFolderField->setText(QStringLiteral("/srv/pages"));
+        emit chooser->localFolderField->editingFinished();
+        chooser->cancelButton->click();
+        QCOMPARE(site(0).details.localFolder, QStringLiteral("/srv/pages"));
+        QVERIFY(!site(0).details.uploadOnSave);
+        QCOMPARE(site(0).url, QStringLiteral("ftp.example.com"));
     }
 };
 

@@ -114,6 +114,15 @@ QString storePassword(const QString &url, const QString &user, const QString &pa
 
 } // namespace
 
+void setPublishing(int position, const QString &localFolder, bool uploadOnSave)
+{
+    if (position < 0 || position >= capacity || site(position).url.isEmpty())
+        return;
+    const QString key = QString::number(position);
+    AppSettings::setValue(localFoldersSection, key, localFolder.trimmed());
+    AppSettings::setValue(uploadOnSaveSection, key, uploadOnSave ? QStringLiteral("1") : QString());
+}
+
 std::optional<LocalMatch> siteForLocalFile(const QString &localPath)
 {
     if (localPath.isEmpty() || !QDir::isAbsolutePath(localPath))

@@ -86,6 +86,9 @@ bool isStoredPassword(int position, const QString &typed, const QString &key);
 // The site at position has a stored password (keyring or scrambled).
 bool hasStoredPassword(int position);
 
+// Changes the local folder and the Upload on Save choice of a listed site.
+void setPublishing(int position, const QString &localFolder, bool uploadOnSave);
+
 // The site whose local folder holds the file at localPath (the innermost one when folders
 // nest), with the file's path relative to that folder ("/"-separated); nullopt for none.
 struct LocalMatch
