@@ -51,16 +51,16 @@ QString noteTitle()
     return QCoreApplication::translate("RemoteBrowserWindow", "Pelmora Note:");
 }
 
-// The busy pointer for as long as it lives, restored on every way out.
+// The busy pointer over the browser for as long as it lives, restored on every way out.
 class BusyPointer
 {
 public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    explicit BusyPointer(QWidget &window) : m_window(window) { setWindowBusy(m_window, true); }
     ~BusyPointer() { release(); }
     void release()
     {
         if (m_on) {
-            QApplication::restoreOverrideCursor();
+            setWindowBusy(m_window, false);
             m_on = false;
         }
     }
@@ -68,6 +68,7 @@ public:
     BusyPointer &operator=(const BusyPointer &) = delete;
 
 private:
+    QWidget &m_window;
     bool m_on = true;
 };
 
@@ -342,7 +343,7 @@ void RemoteBrowserWindow::configureClient()
 
 bool RemoteBrowserWindow::logInByKey()
 {
-    BusyPointer busy;
+    BusyPointer busy(*this);
     if (!m_client.open())
         return false;
     m_progress.setLabel(QStringLiteral("Connecting to ") + m_siteUrl);
@@ -361,7 +362,7 @@ bool RemoteBrowserWindow::logInByKey()
 
 void RemoteBrowserWindow::connectSite()
 {
-    BusyPointer busy;
+    BusyPointer busy(*this);
     const QString notConnectedTitle = notConnectedText();
     if (!FtpClient::autodial()) {
         busy.release();
@@ -440,7 +441,7 @@ QString RemoteBrowserWindow::readCurrentDir()
 void RemoteBrowserWindow::listRemote()
 {
     setPathText(QStringLiteral("Listing Files..."));
-    BusyPointer busy;
+    BusyPointer busy(*this);
     letWindowsPaint();
     fileList->clear();
     letWindowsPaint();
