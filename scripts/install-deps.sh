@@ -11,7 +11,7 @@ PACKAGES=(
   python3 python3-pyftpdlib poppler-utils
   xdg-utils desktop-file-utils appstream
   qtkeychain-qt6-dev libsecret-1-0 libssl-dev
-  openssh-server openssh-client python3-openssl gnome-keyring dbus
+  openssh-server openssh-client python3-openssl openssl gnome-keyring dbus
 )
 
 missing=()

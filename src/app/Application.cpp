@@ -115,6 +115,7 @@ int runPelmora(int argc, char *argv[])
         if (log)
             log->pages(main);
     });
+    main.placeOnScreen();
     main.show();
     if (log)
         log->line(QStringLiteral("shown"));

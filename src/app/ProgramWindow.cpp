@@ -1,9 +1,13 @@
 #include "app/ProgramWindow.h"
 
+#include "app/KeyTable.h"
+
 #include "authoring/FindReplaceCommands.h"
 #include "authoring/TagCommands.h"
 #include "core/common/Helpers.h"
+#include "core/common/Logging.h"
 #include "core/common/Prompter.h"
+#include "core/files/EditorSettings.h"
 #include "core/files/ReopenPages.h"
 #include "editing/EditCommands.h"
 #include "editing/PreviewCommands.h"
@@ -16,6 +20,8 @@
 #include "ftp/UploadCommands.h"
 #include "services/ServiceCommands.h"
 #include "shell/Actions.h"
+#include "shell/Mnemonics.h"
+#include "shell/ScreenFit.h"
 #include "shell/PageEditor.h"
 #include "shell/PageFiles.h"
 #include "shell/PageRecovery.h"
@@ -26,9 +32,15 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
 #include <QTimer>
+
+#include <optional>
 
 ProgramWindow::ProgramWindow(const Services &services)
     : MainWindow(services)
@@ -47,8 +59,15 @@ ProgramWindow::ProgramWindow(const Services &services)
     m_serviceCommands = new ServiceCommands(ws, this);
     m_pageRecovery = new PageRecovery(ws, this);
 
+    m_keyTable = new KeyTable(*this, ws);
+
     buildMenus();
     bindToolStrip();
+    // F10 takes the keyboard to the menu bar, as on the desktop.
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, [this] {
+        if (!menuBar()->actions().isEmpty())
+            menuBar()->setActiveAction(menuBar()->actions().first());
+    });
     connect(&ws, &Workspace::documentsAvailable, this, &ProgramWindow::setDocumentActionsEnabled);
 }
 
@@ -79,7 +98,7 @@ void ProgramWindow::buildMenus()
     separator(edit, "mnuEditSep1");
     place(edit, {"mnuEditAll", "mnuEditClear"});
     separator(edit, "mnuEditSep2");
-    place(edit, {"mnuEditUndo"});
+    place(edit, {"mnuEditUndo", "mnuEditRedo"});
     connect(edit, &QMenu::aboutToShow, m_editCommands, &EditCommands::refreshEditActions);
     connect(toolStrip(), &ToolStrip::stripHovered, m_editCommands, &EditCommands::refreshEditActions);
 
@@ -108,11 +127,77 @@ void ProgramWindow::buildMenus()
     separator(options, "mnuOptsSep2");
     submenu("mnuOptTabs", tr("Tab Length"), m_optionCommands->tabLengthActions());
     place(options, {"mnuOptWW", "mnuOptFont", "mnuOptReopen"});
+    options->addAction(m_keyTable->desktopKeysAction());
 
     place(menu(QStringLiteral("mnuHelp")), {"mnuHelpCont", "mnuHelpAbout", "mnuHelpOnline"});
 
     // Every item carries an accessible name: its caption.
     Actions::nameForAccessibility(this);
+    Mnemonics::keepAssigned(*this, *menuBar(), accessKeys());
+}
+
+const Mnemonics::Preferred &ProgramWindow::accessKeys()
+{
+    // The letters a desktop user expects; items not named here take the first free letter.
+    static const Mnemonics::Preferred keys = {
+        {"mnuFile", 'F'}, {"mnuCurrent", 'C'}, {"mnuEdit", 'E'}, {"mnuWindow", 'W'}, {"mnuTags", 'T'},
+        {"mnuScripts", 'S'}, {"mnuUpload", 'U'}, {"mnuOpt", 'O'}, {"mnuHelp", 'H'},
+        {"mnuFileNew", 'N'}, {"mnuFileOpen", 'O'}, {"mnuFileClose", 'C'}, {"mnuFileSave", 'S'},
+        {"mnuFileSaveAs", 'A'}, {"mnuFilePrint", 'P'}, {"mnuFileExit", 'X'},
+        {"mnuEditCut", 'T'}, {"mnuEditCopy", 'C'}, {"mnuEditPaste", 'P'}, {"mnuEditAll", 'A'},
+        {"mnuEditClear", 'L'}, {"mnuEditUndo", 'U'}, {"mnuEditRedo", 'R'},
+        {"mnuWind_0", 'N'}, {"mnuWind_1", 'M'}, {"mnuWind_2", 'X'},
+        {"mnuUploadFile", 'U'}, {"mnuUploadSite", 'A'},
+        {"mnuOptDefOpen", 'O'}, {"mnuOptDefSave", 'S'}, {"mnuOptsTemp", 'T'}, {"mnuOptTabs", 'L'},
+        {"mnuOptWW", 'W'}, {"mnuOptFont", 'F'}, {"mnuOptReopen", 'R'}, {"mnuOptDesktopKeys", 'K'},
+        {"mnuOptsTempAdd", 'A'}, {"mnuOptsTempOrg", 'O'},
+        {"mnuHelpCont", 'C'}, {"mnuHelpAbout", 'A'}, {"mnuHelpOnline", 'O'},
+    };
+    return keys;
+}
+
+namespace {
+const QString kWindowSection = QStringLiteral("Window");
+}
+
+void ProgramWindow::placeOnScreen()
+{
+    const EditorSettings &settings = workspace().settings();
+    const auto stored = [&settings](const char *key) {
+        bool ok = false;
+        const int v = settings.value(kWindowSection, QString::fromLatin1(key), QString()).toInt(&ok);
+        return ok ? std::optional<int>(v) : std::nullopt;
+    };
+    const auto x = stored("main_x"), y = stored("main_y"), w = stored("main_width"), h = stored("main_height");
+    if (x && y && w && h && *w > 0 && *h > 0) {
+        resize(*w, *h);
+        move(*x, *y);
+    } else {
+        // First start: three quarters of the screen, in its middle.
+        const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+        resize(area.size() * 3 / 4);
+        const QRect frame = ScreenFit::expectedFrame(*this);
+        move(area.center() - QPoint(frame.width() / 2, frame.height() / 2) + QPoint(1, 1));
+    }
+    ScreenFit::keepOnScreen(*this);
+    if (stored("main_maximized").value_or(0) == 1)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void ProgramWindow::storePlacement()
+{
+    const EditorSettings &settings = workspace().settings();
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    const QRect frame = isMaximized() || isMinimized() ? normal : frameGeometry();
+    const std::pair<const char *, int> values[] = {
+        {"main_x", frame.x()}, {"main_y", frame.y()}, {"main_width", normal.width()},
+        {"main_height", normal.height()}, {"main_maximized", isMaximized() ? 1 : 0}};
+    for (const auto &[key, value] : values)
+        if (!settings.setValue(kWindowSection, QString::fromLatin1(key), QString::number(value))) {
+            qCWarning(lcShell) << "the main window's place could not be stored";
+            return;
+        }
 }
 
 void ProgramWindow::bindToolStrip()
@@ -133,7 +218,7 @@ void ProgramWindow::setDocumentActionsEnabled(bool enable)
         menu(QString::fromLatin1(name))->menuAction()->setEnabled(enable);
     // Tool strip buttons 2 to 15 and the File items that need a page.
     for (const char *name : {"mnuFileClose", "mnuFileSave", "mnuFileSaveAs", "mnuFilePrint", "mnuEditCut",
-                             "mnuEditCopy", "mnuEditPaste", "mnuEditUndo", "toolFind", "toolReplace", "toolReset",
+                             "mnuEditCopy", "mnuEditPaste", "mnuEditUndo", "mnuEditRedo", "toolFind", "toolReplace", "toolReset",
                              "toolPreview", "toolSpelling", "toolColor", "mnuUploadPublish"})
         action(QString::fromLatin1(name))->setEnabled(enable);
     if (!enable)
@@ -145,7 +230,6 @@ void ProgramWindow::startup(const QString &commandLine)
     Workspace &ws = workspace();
     ws.setTempPath(tempFolder());
     toolStrip()->hover(100);
-    move(180 / 15, 160 / 15);
     m_siteCommands->loadSiteMenu();
     m_templateCommands->loadTemplateList();
     // What a run that ended without closing its pages left behind comes back first.
@@ -232,8 +316,10 @@ void ProgramWindow::closeEvent(QCloseEvent *event)
         if (!page->neverSaved())
             open.append(page->filePath());
     MainWindow::closeEvent(event);
-    if (event->isAccepted())
+    if (event->isAccepted()) {
         ReopenPages::store(workspace().settings(), open);
+        storePlacement();
+    }
 }
 
 void ProgramWindow::startupFailed()

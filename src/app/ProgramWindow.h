@@ -1,10 +1,12 @@
 #pragma once
 
 #include "shell/MainWindow.h"
+#include "shell/Mnemonics.h"
 
 class EditCommands;
 class FileCommands;
 class FindReplaceCommands;
+class KeyTable;
 class OptionCommands;
 class PreviewCommands;
 class RecentFilesMenu;
@@ -30,6 +32,14 @@ public:
     // The start-up failure path: the warning, no page, document commands off, recent files loaded.
     void startupFailed();
 
+    // Gives the window its last size and place, or on the first start three quarters of
+    // the screen, centred; either way whole on the screen. Run before the window shows.
+    void placeOnScreen();
+    // Remembers the size and place for the next start.
+    void storePlacement();
+    // The menus' preferred access keys by objectName.
+    static const Mnemonics::Preferred &accessKeys();
+
     // Enables or disables every command that needs an open page.
     void setDocumentActionsEnabled(bool enable);
 
@@ -44,10 +54,11 @@ public:
     SiteCommands *siteCommands() const { return m_siteCommands; }
     UploadCommands *uploadCommands() const { return m_uploadCommands; }
     ServiceCommands *serviceCommands() const { return m_serviceCommands; }
+    KeyTable *keyTable() const { return m_keyTable; }
     PageRecovery *pageRecovery() const { return m_pageRecovery; }
 
 protected:
-    // Remembers the pages open at Exit for "Reopen Pages at Start".
+    // Remembers the pages open at Exit for "Reopen Pages at Start", and the window's place.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -67,5 +78,6 @@ private:
     SiteCommands *m_siteCommands = nullptr;
     UploadCommands *m_uploadCommands = nullptr;
     ServiceCommands *m_serviceCommands = nullptr;
+    KeyTable *m_keyTable = nullptr;
     PageRecovery *m_pageRecovery = nullptr;
 };

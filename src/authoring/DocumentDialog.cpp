@@ -2,6 +2,7 @@
 
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
+#include "shell/ScreenFit.h"
 #include "shell/Workspace.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ QPushButton *DocumentDialog::makeButton(const QString &caption, const char *name
 {
     auto *b = new QPushButton(caption, this);
     b->setObjectName(QString::fromLatin1(name));
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::StrongFocus);
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
@@ -49,6 +50,10 @@ PageWindow *DocumentDialog::raisePage()
 void DocumentDialog::focusPage(PageWindow *page)
 {
     if (!page)
+        return;
+    // A command run from the keyboard leaves the keyboard here: the next Enter goes on
+    // with the search instead of typing over the match the page now shows selected.
+    if (m_byKeyboard && !m_closing && isVisible())
         return;
     m_workspace.window().activateWindow();
     page->editor()->setFocus();
@@ -81,10 +86,13 @@ bool DocumentDialog::eventFilter(QObject *watched, QEvent *event)
 {
     // The window system may report the activation only after the click is over, and
     // more than once; the click counts until the user types or clicks again.
-    if (event->type() == QEvent::MouseButtonPress)
+    if (event->type() == QEvent::MouseButtonPress) {
         m_clickedField = isActiveWindow() ? nullptr : qobject_cast<QLineEdit *>(watched);
-    else if (event->type() == QEvent::KeyPress)
+        m_byKeyboard = false;
+    } else if (event->type() == QEvent::KeyPress) {
         m_clickedField = nullptr;
+        m_byKeyboard = true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -113,13 +121,34 @@ void DocumentDialog::showEvent(QShowEvent *event)
     if (!m_placed) {
         m_placed = true;
         place();
+        // Beside a main window near the screen's edge the place may lie partly off it.
+        ScreenFit::keepOnScreen(*this);
         for (QLineEdit *field : findChildren<QLineEdit *>())
             field->installEventFilter(this);
+        for (QPushButton *button : findChildren<QPushButton *>())
+            button->installEventFilter(this);
     }
 }
 
 void DocumentDialog::keyPressEvent(QKeyEvent *event)
 {
-    // Enter and Esc do nothing here; the buttons answer to the mouse only.
-    event->accept();
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // The button with the focus, else the dialog's default one; none while a command runs.
+        auto *button = qobject_cast<QPushButton *>(focusWidget());
+        if (!button)
+            button = defaultButton();
+        if (button && button->isEnabled() && button->isVisible() && !isBusy())
+            button->click();
+        event->accept();
+        return;
+    }
+    case Qt::Key_Escape:
+        event->accept();
+        close();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }

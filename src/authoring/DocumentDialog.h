@@ -37,7 +37,9 @@ protected:
 
     // Moves the dialog to its place beside the main window; run when it is first shown.
     virtual void place() = 0;
-    // A button that acts on the release of a click only: no focus, no keyboard activation.
+    // The button Enter presses when the focus is not on a button; none when null.
+    virtual QPushButton *defaultButton() const { return nullptr; }
+    // A button that acts on the release of a click; Tab reaches it and Space presses it.
     QPushButton *makeButton(const QString &caption, const char *name);
     // Brings the remembered page to the top and makes it the active page; null when it is gone.
     PageWindow *raisePage();
@@ -59,6 +61,8 @@ private:
     bool m_closing = false;
     bool m_closePending = false;
     bool m_placed = false;
+    // The last command came from the keyboard (Enter, Space), not from a click.
+    bool m_byKeyboard = false;
     // The field clicked while the dialog was inactive: the activation that follows leaves
     // the focus there.
     QPointer<QLineEdit> m_clickedField;

@@ -73,6 +73,11 @@ void FindDialog::place()
     move(qMin(right - 4600 / 15, right - frameGeometry().width()), m.y() + 1300 / 15);
 }
 
+QPushButton *FindDialog::defaultButton() const
+{
+    return findButton->isEnabled() ? findButton : findNextButton;
+}
+
 void FindDialog::onTextEdited()
 {
     promptLabel->setText(findField->text().isEmpty() ? enterPrompt() : QString());

@@ -28,6 +28,8 @@ public:
 protected:
     void place() override;
     QLineEdit *firstField() const override { return findField; }
+    // Find, or Find Next once a search has found its first match.
+    QPushButton *defaultButton() const override;
 
 private:
     void onTextEdited();

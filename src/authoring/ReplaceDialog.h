@@ -35,6 +35,7 @@ public:
 protected:
     void place() override;
     QLineEdit *firstField() const override { return replaceField; }
+    QPushButton *defaultButton() const override { return replaceButton; }
     void stopBusy() override { m_stop = true; }
 
 private:

@@ -29,6 +29,9 @@ EditCommands::EditCommands(Workspace &workspace, QObject *parent)
     m_selectAll = Actions::create(this, QStringLiteral("mnuEditAll"), tr("Select All    Ctrl+A"));
     m_clear = Actions::create(this, QStringLiteral("mnuEditClear"), tr("Clear All"));
     m_undo = Actions::create(this, QStringLiteral("mnuEditUndo"), tr("Undo          Ctrl+Z"));
+    // Redo answers its keys everywhere in the window, so it carries them itself.
+    m_redo = Actions::create(this, QStringLiteral("mnuEditRedo"), tr("Redo"));
+    connect(m_redo, &QAction::triggered, this, onPage(&PageWindow::redo));
     connect(m_cut, &QAction::triggered, this, onPage(&PageWindow::cut));
     connect(m_copy, &QAction::triggered, this, onPage(&PageWindow::copy));
     connect(m_paste, &QAction::triggered, this, onPage(&PageWindow::paste));
@@ -79,6 +82,7 @@ void EditCommands::refreshEditActions()
     const bool selected = pad->selLength() != 0;
     const bool hasText = pad->textLength() != 0;
     m_undo->setEnabled(pad->canUndo());
+    m_redo->setEnabled(pad->canRedo());
     m_cut->setEnabled(selected);
     m_copy->setEnabled(selected);
     m_selectAll->setEnabled(hasText);

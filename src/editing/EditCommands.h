@@ -31,6 +31,6 @@ public:
 
 private:
     Workspace &m_workspace;
-    QAction *m_cut, *m_copy, *m_paste, *m_selectAll, *m_clear, *m_undo;
+    QAction *m_cut, *m_copy, *m_paste, *m_selectAll, *m_clear, *m_undo, *m_redo;
     QList<QAction *> m_windowStates;
 };

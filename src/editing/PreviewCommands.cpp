@@ -6,6 +6,7 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "shell/Actions.h"
+#include "core/common/Logging.h"
 #include "shell/BusyCursor.h"
 #include "shell/PageFiles.h"
 #include "shell/TransferGate.h"
@@ -129,8 +130,11 @@ void PreviewCommands::preview()
         m_workspace.prompter().message(tr("Browser Not Found"), tr("Could not find associated Browser"),
                            MsgButtons::Ok, MsgIcon::Exclamation);
     if (!launched) {
+        const QString reason = browser ? tr("The browser \"%1\" could not be started.").arg(browser->program)
+                                       : tr("The desktop has no browser for this file.");
+        qCWarning(lcShell) << "showing" << name << "failed:" << reason;
         m_workspace.prompter().message(tr("URL Failed"), tr("Web Page Could Not Be Opened."),
-                           MsgButtons::Ok, MsgIcon::Exclamation);
+                           MsgButtons::Ok, MsgIcon::Exclamation, false, reason);
         if (isCopy)
             removeCopy(name);
         return;

@@ -2,6 +2,7 @@
 
 #include "core/common/Logging.h"
 #include "core/common/Prompter.h"
+#include "shell/Mnemonics.h"
 #include "shell/Workspace.h"
 #include "core/ftp/FtpListing.h"
 #include "core/ftp/Scrambler.h"
@@ -137,10 +138,26 @@ void RemoteFileList::mouseReleaseEvent(QMouseEvent *e)
         emit popupRequested(e->globalPosition().toPoint());
 }
 
+void RemoteFileList::keyPressEvent(QKeyEvent *e)
+{
+    // The Menu key, and Shift+F10 where a keyboard has none.
+    if ((e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)
+        || (e->key() == Qt::Key_Menu && e->modifiers() == Qt::NoModifier)) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(), QPoint(), e->modifiers());
+        contextMenuEvent(&menuEvent);
+        e->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(e);
+}
+
 void RemoteFileList::contextMenuEvent(QContextMenuEvent *e)
 {
     // The mouse's pop-up comes with the button's release; this serves the keyboard.
     if (e->reason() == QContextMenuEvent::Keyboard) {
+        // The pop-up is for the entry the keyboard is on.
+        if (currentItem() && !currentItem()->isSelected())
+            currentItem()->setSelected(true);
         QRect r = visualItemRect(currentItem());
         emit popupRequested(viewport()->mapToGlobal(r.isValid() ? r.center() : QPoint(8, 8)));
     }
@@ -169,7 +186,8 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     const auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        // Enter presses the button that has the focus, as Space does.
+        b->setAutoDefault(true);
         return b;
     };
     passwordButton = button("cmdPassword", QStringLiteral("Enter Password"));
@@ -209,12 +227,20 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     listColumn->addWidget(fileList);
     grid->addLayout(listColumn, 1, 0);
     grid->addLayout(side, 1, 1);
+    // Tab follows the layout: the path, the list, the buttons down the side, the mode, Close.
+    QWidget *order[] = {pathField, fileList, passwordButton, upButton, makeFolderButton, uploadButton,
+                        refreshButton, transferTypeOptions[0], transferTypeOptions[1], transferTypeOptions[2],
+                        closeConnectionButton};
+    for (int i = 1; i < int(std::size(order)); ++i)
+        setTabOrder(order[i - 1], order[i]);
     // Settled now, so the size used to place the window is the size it shows with.
     grid->activate();
     resize(QSize(560, 380).expandedTo(minimumSizeHint()));
 
     fileMenu = new QMenu(this);
     fileMenu->setObjectName(QStringLiteral("mnuRC"));
+    fileMenu->setTitle(tr("File commands"));
+    fileMenu->setAccessibleName(fileMenu->title());
     const QString rc[6] = {QStringLiteral("Check File Size"), QString(), QStringLiteral("Download"),
                            QStringLiteral("Rename File"), QString(), QStringLiteral("Delete File")};
     for (int i = 0; i < 6; ++i) {
@@ -227,8 +253,19 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     editAction->setObjectName(QStringLiteral("mnuRClistEdit"));
     folderMenu = new QMenu(this);
     folderMenu->setObjectName(QStringLiteral("mnuDir"));
+    folderMenu->setTitle(tr("Directory commands"));
+    folderMenu->setAccessibleName(folderMenu->title());
     deleteFolderAction = folderMenu->addAction(tr("Delete Directory"));
     deleteFolderAction->setObjectName(QStringLiteral("mnuDirDelete"));
+    for (QMenu *m : {fileMenu, folderMenu}) {
+        for (QAction *a : m->actions())
+            if (!a->isSeparator())
+                a->setProperty("accessibleName", a->text());
+        // Each command also takes its letter while the pop-up is open.
+        Mnemonics::assign(*m, {{QStringLiteral("mnuRClist_0"), QLatin1Char('C')}, {QStringLiteral("mnuRClist_2"), QLatin1Char('D')},
+                               {QStringLiteral("mnuRClist_3"), QLatin1Char('R')}, {QStringLiteral("mnuRClist_5"), QLatin1Char('E')},
+                               {QStringLiteral("mnuDirDelete"), QLatin1Char('D')}});
+    }
 
     connect(passwordButton, &QPushButton::clicked, this, &RemoteBrowserWindow::enterPassword);
     connect(pathField, &QLineEdit::returnPressed, this, [this] {
@@ -615,7 +652,8 @@ QMenu *RemoteBrowserWindow::popupForSelection() const
 
 void RemoteBrowserWindow::showPopup(const QPoint &globalPos)
 {
-    if (QMenu *menu = popupForSelection())
+    // The window system may follow the Menu key with a pop-up request of its own.
+    if (QMenu *menu = popupForSelection(); menu && !menu->isVisible())
         menu->popup(globalPos);
 }
 

@@ -1,4 +1,5 @@
 #include "core/common/Helpers.h"
+#include "shell/Mnemonics.h"
 #include "services/HelpWindow.h"
 
 #include "shell/ToolStrip.h"
@@ -58,6 +59,8 @@ HelpWindow::HelpWindow(Workspace &workspace)
     closeHelpAction = featuresMenu->addAction(tr("Close Help"));
     closeHelpAction->setObjectName(QStringLiteral("mnuFeatClose"));
     connect(closeHelpAction, &QAction::triggered, this, &QWidget::close);
+    // Alt+F opens Features; each topic and Close Help take a letter of their own.
+    Mnemonics::keepAssigned(*this, *menuBar, {{QStringLiteral("mnuFeatClose"), QLatin1Char('C')}});
 
     m_client = new QWidget(this);
     m_client->setMouseTracking(true);

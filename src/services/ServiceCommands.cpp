@@ -6,6 +6,7 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "shell/Actions.h"
+#include "core/common/Logging.h"
 #include "shell/BusyCursor.h"
 #include "shell/Workspace.h"
 #include "core/services/HelpLinks.h"
@@ -68,7 +69,8 @@ void ServiceCommands::spellCheck()
     const bool selection = pad->selLength() > 0;
     const std::optional<QString> returned = m_spellChecker->checkText(selection ? pad->selText() : pad->text());
     if (!returned) {
-        m_workspace.prompter().message(programTitle(), tr("Could not Load Microsoft Word!"));
+        m_workspace.prompter().message(programTitle(), tr("Could not Load Microsoft Word!"), MsgButtons::Ok,
+                                       MsgIcon::None, false, m_spellChecker->failureReason());
         return;
     }
     // The page may have gone while the dialog was up.
@@ -114,13 +116,18 @@ void ServiceCommands::printText(const QString &text, const QString &tag)
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     bool ok = false;
+    QString reason;
     {
         BusyCursor busy;
         if (std::unique_ptr<PrintDevice> printer = m_printerFactory ? m_printerFactory() : nullptr)
             ok = PrintJob::printText(*printer, lines, tag);
+        else
+            reason = tr("No printer is available.");
     }
-    if (!ok)
-        m_workspace.prompter().message(programTitle(), tr("Printer Error"));
+    if (!ok) {
+        qCWarning(lcServices) << "printing" << tag << "failed:" << (reason.isEmpty() ? QStringLiteral("the printer stopped the job") : reason);
+        m_workspace.prompter().message(programTitle(), tr("Printer Error"), MsgButtons::Ok, MsgIcon::None, false, reason);
+    }
 }
 
 void ServiceCommands::setSpellChecker(std::unique_ptr<SpellChecker> checker)

@@ -3,6 +3,7 @@
 #include "services/SpellDialog.h"
 #include "core/services/SpellEngine.h"
 #include "core/services/SpellSession.h"
+#include "core/common/Logging.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -17,10 +18,14 @@ SpellComponent::SpellComponent(QWidget *dialogParent)
 std::optional<QString> SpellComponent::checkText(const QString &text)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::unique_ptr<SpellEngine> engine =
-        SpellEngine::open(locale.isEmpty() ? QLocale::system().name() : locale, dictionaryFolders, personalList);
+    m_reason.clear();
+    const QString language = locale.isEmpty() ? QLocale::system().name() : locale;
+    std::unique_ptr<SpellEngine> engine = SpellEngine::open(language, dictionaryFolders, personalList);
     if (!engine) {
         QApplication::restoreOverrideCursor();
+        m_reason = QCoreApplication::translate("SpellComponent", "No dictionary for %1 was found in %2.")
+                       .arg(language, dictionaryFolders.join(QStringLiteral(", ")));
+        qCWarning(lcServices) << "spell check could not start:" << m_reason;
         return std::nullopt;
     }
     SpellSession session(*engine, text);

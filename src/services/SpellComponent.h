@@ -14,6 +14,7 @@ public:
     explicit SpellComponent(QWidget *dialogParent = nullptr);
 
     std::optional<QString> checkText(const QString &text) override;
+    QString failureReason() const override { return m_reason; }
 
     QStringList dictionaryFolders;
     QString locale;        // the system's when empty
@@ -21,4 +22,5 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
+    QString m_reason;
 };

@@ -1,5 +1,7 @@
 #include "shell/Actions.h"
 
+#include "shell/Mnemonics.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -46,5 +48,5 @@ void Actions::nameForAccessibility(QObject *root)
 {
     for (QAction *a : root->findChildren<QAction *>())
         if (!a->text().isEmpty() && a->property("accessibleName").isNull())
-            a->setProperty("accessibleName", a->text());
+            a->setProperty("accessibleName", Mnemonics::visibleText(a->text()));
 }

@@ -4,6 +4,7 @@
 #include "core/common/Prompter.h"
 #include "shell/Actions.h"
 #include "shell/PageWindow.h"
+#include "shell/ScreenFit.h"
 #include "shell/ToolStrip.h"
 #include "shell/Workspace.h"
 
@@ -66,6 +67,7 @@ MainWindow::MainWindow(const Services &services)
     for (const auto &m : menus)
         menuBar()->addMenu(Actions::menu(this, QString::fromLatin1(m[0]), tr(m[1])));
     resize(800, 600);
+    ScreenFit::watchApplication();
 }
 
 MainWindow::~MainWindow()

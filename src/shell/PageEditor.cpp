@@ -348,6 +348,16 @@ void PageEditor::undo()
     m_view->undo();
 }
 
+bool PageEditor::canRedo() const
+{
+    return m_view->isRedoAvailable();
+}
+
+void PageEditor::redo()
+{
+    m_view->redo();
+}
+
 void PageEditor::clearUndo()
 {
     m_view->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);

@@ -96,6 +96,8 @@ public:
 
     bool canUndo() const;
     void undo();
+    bool canRedo() const;
+    void redo();
     void clearUndo();
 
     // Line operations: lines are runs of text between line breaks, never wrapped rows.

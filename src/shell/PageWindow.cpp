@@ -163,6 +163,12 @@ void PageWindow::undo()
     m_editor->setFocus();
 }
 
+void PageWindow::redo()
+{
+    m_editor->redo();
+    m_editor->setFocus();
+}
+
 void PageWindow::cut()
 {
     QClipboard *cb = QApplication::clipboard();
@@ -222,6 +228,14 @@ void PageWindow::onKeyDown(QKeyEvent *event, bool *consumed)
         if (ctrl) {
             *consumed = true;
             paste();
+        }
+        return;
+    case Qt::Key_Y:
+    case Qt::Key_Z:
+        // Redo's keys reach the page while Redo itself is off (nothing to redo yet).
+        if (ctrl && (event->key() == Qt::Key_Y || event->modifiers() & Qt::ShiftModifier)) {
+            *consumed = true;
+            redo();
         }
         return;
     case Qt::Key_T:

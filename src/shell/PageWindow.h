@@ -53,6 +53,7 @@ public:
     QWidget *fileChangedBar() const;
 
     void undo();
+    void redo();
     void cut();
     void copy();
     void paste();

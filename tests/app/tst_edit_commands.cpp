@@ -6,6 +6,7 @@
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
+#include "shell/Mnemonics.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -84,8 +85,8 @@ private slots:
         for (int i = 0; i < items.size(); ++i)
             QVERIFY2(items.at(i)->isEnabled() == enabled.at(i), qPrintable(items.at(i)->objectName()));
         // Captions never change.
-        QCOMPARE(main.action(QStringLiteral("mnuEditCut"))->text(), QStringLiteral("Cut             Ctrl+X"));
-        QCOMPARE(main.action(QStringLiteral("mnuEditUndo"))->text(), QStringLiteral("Undo          Ctrl+Z"));
+        QCOMPARE(Mnemonics::visibleText(main.action(QStringLiteral("mnuEditCut"))->text()), QStringLiteral("Cut             Ctrl+X"));
+        QCOMPARE(Mnemonics::visibleText(main.action(QStringLiteral("mnuEditUndo"))->text()), QStringLiteral("Undo          Ctrl+Z"));
     }
 
     void editItemsActOnTheActivePage()
@@ -177,9 +178,9 @@ private slots:
         openMenu(main.menu(QStringLiteral("mnuCurrent")));
         QList<QAction *> entries = main.menu(QStringLiteral("mnuCurrent"))->actions();
         QCOMPARE(entries.size(), 3);
-        QCOMPARE(entries.at(0)->text(), QStringLiteral("index.htm"));
-        QCOMPARE(entries.at(1)->text(), QStringLiteral("R&&D.htm"));
-        QCOMPARE(entries.at(2)->text(), QStringLiteral("Untitled1.htm"));
+        QCOMPARE(Mnemonics::visibleText(entries.at(0)->text()), QStringLiteral("index.htm"));
+        QCOMPARE(Mnemonics::visibleText(entries.at(1)->text()), QStringLiteral("R&D.htm"));
+        QCOMPARE(Mnemonics::visibleText(entries.at(2)->text()), QStringLiteral("Untitled1.htm"));
         QCOMPARE(entries.at(2)->isChecked(), true);
         QCOMPARE(entries.at(0)->isChecked(), false);
 
@@ -191,7 +192,7 @@ private slots:
         openMenu(main.menu(QStringLiteral("mnuCurrent")));
         entries = main.menu(QStringLiteral("mnuCurrent"))->actions();
         QCOMPARE(entries.size(), 2);
-        QCOMPARE(entries.at(0)->text(), QStringLiteral("R&&D.htm"));
+        QCOMPARE(Mnemonics::visibleText(entries.at(0)->text()), QStringLiteral("R&D.htm"));
         QVERIFY(entries.at(0)->isChecked());
         QVERIFY(!entries.at(1)->isChecked());
     }

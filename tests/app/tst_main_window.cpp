@@ -7,6 +7,7 @@
 #include "files/FileCommands.h"
 #include "files/RecentFilesMenu.h"
 #include "support/ScriptedPrompter.h"
+#include "shell/Mnemonics.h"
 #include "support/TestMain.h"
 
 #include <QAccessible>
@@ -107,7 +108,7 @@ private slots:
         QFETCH(QKeySequence, shortcut);
         QAction *a = item(name);
         QVERIFY2(a, qPrintable(name));
-        QCOMPARE(a->text(), caption);
+        QCOMPARE(Mnemonics::visibleText(a->text()), caption);
         QCOMPARE(a->shortcut(), shortcut);
         QVERIFY(a->isVisible());
     }
@@ -116,7 +117,7 @@ private slots:
     {
         QStringList bar;
         for (const QAction *a : main->menuBar()->actions())
-            bar << a->text();
+            bar << Mnemonics::visibleText(a->text());
         QCOMPARE(bar, (QStringList{"File", "Current", "Edit", "Window", "Tags", "Scripts", "Upload", "Options", "Help"}));
 
         QStringList file = {"mnuFileNew", "mnuFileOpen", "mnuFileClose", "mnuFileSep1", "mnuFileSave",
@@ -128,19 +129,20 @@ private slots:
         for (QAction *mru : main->recentFiles()->recentFileActions())
             QVERIFY(!mru->isVisible());
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuEdit"))), (QStringList{"mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuEditSep1",
-                                                       "mnuEditAll", "mnuEditClear", "mnuEditSep2", "mnuEditUndo"}));
+                                                       "mnuEditAll", "mnuEditClear", "mnuEditSep2", "mnuEditUndo", "mnuEditRedo"}));
         QStringList upload = {"mnuUploadFile", "mnuUploadSep1"};
         for (int i = 0; i < 13; ++i)
             upload << QStringLiteral("mnuUploadSites_%1").arg(i);
         upload << "mnuUploadSep2" << "mnuUploadSite" << "mnuUploadSep3" << "mnuUploadPublish";
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuUpload"))), upload);
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOpt"))), (QStringList{"mnuOptDefOpen", "mnuOptDefSave", "mnuOptsSep1", "mnuOptsTemp",
-                                                      "mnuOptsSep2", "mnuOptTabs", "mnuOptWW", "mnuOptFont", "mnuOptReopen"}));
+                                                      "mnuOptsSep2", "mnuOptTabs", "mnuOptWW", "mnuOptFont", "mnuOptReopen",
+                                                      "mnuOptDesktopKeys"}));
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOptsTemp"))).mid(0, 3), (QStringList{"mnuOptsTempAdd", "mnuOptsTempOrg", "mnuOptsTempSep"}));
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOptsTemp"))).size(), 12);
         QStringList defaults;
         for (QAction *a : main->optionCommands()->defaultOpenActions())
-            defaults << a->text();
+            defaults << Mnemonics::visibleText(a->text());
         QCOMPARE(defaults, (QStringList{".htm", ".txt", ".asp", "All Files"}));
 
         // The eight File and Upload items carry a picture.
@@ -299,7 +301,6 @@ private slots:
         QCOMPARE(main->workspace().pages().size(), 1);
         QCOMPARE(main->workspace().activePage()->windowTitle(), QStringLiteral("Untitled1"));
         QCOMPARE(main->workspace().tempPath(), QDir::tempPath() + QLatin1Char('/'));
-        QCOMPARE(main->pos(), QPoint(12, 10));
         // The only message is the first run's welcome.
         for (const auto &c : sp().calls)
             QCOMPARE(c.title, RecentFilesMenu::welcomeTitle());

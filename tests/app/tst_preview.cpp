@@ -232,6 +232,7 @@ private slots:
         QCOMPARE(failed.text, QStringLiteral("Web Page Could Not Be Opened."));
         QCOMPARE(failed.icon, MsgIcon::Exclamation);
         QCOMPARE(failed.buttons, MsgButtons::Ok);
+        QCOMPARE(failed.detail, QStringLiteral("The desktop has no browser for this file."));
         QVERIFY(dollarFiles(m_site).isEmpty());
         QVERIFY(page->modified());
     }

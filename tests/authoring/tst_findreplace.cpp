@@ -327,20 +327,77 @@ private slots:
         QCOMPARE(d->promptLabel->text(), QStringLiteral("Enter search string above..."));
     }
 
-    void buttonsActOnReleaseAndKeysDoNothing()
+    void buttonsActOnRelease()
     {
         Fixture f(QStringLiteral("cat cat"));
         FindDialog *d = f.openFind();
-        QVERIFY(d->findButton->focusPolicy() == Qt::NoFocus);
         d->findField->setText(QStringLiteral("cat"));
-        QTest::keyClick(d->findField, Qt::Key_Return);
-        QTest::keyClick(d->findField, Qt::Key_Escape);
-        QVERIFY(d->isVisible());
-        QVERIFY(d->resultLabel->text().isEmpty());
         QTest::mousePress(d->findButton, Qt::LeftButton);
         QVERIFY(d->resultLabel->text().isEmpty());
         QTest::mouseRelease(d->findButton, Qt::LeftButton);
         QCOMPARE(d->resultLabel->text(), QStringLiteral("2\noccurrences"));
+    }
+
+    // Where Tab takes the focus from w.
+    static QWidget *tabFrom(QWidget *w)
+    {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Tab);
+        return w->window()->focusWidget();
+    }
+
+    void findWorksFromTheKeyboard()
+    {
+        Fixture f(QStringLiteral("cat cat"));
+        FindDialog *d = f.openFind();
+        d->findNextButton->setEnabled(true);
+        // Tab runs through the field and the buttons in reading order.
+        QCOMPARE(tabFrom(d->findField), static_cast<QWidget *>(d->findButton));
+        QCOMPARE(tabFrom(d->findButton), static_cast<QWidget *>(d->findNextButton));
+        QCOMPARE(tabFrom(d->findNextButton), static_cast<QWidget *>(d->cancelButton));
+        QVERIFY(d->findButton->focusPolicy() & Qt::TabFocus);
+        d->findField->setFocus();
+        QTest::keyClicks(d->findField, QStringLiteral("cat"));
+        // Enter in the field finds, and then finds the next one.
+        QTest::keyClick(d->findField, Qt::Key_Return);
+        QCOMPARE(d->resultLabel->text(), QStringLiteral("2\noccurrences"));
+        QCOMPARE(f.pad()->selStart(), 0);
+        // The keyboard stays in the dialog, so the next Enter cannot type over the match.
+        QTest::keyClick(d->findField, Qt::Key_Enter);
+        QCOMPARE(f.pad()->selStart(), 4);
+        QCOMPARE(f.pad()->text(), QStringLiteral("cat cat"));
+        // Space presses the focused button.
+        d->findField->setText(QStringLiteral("cat"));
+        f.pad()->setSelStart(0);
+        d->findButton->setFocus();
+        QTest::keyClick(d->findButton, Qt::Key_Space);
+        QCOMPARE(d->resultLabel->text(), QStringLiteral("2\noccurrences"));
+        // Escape closes.
+        QPointer<FindDialog> gone(d);
+        QTest::keyClick(d->findField, Qt::Key_Escape);
+        QVERIFY(!d->isVisible());
+        QTRY_VERIFY(!gone);
+    }
+
+    void replaceWorksFromTheKeyboard()
+    {
+        Fixture f(QStringLiteral("cat cat"));
+        ReplaceDialog *d = f.openReplace();
+        QCOMPARE(tabFrom(d->replaceField), static_cast<QWidget *>(d->replaceWithField));
+        QCOMPARE(tabFrom(d->replaceWithField), static_cast<QWidget *>(d->replaceButton));
+        QCOMPARE(tabFrom(d->replaceButton), static_cast<QWidget *>(d->replaceAllButton));
+        QCOMPARE(tabFrom(d->replaceAllButton), static_cast<QWidget *>(d->cancelButton));
+        d->replaceField->setFocus();
+        QTest::keyClicks(d->replaceField, QStringLiteral("cat"));
+        QTest::keyClick(d->replaceField, Qt::Key_Tab);
+        QTest::keyClicks(d->replaceWithField, QStringLiteral("dog"));
+        QTest::keyClick(d->replaceWithField, Qt::Key_Return);
+        QCOMPARE(f.pad()->text(), QStringLiteral("dog cat"));
+        d->replaceAllButton->setFocus();
+        QTest::keyClick(d->replaceAllButton, Qt::Key_Return);
+        QCOMPARE(f.pad()->text(), QStringLiteral("dog dog"));
+        QTest::keyClick(d->replaceField, Qt::Key_Escape);
+        QVERIFY(!d->isVisible());
     }
 
     // ---- Life cycle of both dialogs ----

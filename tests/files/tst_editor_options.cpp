@@ -8,6 +8,7 @@
 #include "core/files/SettingsStore.h"
 #include "files/FontDialog.h"
 #include "support/ScriptedPrompter.h"
+#include "shell/Mnemonics.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -67,7 +68,7 @@ private slots:
         QFETCH(bool, on);
         QAction *option = m_main->action(QStringLiteral("mnuOptReopen"));
         QVERIFY(option);
-        QCOMPARE(option->text(), QStringLiteral("Reopen Pages at Start"));
+        QCOMPARE(Mnemonics::visibleText(option->text()), QStringLiteral("Reopen Pages at Start"));
         QVERIFY(option->isCheckable());
         QVERIFY(!option->isChecked());
         if (on)
@@ -109,18 +110,18 @@ private slots:
     {
         const QStringList types = {".htm", ".txt", ".asp", "All Files"};
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(m_main->optionCommands()->defaultOpenActions()[i]->text(), types.at(i));
-            QCOMPARE(m_main->optionCommands()->defaultSaveActions()[i]->text(), types.at(i));
+            QCOMPARE(Mnemonics::visibleText(m_main->optionCommands()->defaultOpenActions()[i]->text()), types.at(i));
+            QCOMPARE(Mnemonics::visibleText(m_main->optionCommands()->defaultSaveActions()[i]->text()), types.at(i));
             QVERIFY(!m_main->optionCommands()->defaultOpenActions()[i]->isCheckable());
         }
         for (int i = 0; i < 6; ++i)
-            QCOMPARE(m_main->optionCommands()->tabLengthActions()[i]->text(), QString::number(i + 3));
-        QCOMPARE(m_main->menu(QStringLiteral("mnuOptDefOpen"))->title(), QStringLiteral("Default File Open"));
-        QCOMPARE(m_main->menu(QStringLiteral("mnuOptDefSave"))->title(), QStringLiteral("Default File Save"));
-        QCOMPARE(m_main->menu(QStringLiteral("mnuOptTabs"))->title(), QStringLiteral("Tab Length"));
-        QCOMPARE(m_main->action(QStringLiteral("mnuOptWW"))->text(), QStringLiteral("Word Wrap"));
+            QCOMPARE(Mnemonics::visibleText(m_main->optionCommands()->tabLengthActions()[i]->text()), QString::number(i + 3));
+        QCOMPARE(Mnemonics::visibleText(m_main->menu(QStringLiteral("mnuOptDefOpen"))->title()), QStringLiteral("Default File Open"));
+        QCOMPARE(Mnemonics::visibleText(m_main->menu(QStringLiteral("mnuOptDefSave"))->title()), QStringLiteral("Default File Save"));
+        QCOMPARE(Mnemonics::visibleText(m_main->menu(QStringLiteral("mnuOptTabs"))->title()), QStringLiteral("Tab Length"));
+        QCOMPARE(Mnemonics::visibleText(m_main->action(QStringLiteral("mnuOptWW"))->text()), QStringLiteral("Word Wrap"));
         QCOMPARE(m_main->action(QStringLiteral("mnuOptWW"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
-        QCOMPARE(m_main->action(QStringLiteral("mnuOptFont"))->text(), QStringLiteral("Fonts"));
+        QCOMPARE(Mnemonics::visibleText(m_main->action(QStringLiteral("mnuOptFont"))->text()), QStringLiteral("Fonts"));
     }
 
     void defaultFileTypesAreStored_data()

@@ -9,6 +9,7 @@
 #include "files/AddTemplateDialog.h"
 #include "files/OrganizeTemplatesDialog.h"
 #include "support/ScriptedPrompter.h"
+#include "shell/Mnemonics.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -83,7 +84,7 @@ private slots:
 
     void withNoTemplateOnlyAddIsShown()
     {
-        QCOMPARE(m_main->action(QStringLiteral("mnuOptsTempAdd"))->text(), QStringLiteral("Add  Current Page"));
+        QCOMPARE(Mnemonics::visibleText(m_main->action(QStringLiteral("mnuOptsTempAdd"))->text()), QStringLiteral("Add  Current Page"));
         QVERIFY(m_main->action(QStringLiteral("mnuOptsTempAdd"))->isVisible());
         QVERIFY(!m_main->action(QStringLiteral("mnuOptsTempOrg"))->isVisible());
         QVERIFY(!m_main->action(QStringLiteral("mnuOptsTempSep"))->isVisible());
@@ -99,7 +100,7 @@ private slots:
         QVERIFY(page->modified());
         QVERIFY(m_main->action(QStringLiteral("mnuOptsTempOrg"))->isVisible());
         QVERIFY(m_main->action(QStringLiteral("mnuOptsTempSep"))->isVisible());
-        QCOMPARE(m_main->action(QStringLiteral("mnuOptsTempOrg"))->text(), QStringLiteral("Organize Templates"));
+        QCOMPARE(Mnemonics::visibleText(m_main->action(QStringLiteral("mnuOptsTempOrg"))->text()), QStringLiteral("Organize Templates"));
         QCOMPARE(shownEntries(), QStringList{"Home"});
 
         const QString path = Templates::filePath("a.htm");

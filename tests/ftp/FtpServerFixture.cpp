@@ -57,6 +57,14 @@ QByteArray FtpServerFixture::readFile(const QString &relPath) const
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+bool FtpServerFixture::setDropAfter(qint64 n) const
+{
+    // Outside the served root, so that no listing shows it.
+    QFile f(m_dir.path() + QStringLiteral("/drop-after"));
+    const QByteArray text = n < 0 ? QByteArray() : QByteArray::number(n);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+}
+
 bool FtpServerFixture::start()
 {
     stop();
@@ -93,6 +101,8 @@ bool FtpServerFixture::start()
         args << QStringLiteral("--no-size");
     if (!m_options.tlsCert.isEmpty())
         args << QStringLiteral("--tls-cert") << m_options.tlsCert << QStringLiteral("--tls-key") << m_options.tlsKey;
+    if (m_options.drops)
+        args << QStringLiteral("--drop-after-file") << m_dir.path() + QStringLiteral("/drop-after");
 
     m_process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -26,6 +26,7 @@ public:
         qint64 truncateAfter = -1;  // downloads end after this many bytes, confirmed with 226
         bool announceSize = false;  // the reply to RETR names the size ("(N bytes)")
         bool noSize = false;        // the server does not know SIZE
+        bool drops = false;         // setDropAfter() can make the server hang up mid-transfer
         QString tlsCert;            // FTP over TLS with this certificate and key (PEM files)
         QString tlsKey;
     };
@@ -56,6 +57,10 @@ public:
     bool writeFile(const QString &relPath, const QByteArray &data) const;
     QByteArray readFile(const QString &relPath) const;
     QString pathOf(const QString &relPath) const;
+
+    // With Options::drops: from the next transfer on, the server hangs up the data and the
+    // control connection together, without a reply, once n bytes have moved (n < 0: never).
+    bool setDropAfter(qint64 n) const;
 
 private:
     Options m_options;

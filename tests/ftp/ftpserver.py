@@ -17,12 +17,16 @@ Misbehaviour on request:
   --announce-size   name the file's size in the 125/150 reply to RETR ("(N bytes)")
   --no-size         the server does not know SIZE
   --tls-cert F --tls-key K  FTP over TLS (AUTH TLS), required on control and data
+  --drop-after-file F  hang up the data and the control connection together, with no
+                    reply, once a transfer has moved the number of bytes written in F (read
+                    as each transfer starts; no drop while F is missing or empty)
 """
 
 import argparse
 import os
 import signal
 import socket
+import struct
 import sys
 import threading
 import time
@@ -84,6 +88,7 @@ def main():
     ap.add_argument("--no-size", action="store_true")
     ap.add_argument("--tls-cert", default="")
     ap.add_argument("--tls-key", default="")
+    ap.add_argument("--drop-after-file", default="")
     args = ap.parse_args()
 
     signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
@@ -105,14 +110,50 @@ def main():
         from pyftpdlib.handlers import TLS_DTPHandler
         dtp_base = TLS_DTPHandler
 
+    def drop_after_now():
+        if not args.drop_after_file:
+            return -1
+        try:
+            with open(args.drop_after_file) as f:
+                text = f.read().strip()
+        except OSError:
+            return -1
+        return int(text) if text else -1
+
     class TestDTP(dtp_base):
         break_after = args.break_after
         stall_after = args.stall_after
+
+        def __init__(self, *a, **kw):
+            dtp_base.__init__(self, *a, **kw)
+            self.drop_after = drop_after_now()
+            self.dropped = False
+
+        def _drop(self):
+            """Both connections end at once, as when the server goes away: nothing more is
+            said on the control connection, and each socket is reset when it closes."""
+            if self.dropped:
+                return
+            self.dropped = True
+            for chan in (self, self.cmd_channel):
+                try:
+                    s = socket.socket(fileno=os.dup(chan.socket.fileno()))
+                    s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                    s.shutdown(socket.SHUT_RDWR)
+                    s.close()
+                except (OSError, ValueError, AttributeError):
+                    pass
 
         def _moved(self):
             return self.tot_bytes_sent + self.tot_bytes_received
 
         def send(self, data):
+            if self.drop_after >= 0:
+                room = self.drop_after - self.tot_bytes_sent
+                if room <= 0 or self.dropped:
+                    self._drop()
+                    return 0
+                data = data[:room]
             if self.break_after >= 0:
                 room = self.break_after - self.tot_bytes_sent
                 if room <= 0:
@@ -141,16 +182,25 @@ def main():
             return dtp_base.readable(self)
 
         def handle_read(self):
+            if self.dropped:
+                return
             dtp_base.handle_read(self)
+            if self.receive and 0 <= self.drop_after <= self.tot_bytes_received:
+                self._drop()
+                return
             if self.receive and 0 <= self.break_after <= self.tot_bytes_received \
                     and not self.transfer_finished:
                 self._resp = ("426 Connection closed; transfer aborted.", logging.debug)
                 self.close()
 
-        # The base class binds its own handle_read to the event name; point it at ours
-        # (the TLS one runs its handshake there and calls handle_read itself).
+        # The base class binds its own handle_read to the event name; point it at ours.
+        # The TLS one runs its handshake there and then calls the base's event, which is
+        # made to come back to ours below.
         if not args.tls_cert:
             handle_read_event = handle_read
+
+    if args.tls_cert:
+        DTPHandler.handle_read_event = lambda self: self.handle_read()
 
     authorizer = DummyAuthorizer()
     password = os.environ.get("FTP_TEST_PASSWORD", "secret")

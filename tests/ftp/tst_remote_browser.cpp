@@ -1,3 +1,5 @@
+#include "shell/Mnemonics.h"
+#include "shell/ScreenFit.h"
 #include "FtpServerFixture.h"
 #include "SiteTestSupport.h"
 #include "shell/PageEditor.h"
@@ -203,9 +205,9 @@ private slots:
         const QStringList rc{"Check File Size", "", "Download", "Rename File", "", "Delete File"};
         for (int i = 0; i < 6; ++i) {
             QCOMPARE(b->fileMenuActions[i]->isSeparator(), rc[i].isEmpty());
-            QCOMPARE(b->fileMenuActions[i]->text(), rc[i]);
+            QCOMPARE(Mnemonics::visibleText(b->fileMenuActions[i]->text()), rc[i]);
         }
-        QCOMPARE(b->deleteFolderAction->text(), QStringLiteral("Delete Directory"));
+        QCOMPARE(Mnemonics::visibleText(b->deleteFolderAction->text()), QStringLiteral("Delete Directory"));
     }
 
     void typedPasswordLogsInWithoutMarkingTheSite()
@@ -229,7 +231,9 @@ private slots:
         QVERIFY(!b->makeFolderButton->isEnabled());
         QVERIFY(!b->uploadButton->isEnabled());
         QVERIFY(!b->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QCOMPARE(b->pos(), main->siteCommands()->statusWindow()->pos());
+        // The status window's place, moved in as far as the larger browser needs to be whole.
+        const QRect wanted(main->siteCommands()->statusWindow()->pos(), b->frameGeometry().size());
+        QCOMPARE(b->frameGeometry(), ScreenFit::fitted(wanted, b->screen()->availableGeometry()));
 
         b->passwordButton->click();
         expectOnly("NO PASSWORD GIVEN", "Must enter PASSWORD to use FTP.", MsgIcon::None);
@@ -420,6 +424,67 @@ private slots:
             QVERIFY(select(b, entry));
         QMenu *m = b->popupForSelection();
         QCOMPARE(m ? m->objectName() : QString(), menu);
+    }
+
+    void popupsOpenFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+    void popupsOpenFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QVERIFY(startServer());
+        storeSite(true);
+        RemoteBrowserWindow *b = open();
+        QVERIFY(b);
+        QVERIFY(QTest::qWaitForWindowExposed(b));
+        b->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(b));
+        // The keyboard moves onto the file; its pop-up comes up for it.
+        const auto items = b->fileList->findItems("index.html", Qt::MatchExactly);
+        QVERIFY(!items.isEmpty());
+        b->fileList->setFocus();
+        b->fileList->setCurrentItem(items.first(), QItemSelectionModel::NoUpdate);
+        QTest::keyClick(b->fileList, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(b->fileMenu->isVisible());
+        QCOMPARE(b->selectedEntry(), QStringLiteral("index.html"));
+        // Named for screen readers, and each command has its letter.
+        QCOMPARE(b->fileMenu->accessibleName(), QStringLiteral("File commands"));
+        QCOMPARE(b->folderMenu->accessibleName(), QStringLiteral("Directory commands"));
+        QCOMPARE(b->fileMenuActions[2]->text(), QStringLiteral("&Download"));
+        QCOMPARE(b->fileMenuActions[3]->property("accessibleName").toString(), QStringLiteral("Rename File"));
+        QSet<QChar> keys;
+        for (QAction *a : b->fileMenu->actions())
+            if (!a->isSeparator())
+                keys.insert(Mnemonics::keyOf(a->text()).toLower());
+        QCOMPARE(keys.size(), 4);
+        QVERIFY(!keys.contains(QChar()));
+        b->fileMenu->hide();
+    }
+
+    void tabFollowsTheLayout()
+    {
+        QVERIFY(startServer());
+        storeSite(true);
+        RemoteBrowserWindow *b = open();
+        QVERIFY(b);
+        b->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(b));
+        const QList<QWidget *> expected = {b->pathField, b->fileList, b->makeFolderButton, b->uploadButton,
+                                           b->refreshButton, b->transferTypeOptions[0], b->transferTypeOptions[1],
+                                           b->transferTypeOptions[2], b->closeConnectionButton};
+        b->pathField->setFocus();
+        QList<QWidget *> seen = {b->focusWidget()};
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(b->focusWidget(), Qt::Key_Tab);
+            seen << b->focusWidget();
+        }
+        // The password and up buttons are off once logged in at the top; Tab skips them.
+        QCOMPARE(seen, expected);
     }
 
     void rightClickOpensTheFilePopup()

@@ -479,6 +479,9 @@ private slots:
         writeLocal(page, bigData());
         m_ops->uploadCurrentDocument(true, page);
         m_ops->uploadDropped(QStringList{page});
+        QCOMPARE(scriptedPrompter().calls.size(), 2);
+        for (const auto &call : scriptedPrompter().calls)
+            QVERIFY2(!call.detail.isEmpty(), qPrintable(call.text));
 
         QCOMPARE(breaking.readFile("big.htm"), QByteArray());
         QVERIFY(!QFile::exists(breaking.pathOf("big.htm")));
@@ -490,6 +493,9 @@ private slots:
         QCOMPARE(breaking.readFile("page.htm"), QByteArray("the old page\n"));
         QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"UPLOAD FAILURE", "Unable to upload the current file."}}));
         QCOMPARE(scriptedPrompter().calls.last().icon, MsgIcon::Exclamation);
+        // Why the transfer failed (the server's 426 or the reset of the connection), not
+        // the silence of the clean-up that followed it.
+        QVERIFY(!scriptedPrompter().calls.last().detail.isEmpty());
         QVERIFY(leftovers(breaking).isEmpty());
         QCOMPARE(m_browser->pathTexts.last(), QStringLiteral("/"));
     }

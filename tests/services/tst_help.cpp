@@ -1,3 +1,4 @@
+#include "shell/Mnemonics.h"
 #include "shell/ToolStrip.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
@@ -222,12 +223,12 @@ private slots:
         ProgramWindow main(testServices());
         main.serviceCommands()->showHelp();
         HelpWindow *help = main.serviceCommands()->helpWindow();
-        QCOMPARE(help->featuresMenu->title(), QStringLiteral("Features"));
+        QCOMPARE(Mnemonics::visibleText(help->featuresMenu->title()), QStringLiteral("Features"));
         const QList<QAction *> items = help->featuresMenu->actions();
         QCOMPARE(items.size(), 16);
         QAction *item = items.at(position);
         QCOMPARE(item->objectName(), name);
-        QTEST(item->text(), "caption");
+        QTEST(Mnemonics::visibleText(item->text()), "caption");
         item->trigger();
         QTEST(help->headingLabel->text(), "heading");
         expectIndentedParagraphs(help->wordsLabel->text(), 1, 3);
@@ -261,7 +262,7 @@ private slots:
         QVERIFY(items.at(14)->isSeparator());
         QCOMPARE(items.at(14)->objectName(), QStringLiteral("mnuHelpSep1"));
         QCOMPARE(items.at(15), help->closeHelpAction);
-        QCOMPARE(help->closeHelpAction->text(), QStringLiteral("Close Help"));
+        QCOMPARE(help->closeHelpAction->text(), QStringLiteral("&Close Help"));
         help->closeHelpAction->trigger();
         QTRY_VERIFY(!main.serviceCommands()->helpWindow());
         QVERIFY(!(main.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)));

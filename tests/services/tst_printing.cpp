@@ -212,6 +212,8 @@ private slots:
         QCOMPARE(call.text, QStringLiteral("Printer Error"));
         QCOMPARE(call.buttons, MsgButtons::Ok);
         QCOMPARE(call.icon, MsgIcon::None);
+        // Where the reason is known it comes along as detail text.
+        QCOMPARE(call.detail, noPrinter ? QStringLiteral("No printer is available.") : QString());
     }
 
     void menuAndToolbarPrintOnlyAPageWithText_data()

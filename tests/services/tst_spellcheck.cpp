@@ -429,6 +429,7 @@ private slots:
         QCOMPARE(scriptedPrompter().calls.first().title, QStringLiteral("Pelmora"));
         QCOMPARE(scriptedPrompter().calls.first().text, QStringLiteral("Could not Load Microsoft Word!"));
         QCOMPARE(scriptedPrompter().calls.first().icon, MsgIcon::None);
+        QVERIFY(scriptedPrompter().calls.first().detail.contains(empty.path()));
         QCOMPARE(pad->text(), QStringLiteral("teh page"));
         QVERIFY(!m_page->modified());
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));

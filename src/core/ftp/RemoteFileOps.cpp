@@ -86,6 +86,11 @@ QString RemoteFileOps::failureReason() const
     return client ? client->lastError() : tr("There is no connection.");
 }
 
+QString RemoteFileOps::uploadFailure(const SafeStoreResult &result) const
+{
+    return result.reason.isEmpty() ? failureReason() : result.reason;
+}
+
 QString RemoteFileOps::fullPath(const QString &entry) const
 {
     return remotePath(m_browser.currentDir(), entry);
@@ -275,13 +280,14 @@ void RemoteFileOps::uploadCurrentDocument(bool docsOpen, const QString &path)
     QString text = QStringLiteral("Unable to upload the current file.");
     if (!result.leftOnServer.isEmpty())
         text += leftOnServerNote(result.leftOnServer);
-    say(m_prompter, tr("UPLOAD FAILURE"), text, MsgIcon::Exclamation, failureReason());
+    say(m_prompter, tr("UPLOAD FAILURE"), text, MsgIcon::Exclamation, uploadFailure(result));
 }
 
 bool RemoteFileOps::uploadOneFile(const QString &path)
 {
     bool stored = false;
     m_lastLeftOnServer.clear();
+    m_lastUploadFailure.clear();
     BusyPointer busy(m_browser);
     m_browser.letPaint();
     const QString remote = remotePath(m_browser.currentDir(), fileNameOf(path));
@@ -290,6 +296,9 @@ bool RemoteFileOps::uploadOneFile(const QString &path)
         const SafeStoreResult result = storeFileSafely(*client, path, remote, type);
         stored = result.stored;
         m_lastLeftOnServer = result.leftOnServer;
+        m_lastUploadFailure = uploadFailure(result);
+    } else {
+        m_lastUploadFailure = failureReason();
     }
     return stored;
 }
@@ -311,7 +320,7 @@ void RemoteFileOps::uploadDropped(const std::optional<QStringList> &paths)
         QString text = QStringLiteral("Upload of ") + path + QStringLiteral(" failed.");
         if (!m_lastLeftOnServer.isEmpty())
             text += leftOnServerNote(m_lastLeftOnServer);
-        say(m_prompter, tr("UPLOAD FAILURE"), text, MsgIcon::Exclamation, failureReason());
+        say(m_prompter, tr("UPLOAD FAILURE"), text, MsgIcon::Exclamation, m_lastUploadFailure);
     }
     m_browser.listRemote();
     if (!all)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class Prompter;
+struct SafeStoreResult;
 
 
 // What the remote file commands need of the FTP browser window.
@@ -62,10 +63,13 @@ private:
 
     // Why the last operation of the connection failed, as its client tells.
     QString failureReason() const;
+    // Why an upload was not stored: its own reason, else the client's.
+    QString uploadFailure(const SafeStoreResult &result) const;
 
     RemoteFolderView &m_browser;
     Prompter &m_prompter;
     QString m_lastLeftOnServer;
+    QString m_lastUploadFailure;
 };
 
 // The name the download dialog is seeded with: the entry's name only (after any "/"),

@@ -3,6 +3,7 @@
 #include "core/common/RegularFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 namespace {
@@ -45,18 +46,24 @@ SafeStoreResult storeFileSafely(FtpClient &client, const QString &local, const Q
 {
     SafeStoreResult result;
     // Only a regular file is sent; a pipe or a device would block or never end.
-    if (!RegularFile::isRegular(local))
+    if (!RegularFile::isRegular(local)) {
+        result.reason = QFileInfo::exists(local) ? QStringLiteral("%1 is not a regular file.").arg(local)
+                                                 : QStringLiteral("%1 was not found.").arg(local);
         return result;
+    }
     const QString temp = temporaryUploadName(remote);
 
     QTemporaryFile textCopy;
     QString source = local;
     if (type == TransferType::Ascii) {
-        if (!copyWithLfLineEnds(local, textCopy))
+        if (!copyWithLfLineEnds(local, textCopy)) {
+            result.reason = QStringLiteral("The text copy of %1 could not be made.").arg(local);
             return result;
+        }
         source = textCopy.fileName();
     }
     if (!client.putFile(source, temp, type)) {
+        result.reason = client.lastError();
         // Whatever part of it arrived must not stay behind; failing here changes nothing.
         client.deleteFile(temp);
         return result;
@@ -65,6 +72,7 @@ SafeStoreResult storeFileSafely(FtpClient &client, const QString &local, const Q
         result.stored = true;
         return result;
     }
+    result.reason = client.lastError();
     // Some servers refuse to rename onto an existing name. Move the old file aside rather
     // than deleting it, so that it can be put back if the second rename fails too.
     const QString aside = temporaryUploadName(remote);
@@ -72,8 +80,10 @@ SafeStoreResult storeFileSafely(FtpClient &client, const QString &local, const Q
         if (client.renameFile(temp, remote)) {
             client.deleteFile(aside);
             result.stored = true;
+            result.reason.clear();
             return result;
         }
+        result.reason = client.lastError();
         client.renameFile(aside, remote);
     }
     result.leftOnServer = temp;

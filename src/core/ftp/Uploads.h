@@ -11,6 +11,9 @@ struct SafeStoreResult
     // Set when the file went up but could not be given its real name:
     // the temporary name it was left under on the server.
     QString leftOnServer;
+    // Why it was not stored: the failing step's own reason (the clean-up after it may
+    // succeed and leave the client's last error empty).
+    QString reason;
 };
 
 // Stores local at remote (an absolute path) without ever leaving a half-written file

@@ -11,4 +11,6 @@ class SpellChecker
 public:
     virtual ~SpellChecker() = default;
     virtual std::optional<QString> checkText(const QString &text) = 0;
+    // Why the last checkText could not start; "" when unknown.
+    virtual QString failureReason() const { return {}; }
 };
