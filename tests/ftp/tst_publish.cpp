@@ -89,7 +89,7 @@ private slots:
         // Unsaved edits stay here: the saved file is what goes.
         page->editor()->setText(QStringLiteral("not saved"));
         QAction *publish = main->action(QStringLiteral("mnuUploadPublish"));
-        QCOMPARE(publish->text(), QStringLiteral("Publish Page"));
+        QCOMPARE(publish->text().remove(QLatin1Char('&')), QStringLiteral("Publish Page"));
         QCOMPARE(publish->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+U")));
         QVERIFY(publish->isEnabled());
         // A certificate not seen before is asked about on the way, as at every login.
