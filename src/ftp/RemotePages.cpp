@@ -12,6 +12,7 @@
 #include "shell/PageWindow.h"
 #include "shell/Workspace.h"
 
+#include <QFile>
 #include <QPointer>
 
 RemotePages::RemotePages(Workspace &workspace, QObject *parent)
@@ -128,7 +129,14 @@ PageWindow *RemotePages::open(const std::shared_ptr<RemoteSession> &session, con
     page->setFilePath(*cache);
     page->setWindowTitle(caption);
     m_origins.insert(page, Origin{session, remotePath, *cache, fetched.stamp});
-    connect(page, &QObject::destroyed, this, [this, page] { m_origins.remove(page); });
+    // The private copy goes with its page: the server holds the file, not this machine.
+    connect(page, &QObject::destroyed, this, [this, page] {
+        const auto it = m_origins.constFind(page);
+        if (it == m_origins.cend())
+            return;
+        QFile::remove(it->cachePath);
+        m_origins.remove(page);
+    });
     page->show();
     m_workspace.showLineNumber(1);
     page->editor()->setFocus();

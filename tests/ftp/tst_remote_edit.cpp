@@ -159,6 +159,10 @@ private slots:
         save(page);
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QCOMPARE(server.read(QStringLiteral("site/page.htm")), QByteArray("<p>newer, longer</p>\r\n"));
+
+        // The private copy goes with its page.
+        page->close();
+        QTRY_VERIFY(!QFile::exists(cache));
     }
 
     void changedOnTheServer_data()
