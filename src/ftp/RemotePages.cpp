@@ -106,6 +106,11 @@ PageWindow *RemotePages::open(const std::shared_ptr<RemoteSession> &session, con
             return nullptr;
         }
     }
+    if (cache && m_workspace.isFileOpen(*cache)) {
+        // Every copy is open already; none is overwritten.
+        cache.reset();
+        reason = QStringLiteral("Too many copies of this file are open.");
+    }
     RemoteEdit::Fetched fetched;
     setTransferLabel(*session, tr("Downloading ") + caption);
     if (cache)
