@@ -16,6 +16,7 @@
 #include "files/OptionCommands.h"
 #include "files/RecentFilesMenu.h"
 #include "files/TemplateCommands.h"
+#include "ftp/FtpProgressDialog.h"
 #include "ftp/SiteCommands.h"
 #include "ftp/UploadCommands.h"
 #include "services/ServiceCommands.h"
@@ -38,6 +39,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 
 #include <optional>
 
@@ -120,6 +122,9 @@ void ProgramWindow::buildMenus()
     upload->addActions(m_siteCommands->siteActions());
     separator(upload, "mnuUploadSep2");
     place(upload, {"mnuUploadSite"});
+    // After the site list's own entries, which keep their places.
+    separator(upload, "mnuUploadSep3");
+    place(upload, {"mnuUploadPublish"});
 
     QMenu *options = menu(QStringLiteral("mnuOpt"));
     const auto submenu = [this, options](const char *name, const QString &caption, const QList<QAction *> &items) {
@@ -228,7 +233,8 @@ void ProgramWindow::setDocumentActionsEnabled(bool enable)
     // Tool strip buttons 2 to 15 and the File items that need a page.
     for (const char *name : {"mnuFileClose", "mnuFileSave", "mnuFileSaveAs", "mnuFilePrint", "mnuEditCut",
                              "mnuEditCopy", "mnuEditPaste", "mnuEditUndo", "mnuEditRedo", "toolFind", "toolReplace", "toolReset",
-                             "toolPreview", "toolSpelling", "toolColor", "mnuTagsCheck"})
+                             "toolPreview", "toolSpelling", "toolColor", "mnuUploadPublish",
+                             "mnuTagsCheck"})
         action(QString::fromLatin1(name))->setEnabled(enable);
     if (!enable)
         lineLabel()->setText(tr("No File Open"));
@@ -299,6 +305,26 @@ int ProgramWindow::reopenLastPages()
 
 void ProgramWindow::closeEvent(QCloseEvent *event)
 {
+    // A transfer runs beneath this call: the program may go only once it has ended.
+    if (FtpProgressDialog::running() > 0) {
+        event->ignore();
+        const MsgAnswer answer = workspace().prompter().message(
+            programTitle(), tr("A transfer is still running.\r\nCancel it and close the program?"), MsgButtons::YesNo,
+            MsgIcon::Question);
+        if (answer != MsgAnswer::Yes)
+            return;
+        FtpProgressDialog::cancelAll();
+        auto *wait = new QTimer(this);
+        connect(wait, &QTimer::timeout, this, [this, wait] {
+            if (FtpProgressDialog::running() > 0)
+                return;
+            wait->deleteLater();
+            FtpProgressDialog::resumeAll();
+            close();
+        });
+        wait->start(50);
+        return;
+    }
     // The pages with a file of their own, as they are when Exit starts.
     QStringList open;
     for (const PageWindow *page : workspace().pages())

@@ -163,6 +163,8 @@ bool FileCommands::saveTo(PageWindow *page, const QString &path)
     m_workspace.showStatus(tr("Saved :  ") + path);
     m_recentFiles.addRecentFile(path);
     FileDialogRules::rememberSaveFolder(m_workspace.settings(), path);
+    // Whatever follows a save (storing it on a server) comes after it is done and shown.
+    emit m_workspace.pageSaved(page, path);
     return true;
 }
 

@@ -76,6 +76,10 @@ AddSiteDialog::AddSiteDialog(Workspace &workspace)
     modeBox->addItems({tr("Passive"), tr("Active")});
     folderLabel = label("folderLabel", tr("Start Folder"));
     folderField = edit("folderField");
+    localFolderLabel = label("localFolderLabel", tr("Local Folder"));
+    localFolderField = edit("localFolderField");
+    uploadOnSaveBox = new QCheckBox(tr("Upload on Save"), this);
+    uploadOnSaveBox->setObjectName(QStringLiteral("chkUploadOnSave"));
     passwordNote = label("passwordNote", tr("No desktop keyring is running: a saved password is only hidden "
                                             "in the settings file, not encrypted."));
     passwordNote->setWordWrap(true);
@@ -100,7 +104,11 @@ AddSiteDialog::AddSiteDialog(Workspace &workspace)
     grid->addWidget(modeBox, 7, 1);
     grid->addWidget(folderLabel, 8, 0);
     grid->addWidget(folderField, 8, 1);
-    grid->addWidget(enterButton, 9, 1, Qt::AlignRight);
+    grid->addWidget(localFolderLabel, 9, 0);
+    grid->addWidget(localFolderField, 9, 1);
+    grid->addWidget(uploadOnSaveBox, 10, 1);
+    grid->addWidget(enterButton, 11, 1, Qt::AlignRight);
+    localFolderLabel->setBuddy(localFolderField);
     protocolLabel->setBuddy(protocolBox);
     portLabel->setBuddy(portField);
     modeLabel->setBuddy(modeBox);
@@ -112,7 +120,9 @@ AddSiteDialog::AddSiteDialog(Workspace &workspace)
     setTabOrder(protocolBox, portField);
     setTabOrder(portField, modeBox);
     setTabOrder(modeBox, folderField);
-    setTabOrder(folderField, enterButton);
+    setTabOrder(folderField, localFolderField);
+    setTabOrder(localFolderField, uploadOnSaveBox);
+    setTabOrder(uploadOnSaveBox, enterButton);
     connect(savePasswordBox, &QCheckBox::toggled, this, &AddSiteDialog::onSaveToggled);
     connect(protocolBox, &QComboBox::currentIndexChanged, this, &AddSiteDialog::onProtocolChanged);
     onProtocolChanged();
@@ -142,6 +152,8 @@ void AddSiteDialog::open()
     portField->clear();
     modeBox->setCurrentIndex(0);
     folderField->clear();
+    localFolderField->clear();
+    uploadOnSaveBox->setChecked(false);
     passwordNote->setVisible(false);
     setKeptOnTop(*this, true);
     adjustSize();
@@ -231,6 +243,8 @@ void AddSiteDialog::checkAddress()
     details.port = portField->text().toInt();
     details.passive = modeBox->currentIndex() == 0;
     details.startFolder = folderField->text().trimmed();
+    details.localFolder = localFolderField->text().trimmed();
+    details.uploadOnSave = uploadOnSaveBox->isChecked();
     const auto result = SiteList::storeNewSite(url, userField->text(), m_password, m_save, m_key, details);
     m_password.fill(QChar(0));
     m_password.clear();

@@ -39,6 +39,11 @@ public:
     QComboBox *modeBox = nullptr;
     QLabel *folderLabel = nullptr;
     QLineEdit *folderField = nullptr;
+    // The local folder that mirrors the start folder ("" for none), and whether each save
+    // under it is uploaded too (off unless checked).
+    QLabel *localFolderLabel = nullptr;
+    QLineEdit *localFolderField = nullptr;
+    QCheckBox *uploadOnSaveBox = nullptr;
     // Says, the first time a password is to be saved without a keyring, that it is
     // only hidden.
     QLabel *passwordNote = nullptr;

@@ -1,12 +1,33 @@
 #include "ftp/FtpProgressDialog.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QLocale>
 #include <QProgressDialog>
 #include <QWidget>
 
 namespace {
 int g_showDelay = 500;
+QList<FtpProgressDialog *> g_running;
+// Set once the program is to close: transfers still to come are cancelled as they start.
+bool g_stopping = false;
+}
+
+int FtpProgressDialog::running()
+{
+    return int(g_running.size());
+}
+
+void FtpProgressDialog::resumeAll()
+{
+    g_stopping = false;
+}
+
+void FtpProgressDialog::cancelAll()
+{
+    g_stopping = true;
+    for (FtpProgressDialog *p : g_running)
+        p->m_cancelled = true;
 }
 
 FtpProgressDialog::FtpProgressDialog(QWidget *parent, const QString &label)
@@ -17,6 +38,7 @@ FtpProgressDialog::FtpProgressDialog(QWidget *parent, const QString &label)
 
 FtpProgressDialog::~FtpProgressDialog()
 {
+    g_running.removeAll(this);
     delete m_dialog;
 }
 
@@ -44,13 +66,27 @@ bool FtpProgressDialog::progress(qint64 done, qint64 total)
 {
     if (!m_started.isValid()) {
         m_started.start();
-        m_cancelled = false;
+        m_cancelled = g_stopping;
         m_transfer = std::make_unique<TransferGate::Scope>();
+        if (!m_counted)
+            g_running.append(this);
+        m_counted = true;
     }
     if (!m_dialog && m_started.elapsed() >= g_showDelay) {
-        m_dialog = new QProgressDialog(m_parent);
+        // A window of its own: the one that started the call is disabled meanwhile, and
+        // a child of it would be disabled along with it.
+        m_dialog = new QProgressDialog(nullptr);
+        m_dialog->setObjectName(QStringLiteral("frmTransfer"));
         m_dialog->setWindowTitle(QCoreApplication::translate("FtpProgressDialog", "Pelmora FTP"));
-        m_dialog->setWindowModality(Qt::ApplicationModal);
+        // Not modal: the pages stay editable. The window that started the call waits, so
+        // nothing there can start a second call on the same connection.
+        m_dialog->setWindowModality(Qt::NonModal);
+        m_dialog->setWindowFlag(Qt::Tool);
+        if (m_parent) {
+            m_parentWasEnabled = m_parent->isEnabled();
+            m_parent->setEnabled(false);
+            m_dialog->move(m_parent->window()->geometry().center() - QPoint(m_dialog->sizeHint().width() / 2, 0));
+        }
         m_dialog->setMinimumDuration(0);
         m_dialog->setAutoClose(false);
         m_dialog->setAutoReset(false);
@@ -70,7 +106,6 @@ bool FtpProgressDialog::progress(qint64 done, qint64 total)
         m_dialog->setLabelText(text);
         if (!m_dialog->isVisible())
             m_dialog->show();
-        // The dialog is modal, so the only input that gets through is its Cancel.
         QCoreApplication::processEvents();
         // A cancel that bypasses the button's signal (the dialog's own cancel()) counts too;
         // otherwise the call would run on until a time limit ends it.
@@ -85,6 +120,10 @@ bool FtpProgressDialog::progress(qint64 done, qint64 total)
 
 void FtpProgressDialog::finished()
 {
+    g_running.removeAll(this);
+    m_counted = false;
+    if (m_dialog && m_parent)
+        m_parent->setEnabled(m_parentWasEnabled);
     if (m_dialog)
         m_dialog->hide();
     delete m_dialog;

@@ -11,9 +11,11 @@
 class QProgressDialog;
 class QWidget;
 
-// Progress for one FTP call at a time: nothing for the first half second, then a
-// progress dialog (bytes done, and the total where known) with Cancel. Events are
-// processed on every report so the windows repaint; user input reaches only the dialog.
+// Progress for one FTP call at a time: nothing for the first half second (windows repaint,
+// input waits), then a transfer panel (bytes done, the total where known, Cancel) that
+// leaves the program usable: the pages take keys and clicks while the transfer goes on,
+// only the window that started it waits. The call itself still returns when the transfer
+// ends, so whatever its command does next comes after it, in order.
 class FtpProgressDialog : public FtpProgress
 {
 public:
@@ -31,12 +33,22 @@ public:
     static void setShowDelay(int ms);
     static int showDelay();
 
+    // Transfers running now, in any window.
+    static int running();
+    // Stops every running transfer and every one started later (each call then fails as
+    // cancelled): the program is closing.
+    static void cancelAll();
+    // Transfers may run again (the close went ahead or was called off).
+    static void resumeAll();
+
 private:
     QPointer<QWidget> m_parent;
     QString m_label;
     QElapsedTimer m_started;
     QProgressDialog *m_dialog = nullptr;
     bool m_cancelled = false;
+    bool m_counted = false;
+    bool m_parentWasEnabled = true;
     // Held from the call's first report to its end: what the events let through waits.
     std::unique_ptr<TransferGate::Scope> m_transfer;
 };

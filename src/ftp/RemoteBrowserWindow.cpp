@@ -9,6 +9,9 @@
 #include "core/ftp/SiteList.h"
 #include "ftp/WindowPlacement.h"
 #include "ftp/ConnectionStatusWindow.h"
+#include "ftp/RemoteListColumns.h"
+
+#include <QHeaderView>
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -49,16 +52,16 @@ QString noteTitle()
     return QCoreApplication::translate("RemoteBrowserWindow", "Pelmora Note:");
 }
 
-// The busy pointer for as long as it lives, restored on every way out.
+// The busy pointer over the browser for as long as it lives, restored on every way out.
 class BusyPointer
 {
 public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    explicit BusyPointer(QWidget &window) : m_window(window) { setWindowBusy(m_window, true); }
     ~BusyPointer() { release(); }
     void release()
     {
         if (m_on) {
-            QApplication::restoreOverrideCursor();
+            setWindowBusy(m_window, false);
             m_on = false;
         }
     }
@@ -66,6 +69,7 @@ public:
     BusyPointer &operator=(const BusyPointer &) = delete;
 
 private:
+    QWidget &m_window;
     bool m_on = true;
 };
 
@@ -177,6 +181,7 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     fileList = new RemoteFileList(this);
     fileList->setObjectName(QStringLiteral("lstRemoteFiles"));
     fileList->setUniformItemSizes(true); // one line each: a long listing lays out at once
+    columns = new RemoteListColumns(*fileList, this);
 
     const auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
@@ -191,6 +196,7 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     uploadButton = button("cmdUp", QStringLiteral("Upload Current Document"));
     refreshButton = button("cmdRefresh", QStringLiteral("Refresh"));
     closeConnectionButton = button("cmdShut", QStringLiteral("Close Connection"));
+    editButton = button("cmdEdit", tr("Edit"));
     passwordButton->setEnabled(false);
     upButton->setEnabled(false);
 
@@ -208,14 +214,18 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     }
 
     auto *side = new QVBoxLayout;
-    for (QPushButton *b : {passwordButton, upButton, makeFolderButton, uploadButton, refreshButton})
+    for (QPushButton *b : {passwordButton, upButton, makeFolderButton, uploadButton, refreshButton, editButton})
         side->addWidget(b);
     side->addWidget(transferGroup);
     side->addStretch();
     side->addWidget(closeConnectionButton);
     auto *grid = new QGridLayout(this);
     grid->addWidget(pathField, 0, 0, 1, 2);
-    grid->addWidget(fileList, 1, 0);
+    auto *listColumn = new QVBoxLayout;
+    listColumn->setSpacing(0);
+    listColumn->addWidget(columns->header());
+    listColumn->addWidget(fileList);
+    grid->addLayout(listColumn, 1, 0);
     grid->addLayout(side, 1, 1);
     // Tab follows the layout: the path, the list, the buttons down the side, the mode, Close.
     QWidget *order[] = {pathField, fileList, passwordButton, upButton, makeFolderButton, uploadButton,
@@ -237,6 +247,10 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
         fileMenuActions[i] = rc[i].isEmpty() ? fileMenu->addSeparator() : fileMenu->addAction(rc[i]);
         fileMenuActions[i]->setObjectName(QStringLiteral("mnuRClist_%1").arg(i));
     }
+    // After the fixed entries, so their positions stay.
+    fileMenu->addSeparator();
+    editAction = fileMenu->addAction(tr("Edit"));
+    editAction->setObjectName(QStringLiteral("mnuRClistEdit"));
     folderMenu = new QMenu(this);
     folderMenu->setObjectName(QStringLiteral("mnuDir"));
     folderMenu->setTitle(tr("Directory commands"));
@@ -264,6 +278,13 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     connect(closeConnectionButton, &QPushButton::clicked, this, &RemoteBrowserWindow::closeBrowser);
     connect(fileList, &QListWidget::itemActivated, this, &RemoteBrowserWindow::openEntry);
     connect(fileList, &RemoteFileList::popupRequested, this, &RemoteBrowserWindow::showPopup);
+    const auto requestEdit = [this] {
+        const QString entry = selectedEntry();
+        if (!entry.isEmpty() && !entry.endsWith(QLatin1Char('/')) && !notConnected())
+            emit editRequested(entry);
+    };
+    connect(editButton, &QPushButton::clicked, this, requestEdit);
+    connect(editAction, &QAction::triggered, this, requestEdit);
 
     // Window creation.
     m_key = scrambleKey();
@@ -359,7 +380,7 @@ void RemoteBrowserWindow::configureClient()
 
 bool RemoteBrowserWindow::logInByKey()
 {
-    BusyPointer busy;
+    BusyPointer busy(*this);
     if (!m_client.open())
         return false;
     m_progress.setLabel(QStringLiteral("Connecting to ") + m_siteUrl);
@@ -378,7 +399,7 @@ bool RemoteBrowserWindow::logInByKey()
 
 void RemoteBrowserWindow::connectSite()
 {
-    BusyPointer busy;
+    BusyPointer busy(*this);
     const QString notConnectedTitle = notConnectedText();
     if (!FtpClient::autodial()) {
         busy.release();
@@ -457,7 +478,7 @@ QString RemoteBrowserWindow::readCurrentDir()
 void RemoteBrowserWindow::listRemote()
 {
     setPathText(QStringLiteral("Listing Files..."));
-    BusyPointer busy;
+    BusyPointer busy(*this);
     letWindowsPaint();
     fileList->clear();
     letWindowsPaint();
@@ -474,7 +495,7 @@ void RemoteBrowserWindow::listRemote()
         // A name that could not stand for one entry here is never shown or used.
         if (!FtpListing::isSafeName(e.name))
             continue;
-        entries.append({e.attributes == 16 ? e.name + QLatin1Char('/') : e.name, e.knownFile});
+        entries.append({e.attributes == 16 ? e.name + QLatin1Char('/') : e.name, e.knownFile, e.size, e.modified});
     }
     const QStringList lines = withFolderMarks(entries);
     if (m_closed)
@@ -482,11 +503,18 @@ void RemoteBrowserWindow::listRemote()
     // Filled in slices: a long listing leaves the window painting meanwhile.
     constexpr qsizetype kSlice = 5000;
     for (qsizetype i = 0; i < lines.size() && !m_closed; i += kSlice) {
-        fileList->addItems(lines.mid(i, kSlice));
+        for (qsizetype j = i; j < qMin(lines.size(), i + kSlice); ++j) {
+            auto *item = new QListWidgetItem(lines.at(j));
+            item->setData(RemoteListColumns::sizeRole, entries.at(j).size);
+            item->setData(RemoteListColumns::modifiedRole, entries.at(j).modified);
+            fileList->addItem(item);
+        }
         letWindowsPaint();
     }
     if (m_closed)
         return;
+    // The server's order, or the one a click on a heading chose.
+    columns->apply();
     if (m_homeDir != m_currentDir)
         upButton->setEnabled(true);
     busy.release();
@@ -587,6 +615,11 @@ void RemoteBrowserWindow::goUp()
 void RemoteBrowserWindow::refresh()
 {
     listRemote();
+}
+
+SiteLogin RemoteBrowserWindow::siteLogin() const
+{
+    return SiteLogin{m_siteUrl, m_siteUser, m_sitePassword, m_details};
 }
 
 QString RemoteBrowserWindow::selectedEntry() const

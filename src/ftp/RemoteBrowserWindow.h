@@ -2,6 +2,7 @@
 
 #include "core/ftp/FtpClient.h"
 #include "core/ftp/HostTrust.h"
+#include "core/ftp/RemoteSession.h"
 #include "core/ftp/SiteList.h"
 #include "ftp/FtpProgressDialog.h"
 
@@ -18,6 +19,7 @@ class QMimeData;
 class QPushButton;
 class QRadioButton;
 class ConnectionStatusWindow;
+class RemoteListColumns;
 class Workspace;
 
 // The remote file list: one line per entry in the server's order, directories ending
@@ -76,6 +78,8 @@ public:
     {
         QString name;       // with "/" when the listing says it is a folder
         bool knownFile;
+        qint64 size = -1;
+        QDateTime modified;
     };
     // The names to show, "/" added to each entry found to be a folder.
     QStringList withFolderMarks(const QList<ListedEntry> &entries);
@@ -99,6 +103,8 @@ public:
     QString siteUrl() const { return m_siteUrl; }
     QString siteUser() const { return m_siteUser; }
     int site() const { return m_site; }
+    // The site and the password this browser logged in with, for connections of their own.
+    SiteLogin siteLogin() const;
     // The selected list entry as shown ("" when none).
     QString selectedEntry() const;
     // currentDir + "/" + entry, as the server is asked for it.
@@ -108,12 +114,17 @@ public:
 
     QLineEdit *pathField = nullptr;
     RemoteFileList *fileList = nullptr;
+    // The size and date columns of fileList and their headings.
+    RemoteListColumns *columns = nullptr;
     QPushButton *passwordButton = nullptr;
     QPushButton *upButton = nullptr;
     QPushButton *makeFolderButton = nullptr;
     QPushButton *uploadButton = nullptr;
     QPushButton *refreshButton = nullptr;
     QPushButton *closeConnectionButton = nullptr;
+    // Opens the selected file as a page (as does editAction in the file pop-up).
+    QPushButton *editButton = nullptr;
+    QAction *editAction = nullptr;
     QGroupBox *transferGroup = nullptr;
     QButtonGroup *transferTypes = nullptr;
     QRadioButton *transferTypeOptions[3] = {};
@@ -128,6 +139,8 @@ signals:
     // A login made while loading succeeded for this site position.
     void loggedIn(int site);
     void browserClosed();
+    // Edit on the selected file entry.
+    void editRequested(const QString &entry);
 
 protected:
     void closeEvent(QCloseEvent *e) override;

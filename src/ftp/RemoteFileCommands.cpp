@@ -96,10 +96,7 @@ TransferMode RemoteFileCommands::transferMode() const
 
 void RemoteFileCommands::setBusy(bool busy)
 {
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    setWindowBusy(m_browser, busy);
 }
 
 void RemoteFileCommands::letPaint()

@@ -1,6 +1,9 @@
 #include "ftp/SiteChooserDialog.h"
 
+#include <QCheckBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,12 +24,21 @@ SiteChooserDialog::SiteChooserDialog(QWidget *parent)
     cancelButton = new QPushButton(tr("Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("cmdCancel"));
 
+    localFolderField = new QLineEdit(this);
+    localFolderField->setObjectName(QStringLiteral("localFolderField"));
+    uploadOnSaveBox = new QCheckBox(tr("Upload on Save"), this);
+    uploadOnSaveBox->setObjectName(QStringLiteral("chkUploadOnSave"));
+    auto *publishing = new QFormLayout;
+    publishing->addRow(tr("Local Folder"), localFolderField);
+    publishing->addRow(QString(), uploadOnSaveBox);
+
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(uploadButton);
     buttons->addWidget(deleteButton);
     buttons->addWidget(cancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(siteLabel);
+    layout->addLayout(publishing);
     layout->addLayout(buttons);
 }
 

@@ -3,7 +3,9 @@
 #include <QDialog>
 #include <QString>
 
+class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 // The site chooser: connect to the chosen site or delete it from the list.
@@ -25,6 +27,9 @@ public:
     QPushButton *uploadButton = nullptr;
     QPushButton *deleteButton = nullptr;
     QPushButton *cancelButton = nullptr;
+    // The site's local folder and its Upload on Save choice, shown for changing.
+    QLineEdit *localFolderField = nullptr;
+    QCheckBox *uploadOnSaveBox = nullptr;
 
 private:
     int m_position = -1;

@@ -12,8 +12,12 @@
 #include "ftp/WindowPlacement.h"
 #include "ftp/SiteChooserDialog.h"
 #include "ftp/RemoteBrowserWindow.h"
+#include "ftp/RemotePages.h"
+#include "ftp/PublishCommands.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -41,9 +45,13 @@ UploadCommands::UploadCommands(Workspace &workspace, SiteCommands &sites, QObjec
     const QList<QAction *> siteSlots = m_sites.siteActions();
     for (int i = 0; i < int(siteSlots.size()); ++i)
         connect(siteSlots.at(i), &QAction::triggered, this, [this, i] { chooseSite(i); });
-    // Every new browser gets the file commands and uploads.
-    connect(&m_sites, &SiteCommands::browserCreated, this,
-            [this](RemoteBrowserWindow *browser) { new RemoteFileCommands(m_workspace, *browser); });
+    m_remotePages = new RemotePages(m_workspace, this);
+    m_publish = new PublishCommands(m_workspace, *m_remotePages, this);
+    // Every new browser gets the file commands and uploads, and Edit.
+    connect(&m_sites, &SiteCommands::browserCreated, this, [this](RemoteBrowserWindow *browser) {
+        new RemoteFileCommands(m_workspace, *browser);
+        m_remotePages->attach(*browser);
+    });
 }
 
 void UploadCommands::openBrowserOn(int position)
@@ -77,6 +85,17 @@ void UploadCommands::chooseSite(int slot)
     connect(m_chooser->cancelButton, &QPushButton::clicked, this, &UploadCommands::cancelChosen);
     connect(m_chooser->deleteButton, &QPushButton::clicked, this, &UploadCommands::deleteChosen);
     connect(m_chooser, &QDialog::rejected, this, [this] { focusActivePage(m_workspace); });
+    // The publishing choices are kept as soon as they change.
+    const SiteList::UploadSite shown = SiteList::site(slot);
+    m_chooser->localFolderField->setText(shown.details.localFolder);
+    m_chooser->uploadOnSaveBox->setChecked(shown.details.uploadOnSave);
+    const auto keep = [this] {
+        if (m_chooser)
+            SiteList::setPublishing(m_chooser->position(), m_chooser->localFolderField->text(),
+                                    m_chooser->uploadOnSaveBox->isChecked());
+    };
+    connect(m_chooser->localFolderField, &QLineEdit::editingFinished, this, keep);
+    connect(m_chooser->uploadOnSaveBox, &QCheckBox::toggled, this, keep);
     m_chooser->adjustSize();
     placeAtTopRightOf(*m_chooser, m_workspace.window());
     // Modal without blocking the caller: the rest of the program waits on it all the same.

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+class PublishCommands;
+class RemotePages;
 class SiteCommands;
 class Workspace;
 class SiteChooserDialog;
@@ -22,6 +24,9 @@ public:
     void chooseSite(int slot);
     // The open chooser, or null.
     SiteChooserDialog *chooser() const;
+    // The pages opened from servers and their connections.
+    RemotePages &remotePages() const { return *m_remotePages; }
+    PublishCommands &publishing() const { return *m_publish; }
 
 private:
     void connectChosen();
@@ -34,4 +39,6 @@ private:
     Workspace &m_workspace;
     SiteCommands &m_sites;
     QPointer<SiteChooserDialog> m_chooser;
+    RemotePages *m_remotePages = nullptr;
+    PublishCommands *m_publish = nullptr;
 };

@@ -49,3 +49,14 @@ void letWindowsPaint()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
+
+void setWindowBusy(QWidget &window, bool busy)
+{
+    const char *depthKey = "pelmoraBusyDepth";
+    const int depth = qMax(0, window.property(depthKey).toInt() + (busy ? 1 : -1));
+    window.setProperty(depthKey, depth);
+    if (depth > 0)
+        window.setCursor(Qt::WaitCursor);
+    else
+        window.unsetCursor();
+}

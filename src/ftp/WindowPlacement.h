@@ -13,3 +13,6 @@ void setKeptOnTop(QWidget &window, bool onTop);
 // Lets pending paint and timer events run once; user input waits, so nothing can
 // start a second FTP call meanwhile.
 void letWindowsPaint();
+// The busy pointer over one window only (nested calls count): while a transfer runs the
+// other windows stay usable and keep their own pointer.
+void setWindowBusy(QWidget &window, bool busy);

@@ -86,6 +86,8 @@ signals:
     void saveAsRequested(PageWindow *page);
     // A page's close ran to its end; dialogs that act on pages go with it.
     void pageCloseCompleted(PageWindow *page);
+    // A page was written to path and its result shown; only after a successful save.
+    void pageSaved(PageWindow *page, const QString &path);
 
 private:
     Services m_services;

@@ -85,6 +85,7 @@ private slots:
         QTest::newRow("mnuWind_2") << "mnuWind_2" << "Maximize" << QKeySequence(Qt::Key_F12);
         QTest::newRow("mnuUploadFile") << "mnuUploadFile" << "Upload File" << none;
         QTest::newRow("mnuUploadSite") << "mnuUploadSite" << "Add A Site" << none;
+        QTest::newRow("mnuUploadPublish") << "mnuUploadPublish" << "Publish Page" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U);
         QTest::newRow("mnuOptDefOpen") << "mnuOptDefOpen" << "Default File Open" << none;
         QTest::newRow("mnuOptDefSave") << "mnuOptDefSave" << "Default File Save" << none;
         QTest::newRow("mnuOptDefSaveList_3") << "mnuOptDefSaveList_3" << "All Files" << none;
@@ -132,7 +133,7 @@ private slots:
         QStringList upload = {"mnuUploadFile", "mnuUploadSep1"};
         for (int i = 0; i < 13; ++i)
             upload << QStringLiteral("mnuUploadSites_%1").arg(i);
-        upload << "mnuUploadSep2" << "mnuUploadSite";
+        upload << "mnuUploadSep2" << "mnuUploadSite" << "mnuUploadSep3" << "mnuUploadPublish";
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuUpload"))), upload);
         // The menu's own entries first, then the page display aids after a separator.
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOpt"))).mid(0, 10), (QStringList{"mnuOptDefOpen", "mnuOptDefSave", "mnuOptsSep1", "mnuOptsTemp",

@@ -458,10 +458,13 @@ private slots:
         QCOMPARE(b->fileMenuActions[2]->text(), QStringLiteral("&Download"));
         QCOMPARE(b->fileMenuActions[3]->property("accessibleName").toString(), QStringLiteral("Rename File"));
         QSet<QChar> keys;
+        int commands = 0;
         for (QAction *a : b->fileMenu->actions())
-            if (!a->isSeparator())
+            if (!a->isSeparator()) {
                 keys.insert(Mnemonics::keyOf(a->text()).toLower());
-        QCOMPARE(keys.size(), 4);
+                ++commands;
+            }
+        QCOMPARE(keys.size(), commands);
         QVERIFY(!keys.contains(QChar()));
         b->fileMenu->hide();
     }

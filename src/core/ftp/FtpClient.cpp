@@ -1065,6 +1065,31 @@ bool FtpClient::putFile(const QString &local, const QString &remote, TransferTyp
     return ok;
 }
 
+std::optional<RemoteStamp> FtpClient::stat(const QString &remote)
+{
+    if (!d->usable())
+        return std::nullopt;
+    const QString p = d->entryPath(remote, "file");
+    if (p.isEmpty())
+        return std::nullopt;
+    d->prepare(d->urlFor(p, false));
+    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(d->curl, CURLOPT_FILETIME, 1L);
+    const bool ok = d->perform();
+    curl_easy_setopt(d->curl, CURLOPT_FILETIME, 0L);
+    if (!ok)
+        return std::nullopt;
+    curl_off_t size = -1;
+    curl_off_t time = -1;
+    curl_easy_getinfo(d->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    curl_easy_getinfo(d->curl, CURLINFO_FILETIME_T, &time);
+    RemoteStamp stamp;
+    stamp.size = qint64(size);
+    if (time >= 0)
+        stamp.modified = QDateTime::fromSecsSinceEpoch(qint64(time), Qt::UTC);
+    return stamp;
+}
+
 void FtpClient::setProgress(FtpProgress *progress)
 {
     d->progress = progress;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -30,6 +31,16 @@ struct FtpFindData
     // The listing said plainly that this is a file (not a link, not of unknown type),
     // so there is no need to ask the server whether it is a directory.
     bool knownFile = false;
+    // When the entry was last changed (UTC), where the listing says; invalid otherwise.
+    QDateTime modified;
+};
+
+// What a remote file looked like at one moment: enough to tell that it changed since.
+struct RemoteStamp
+{
+    qint64 size = -1;           // -1 when the server does not say
+    QDateTime modified;         // UTC; invalid when the server does not say
+    bool operator==(const RemoteStamp &o) const { return size == o.size && modified == o.modified; }
 };
 
 // Told about transfer progress; returns false to cancel the running call.
@@ -95,6 +106,9 @@ public:
     // or announcedSize from a listing when >= 0) fails and replaces nothing.
     bool getFile(const QString &remote, const QString &local, TransferType type, qint64 announcedSize = -1);
     bool putFile(const QString &local, const QString &remote, TransferType type);
+    // The size and modification time of one file (SIZE and MDTM, or the SFTP attributes);
+    // nullopt when the server cannot tell (the file is missing, or the call failed).
+    std::optional<RemoteStamp> stat(const QString &remote);
 
     // Null for none. Not owned. Called during every request; returning false cancels it,
     // and the call then fails.

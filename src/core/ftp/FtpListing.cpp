@@ -1,6 +1,8 @@
 #include "core/ftp/FtpListing.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QStringDecoder>
 
 namespace FtpListing {
@@ -18,6 +20,64 @@ FtpFindData entry(const QString &name, bool directory, qint64 size)
     d.size = size;
     d.sizeLow = size < 0 ? 0 : quint32(quint64(size) & 0xffffffffu);
     return d;
+}
+
+// "20261218214500" or "20261218214500.123" (MLSD's modify fact, always UTC).
+QDateTime mlsdTime(const QByteArray &value)
+{
+    QDateTime t = QDateTime::fromString(QString::fromLatin1(value.left(14)), QStringLiteral("yyyyMMddHHmmss"));
+    if (!t.isValid())
+        return {};
+    t.setTimeSpec(Qt::UTC);
+    return t;
+}
+
+int monthOf(const QString &name)
+{
+    static const QStringList months = {QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"),
+                                       QStringLiteral("apr"), QStringLiteral("may"), QStringLiteral("jun"),
+                                       QStringLiteral("jul"), QStringLiteral("aug"), QStringLiteral("sep"),
+                                       QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
+    return int(months.indexOf(name.toLower())) + 1;
+}
+
+// A LIST line's "Dec 18 21:45" (within the last half year, so this year or the last) or
+// "Dec 18 2025". The server's clock zone is not known; it is read as UTC.
+QDateTime unixListTime(const QString &month, const QString &day, const QString &timeOrYear, const QDateTime &now)
+{
+    const int m = monthOf(month);
+    const int d = day.toInt();
+    if (m == 0)
+        return {};
+    if (timeOrYear.contains(QLatin1Char(':'))) {
+        const QTime time = QTime::fromString(timeOrYear, QStringLiteral("H:mm"));
+        QDate date(now.date().year(), m, d);
+        if (!time.isValid() || !date.isValid())
+            return {};
+        // A date more than a day ahead belongs to last year.
+        if (QDateTime(date, time, Qt::UTC) > now.addDays(1))
+            date = QDate(now.date().year() - 1, m, d);
+        return QDateTime(date, time, Qt::UTC);
+    }
+    const QDate date(timeOrYear.toInt(), m, d);
+    return date.isValid() ? QDateTime(date, QTime(0, 0), Qt::UTC) : QDateTime();
+}
+
+// A DOS listing's "01-31-20" and "09:15AM".
+QDateTime dosListTime(const QString &dateText, const QString &timeText)
+{
+    const QStringList parts = dateText.split(QLatin1Char('-'));
+    if (parts.size() != 3)
+        return {};
+    int year = parts.at(2).toInt();
+    if (parts.at(2).size() == 2)
+        year += year < 70 ? 2000 : 1900;
+    const QDate date(year, parts.at(0).toInt(), parts.at(1).toInt());
+    const QString t = timeText.simplified().remove(QLatin1Char(' ')).toUpper();
+    QTime time = QTime::fromString(t, t.endsWith(QLatin1String("M")) ? QStringLiteral("h:mmAP") : QStringLiteral("H:mm"));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QByteArray chomp(QByteArray line)
@@ -55,6 +115,7 @@ std::optional<FtpFindData> parseMlsd(const QByteArray &rawLine, bool &wellFormed
         return std::nullopt;
     QByteArray type;
     qint64 size = -1;
+    QDateTime modified;
     for (const QByteArray &fact : line.left(blank).split(';')) {
         if (fact.isEmpty())
             continue;
@@ -71,6 +132,8 @@ std::optional<FtpFindData> parseMlsd(const QByteArray &rawLine, bool &wellFormed
             const qint64 n = value.toLongLong(&ok);
             if (ok && n >= 0)
                 size = n;
+        } else if (key == "modify") {
+            modified = mlsdTime(value);
         }
     }
     wellFormed = true;
@@ -78,10 +141,12 @@ std::optional<FtpFindData> parseMlsd(const QByteArray &rawLine, bool &wellFormed
         return std::nullopt;
     FtpFindData e = entry(decodeName(name), type == "dir", size);
     e.knownFile = type == "file";
+    e.modified = modified;
     return e;
 }
 
-std::optional<FtpFindData> parseList(const QByteArray &rawLine, bool &wellFormed)
+std::optional<FtpFindData> parseList(const QByteArray &rawLine, bool &wellFormed,
+                                     const QDateTime &now = QDateTime::currentDateTimeUtc())
 {
     wellFormed = false;
     const QString line = decodeName(chomp(rawLine));
@@ -99,11 +164,13 @@ std::optional<FtpFindData> parseList(const QByteArray &rawLine, bool &wellFormed
     bool directory = false;
     bool plainFile = false;
     qint64 size = -1;
+    QDateTime modified;
     if (const auto m = unixRe.match(line); m.hasMatch()) {
         const QChar type = m.captured(1).at(0);
         directory = type == QLatin1Char('d') || type == QLatin1Char('D');
         plainFile = type == QLatin1Char('-');
         size = m.captured(2).toLongLong();
+        modified = unixListTime(m.captured(3), m.captured(4), m.captured(5), now);
         name = m.captured(6);
         if (type == QLatin1Char('l')) {
             const qsizetype arrow = name.indexOf(QLatin1String(" -> "));
@@ -114,6 +181,7 @@ std::optional<FtpFindData> parseList(const QByteArray &rawLine, bool &wellFormed
         directory = m.captured(3) == QLatin1String("<DIR>");
         size = directory ? 0 : m.captured(3).toLongLong();
         plainFile = !directory;
+        modified = dosListTime(m.captured(1), m.captured(2));
         name = m.captured(4);
     } else {
         wellFormed = line.startsWith(QLatin1String("total "));
@@ -124,6 +192,7 @@ std::optional<FtpFindData> parseList(const QByteArray &rawLine, bool &wellFormed
         return std::nullopt;
     FtpFindData e = entry(name, directory, size);
     e.knownFile = plainFile;
+    e.modified = modified;
     return e;
 }
 
@@ -139,6 +208,12 @@ std::optional<FtpFindData> parseListLine(const QByteArray &line)
 {
     bool wellFormed = false;
     return parseList(line, wellFormed);
+}
+
+std::optional<FtpFindData> parseListLine(const QByteArray &line, const QDateTime &now)
+{
+    bool wellFormed = false;
+    return parseList(line, wellFormed, now);
 }
 
 QList<FtpFindData> parseListing(const QByteArray &reply, bool mlsd)

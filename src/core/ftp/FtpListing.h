@@ -11,7 +11,7 @@
 // decoded (UTF-8 where valid, else one character per byte) and never trusted as paths.
 namespace FtpListing {
 
-// One line of an MLSD reply ("type=dir;size=0; name"). nullopt for lines that name
+// One line of an MLSD reply ("type=dir;size=0;modify=20261218214500; name"). nullopt for lines that name
 // no entry: blank, malformed, or the "." / ".." entries (cdir, pdir).
 std::optional<FtpFindData> parseMlsdLine(const QByteArray &line);
 
@@ -20,7 +20,9 @@ std::optional<FtpFindData> parseMlsdLine(const QByteArray &line);
 // "..", and lines in neither format. A symbolic link gives its own name, without
 // the " -> target" part, and file attributes (whether it leads to a directory is
 // for the caller to find out).
+// The date is read against now: a "Dec 18 21:45" more than a day ahead of it is last year's.
 std::optional<FtpFindData> parseListLine(const QByteArray &line);
+std::optional<FtpFindData> parseListLine(const QByteArray &line, const QDateTime &now);
 
 // Every entry of a whole reply, in the server's order.
 QList<FtpFindData> parseListing(const QByteArray &reply, bool mlsd);

@@ -5,6 +5,7 @@
 #include "core/ftp/PasswordStore.h"
 #include "core/ftp/Scrambler.h"
 
+#include <QDir>
 #include <QMap>
 #include <functional>
 
@@ -24,6 +25,8 @@ UploadSite site(int position)
     s.details.port = AppSettings::value(portsSection, key).toInt();
     s.details.passive = AppSettings::value(modesSection, key) != QLatin1String("active");
     s.details.startFolder = AppSettings::value(foldersSection, key);
+    s.details.localFolder = AppSettings::value(localFoldersSection, key);
+    s.details.uploadOnSave = AppSettings::value(uploadOnSaveSection, key) == QLatin1String("1");
     s.passwordInKeyring = AppSettings::value(keyringSection, key) == QLatin1String("1");
     return s;
 }
@@ -71,6 +74,8 @@ void writeDetails(int position, const SiteDetails &d, bool inKeyring)
     AppSettings::setValue(portsSection, key, d.port > 0 ? QString::number(d.port) : QString());
     AppSettings::setValue(modesSection, key, d.passive ? QStringLiteral("passive") : QStringLiteral("active"));
     AppSettings::setValue(foldersSection, key, d.startFolder);
+    AppSettings::setValue(localFoldersSection, key, d.localFolder);
+    AppSettings::setValue(uploadOnSaveSection, key, d.uploadOnSave ? QStringLiteral("1") : QString());
     AppSettings::setValue(keyringSection, key, inKeyring ? QStringLiteral("1") : QString());
 }
 
@@ -108,6 +113,38 @@ QString storePassword(const QString &url, const QString &user, const QString &pa
 }
 
 } // namespace
+
+void setPublishing(int position, const QString &localFolder, bool uploadOnSave)
+{
+    if (position < 0 || position >= capacity || site(position).url.isEmpty())
+        return;
+    const QString key = QString::number(position);
+    AppSettings::setValue(localFoldersSection, key, localFolder.trimmed());
+    AppSettings::setValue(uploadOnSaveSection, key, uploadOnSave ? QStringLiteral("1") : QString());
+}
+
+std::optional<LocalMatch> siteForLocalFile(const QString &localPath)
+{
+    if (localPath.isEmpty() || !QDir::isAbsolutePath(localPath))
+        return std::nullopt;
+    const QString file = QDir::cleanPath(localPath);
+    std::optional<LocalMatch> best;
+    qsizetype bestLength = -1;
+    for (int p = 0; p < capacity; ++p) {
+        const UploadSite s = site(p);
+        if (s.url.isEmpty() || s.details.localFolder.trimmed().isEmpty())
+            continue;
+        const QString folder = QDir::cleanPath(s.details.localFolder.trimmed());
+        if (!QDir::isAbsolutePath(folder))
+            continue;
+        const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+        if (!file.startsWith(prefix) || file.size() == prefix.size() || folder.size() <= bestLength)
+            continue;
+        best = LocalMatch{p, file.mid(prefix.size())};
+        bestLength = folder.size();
+    }
+    return best;
+}
 
 void removeDetailsAt(int p)
 {

@@ -22,8 +22,12 @@ inline const QString modesSection = QStringLiteral("FTP Modes");
 inline const QString foldersSection = QStringLiteral("FTP Folders");
 // "1" where the site's password is in the desktop keyring rather than in "FTP Passes".
 inline const QString keyringSection = QStringLiteral("FTP Keyring");
-inline const QStringList detailSections = {protocolsSection, portsSection, modesSection, foldersSection,
-                                           keyringSection};
+// The local folder that mirrors the start folder, and "1" where every save under it is
+// uploaded as well.
+inline const QString localFoldersSection = QStringLiteral("FTP Local Folders");
+inline const QString uploadOnSaveSection = QStringLiteral("FTP Upload On Save");
+inline const QStringList detailSections = {protocolsSection,    portsSection,       modesSection, foldersSection,
+                                           keyringSection,      localFoldersSection, uploadOnSaveSection};
 constexpr int capacity = 12;
 constexpr int menuSlots = 13;
 constexpr int menuEntries = 11;     // positions 0-10 get a menu entry
@@ -34,6 +38,8 @@ struct SiteDetails
     int port = 0;               // 0: the protocol's own
     bool passive = true;
     QString startFolder;        // "" for the login folder
+    QString localFolder;        // "" for none
+    bool uploadOnSave = false;
 };
 
 struct UploadSite
@@ -79,6 +85,18 @@ QString storedPasswordOf(int position, const QString &key);
 bool isStoredPassword(int position, const QString &typed, const QString &key);
 // The site at position has a stored password (keyring or scrambled).
 bool hasStoredPassword(int position);
+
+// Changes the local folder and the Upload on Save choice of a listed site.
+void setPublishing(int position, const QString &localFolder, bool uploadOnSave);
+
+// The site whose local folder holds the file at localPath (the innermost one when folders
+// nest), with the file's path relative to that folder ("/"-separated); nullopt for none.
+struct LocalMatch
+{
+    int position = -1;
+    QString relativePath;
+};
+std::optional<LocalMatch> siteForLocalFile(const QString &localPath);
 
 // The detail sections after the site at position p left the list (later keys move up).
 void removeDetailsAt(int p);

@@ -1,0 +1,107 @@
+#include "core/ftp/RemoteCache.h"
+
+#include "core/ftp/FtpListing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace RemoteCache {
+
+namespace {
+
+constexpr QFileDevice::Permissions ownerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// Makes (or narrows) one folder to 0700; a link in its place is refused, so the copies
+// cannot be steered into someone else's folder.
+bool privateFolder(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isDir())) {
+        *error = QStringLiteral("%1 is not a folder of its own.").arg(path);
+        return false;
+    }
+    if (!info.exists() && !QDir().mkdir(path)) {
+        *error = QStringLiteral("Cannot make the folder %1.").arg(path);
+        return false;
+    }
+    if (!QFile::setPermissions(path, ownerOnlyFolder)) {
+        *error = QStringLiteral("Cannot restrict the folder %1 to its owner.").arg(path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString root()
+{
+    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.cache");
+    return base + QStringLiteral("/pelmora/remote");
+}
+
+QString siteFolderName(const QString &url, const QString &user)
+{
+    QString name = user + QLatin1Char('@') + url;
+    for (QChar &c : name) {
+        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-')
+            || c == QLatin1Char('_') || c == QLatin1Char('@');
+        if (!plain)
+            c = QLatin1Char('_');
+    }
+    if (name.startsWith(QLatin1Char('.')))
+        name.prepend(QLatin1Char('_'));
+    return name;
+}
+
+std::optional<QString> prepare(const QString &siteFolder, const QString &remotePath, int copy, QString *error)
+{
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    const QStringList parts = remotePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty()) {
+        *error = QStringLiteral("No file named.");
+        return std::nullopt;
+    }
+    for (const QString &p : parts) {
+        if (!FtpListing::isSafeName(p)) {
+            *error = QStringLiteral("The remote path cannot name a local file.");
+            return std::nullopt;
+        }
+    }
+    const QString pelmora = QFileInfo(root()).path();
+    if (!QDir().mkpath(QFileInfo(pelmora).path())) {
+        *error = QStringLiteral("Cannot make the cache folder.");
+        return std::nullopt;
+    }
+    QString folder = pelmora;
+    if (!privateFolder(folder, error))
+        return std::nullopt;
+    QStringList chain{QStringLiteral("remote"), copy > 1 ? siteFolder + QStringLiteral("~%1").arg(copy) : siteFolder};
+    chain += parts.mid(0, parts.size() - 1);
+    for (const QString &p : chain) {
+        folder += QLatin1Char('/') + p;
+        if (!privateFolder(folder, error))
+            return std::nullopt;
+    }
+    const QString file = folder + QLatin1Char('/') + parts.last();
+    if (QFileInfo(file).isSymLink()) {
+        *error = QStringLiteral("%1 is a link.").arg(file);
+        return std::nullopt;
+    }
+    return file;
+}
+
+bool makePrivate(const QString &file)
+{
+    return QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace RemoteCache

@@ -1,0 +1,205 @@
+#include "ftp/RemotePages.h"
+
+#include "core/common/Helpers.h"
+#include "core/common/Logging.h"
+#include "core/common/Prompter.h"
+#include "core/ftp/RemoteCache.h"
+#include "core/ftp/RemoteEdit.h"
+#include "ftp/FtpProgressDialog.h"
+#include "ftp/RemoteBrowserWindow.h"
+#include "shell/PageEditor.h"
+#include "shell/PageFiles.h"
+#include "shell/PageWindow.h"
+#include "shell/Workspace.h"
+
+#include <QFile>
+#include <QPointer>
+
+RemotePages::RemotePages(Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
+    , m_trust(workspace.prompter())
+{
+    connect(&m_workspace, &Workspace::pageSaved, this, &RemotePages::pageSaved);
+}
+
+RemotePages::~RemotePages()
+{
+    for (const auto &s : std::as_const(m_sessions))
+        s->client().setProgress(nullptr);
+}
+
+void RemotePages::attach(RemoteBrowserWindow &browser)
+{
+    QPointer<RemoteBrowserWindow> b(&browser);
+    connect(&browser, &RemoteBrowserWindow::editRequested, this, [this, b](const QString &entry) {
+        if (b)
+            edit(*b, entry);
+    });
+}
+
+std::shared_ptr<RemoteSession> RemotePages::session(const SiteLogin &login)
+{
+    const QString key = RemoteSession::keyOf(login);
+    if (auto found = m_sessions.value(key))
+        return found;
+    auto s = std::make_shared<RemoteSession>(login, &m_trust);
+    auto progress = std::make_shared<FtpProgressDialog>(nullptr, tr("Working with ") + s->hostName());
+    s->client().setProgress(progress.get());
+    m_progress.insert(key, progress);
+    const QString who = login.user + QLatin1Char('@') + login.url;
+    s->setPasswordSource([this, who]() {
+        InputRequest request;
+        request.title = programTitle();
+        request.prompt = tr("Enter the password for ") + who;
+        request.password = true;
+        return m_workspace.prompter().input(request);
+    });
+    m_sessions.insert(key, s);
+    return s;
+}
+
+void RemotePages::setTransferLabel(const RemoteSession &session, const QString &label)
+{
+    if (const auto progress = m_progress.value(RemoteSession::keyOf(session.login())))
+        progress->setLabel(label);
+}
+
+QString RemotePages::captionOf(const RemoteSession &session, const QString &remotePath)
+{
+    return session.hostName() + QLatin1Char(':') + remotePath;
+}
+
+const RemotePages::Origin *RemotePages::originOf(PageWindow *page) const
+{
+    const auto it = m_origins.constFind(page);
+    if (it == m_origins.cend() || page->filePath() != it->cachePath)
+        return nullptr;
+    return &*it;
+}
+
+PageWindow *RemotePages::edit(RemoteBrowserWindow &browser, const QString &entry)
+{
+    if (browser.client().isBusy())
+        return nullptr;
+    const QString remotePath = FtpClient::joinPath(browser.currentDir(), entry);
+    return open(session(browser.siteLogin()), remotePath, false);
+}
+
+PageWindow *RemotePages::open(const std::shared_ptr<RemoteSession> &session, const QString &remotePath,
+                              bool anotherCopy)
+{
+    const QString caption = captionOf(*session, remotePath);
+    const QString siteFolder = RemoteCache::siteFolderName(session->login().url, session->login().user);
+    QString reason;
+    std::optional<QString> cache;
+    for (int copy = anotherCopy ? 2 : 1; copy < 100; ++copy) {
+        cache = RemoteCache::prepare(siteFolder, remotePath, copy, &reason);
+        if (!cache || !m_workspace.isFileOpen(*cache))
+            break;
+        if (!anotherCopy) {
+            // Already open: that page is the one to edit.
+            for (PageWindow *p : m_workspace.pages()) {
+                if (p->filePath() == *cache)
+                    m_workspace.activatePage(p);
+            }
+            return nullptr;
+        }
+    }
+    if (cache && m_workspace.isFileOpen(*cache)) {
+        // Every copy is open already; none is overwritten.
+        cache.reset();
+        reason = QStringLiteral("Too many copies of this file are open.");
+    }
+    RemoteEdit::Fetched fetched;
+    setTransferLabel(*session, tr("Downloading ") + caption);
+    if (cache)
+        fetched = RemoteEdit::fetch(*session, remotePath, *cache);
+    if (!cache || !fetched.ok) {
+        if (cache)
+            reason = fetched.error;
+        qCWarning(lcFtp) << "opening" << caption << "failed:" << reason;
+        m_workspace.prompter().failure(programTitle(), tr("Could not open %1 from the server.").arg(caption), reason,
+                                       MsgButtons::Ok, MsgIcon::Exclamation);
+        return nullptr;
+    }
+    auto *page = m_workspace.addPage();
+    if (!PageFiles::load(*page, *cache, &reason)) {
+        page->close();
+        qCWarning(lcFiles) << "reading" << *cache << "failed:" << reason;
+        m_workspace.prompter().failure(programTitle(), tr("Could not open %1 from the server.").arg(caption), reason,
+                                       MsgButtons::Ok, MsgIcon::Exclamation);
+        return nullptr;
+    }
+    page->setFilePath(*cache);
+    page->setWindowTitle(caption);
+    m_origins.insert(page, Origin{session, remotePath, *cache, fetched.stamp});
+    // The private copy goes with its page: the server holds the file, not this machine.
+    connect(page, &QObject::destroyed, this, [this, page] {
+        const auto it = m_origins.constFind(page);
+        if (it == m_origins.cend())
+            return;
+        QFile::remove(it->cachePath);
+        m_origins.remove(page);
+    });
+    page->show();
+    m_workspace.showLineNumber(1);
+    page->editor()->setFocus();
+    page->setModified(false);
+    return page;
+}
+
+void RemotePages::pageSaved(PageWindow *page, const QString &path)
+{
+    auto it = m_origins.find(page);
+    if (it == m_origins.end())
+        return;
+    if (path != it->cachePath) {
+        // Saved under another name: the page is a local file from now on.
+        m_origins.erase(it);
+        return;
+    }
+    // The cache copy is the user's own, whatever wrote it.
+    RemoteCache::makePrivate(path);
+    Origin origin = *it;
+    const QString caption = captionOf(*origin.session, origin.remotePath);
+    QPointer<PageWindow> guard(page);
+    Prompter &prompter = m_workspace.prompter();
+
+    if (RemoteEdit::compare(*origin.session, origin.remotePath, origin.stamp) == RemoteEdit::Change::Changed) {
+        const MsgAnswer overwrite =
+            prompter.message(programTitle(),
+                             tr("%1 was changed on the server since it was opened.\r\nOverwrite it with this page?")
+                                 .arg(caption),
+                             MsgButtons::YesNo, MsgIcon::Question);
+        if (overwrite != MsgAnswer::Yes) {
+            // Not on the server: the page still holds changes the server lacks.
+            if (guard)
+                page->setModified(true);
+            m_workspace.showStatus(tr("Not uploaded :  ") + caption);
+            const MsgAnswer other = prompter.message(programTitle(),
+                                                     tr("Open the server's version of %1 in another page?").arg(caption),
+                                                     MsgButtons::YesNo, MsgIcon::Question);
+            if (other == MsgAnswer::Yes)
+                open(origin.session, origin.remotePath, true);
+            return;
+        }
+    }
+    setTransferLabel(*origin.session, tr("Uploading ") + caption);
+    const RemoteEdit::Stored stored = RemoteEdit::store(*origin.session, path, origin.remotePath);
+    if (!guard)
+        return;
+    if (!stored.ok) {
+        page->setModified(true);
+        m_workspace.showStatus(tr("Not uploaded :  ") + caption);
+        qCWarning(lcFtp) << "storing" << caption << "failed:" << stored.error;
+        prompter.failure(tr("UPLOAD FAILURE"),
+                         tr("The page was saved here but could not be stored on the server as %1.").arg(caption),
+                         stored.error, MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    auto again = m_origins.find(page);
+    if (again != m_origins.end())
+        again->stamp = stored.stamp;
+    m_workspace.showStatus(tr("Uploaded :  ") + caption);
+}

@@ -1,0 +1,245 @@
+#include "AnyServerFixture.h"
+#include "SiteTestSupport.h"
+#include "SshServerFixture.h"
+#include "app/ProgramWindow.h"
+#include "core/files/AppSettings.h"
+#include "core/ftp/HostTrust.h"
+#include "core/ftp/RemoteCache.h"
+#include "core/ftp/Scrambler.h"
+#include "core/ftp/SiteList.h"
+#include "ftp/RemoteBrowserWindow.h"
+#include "ftp/RemotePages.h"
+#include "ftp/SiteCommands.h"
+#include "ftp/UploadCommands.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/Workspace.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace SiteList;
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 0777);
+}
+
+} // namespace
+
+class TestRemoteEdit : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramWindow> main;
+    AnyServer server;
+
+    RemotePages &pages() { return main->uploadCommands()->remotePages(); }
+    QString status() { return main->findChild<QLabel *>(QStringLiteral("lblResults"))->text(); }
+
+    // The browser on the stored site, with entry selected.
+    RemoteBrowserWindow *browserOn(const QString &entry)
+    {
+        RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
+        if (!b || b->notConnected())
+            return nullptr;
+        const auto items = b->fileList->findItems(entry, Qt::MatchExactly);
+        if (items.isEmpty())
+            return nullptr;
+        b->fileList->setCurrentItem(items.first());
+        return b;
+    }
+    PageWindow *editViaBrowser(const QString &entry)
+    {
+        RemoteBrowserWindow *b = browserOn(entry);
+        if (!b)
+            return nullptr;
+        const int before = int(main->workspace().pages().size());
+        b->editButton->click();
+        b->closeBrowser();
+        const auto all = main->workspace().pages();
+        return all.size() > before ? all.last() : nullptr;
+    }
+    void save(PageWindow *page)
+    {
+        main->workspace().activatePage(page);
+        main->action(QStringLiteral("mnuFileSave"))->trigger();
+    }
+
+private slots:
+    void init()
+    {
+        main = freshSiteTestWindow(QPoint(60, 40));
+        QVERIFY(main);
+        for (const QString &s : detailSections)
+            AppSettings::remove(s);
+        QDir(RemoteCache::root()).removeRecursively();
+    }
+    void cleanup()
+    {
+        if (RemoteBrowserWindow *b = main->siteCommands()->browser())
+            b->closeBrowser();
+        main.reset();
+        server.reset();
+    }
+
+    void editAndSaveBack_data()
+    {
+        QTest::addColumn<RemoteProtocol>("protocol");
+        QTest::newRow("FTP") << RemoteProtocol::Ftp;
+        QTest::newRow("FTP over TLS") << RemoteProtocol::FtpTls;
+        QTest::newRow("SFTP") << RemoteProtocol::Sftp;
+    }
+    // Edit brings the file into a private copy, the page's caption names the server's
+    // file, and Save stores the exact bytes back.
+    void editAndSaveBack()
+    {
+        QFETCH(RemoteProtocol, protocol);
+        QVERIFY(server.start(protocol));
+        QVERIFY(server.write(QStringLiteral("site/page.htm"), "<p>old</p>\r\n"));
+        server.storeSite();
+        // Trusted once at the browser's login; the page's own connection then knows it.
+        if (protocol == RemoteProtocol::FtpTls)
+            scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
+        RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
+        QVERIFY(b && !b->notConnected());
+        scriptedPrompter().clear();
+        const auto dir = b->fileList->findItems(QStringLiteral("site/"), Qt::MatchExactly);
+        QCOMPARE(dir.size(), 1);
+        b->fileList->setCurrentItem(dir.first());
+        b->openEntry();
+        const auto file = b->fileList->findItems(QStringLiteral("page.htm"), Qt::MatchExactly);
+        QCOMPARE(file.size(), 1);
+        b->fileList->setCurrentItem(file.first());
+        // Double-click on a file still opens nothing.
+        b->openEntry();
+        QVERIFY(main->workspace().pages().isEmpty());
+        b->editButton->click();
+        QCOMPARE(main->workspace().pages().size(), 1);
+        b->closeBrowser();
+        PageWindow *page = main->workspace().pages().first();
+
+        const QString remotePath = server.remote(QStringLiteral("site/page.htm"));
+        QCOMPARE(page->windowTitle(), QStringLiteral("127.0.0.1:") + remotePath);
+        QCOMPARE(page->editor()->text(), QStringLiteral("<p>old</p>\n"));
+        const QString cache = page->filePath();
+        QVERIFY2(cache.startsWith(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/pelmora/remote/")),
+                 qPrintable(cache));
+        QVERIFY(cache.endsWith(remotePath));
+        QCOMPARE(modeOf(cache), 0600);
+        for (QString d = QFileInfo(cache).path(); d != qEnvironmentVariable("XDG_CACHE_HOME"); d = QFileInfo(d).path())
+            QCOMPARE(modeOf(d), 0700);
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+
+        page->editor()->setText(QStringLiteral("<p>new</p>\n"));
+        save(page);
+        QVERIFY2(scriptedPrompter().calls.isEmpty(), qPrintable(scriptedPrompter().messageTexts().join('|')));
+        // The page's own line breaks, byte for byte as the private copy holds them.
+        QCOMPARE(server.read(QStringLiteral("site/page.htm")), QByteArray("<p>new</p>\r\n"));
+        QVERIFY(!page->modified());
+        QCOMPARE(modeOf(cache), 0600);
+        QCOMPARE(status(), QStringLiteral("Uploaded :  127.0.0.1:") + remotePath);
+
+        // A second save is not taken for a change on the server (the stamp follows our own store).
+        page->editor()->setText(QStringLiteral("<p>newer, longer</p>\n"));
+        save(page);
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+        QCOMPARE(server.read(QStringLiteral("site/page.htm")), QByteArray("<p>newer, longer</p>\r\n"));
+
+        // The private copy goes with its page.
+        page->close();
+        QTRY_VERIFY(!QFile::exists(cache));
+    }
+
+    void changedOnTheServer_data()
+    {
+        QTest::addColumn<RemoteProtocol>("protocol");
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("FTP overwrite") << RemoteProtocol::Ftp << true;
+        QTest::newRow("FTP keep theirs") << RemoteProtocol::Ftp << false;
+        QTest::newRow("SFTP keep theirs") << RemoteProtocol::Sftp << false;
+    }
+    // A file changed on the server between Edit and Save: the question, and both answers.
+    void changedOnTheServer()
+    {
+        QFETCH(RemoteProtocol, protocol);
+        QFETCH(bool, overwrite);
+        QVERIFY(server.start(protocol));
+        QVERIFY(server.write(QStringLiteral("a.htm"), "mine"));
+        server.storeSite();
+        PageWindow *page = editViaBrowser(QStringLiteral("a.htm"));
+        QVERIFY(page);
+        QVERIFY(server.write(QStringLiteral("a.htm"), "someone else's"));
+        page->editor()->setText(QStringLiteral("my edit"));
+        scriptedPrompter().clear();
+        scriptedPrompter().messageAnswers = {overwrite ? MsgAnswer::Yes : MsgAnswer::No, MsgAnswer::Yes};
+        save(page);
+        const QString caption = QStringLiteral("127.0.0.1:") + server.remote(QStringLiteral("a.htm"));
+        const QStringList asked = scriptedPrompter().messageTexts();
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.first(), caption + QStringLiteral(" was changed on the server since it was opened.\r\n"
+                                                         "Overwrite it with this page?"));
+        QCOMPARE(scriptedPrompter().calls.first().buttons, MsgButtons::YesNo);
+        if (overwrite) {
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(server.read(QStringLiteral("a.htm")), QByteArray("my edit"));
+            QVERIFY(!page->modified());
+            return;
+        }
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(1), QStringLiteral("Open the server's version of %1 in another page?").arg(caption));
+        QCOMPARE(server.read(QStringLiteral("a.htm")), QByteArray("someone else's"));
+        QVERIFY(page->modified());
+        QCOMPARE(page->editor()->text(), QStringLiteral("my edit"));
+        // The server's version beside it, in a copy of its own, knowing the same file.
+        const auto all = main->workspace().pages();
+        QCOMPARE(all.size(), 2);
+        PageWindow *theirs = all.last();
+        QCOMPARE(theirs->editor()->text(), QStringLiteral("someone else's"));
+        QCOMPARE(theirs->windowTitle(), caption);
+        QVERIFY(theirs->filePath() != page->filePath());
+        QVERIFY(pages().originOf(theirs));
+    }
+
+    // The server gone when saving: the page keeps its changes and the box says why.
+    void failedUploadLeavesThePageModified()
+    {
+        QVERIFY(server.start(RemoteProtocol::Ftp));
+        QVERIFY(server.write(QStringLiteral("b.htm"), "old"));
+        server.storeSite();
+        PageWindow *page = editViaBrowser(QStringLiteral("b.htm"));
+        QVERIFY(page);
+        server.stop();
+        page->editor()->setText(QStringLiteral("kept"));
+        scriptedPrompter().clear();
+        save(page);
+        QCOMPARE(scriptedPrompter().calls.size(), 1);
+        const auto &c = scriptedPrompter().calls.first();
+        QCOMPARE(c.title, QStringLiteral("UPLOAD FAILURE"));
+        QCOMPARE(c.text, QStringLiteral("The page was saved here but could not be stored on the server as 127.0.0.1:/b.htm."));
+        QVERIFY(!c.detail.isEmpty());
+        QVERIFY(page->modified());
+        QCOMPARE(status(), QStringLiteral("Not uploaded :  127.0.0.1:/b.htm"));
+        // Saved locally all the same.
+        QFile f(page->filePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("kept"));
+    }
+};
+
+PELMORA_TEST_MAIN(TestRemoteEdit)
+#include "tst_remote_edit.moc"
