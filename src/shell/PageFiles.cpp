@@ -16,6 +16,27 @@ QString tr(const char *text)
 {
     return QCoreApplication::translate("PageFiles", text);
 }
+
+// Reads path as the page's text; a failure is logged and its reason handed back.
+bool readFile(const QString &path, QByteArray *text, DocumentFormat *format, QString *error)
+{
+    QString reason;
+    if (DocumentFile::readUtf8(path, text, format, &reason))
+        return true;
+    qCWarning(lcFiles) << "reading" << path << "failed:" << reason;
+    if (error)
+        *error = reason;
+    return false;
+}
+
+// The page now holds what path holds: its encoding, line break and identity.
+void rememberFile(PageWindow &page, const QString &path, const DocumentFormat &format)
+{
+    page.setFormat(format);
+    page.setSavedPath(path);
+    page.setFileIdentity(DocumentFile::identityOf(path));
+}
+
 } // namespace
 
 bool PageFiles::load(PageWindow &page, const QString &path, QString *error)
@@ -27,19 +48,12 @@ bool PageFiles::load(PageWindow &page, const QString &path, QString *error)
     control->setLanguage(languageForPath(path));
     QByteArray text;
     DocumentFormat format;
-    QString reason;
-    if (!DocumentFile::readUtf8(path, &text, &format, &reason)) {
-        qCWarning(lcFiles) << "reading" << path << "failed:" << reason;
-        if (error)
-            *error = reason;
+    if (!readFile(path, &text, &format, error))
         return false;
-    }
     // The whole text in one step: the engine takes it far faster than piece by piece.
     control->setUtf8Text(text);
     control->clearUndo();
-    page.setFormat(format);
-    page.setSavedPath(path);
-    page.setFileIdentity(DocumentFile::identityOf(path));
+    rememberFile(page, path, format);
     return true;
 }
 
@@ -48,17 +62,10 @@ bool PageFiles::reload(PageWindow &page, const QString &path, QString *error)
     BusyCursor busy;
     QByteArray text;
     DocumentFormat format;
-    QString reason;
-    if (!DocumentFile::readUtf8(path, &text, &format, &reason)) {
-        qCWarning(lcFiles) << "reading" << path << "failed:" << reason;
-        if (error)
-            *error = reason;
+    if (!readFile(path, &text, &format, error))
         return false;
-    }
     page.editor()->replaceAllUndoable(text);
-    page.setFormat(format);
-    page.setSavedPath(path);
-    page.setFileIdentity(DocumentFile::identityOf(path));
+    rememberFile(page, path, format);
     return true;
 }
 
