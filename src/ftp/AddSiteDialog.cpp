@@ -230,7 +230,7 @@ void AddSiteDialog::checkAddress()
         m_workspace.prompter().message(reminderTitle(), tr("You need to enter a USER NAME."));
         return;
     }
-    m_key = scrambleKey();
+    m_key = scrambleKey(m_workspace.settings());
     m_password = passwordField->text();
     m_save = savePasswordBox->checkState() != Qt::Unchecked;
     if (m_password.isEmpty() && m_save) {

@@ -27,7 +27,7 @@ PublishCommands::PublishCommands(Workspace &workspace, RemotePages &remote, QObj
 PublishCommands::Outcome PublishCommands::publish(int position, const QString &localPath, const QString &relative)
 {
     const SiteList::UploadSite site = SiteList::site(position);
-    SiteLogin login{site.url, site.user, SiteList::storedPasswordOf(position, scrambleKey()), site.details};
+    SiteLogin login{site.url, site.user, SiteList::storedPasswordOf(position, scrambleKey(m_workspace.settings())), site.details};
     const std::shared_ptr<RemoteSession> session = m_remote.session(login);
     Outcome out;
     if (!session->ensureConnected()) {

@@ -287,7 +287,7 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     connect(editAction, &QAction::triggered, this, requestEdit);
 
     // Window creation.
-    m_key = scrambleKey();
+    m_key = scrambleKey(m_workspace.settings());
     m_client.setProgress(&m_progress);
     m_client.setHostTrust(&m_trust);
 }

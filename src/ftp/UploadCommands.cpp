@@ -140,7 +140,7 @@ void UploadCommands::deleteChosen()
             closeChooser();
             return;
         }
-        if (!SiteList::isStoredPassword(p, typed, scrambleKey())) {
+        if (!SiteList::isStoredPassword(p, typed, scrambleKey(m_workspace.settings()))) {
             m_workspace.prompter().message(tr("INCORRECT PASSWORD"), tr("Check password and try again."),
                                MsgButtons::Ok, MsgIcon::Exclamation);
             return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/EditorSettings.h"
 #include "FtpServerFixture.h"
 #include "SshServerFixture.h"
 #include "core/ftp/HostTrust.h"
@@ -85,11 +86,11 @@ struct AnyServer
         if (ssh) {
             details.protocol = RemoteProtocol::Sftp;
             details.startFolder = QDir::cleanPath(ssh->home() + QLatin1Char('/') + details.startFolder);
-            SiteList::storeNewSite(ssh->hostPort(), ssh->user(), QString(), false, scrambleKey(), details);
+            SiteList::storeNewSite(ssh->hostPort(), ssh->user(), QString(), false, scrambleKey(EditorSettings()), details);
         } else {
             if (tls)
                 details.protocol = RemoteProtocol::FtpTls;
-            SiteList::storeNewSite(ftp->hostPort(), ftp->user(), ftp->password(), true, scrambleKey(), details);
+            SiteList::storeNewSite(ftp->hostPort(), ftp->user(), ftp->password(), true, scrambleKey(EditorSettings()), details);
         }
     }
     void stop()

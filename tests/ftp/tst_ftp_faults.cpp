@@ -1,3 +1,4 @@
+#include "core/files/EditorSettings.h"
 #include "FtpServerFixture.h"
 #include "SiteTestSupport.h"
 #include "core/ftp/FtpClient.h"
@@ -217,7 +218,7 @@ private slots:
         QVERIFY(server.isUp());
         auto main = freshSiteTestWindow(QPoint(50, 40));
         QVERIFY(main);
-        SiteList::storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey());
+        SiteList::storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey(EditorSettings()));
         main->siteCommands()->loadSiteMenu();
         RemoteBrowserWindow *browser = main->siteCommands()->openBrowser(0);
         QVERIFY(browser);
@@ -240,7 +241,7 @@ private slots:
         QVERIFY(server.isUp());
         auto main = freshSiteTestWindow(QPoint(50, 40));
         QVERIFY(main);
-        SiteList::storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey());
+        SiteList::storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey(EditorSettings()));
         main->siteCommands()->loadSiteMenu();
         FtpProgressDialog::setShowDelay(0);
         // Cancel as soon as the tries have gone a little way.

@@ -1,3 +1,4 @@
+#include "core/files/EditorSettings.h"
 #include "core/files/AppSettings.h"
 #include "core/ftp/PasswordStore.h"
 #include "core/ftp/Scrambler.h"
@@ -81,14 +82,14 @@ private slots:
     {
         QVERIFY(!PasswordStore::keyringAvailable());
         QCOMPARE(SiteList::storeNewSite(QStringLiteral("ftp.plain.com"), QStringLiteral("me"), QStringLiteral("pässword"),
-                                        true, scrambleKey()),
+                                        true, scrambleKey(EditorSettings())),
                  SiteList::StoreResult::Stored);
         const SiteList::UploadSite s = SiteList::site(0);
         QVERIFY(!s.passwordInKeyring);
-        QCOMPARE(s.storedPassword, scramblePassword(QStringLiteral("pässword"), scrambleKey()));
-        QCOMPARE(SiteList::storedPasswordOf(0, scrambleKey()), QStringLiteral("pässword"));
-        QVERIFY(SiteList::isStoredPassword(0, QStringLiteral("pässword"), scrambleKey()));
-        QVERIFY(!SiteList::isStoredPassword(0, QStringLiteral("other"), scrambleKey()));
+        QCOMPARE(s.storedPassword, scramblePassword(QStringLiteral("pässword"), scrambleKey(EditorSettings())));
+        QCOMPARE(SiteList::storedPasswordOf(0, scrambleKey(EditorSettings())), QStringLiteral("pässword"));
+        QVERIFY(SiteList::isStoredPassword(0, QStringLiteral("pässword"), scrambleKey(EditorSettings())));
+        QVERIFY(!SiteList::isStoredPassword(0, QStringLiteral("other"), scrambleKey(EditorSettings())));
         // Using it changes nothing without a keyring.
         QCOMPARE(SiteList::site(0).storedPassword, s.storedPassword);
     }
@@ -97,21 +98,21 @@ private slots:
     {
         QVERIFY(startKeyring());
         QCOMPARE(SiteList::storeNewSite(QStringLiteral("ftp.kept.com"), QStringLiteral("me"), QStringLiteral("s3cret"),
-                                        true, scrambleKey()),
+                                        true, scrambleKey(EditorSettings())),
                  SiteList::StoreResult::Stored);
         SiteList::UploadSite s = SiteList::site(0);
         QVERIFY(s.passwordInKeyring);
         QVERIFY(s.storedPassword.isEmpty());
         QCOMPARE(PasswordStore::read(PasswordStore::accountOf(QStringLiteral("ftp.kept.com"), QStringLiteral("me"))),
                  std::optional<QString>(QStringLiteral("s3cret")));
-        QCOMPARE(SiteList::storedPasswordOf(0, scrambleKey()), QStringLiteral("s3cret"));
+        QCOMPARE(SiteList::storedPasswordOf(0, scrambleKey(EditorSettings())), QStringLiteral("s3cret"));
         QVERIFY(SiteList::hasStoredPassword(0));
-        QVERIFY(SiteList::isStoredPassword(0, QStringLiteral("s3cret"), scrambleKey()));
-        QVERIFY(!SiteList::isStoredPassword(0, QStringLiteral("wrong"), scrambleKey()));
+        QVERIFY(SiteList::isStoredPassword(0, QStringLiteral("s3cret"), scrambleKey(EditorSettings())));
+        QVERIFY(!SiteList::isStoredPassword(0, QStringLiteral("wrong"), scrambleKey(EditorSettings())));
 
         // Not saved: nothing anywhere.
         SiteList::storeNewSite(QStringLiteral("ftp.nopass.com"), QStringLiteral("you"), QStringLiteral("typed"), false,
-                               scrambleKey());
+                               scrambleKey(EditorSettings()));
         QVERIFY(!SiteList::hasStoredPassword(0));
         QVERIFY(!PasswordStore::read(PasswordStore::accountOf(QStringLiteral("ftp.nopass.com"), QStringLiteral("you"))));
 
@@ -126,8 +127,8 @@ private slots:
     {
         QVERIFY(PasswordStore::keyringAvailable() || startKeyring());
         SiteList::storeNewSite(QStringLiteral("ftp.first.com"), QStringLiteral("me"), QStringLiteral("right one"), true,
-                               scrambleKey());
-        SiteList::storeNewSite(QStringLiteral("ftp.second.com"), QStringLiteral("you"), QString(), false, scrambleKey());
+                               scrambleKey(EditorSettings()));
+        SiteList::storeNewSite(QStringLiteral("ftp.second.com"), QStringLiteral("you"), QString(), false, scrambleKey(EditorSettings()));
         QVERIFY(SiteList::site(1).passwordInKeyring);
         scriptedPrompter().clear();
         ProgramWindow main(testServices());
@@ -157,15 +158,15 @@ private slots:
         AppSettings::setValue(SiteList::sitesSection, QStringLiteral("0"), QStringLiteral("ftp.old.com"));
         AppSettings::setValue(SiteList::namesSection, QStringLiteral("0"), QStringLiteral("old"));
         AppSettings::setValue(SiteList::passesSection, QStringLiteral("0"),
-                              scramblePassword(QStringLiteral("kqv507"), scrambleKey())); // code 0 inside
+                              scramblePassword(QStringLiteral("kqv507"), scrambleKey(EditorSettings()))); // code 0 inside
         QCOMPARE(SiteList::site(0).details.protocol, RemoteProtocol::Ftp);
 
-        QCOMPARE(SiteList::storedPasswordOf(0, scrambleKey()), QStringLiteral("kqv507"));
+        QCOMPARE(SiteList::storedPasswordOf(0, scrambleKey(EditorSettings())), QStringLiteral("kqv507"));
         const SiteList::UploadSite s = SiteList::site(0);
         QVERIFY(s.passwordInKeyring);
         QVERIFY(s.storedPassword.isEmpty());
-        QCOMPARE(SiteList::storedPasswordOf(0, scrambleKey()), QStringLiteral("kqv507"));
-        QVERIFY(SiteList::isStoredPassword(0, QStringLiteral("kqv507"), scrambleKey()));
+        QCOMPARE(SiteList::storedPasswordOf(0, scrambleKey(EditorSettings())), QStringLiteral("kqv507"));
+        QVERIFY(SiteList::isStoredPassword(0, QStringLiteral("kqv507"), scrambleKey(EditorSettings())));
         stopKeyring();
     }
 };

@@ -1,3 +1,4 @@
+#include "core/files/EditorSettings.h"
 #include "shell/Mnemonics.h"
 #include "shell/ScreenFit.h"
 #include "FtpServerFixture.h"
@@ -85,7 +86,7 @@ class TestRemoteBrowser : public QObject
     void storeSite(bool savePassword, const QString &password = QString())
     {
         storeNewSite(server->hostPort(), server->user(), password.isEmpty() ? server->password() : password,
-                     savePassword, scrambleKey());
+                     savePassword, scrambleKey(EditorSettings()));
         main->siteCommands()->loadSiteMenu();
     }
     RemoteBrowserWindow *open(int index = 0)

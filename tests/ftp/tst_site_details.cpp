@@ -1,3 +1,4 @@
+#include "core/files/EditorSettings.h"
 #include "SiteTestSupport.h"
 #include "app/ProgramWindow.h"
 #include "shell/Workspace.h"
@@ -62,10 +63,10 @@ private slots:
 
         SiteDetails secure{RemoteProtocol::Sftp, 2222, true, QStringLiteral("/var/www")};
         SiteDetails tls{RemoteProtocol::FtpTls, 0, false, QStringLiteral("htdocs")};
-        QCOMPARE(storeNewSite(QStringLiteral("sftp.example.com"), QStringLiteral("a"), QString(), false, scrambleKey(),
+        QCOMPARE(storeNewSite(QStringLiteral("sftp.example.com"), QStringLiteral("a"), QString(), false, scrambleKey(EditorSettings()),
                               secure),
                  StoreResult::Stored);
-        QCOMPARE(storeNewSite(QStringLiteral("tls.example.com"), QStringLiteral("b"), QString(), false, scrambleKey(), tls),
+        QCOMPARE(storeNewSite(QStringLiteral("tls.example.com"), QStringLiteral("b"), QString(), false, scrambleKey(EditorSettings()), tls),
                  StoreResult::Stored);
         QCOMPARE(site(0).details.protocol, RemoteProtocol::FtpTls);
         QVERIFY(!site(0).details.passive);
@@ -119,7 +120,7 @@ private slots:
         QCOMPARE(s.url, QStringLiteral("host.example.com:2222"));
         QCOMPARE(s.details.protocol, RemoteProtocol::Sftp);
         QCOMPARE(s.details.startFolder, QStringLiteral("public_html"));
-        QCOMPARE(scramblePassword(s.storedPassword, scrambleKey()), QStringLiteral("pw"));
+        QCOMPARE(scramblePassword(s.storedPassword, scrambleKey(EditorSettings())), QStringLiteral("pw"));
 
         main->action(QStringLiteral("mnuUploadSite"))->trigger();
         QVERIFY(QTest::qWaitForWindowActive(d));
@@ -143,7 +144,7 @@ private slots:
         QVERIFY(QFile::copy(server.clientKey(), key));
         QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-        storeNewSite(server.hostPort(), server.user(), QString(), false, scrambleKey(),
+        storeNewSite(server.hostPort(), server.user(), QString(), false, scrambleKey(EditorSettings()),
                      SiteDetails{RemoteProtocol::Sftp, 0, true, server.home()});
         scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
         RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);

@@ -1,3 +1,4 @@
+#include "core/files/EditorSettings.h"
 #include "SiteTestSupport.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
@@ -182,7 +183,7 @@ private slots:
         QVERIFY(!d->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), page->editor()->widget());
         QCOMPARE(site(0).url, QStringLiteral("ftp.first.com"));
-        QCOMPARE(scramblePassword(site(0).storedPassword, scrambleKey()), QStringLiteral("secret"));
+        QCOMPARE(scramblePassword(site(0).storedPassword, scrambleKey(EditorSettings())), QStringLiteral("secret"));
         QVERIFY(marker().isEmpty());
         QVERIFY(main->siteCommands()->siteActions()[0]->isVisible());
         QCOMPARE(main->siteCommands()->siteActions()[0]->text(), QStringLiteral("ftp.first.com"));
@@ -202,8 +203,8 @@ private slots:
 
     void duplicateIsRefusedAndTheDialogStays()
     {
-        storeNewSite("ftp.a.com", "u", "", false, scrambleKey());
-        storeNewSite("ftp.b.com", "u", "", false, scrambleKey());
+        storeNewSite("ftp.a.com", "u", "", false, scrambleKey(EditorSettings()));
+        storeNewSite("ftp.b.com", "u", "", false, scrambleKey(EditorSettings()));
         AppSettings::setValue(namesSection, markerKey, "1");
         AddSiteDialog *d = openDialog();
         fill(d, "ftp.a.com", "other", "", false);
@@ -222,7 +223,7 @@ private slots:
     void menuSlotsAndTheCheckMark()
     {
         for (int p = 11; p >= 0; --p)
-            storeNewSite(QStringLiteral("s%1.com").arg(p), "u", "", false, scrambleKey());
+            storeNewSite(QStringLiteral("s%1.com").arg(p), "u", "", false, scrambleKey(EditorSettings()));
         AppSettings::setValue(namesSection, markerKey, "3");
         main->siteCommands()->loadSiteMenu();
         for (int i = 0; i < 13; ++i) {

@@ -1,4 +1,5 @@
 #include "core/files/AppSettings.h"
+#include "core/files/EditorSettings.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
 #include "support/TestMain.h"
@@ -75,22 +76,22 @@ private slots:
 
     void codeZeroSurvivesTheStore()
     {
-        const QString stored = scramblePassword(QStringLiteral("qv5x"), scrambleKey());
+        const QString stored = scramblePassword(QStringLiteral("qv5x"), scrambleKey(EditorSettings()));
         QVERIFY(stored.contains(QChar(0)));
         QCOMPARE(storeNewSite(QStringLiteral("ftp.a.com"), QStringLiteral("me"), QStringLiteral("qv5x"), true,
-                              scrambleKey()),
+                              scrambleKey(EditorSettings())),
                  StoreResult::Stored);
         QCOMPARE(site(0).storedPassword, stored);
-        QCOMPARE(scramblePassword(site(0).storedPassword, scrambleKey()), QStringLiteral("qv5x"));
+        QCOMPARE(scramblePassword(site(0).storedPassword, scrambleKey(EditorSettings())), QStringLiteral("qv5x"));
     }
 
     void keyIsASettingWithTheDefault()
     {
-        QCOMPARE(scrambleKey(), QStringLiteral("kqv507"));
-        setScrambleKey(QStringLiteral("other9"));
-        QCOMPARE(scrambleKey(), QStringLiteral("other9"));
-        setScrambleKey(QString());
-        QCOMPARE(scrambleKey(), QStringLiteral("kqv507"));
+        QCOMPARE(scrambleKey(EditorSettings()), QStringLiteral("kqv507"));
+        setScrambleKey(EditorSettings(), QStringLiteral("other9"));
+        QCOMPARE(scrambleKey(EditorSettings()), QStringLiteral("other9"));
+        setScrambleKey(EditorSettings(), QString());
+        QCOMPARE(scrambleKey(EditorSettings()), QStringLiteral("kqv507"));
     }
 
     void storingShiftsTheList_data()

@@ -1,4 +1,5 @@
 #include "FtpServerFixture.h"
+#include "core/files/EditorSettings.h"
 #include "SiteTestSupport.h"
 #include "app/ProgramWindow.h"
 #include "core/files/AppSettings.h"
@@ -41,7 +42,7 @@ class TestTransfers : public QObject
 
     RemoteBrowserWindow *openBrowser()
     {
-        storeNewSite(server->hostPort(), server->user(), server->password(), true, scrambleKey());
+        storeNewSite(server->hostPort(), server->user(), server->password(), true, scrambleKey(EditorSettings()));
         RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
         return b && !b->notConnected() ? b : nullptr;
     }

@@ -1,4 +1,5 @@
 #include "FtpServerFixture.h"
+#include "core/files/EditorSettings.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "app/ProgramWindow.h"
@@ -42,7 +43,7 @@ void putSite(int p, const QString &url, const QString &user, const QString &pass
     const QString key = QString::number(p);
     AppSettings::setValue("FTP Sites", key, url);
     AppSettings::setValue("FTP Names", key, user);
-    AppSettings::setValue("FTP Passes", key, password.isEmpty() ? QString() : scramblePassword(password, scrambleKey()));
+    AppSettings::setValue("FTP Passes", key, password.isEmpty() ? QString() : scramblePassword(password, scrambleKey(EditorSettings())));
 }
 
 void writeLocal(const QString &path, const QByteArray &data)

@@ -24,12 +24,12 @@ QString scramblePassword(const QString &text, const QString &key)
     return result;
 }
 
-QString scrambleKey()
+QString scrambleKey(const EditorSettings &settings)
 {
-    return EditorSettings().value(kSection, kKeyName, kDefaultKey);
+    return settings.value(kSection, kKeyName, kDefaultKey);
 }
 
-void setScrambleKey(const QString &key)
+void setScrambleKey(const EditorSettings &settings, const QString &key)
 {
-    EditorSettings().setValue(kSection, kKeyName, key);
+    settings.setValue(kSection, kKeyName, key);
 }
