@@ -1,11 +1,11 @@
 #include "FtpServerFixture.h"
 
+#include "ServerProcess.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 FtpServerFixture::FtpServerFixture()
     : FtpServerFixture(Options())
@@ -117,25 +117,14 @@ bool FtpServerFixture::start()
         m_process.reset();
         return false;
     }
-    QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
-        QFile f(portFile);
-        if (f.open(QIODevice::ReadOnly)) {
-            bool ok = false;
-            const int port = f.readAll().trimmed().toInt(&ok);
-            if (ok && port > 0) {
-                m_port = port;
-                return true;
-            }
-        }
-        if (m_process->state() != QProcess::Running) {
-            m_error = QStringLiteral("the FTP server ended at start");
-            m_process.reset();
-            return false;
-        }
-        QThread::msleep(20);
-    }
-    m_error = QStringLiteral("the FTP server did not report its port");
+    m_error = ServerProcess::waitForPortFile(*m_process, portFile, 20000, QStringLiteral("the FTP server"),
+                                             [this](const QByteArray &text) {
+                                                 bool ok = false;
+                                                 m_port = text.toInt(&ok);
+                                                 return ok && m_port > 0;
+                                             });
+    if (m_error.isEmpty())
+        return true;
     stop();
     return false;
 }
@@ -144,14 +133,7 @@ void FtpServerFixture::stop()
 {
     if (!m_process)
         return;
-    // Only the process this fixture started, by its id.
-    if (m_process->state() != QProcess::NotRunning) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(5000)) {
-            m_process->kill();
-            m_process->waitForFinished(5000);
-        }
-    }
+    ServerProcess::stop(*m_process);
     m_process.reset();
     m_port = 0;
 }

@@ -1,11 +1,11 @@
 #include "SshServerFixture.h"
 
+#include "ServerProcess.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 SshServerFixture::SshServerFixture()
     : m_dir(QDir::tempPath() + QStringLiteral("/pelmora-sftp-XXXXXX"))
@@ -105,26 +105,18 @@ bool SshServerFixture::start()
         m_process.reset();
         return false;
     }
-    QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        QFile f(portFile);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QList<QByteArray> parts = f.readAll().trimmed().split(' ');
-            if (parts.size() == 3) {
-                m_port = parts[0].toInt();
-                m_user = QString::fromUtf8(parts[1]);
-                m_passwordLogin = parts[2] == "1";
-                return m_port > 0;
-            }
-        }
-        if (m_process->state() != QProcess::Running) {
-            m_error = QStringLiteral("the SFTP server ended at start");
-            m_process.reset();
-            return false;
-        }
-        QThread::msleep(20);
-    }
-    m_error = QStringLiteral("the SFTP server did not report its port");
+    m_error = ServerProcess::waitForPortFile(*m_process, portFile, 30000, QStringLiteral("the SFTP server"),
+                                             [this](const QByteArray &text) {
+                                                 const QList<QByteArray> parts = text.split(' ');
+                                                 if (parts.size() != 3)
+                                                     return false;
+                                                 m_port = parts[0].toInt();
+                                                 m_user = QString::fromUtf8(parts[1]);
+                                                 m_passwordLogin = parts[2] == "1";
+                                                 return m_port > 0;
+                                             });
+    if (m_error.isEmpty())
+        return true;
     stop();
     return false;
 }
@@ -133,14 +125,8 @@ void SshServerFixture::stop()
 {
     if (!m_process)
         return;
-    // Only the process this fixture started, by its id (it stops its sshd).
-    if (m_process->state() != QProcess::NotRunning) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(5000)) {
-            m_process->kill();
-            m_process->waitForFinished(5000);
-        }
-    }
+    // The wrapper stops its sshd when it ends.
+    ServerProcess::stop(*m_process);
     m_process.reset();
     m_port = 0;
 }
