@@ -2,6 +2,7 @@
 
 #include "core/files/EditorSettings.h"
 #include "FtpServerFixture.h"
+#include <QTest>
 #include "SshServerFixture.h"
 #include "core/ftp/HostTrust.h"
 #include "core/ftp/Scrambler.h"
@@ -13,6 +14,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
+
+// The rows of a test that runs once per protocol: FTP, FTP over TLS and SFTP.
+inline void addEveryProtocol()
+{
+    QTest::addColumn<RemoteProtocol>("protocol");
+    QTest::newRow("FTP") << RemoteProtocol::Ftp;
+    QTest::newRow("FTP over TLS") << RemoteProtocol::FtpTls;
+    QTest::newRow("SFTP") << RemoteProtocol::Sftp;
+}
 
 // One of the loopback servers, whichever protocol a row asks for.
 struct AnyServer

@@ -70,10 +70,7 @@ private slots:
 
     void publishIntoMissingFolders_data()
     {
-        QTest::addColumn<RemoteProtocol>("protocol");
-        QTest::newRow("FTP") << RemoteProtocol::Ftp;
-        QTest::newRow("FTP over TLS") << RemoteProtocol::FtpTls;
-        QTest::newRow("SFTP") << RemoteProtocol::Sftp;
+        addEveryProtocol();
     }
     // Publish Page puts the saved file at the same place under the start folder, making
     // the folders the server does not have yet.

@@ -99,10 +99,7 @@ private slots:
 
     void editAndSaveBack_data()
     {
-        QTest::addColumn<RemoteProtocol>("protocol");
-        QTest::newRow("FTP") << RemoteProtocol::Ftp;
-        QTest::newRow("FTP over TLS") << RemoteProtocol::FtpTls;
-        QTest::newRow("SFTP") << RemoteProtocol::Sftp;
+        addEveryProtocol();
     }
     // Edit brings the file into a private copy, the page's caption names the server's
     // file, and Save stores the exact bytes back.
