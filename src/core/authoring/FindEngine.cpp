@@ -26,6 +26,37 @@ qsizetype countOccurrences(const QString &text, const QString &what, qsizetype f
     return n;
 }
 
+namespace {
+
+// Asks keepGoing at most once every intervalMs of a long pass; false once it says stop.
+class Pauses
+{
+public:
+    Pauses(const KeepGoing &keepGoing, int intervalMs)
+        : m_keepGoing(keepGoing)
+        , m_intervalMs(intervalMs)
+    {
+        m_clock.start();
+    }
+
+    bool keepGoing()
+    {
+        if (!m_keepGoing || m_clock.elapsed() < m_intervalMs)
+            return true;
+        if (!m_keepGoing())
+            return false;
+        m_clock.restart();
+        return true;
+    }
+
+private:
+    const KeepGoing &m_keepGoing;
+    int m_intervalMs;
+    QElapsedTimer m_clock;
+};
+
+} // namespace
+
 ReplaceResult replaceAll(const QString &text, const QString &find, const QString &with,
                          const KeepGoing &keepGoing, int intervalMs)
 {
@@ -37,8 +68,7 @@ ReplaceResult replaceAll(const QString &text, const QString &find, const QString
     const QStringMatcher matcher(find, Qt::CaseSensitive);
     const qsizetype findLen = find.size();
     const QChar *src = text.constData();
-    QElapsedTimer clock;
-    clock.start();
+    Pauses pauses(keepGoing, intervalMs);
     try {
         QString out;
         // Growing by doubling keeps the pass linear when the text gets longer.
@@ -49,14 +79,8 @@ ReplaceResult replaceAll(const QString &text, const QString &find, const QString
             out.append(with);
             from = q + findLen;
             ++r.count;
-            if (keepGoing && clock.elapsed() >= intervalMs) {
-                if (!keepGoing()) {
-                    r.status = ReplaceResult::Cancelled;
-                    r.count = 0;
-                    return r;
-                }
-                clock.restart();
-            }
+            if (!pauses.keepGoing())
+                return ReplaceResult{ReplaceResult::Cancelled, QString(), 0};
         }
         out.append(src + from, text.size() - from);
         r.text = std::move(out);
@@ -146,8 +170,7 @@ ReplaceResult Search::replaceAll(const QString &text, const QString &with, const
     if (m_plain && m_options.matchCase)
         return FindEngine::replaceAll(text, m_what, with, keepGoing, intervalMs);
     ReplaceResult r;
-    QElapsedTimer clock;
-    clock.start();
+    Pauses pauses(keepGoing, intervalMs);
     try {
         QString out;
         out.reserve(text.size());
@@ -157,14 +180,8 @@ ReplaceResult Search::replaceAll(const QString &text, const QString &with, const
             out.append(replacement(text, m, with));
             from = m.pos + m.length;
             ++r.count;
-            if (keepGoing && clock.elapsed() >= intervalMs) {
-                if (!keepGoing()) {
-                    r.status = ReplaceResult::Cancelled;
-                    r.count = 0;
-                    return r;
-                }
-                clock.restart();
-            }
+            if (!pauses.keepGoing())
+                return ReplaceResult{ReplaceResult::Cancelled, QString(), 0};
         }
         out.append(QStringView(text).sliced(from));
         r.text = std::move(out);
