@@ -167,7 +167,10 @@ KnownHosts::Result KnownHosts::check(const QString &host, int port, const QByteA
 {
     const QString entry = hostEntry(host, port);
     const QString type = keyType(keyBlob);
-    Result result;
+    // Every line of both files is read before deciding: a revocation holds wherever it
+    // stands, and a key of any type on record for the host makes another key a change.
+    Result known;
+    Result changed;
     for (const QString &file : {m_userFile, m_ownFile}) {
         for (const QByteArray &raw : readLines(file)) {
             const QString line = QString::fromUtf8(raw).trimmed();
@@ -190,15 +193,15 @@ KnownHosts::Result KnownHosts::check(const QString &host, int port, const QByteA
                     return {Match::Revoked, QString(), file};
                 continue;
             }
-            if (f[1] != type)
-                continue;
-            if (blob == keyBlob)
-                return {Match::Known, QString(), file};
-            if (result.match == Match::Unknown)
-                result = {Match::Changed, sha256Fingerprint(blob), file};
+            if (blob == keyBlob && f[1] == type) {
+                if (known.match != Match::Known)
+                    known = {Match::Known, QString(), file};
+            } else if (changed.match == Match::Unknown) {
+                changed = {Match::Changed, sha256Fingerprint(blob), file};
+            }
         }
     }
-    return result;
+    return known.match == Match::Known ? known : changed;
 }
 
 bool KnownHosts::remember(const QString &host, int port, const QByteArray &keyBlob, QString *error) const
