@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 
@@ -20,7 +21,7 @@ namespace {
 enum : quint8 {
     FxpInit = 1, FxpVersion = 2, FxpOpen = 3, FxpClose = 4, FxpRead = 5, FxpWrite = 6, FxpFstat = 8,
     FxpOpendir = 11, FxpReaddir = 12, FxpRemove = 13, FxpMkdir = 14, FxpRmdir = 15, FxpRealpath = 16,
-    FxpStat = 17, FxpRename = 18,
+    FxpStat = 17, FxpRename = 18, FxpExtended = 200,
     FxpStatus = 101, FxpHandle = 102, FxpData = 103, FxpName = 104, FxpAttrs = 105,
 };
 enum : quint32 { OpenRead = 0x01, OpenWrite = 0x02, OpenCreate = 0x08, OpenTruncate = 0x10 };
@@ -180,11 +181,33 @@ struct SftpSession::Private
     int responseMs = 30000;
     int stallMs = 30000;
     QString error;
+    // The last login, kept for a reconnection while the session is open.
+    Login login;
+    std::function<bool(const QByteArray &)> acceptHostKey;
+    HostTrust *trust = nullptr;
+    QHash<QString, QByteArray> passphrases;
     // Transfer progress, for the reports made while waiting.
     qint64 done = 0;
     qint64 total = -1;
 
-    ~Private() { drop(); }
+    ~Private()
+    {
+        drop();
+        forget();
+    }
+
+    void forget()
+    {
+        login.password.fill('\0');
+        login = Login();
+        for (QByteArray &p : passphrases)
+            p.fill('\0');
+        passphrases.clear();
+        acceptHostKey = nullptr;
+        trust = nullptr;
+    }
+
+    bool open();
 
     void drop()
     {
@@ -327,7 +350,7 @@ struct SftpSession::Private
 
     bool take(quint8 got, const QByteArray &rest, quint8 expected, QByteArray *answer)
     {
-        if (got == expected) {
+        if (got == expected && expected != FxpStatus) {
             if (answer)
                 *answer = rest;
             return true;
@@ -345,6 +368,9 @@ struct SftpSession::Private
         return fail(QStringLiteral("The server answered with an unexpected packet (%1).").arg(got));
     }
     quint32 lastStatus = StatusOk;
+    // The server replaces an existing file by a rename in one step (an OpenSSH extension);
+    // the protocol's own rename refuses an existing name.
+    bool posixRename = false;
 
     bool status(quint8 type, const QByteArray &payload) { return request(type, payload, FxpStatus, nullptr); }
 
@@ -426,56 +452,78 @@ void SftpSession::close()
     if (d->channel)
         ssh_channel_send_eof(d->channel);
     d->drop();
+    d->forget();
 }
 
 bool SftpSession::connect(const Login &login, const std::function<bool(const QByteArray &)> &acceptHostKey,
                           HostTrust &trust)
 {
     close();
-    d->cancelled = false;
-    d->error.clear();
-    d->responseMs = qMax(1, login.responseSeconds) * 1000;
-    d->stallMs = qMax(1, login.stallSeconds) * 1000;
-    d->session = ssh_new();
-    if (!d->session)
-        return d->fail(QStringLiteral("The SSH library could not start."));
+    d->login = login;
+    d->acceptHostKey = acceptHostKey;
+    d->trust = &trust;
+    if (d->open())
+        return true;
+    d->forget();
+    return false;
+}
+
+bool SftpSession::reconnect()
+{
+    if (!d->trust) {
+        d->error = QStringLiteral("Not connected.");
+        return false;
+    }
+    d->drop();
+    return d->open();
+}
+
+bool SftpSession::Private::open()
+{
+    cancelled = false;
+    error.clear();
+    responseMs = qMax(1, login.responseSeconds) * 1000;
+    stallMs = qMax(1, login.stallSeconds) * 1000;
+    session = ssh_new();
+    if (!session)
+        return fail(QStringLiteral("The SSH library could not start."));
     const QByteArray host = login.host.toUtf8();
     const unsigned int port = unsigned(login.port);
     const long connectTimeout = qMax(1, login.connectSeconds);
     const int no = 0;
-    ssh_options_set(d->session, SSH_OPTIONS_HOST, host.constData());
-    ssh_options_set(d->session, SSH_OPTIONS_PORT, &port);
-    ssh_options_set(d->session, SSH_OPTIONS_USER, login.user.constData());
-    ssh_options_set(d->session, SSH_OPTIONS_TIMEOUT, &connectTimeout);
+    ssh_options_set(session, SSH_OPTIONS_HOST, host.constData());
+    ssh_options_set(session, SSH_OPTIONS_PORT, &port);
+    ssh_options_set(session, SSH_OPTIONS_USER, login.user.constData());
+    ssh_options_set(session, SSH_OPTIONS_TIMEOUT, &connectTimeout);
     // Nothing of the user's ssh configuration: host keys are checked here, against the
     // known_hosts files, before the login.
-    ssh_options_set(d->session, SSH_OPTIONS_PROCESS_CONFIG, &no);
-    if (ssh_connect(d->session) != SSH_OK)
-        return d->fail(QStringLiteral("Could not connect to %1: %2").arg(login.host, d->sshError()));
+    ssh_options_set(session, SSH_OPTIONS_PROCESS_CONFIG, &no);
+    if (ssh_connect(session) != SSH_OK)
+        return fail(QStringLiteral("Could not connect to %1: %2").arg(login.host, sshError()));
 
     ssh_key key = nullptr;
     char *b64 = nullptr;
-    if (ssh_get_server_publickey(d->session, &key) != SSH_OK || ssh_pki_export_pubkey_base64(key, &b64) != SSH_OK) {
+    if (ssh_get_server_publickey(session, &key) != SSH_OK || ssh_pki_export_pubkey_base64(key, &b64) != SSH_OK) {
         ssh_key_free(key);
-        return d->fail(QStringLiteral("The server's host key cannot be read."));
+        return fail(QStringLiteral("The server's host key cannot be read."));
     }
     const QByteArray blob = QByteArray::fromBase64(QByteArray(b64));
     ssh_string_free_char(b64);
     ssh_key_free(key);
     if (!acceptHostKey(blob)) {
-        d->drop();
+        drop();
         return false; // the caller has said why
     }
 
-    const long responseTimeout = d->responseMs / 1000;
-    ssh_options_set(d->session, SSH_OPTIONS_TIMEOUT, &responseTimeout);
-    if (!d->logIn(login, trust))
+    const long responseTimeout = responseMs / 1000;
+    ssh_options_set(session, SSH_OPTIONS_TIMEOUT, &responseTimeout);
+    if (!logIn(login, *trust))
         return false;
 
-    d->channel = ssh_channel_new(d->session);
-    if (!d->channel || ssh_channel_open_session(d->channel) != SSH_OK
-        || ssh_channel_request_subsystem(d->channel, "sftp") != SSH_OK)
-        return d->fail(QStringLiteral("The server offers no file transfer (SFTP): ") + d->sshError());
+    channel = ssh_channel_new(session);
+    if (!channel || ssh_channel_open_session(channel) != SSH_OK
+        || ssh_channel_request_subsystem(channel, "sftp") != SSH_OK)
+        return fail(QStringLiteral("The server offers no file transfer (SFTP): ") + sshError());
     QByteArray version;
     putU32(version, 3);
     // INIT carries a version where other packets have their id.
@@ -483,15 +531,25 @@ bool SftpSession::connect(const Login &login, const std::function<bool(const QBy
     putU32(init, 5);
     init.append(char(FxpInit));
     init.append(version);
-    if (ssh_channel_write(d->channel, init.constData(), uint32_t(init.size())) != init.size())
-        return d->fail(QStringLiteral("The connection was lost: ") + d->sshError());
+    if (ssh_channel_write(channel, init.constData(), uint32_t(init.size())) != init.size())
+        return fail(QStringLiteral("The connection was lost: ") + sshError());
     quint8 type = 0;
     quint32 serverVersion = 0;
     QByteArray rest;
-    if (!d->receive(&type, &serverVersion, &rest, d->responseMs))
+    if (!receive(&type, &serverVersion, &rest, responseMs))
         return false;
     if (type != FxpVersion || serverVersion < 3)
-        return d->fail(QStringLiteral("The server speaks no file protocol this program knows."));
+        return fail(QStringLiteral("The server speaks no file protocol this program knows."));
+    // The full packet was version, then pairs of extension name and data; rest begins
+    // after the version, with the first pair.
+    posixRename = false;
+    Reader r(rest);
+    while (!r.bad()) {
+        const QByteArray name = r.string();
+        r.string();
+        if (!r.bad() && name == "posix-rename@openssh.com")
+            posixRename = true;
+    }
     return true;
 }
 
@@ -511,16 +569,21 @@ bool SftpSession::Private::tryKey(const QString &file, HostTrust &trust, QString
     }
     QByteArray passphrase;
     if (keyFileIsEncrypted(file)) {
-        const std::optional<QString> given = trust.keyPassphrase(file);
-        if (!given || given->isEmpty()) {
-            tried->append(QStringLiteral("key %1 (no passphrase given)").arg(file));
-            return false;
+        passphrase = passphrases.value(file);
+        if (passphrase.isEmpty()) {
+            const std::optional<QString> given = trust.keyPassphrase(file);
+            if (!given || given->isEmpty()) {
+                tried->append(QStringLiteral("key %1 (no passphrase given)").arg(file));
+                return false;
+            }
+            passphrase = given->toUtf8();
         }
-        passphrase = given->toUtf8();
     }
     ssh_key priv = nullptr;
     const int imported = ssh_pki_import_privkey_file(path.constData(), passphrase.isEmpty() ? nullptr : passphrase.constData(),
                                                      nullptr, nullptr, &priv);
+    if (imported == SSH_OK && !passphrase.isEmpty())
+        passphrases.insert(file, passphrase); // for a reconnection, until the session closes
     passphrase.fill('\0');
     if (imported != SSH_OK) {
         tried->append(QStringLiteral("key %1 (cannot be read, or a wrong passphrase)").arg(file));
@@ -731,9 +794,11 @@ bool SftpSession::removeFile(const QByteArray &path)
 bool SftpSession::rename(const QByteArray &from, const QByteArray &to)
 {
     QByteArray p;
+    if (d->posixRename)
+        putString(p, "posix-rename@openssh.com");
     putString(p, from);
     putString(p, to);
-    return d->status(FxpRename, p);
+    return d->status(d->posixRename ? FxpExtended : FxpRename, p);
 }
 
 bool SftpSession::download(const QByteArray &path, QIODevice &sink, qint64 expectedSize)

@@ -60,6 +60,10 @@ public:
     // file, the user's key files, then the password. trust gives key passphrases.
     bool connect(const Login &login, const std::function<bool(const QByteArray &keyBlob)> &acceptHostKey,
                  HostTrust &trust);
+    // Connects again with the login, host key decision and passphrases of the last
+    // connect(): a connection the server or the network dropped is made anew.
+    bool reconnect();
+    // Ends the connection and forgets the login's secrets.
     void close();
     bool isConnected() const;
 
