@@ -184,6 +184,8 @@ struct CurlSession::Private
             answered = code != 120;
         } else if (code < 200) {
             fits = startsTransfer(awaiting);
+            if (fits && !sinceMoved.isValid())
+                sinceMoved.start(); // the data comes now: the stall watch begins
         } else {
             fits = code >= 400 || plausibleReply(awaiting, code);
             answered = fits;
@@ -357,11 +359,12 @@ struct CurlSession::Private
         auto *p = static_cast<Private *>(self);
         // A transfer stalls when no byte has moved for the limit, counted from the last one
         // (the library's own limit is an average that lags it by seconds).
+        // The watch runs from the server's 150 (or the first byte) on.
         const qint64 movedNow = qint64(dlNow) + qint64(ulNow);
         if (movedNow != p->moved) {
             p->moved = movedNow;
             p->sinceMoved.start();
-        } else if (movedNow > 0 && p->sinceMoved.isValid() && p->sinceMoved.elapsed() >= qint64(p->stallTimeout) * 1000) {
+        } else if (p->sinceMoved.isValid() && p->sinceMoved.elapsed() >= qint64(p->stallTimeout) * 1000) {
             p->stalled = true;
             return 1;
         }
@@ -452,8 +455,6 @@ struct CurlSession::Private
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(connectTimeout));
         curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(responseTimeout));
         curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, long(responseTimeout) * 1000L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(stallTimeout));
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         // Larger reads and writes than the library's 16 KiB: fewer calls per megabyte over TLS and SSH.
         curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024L);
