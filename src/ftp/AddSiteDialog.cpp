@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -76,6 +77,9 @@ AddSiteDialog::AddSiteDialog(Workspace &workspace)
     modeBox->addItems({tr("Passive"), tr("Active")});
     folderLabel = label("folderLabel", tr("Start Folder"));
     folderField = edit("folderField");
+    keyFileLabel = label("keyFileLabel", tr("Key File"));
+    keyFileField = edit("keyFileField");
+    keyFileField->setPlaceholderText(tr("~/.ssh keys"));
     localFolderLabel = label("localFolderLabel", tr("Local Folder"));
     localFolderField = edit("localFolderField");
     uploadOnSaveBox = new QCheckBox(tr("Upload on Save"), this);
@@ -104,10 +108,13 @@ AddSiteDialog::AddSiteDialog(Workspace &workspace)
     grid->addWidget(modeBox, 7, 1);
     grid->addWidget(folderLabel, 8, 0);
     grid->addWidget(folderField, 8, 1);
-    grid->addWidget(localFolderLabel, 9, 0);
-    grid->addWidget(localFolderField, 9, 1);
-    grid->addWidget(uploadOnSaveBox, 10, 1);
-    grid->addWidget(enterButton, 11, 1, Qt::AlignRight);
+    grid->addWidget(keyFileLabel, 9, 0);
+    grid->addWidget(keyFileField, 9, 1);
+    grid->addWidget(localFolderLabel, 10, 0);
+    grid->addWidget(localFolderField, 10, 1);
+    grid->addWidget(uploadOnSaveBox, 11, 1);
+    grid->addWidget(enterButton, 12, 1, Qt::AlignRight);
+    keyFileLabel->setBuddy(keyFileField);
     localFolderLabel->setBuddy(localFolderField);
     protocolLabel->setBuddy(protocolBox);
     portLabel->setBuddy(portField);
@@ -120,7 +127,8 @@ AddSiteDialog::AddSiteDialog(Workspace &workspace)
     setTabOrder(protocolBox, portField);
     setTabOrder(portField, modeBox);
     setTabOrder(modeBox, folderField);
-    setTabOrder(folderField, localFolderField);
+    setTabOrder(folderField, keyFileField);
+    setTabOrder(keyFileField, localFolderField);
     setTabOrder(localFolderField, uploadOnSaveBox);
     setTabOrder(uploadOnSaveBox, enterButton);
     connect(savePasswordBox, &QCheckBox::toggled, this, &AddSiteDialog::onSaveToggled);
@@ -152,6 +160,7 @@ void AddSiteDialog::open()
     portField->clear();
     modeBox->setCurrentIndex(0);
     folderField->clear();
+    keyFileField->clear();
     localFolderField->clear();
     uploadOnSaveBox->setChecked(false);
     passwordNote->setVisible(false);
@@ -193,8 +202,14 @@ void AddSiteDialog::onProtocolChanged()
 {
     const auto protocol = RemoteProtocol(protocolBox->currentData().toInt());
     portField->setPlaceholderText(QString::number(FtpClient::defaultPort(protocol)));
-    // SFTP has a single connection: there is no passive or active mode.
-    modeBox->setEnabled(protocol != RemoteProtocol::Sftp);
+    // SFTP has a single connection: there is no passive or active mode. Over TLS only
+    // passive mode keeps the data protected, so active is not offered.
+    if (protocol == RemoteProtocol::FtpTls)
+        modeBox->setCurrentIndex(0);
+    modeBox->setEnabled(protocol == RemoteProtocol::Ftp);
+    modeBox->setToolTip(protocol == RemoteProtocol::FtpTls ? tr("Over TLS the data goes in passive mode only.") : QString());
+    keyFileLabel->setEnabled(protocol == RemoteProtocol::Sftp);
+    keyFileField->setEnabled(protocol == RemoteProtocol::Sftp);
 }
 
 bool AddSiteDialog::checkUrl()
@@ -243,6 +258,11 @@ void AddSiteDialog::checkAddress()
     details.port = portField->text().toInt();
     details.passive = modeBox->currentIndex() == 0;
     details.startFolder = folderField->text().trimmed();
+    if (details.protocol == RemoteProtocol::Sftp) {
+        details.keyFile = keyFileField->text().trimmed();
+        if (details.keyFile.startsWith(QLatin1String("~/")))
+            details.keyFile = QDir::homePath() + details.keyFile.mid(1);
+    }
     details.localFolder = localFolderField->text().trimmed();
     details.uploadOnSave = uploadOnSaveBox->isChecked();
     const auto result = SiteList::storeNewSite(url, userField->text(), m_password, m_save, m_key, details);

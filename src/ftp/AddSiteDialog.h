@@ -39,6 +39,9 @@ public:
     QComboBox *modeBox = nullptr;
     QLabel *folderLabel = nullptr;
     QLineEdit *folderField = nullptr;
+    // SFTP: a private key file to log in with ("" for the user's usual keys).
+    QLabel *keyFileLabel = nullptr;
+    QLineEdit *keyFileField = nullptr;
     // The local folder that mirrors the start folder ("" for none), and whether each save
     // under it is uploaded too (off unless checked).
     QLabel *localFolderLabel = nullptr;

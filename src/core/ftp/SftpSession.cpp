@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <cstring>
 #include <libssh/libssh.h>
 
 namespace {
@@ -28,8 +29,8 @@ enum : quint32 { OpenRead = 0x01, OpenWrite = 0x02, OpenCreate = 0x08, OpenTrunc
 enum : quint32 { AttrSize = 0x01, AttrUidGid = 0x02, AttrPermissions = 0x04, AttrTimes = 0x08, AttrExtended = 0x80000000u };
 enum : quint32 { StatusOk = 0, StatusEof = 1, StatusNoSuchFile = 2, StatusPermissionDenied = 3 };
 
-constexpr quint32 kChunk = 64 * 1024;    // one read or write request
-constexpr int kInFlight = 32;           // requests sent before the first answer is awaited
+constexpr quint32 kChunk = 32 * 1024;    // one read or write request
+constexpr int kInFlight = 48;           // requests sent before the first answer is awaited
 constexpr quint32 kMaxPacket = 4u * 1024 * 1024;
 constexpr int kSliceMs = 100;           // waits are cut into slices so the window can paint
 
@@ -211,6 +212,8 @@ struct SftpSession::Private
 
     void drop()
     {
+        inbox.clear();
+        inboxAt = 0;
         if (channel) {
             ssh_channel_free(channel);
             channel = nullptr;
@@ -259,15 +262,31 @@ struct SftpSession::Private
         return true;
     }
 
-    // Exactly n bytes, waiting at most limitMs from the last byte that arrived.
+    // What the channel gave beyond the packets taken so far.
+    QByteArray inbox;
+    qsizetype inboxAt = 0;
+
+    // Exactly n bytes, waiting at most limitMs from the last byte that arrived. Reads
+    // from the channel go in large pieces; packets are cut from them.
     bool readExact(char *into, quint32 n, int limitMs)
     {
         QElapsedTimer sinceLastByte;
         sinceLastByte.start();
         for (quint32 got = 0; got < n;) {
-            const int r = ssh_channel_read_timeout(channel, into + got, n - got, 0, kSliceMs);
+            const qsizetype buffered = inbox.size() - inboxAt;
+            if (buffered > 0) {
+                const qsizetype take = qMin<qsizetype>(buffered, n - got);
+                memcpy(into + got, inbox.constData() + inboxAt, size_t(take));
+                inboxAt += take;
+                got += quint32(take);
+                continue;
+            }
+            constexpr int kRead = 256 * 1024;
+            inbox.resize(kRead);
+            inboxAt = 0;
+            const int r = ssh_channel_read_timeout(channel, inbox.data(), kRead, 0, kSliceMs);
+            inbox.resize(qMax(0, r));
             if (r > 0) {
-                got += quint32(r);
                 sinceLastByte.restart();
                 continue;
             }
@@ -498,6 +517,12 @@ bool SftpSession::Private::open()
     // Nothing of the user's ssh configuration: host keys are checked here, against the
     // known_hosts files, before the login.
     ssh_options_set(session, SSH_OPTIONS_PROCESS_CONFIG, &no);
+    // AES in GCM mode first: processors of the last decade do it in hardware, several
+    // times faster than the library's first choice; the others stay for servers without it.
+    static const char *ciphers = "aes128-gcm@openssh.com,aes256-gcm@openssh.com,chacha20-poly1305@openssh.com,"
+                                 "aes128-ctr,aes192-ctr,aes256-ctr";
+    ssh_options_set(session, SSH_OPTIONS_CIPHERS_C_S, ciphers);
+    ssh_options_set(session, SSH_OPTIONS_CIPHERS_S_C, ciphers);
     if (ssh_connect(session) != SSH_OK)
         return fail(QStringLiteral("Could not connect to %1: %2").arg(login.host, sshError()));
 
