@@ -63,6 +63,8 @@ public:
 
     // The display aids from the option store (the Options menu changed them).
     void applyDisplayOptions();
+    // The caption as its tab shows it: with the mark while the page is modified.
+    void showModifiedMark();
 
 signals:
     // Emitted as the window goes away (the final close).
@@ -70,6 +72,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applySettings();
@@ -92,4 +96,6 @@ private:
     DocumentFormat m_format;
     FileIdentity m_identity;
     QString m_tabText = QStringLiteral("    ");
+    // Given its first place and size in the page area.
+    bool m_placed = false;
 };
