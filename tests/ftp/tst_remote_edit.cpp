@@ -7,6 +7,8 @@
 #include "core/ftp/RemoteCache.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
+#include "core/files/RecoveryStore.h"
+#include "ftp/FtpProgressDialog.h"
 #include "ftp/RemoteBrowserWindow.h"
 #include "ftp/RemotePages.h"
 #include "ftp/SiteCommands.h"
@@ -18,6 +20,10 @@
 #include "support/TestMain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -248,6 +254,118 @@ private slots:
         QCOMPARE(theirs->windowTitle(), caption);
         QVERIFY(theirs->filePath() != page->filePath());
         QVERIFY(pages().originOf(theirs));
+    }
+
+    // Before a save stores over a file the server lost, or one it does not describe, the
+    // user decides; No keeps the page modified and the server as it was.
+    void serverCannotConfirmTheFile_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::newRow("deleted since opened, Yes") << true << MsgAnswer::Yes;
+        QTest::newRow("deleted since opened, No") << true << MsgAnswer::No;
+        QTest::newRow("neither size nor time, No") << false << MsgAnswer::No;
+        QTest::newRow("neither size nor time, Yes") << false << MsgAnswer::Yes;
+    }
+    void serverCannotConfirmTheFile()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(MsgAnswer, answer);
+        FtpServerFixture::Options o;
+        o.noSize = o.noMdtm = !deleted;
+        QVERIFY(server.start(RemoteProtocol::Ftp, o));
+        QVERIFY(server.write(QStringLiteral("c.htm"), "theirs"));
+        server.storeSite();
+        PageWindow *page = editViaBrowser(QStringLiteral("c.htm"));
+        QVERIFY(page);
+        if (deleted)
+            QVERIFY(QFile::remove(server.local(QStringLiteral("c.htm"))));
+        page->editor()->setText(QStringLiteral("mine"));
+        scriptedPrompter().clear();
+        scriptedPrompter().messageAnswers = {answer, MsgAnswer::No};
+        save(page);
+        const QString caption = QStringLiteral("127.0.0.1:/c.htm");
+        const QStringList asked = scriptedPrompter().messageTexts();
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.first(),
+                 deleted ? caption + QStringLiteral(" no longer exists on the server.\r\nStore this page there again?")
+                         : QStringLiteral("The server does not tell whether ") + caption
+                               + QStringLiteral(" was changed since it was opened.\r\nOverwrite it with this page?"));
+        QCOMPARE(scriptedPrompter().calls.first().buttons, MsgButtons::YesNo);
+        if (answer == MsgAnswer::Yes) {
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(server.read(QStringLiteral("c.htm")), QByteArray("mine"));
+            QVERIFY(!page->modified());
+            QCOMPARE(status(), QStringLiteral("Uploaded :  ") + caption);
+            return;
+        }
+        // Nothing to open from the server when the file is gone.
+        QCOMPARE(asked.size(), deleted ? 1 : 2);
+        QCOMPARE(QFile::exists(server.local(QStringLiteral("c.htm"))), !deleted);
+        if (!deleted)
+            QCOMPARE(server.read(QStringLiteral("c.htm")), QByteArray("theirs"));
+        QVERIFY(page->modified());
+        QCOMPARE(status(), QStringLiteral("Not uploaded :  ") + caption);
+    }
+
+    // A page whose upload runs stays open, with its copies, and the upload's failure is shown.
+    void pageStaysOpenWhileItsUploadRuns()
+    {
+        FtpServerFixture::Options o;
+        o.stallAfter = 1000; // the upload stops moving here and waits
+        QVERIFY(server.start(RemoteProtocol::Ftp, o));
+        QVERIFY(server.write(QStringLiteral("d.htm"), "small"));
+        server.storeSite();
+        PageWindow *page = editViaBrowser(QStringLiteral("d.htm"));
+        QVERIFY(page);
+        const QPointer<PageWindow> guard(page);
+        const QString cache = page->filePath();
+        const QString caption = QStringLiteral("127.0.0.1:/d.htm");
+        page->editor()->setText(QStringLiteral("<p>long enough to stall</p>\n").repeated(200));
+        scriptedPrompter().clear();
+        FtpProgressDialog::setShowDelay(0);
+        int closes = 0;
+        bool cacheDuringUpload = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            QProgressDialog *panel = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->isVisible())
+                    panel = d;
+            if (!panel || !panel->labelText().startsWith(QStringLiteral("Uploading")) || !guard)
+                return;
+            if (closes++ == 0) {
+                guard->close();
+                cacheDuringUpload = QFile::exists(cache);
+                return;
+            }
+            panel->cancel();
+        });
+        closer.start(20);
+        save(page);
+        closer.stop();
+        FtpProgressDialog::setShowDelay(500);
+        QVERIFY(closes >= 2);
+        QVERIFY(guard);
+        QVERIFY(cacheDuringUpload);
+        QVERIFY(QFile::exists(cache));
+        QVERIFY(page->modified());
+        const QStringList asked = scriptedPrompter().messageTexts();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.first(),
+                 caption + QStringLiteral(" is being stored on the server.\nThe page can be closed when the upload has ended."));
+        QCOMPARE(scriptedPrompter().calls.last().title, QStringLiteral("UPLOAD FAILURE"));
+        QCOMPARE(asked.last(),
+                 QStringLiteral("The page was saved here but could not be stored on the server as ") + caption
+                     + QLatin1Char('.'));
+        // The text that did not reach the server is kept against a crash too.
+        const QDir recovery(RecoveryStore::defaultFolder());
+        QTRY_VERIFY_WITH_TIMEOUT(!recovery.entryList({QStringLiteral("*.page")}, QDir::Files).isEmpty(), 10000);
+        // Once the upload has ended the page closes as any other.
+        scriptedPrompter().messageAnswers = {MsgAnswer::No};
+        page->close();
+        QTRY_VERIFY(!guard);
+        QTRY_VERIFY(!QFile::exists(cache));
     }
 
     // The server gone when saving: the page keeps its changes and the box says why.
