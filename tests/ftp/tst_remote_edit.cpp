@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,7 +100,7 @@ private slots:
     }
     void cleanup()
     {
-        if (RemoteBrowserWindow *b = main->siteCommands()->browser())
+        if (RemoteBrowserWindow *b = main ? main->siteCommands()->browser() : nullptr)
             b->closeBrowser();
         main.reset();
         server.reset();
@@ -366,6 +367,59 @@ private slots:
         page->close();
         QTRY_VERIFY(!guard);
         QTRY_VERIFY(!QFile::exists(cache));
+    }
+
+    // A program killed while a server page is modified: the next start brings the page back
+    // linked to its site (Save stores it there, the browser finds it open), and private
+    // copies no page holds go.
+    void recoveredServerPageStoresBackToItsSite()
+    {
+        main.reset();
+        QDir(RecoveryStore::defaultFolder()).removeRecursively();
+        QVERIFY(server.start(RemoteProtocol::Ftp));
+        QVERIFY(server.write(QStringLiteral("r.htm"), "<p>server</p>\r\n"));
+        server.storeSite();
+        const QString stale = RemoteCache::root() + QStringLiteral("/tester@elsewhere/left.htm");
+        QVERIFY(QDir().mkpath(QFileInfo(stale).path()));
+        QFile staleFile(stale);
+        QVERIFY(staleFile.open(QIODevice::WriteOnly));
+        staleFile.close();
+
+        QProcess child;
+        child.start(QStringLiteral(RECOVERY_CHILD), {QStringLiteral("/r.htm"), QStringLiteral("server")});
+        QVERIFY(child.waitForStarted());
+        QVERIFY2(child.waitForReadyRead(60000), child.readAllStandardError().constData());
+        QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(30000));
+
+        scriptedPrompter().clear();
+        main = std::make_unique<ProgramWindow>(testServices());
+        main->workspace().setTempPath(QStringLiteral("/tmp/"));
+        main->show();
+        main->startup(QString());
+        QCOMPARE(main->workspace().pages().size(), 1);
+        PageWindow *page = main->workspace().pages().first();
+        const QString caption = QStringLiteral("127.0.0.1:/r.htm");
+        QCOMPARE(page->windowTitle(), caption);
+        QVERIFY(page->modified());
+        QCOMPARE(page->editor()->text(), QStringLiteral("typed before the kill <p>server</p>\n"));
+        QVERIFY(pages().originOf(page));
+        QVERIFY(QFile::exists(page->filePath()));
+        QVERIFY(!QFile::exists(stale));
+        QVERIFY(!QFileInfo::exists(QFileInfo(stale).path()));
+
+        // Edit in the browser finds the page open: no second, unlinked page.
+        QVERIFY(!editViaBrowser(QStringLiteral("r.htm")));
+        QCOMPARE(main->workspace().pages().size(), 1);
+        QCOMPARE(main->workspace().activePage(), page);
+
+        scriptedPrompter().clear();
+        save(page);
+        QVERIFY2(scriptedPrompter().calls.isEmpty(), qPrintable(scriptedPrompter().messageTexts().join('|')));
+        QCOMPARE(server.read(QStringLiteral("r.htm")), QByteArray("typed before the kill <p>server</p>\r\n"));
+        QCOMPARE(status(), QStringLiteral("Uploaded :  ") + caption);
+        QVERIFY(!page->modified());
     }
 
     // The server gone when saving: the page keeps its changes and the box says why.
