@@ -43,6 +43,16 @@ public:
     // True while the page's path is not a file it came from or was saved to: Save asks for a name.
     bool neverSaved() const { return m_savedPath.isEmpty() || m_savedPath != m_filePath; }
 
+    // Where the page's file came from when that is not the local disk (a server), in the
+    // words of whoever opened it; "" for a local file. Recovery copies keep it.
+    QString origin() const { return m_origin; }
+    void setOrigin(const QString &origin) { m_origin = origin; }
+
+    // While a reason is set (an upload of the page runs), the page does not close: a
+    // close tells the reason instead. "" lifts it.
+    void setCloseBlocked(const QString &reason) { m_closeBlocked = reason; }
+    QString closeBlocked() const { return m_closeBlocked; }
+
     QString tabText() const { return m_tabText; }
     void setTab(const QString &text) { m_tabText = text; }
 
@@ -63,6 +73,8 @@ public:
 
     // The display aids from the option store (the Options menu changed them).
     void applyDisplayOptions();
+    // The caption as its tab shows it: with the mark while the page is modified.
+    void showModifiedMark();
 
 signals:
     // Emitted as the window goes away (the final close).
@@ -70,6 +82,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applySettings();
@@ -91,5 +105,9 @@ private:
     QString m_savedPath;
     DocumentFormat m_format;
     FileIdentity m_identity;
+    QString m_origin;
+    QString m_closeBlocked;
     QString m_tabText = QStringLiteral("    ");
+    // Given its first place and size in the page area.
+    bool m_placed = false;
 };

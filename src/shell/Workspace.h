@@ -4,11 +4,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 #include "core/common/Services.h"
 #include "core/files/DisplayOptions.h"
 
+class HostTrust;
 class PageWindow;
+class TransferEngine;
 class QLabel;
 class QMdiArea;
 class QMimeData;
@@ -25,11 +28,15 @@ class Workspace : public QObject
 
 public:
     Workspace(const Services &services, QMdiArea &area, QWidget &window, QLabel &lineLabel, QLabel &statusLabel);
+    ~Workspace() override;
 
     // The user, the option store, the clock and the browser.
     const Services &services() const { return m_services; }
     Prompter &prompter() const { return m_services.prompter; }
     EditorSettings &settings() const { return m_services.settings; }
+    // The window's one transfer queue: the site and transfers panels share it. Its
+    // questions (unknown hosts, passwords) go through the prompter.
+    TransferEngine &transfers() const { return *m_transfers; }
 
     // The frame's current page, or nullptr.
     PageWindow *activePage() const;
@@ -60,6 +67,10 @@ public:
 
     // "Current Line No: " + line.
     void showLineNumber(int line);
+    // The caret's place: the line as above and the column beside it (both 1-based).
+    void showCaret(int line, int column);
+    // The label the column goes to (none: the column is not shown).
+    void setColumnLabel(QLabel *label);
     // The last file action, in the status strip.
     void showStatus(const QString &text);
 
@@ -84,17 +95,25 @@ signals:
     void dropReceived(PageWindow *page, const QMimeData *data);
     void revertRequested(PageWindow *page);
     void saveAsRequested(PageWindow *page);
+    // Save, as the Save command does it (a name asked for when the page has no file).
+    void saveRequested(PageWindow *page);
     // A page's close ran to its end; dialogs that act on pages go with it.
     void pageCloseCompleted(PageWindow *page);
     // A page was written to path and its result shown; only after a successful save.
     void pageSaved(PageWindow *page, const QString &path);
+    // A page came back from a recovery copy (path, text, identity and origin set; not yet
+    // shown): whoever opened pages of its origin takes it back.
+    void pageRestored(PageWindow *page);
 
 private:
     Services m_services;
+    std::unique_ptr<HostTrust> m_hostTrust;
+    std::unique_ptr<TransferEngine> m_transfers;
     QMdiArea &m_area;
     QWidget &m_window;
     QLabel &m_lineLabel;
     QLabel &m_statusLabel;
+    QPointer<QLabel> m_columnLabel;
     QString m_tempPath;
     int m_untitledCount = 0;
     bool m_hasPages = false;

@@ -266,6 +266,19 @@ private slots:
         QCOMPARE(int(sp().calls.first().icon), int(MsgIcon::Exclamation));
     }
 
+    void unknownCommandNameIsReportedByName()
+    {
+        QTest::ignoreMessage(QtCriticalMsg, "MainWindow::action: no command is named mnuFileSvae");
+        QAction *standIn = main->action(QStringLiteral("mnuFileSvae"));
+        QVERIFY(standIn);
+        QVERIFY(!standIn->isEnabled());
+        standIn->trigger();
+        QVERIFY(sp().calls.isEmpty());
+        // Asking again reports it again rather than finding the stand-in.
+        QTest::ignoreMessage(QtCriticalMsg, "MainWindow::action: no command is named mnuFileSvae");
+        QVERIFY(main->action(QStringLiteral("mnuFileSvae")) != standIn);
+    }
+
     void closingLastPageDisablesDocumentCommands()
     {
         PageWindow *a = main->fileCommands()->newDocument();
@@ -331,13 +344,14 @@ private slots:
         QVERIFY(sp().calls.isEmpty());
     }
 
-    void startWithUnreadableFileLeavesEmptyPage()
+    // The failed page goes; the start goes on as one without a file.
+    void startWithUnreadableFileStartsWithNewPage()
     {
         main->startup(QStringLiteral("/proc/self/mem"));
         QCOMPARE(sp().messages(), QList<Msg>{qMakePair(QStringLiteral("Pelmora Note:"), QStringLiteral("Unable to open File"))});
         QCOMPARE(int(sp().calls.first().icon), int(MsgIcon::None));
-        QCOMPARE(main->workspace().pages().size(), 1);
-        QCOMPARE(main->workspace().activePage()->filePath(), QString());
+        QTRY_COMPARE(main->workspace().pages().size(), 1);
+        QVERIFY(main->workspace().activePage()->filePath().contains(QStringLiteral("Untitled")));
     }
 
     void startupFailurePath()

@@ -4,9 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace RemoteCache {
 
@@ -15,16 +20,17 @@ namespace {
 constexpr QFileDevice::Permissions ownerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
-// Makes (or narrows) one folder to 0700; a link in its place is refused, so the copies
-// cannot be steered into someone else's folder.
+// Makes (or narrows) one folder to 0700; a link in its place, or a folder another user
+// owns, is refused, so the copies cannot be steered into someone else's folder.
 bool privateFolder(const QString &path, QString *error)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink() || (info.exists() && !info.isDir())) {
-        *error = QStringLiteral("%1 is not a folder of its own.").arg(path);
+    struct stat st = {};
+    const bool exists = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    if (exists && (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())) {
+        *error = QStringLiteral("%1 is not a folder of this user.").arg(path);
         return false;
     }
-    if (!info.exists() && !QDir().mkdir(path)) {
+    if (!exists && !QDir().mkdir(path)) {
         *error = QStringLiteral("Cannot make the folder %1.").arg(path);
         return false;
     }
@@ -102,6 +108,34 @@ std::optional<QString> prepare(const QString &siteFolder, const QString &remoteP
 bool makePrivate(const QString &file)
 {
     return QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+int removeAllBut(const QStringList &keep)
+{
+    QString ignored;
+    // Only a cache that is ours: never walk into someone else's folder.
+    if (!QFileInfo(root()).isDir() || !privateFolder(QFileInfo(root()).path(), &ignored)
+        || !privateFolder(root(), &ignored))
+        return 0;
+    QSet<QString> kept;
+    for (const QString &path : keep)
+        kept.insert(QDir::cleanPath(path));
+    int removed = 0;
+    QStringList folders;
+    QDirIterator it(root(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir() && !info.isSymLink())
+            folders.prepend(path);
+        else if (!kept.contains(QDir::cleanPath(path)) && QFile::remove(path))
+            ++removed;
+    }
+    // Deepest first: a folder emptied here goes too.
+    for (const QString &folder : std::as_const(folders))
+        QDir().rmdir(folder);
+    return removed;
 }
 
 } // namespace RemoteCache
