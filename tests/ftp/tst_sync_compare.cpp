@@ -34,6 +34,7 @@ SyncEntry recorded(qint64 serverShift = 0)
     e.remoteSize = 100;
     e.remoteModified = utc(kT + 5000 + serverShift);
     e.recordedAtMs = kT + 60'000;
+    e.remoteListed = true;
     return e;
 }
 
@@ -54,6 +55,8 @@ class TestSyncCompare : public QObject
 private slots:
     void sortsEveryFile_data();
     void sortsEveryFile();
+    void askedStampIsCheckedByAskingAgain_data();
+    void askedStampIsCheckedByAskingAgain();
     void recordKeepsEntriesPrivatelyAndPerSite();
     void siteListedAgainstRealServer_data();
     void siteListedAgainstRealServer();
@@ -142,6 +145,51 @@ void TestSyncCompare::sortsEveryFile()
     // An unchanged file is never read: a compare of a large unchanged site costs no hashing.
     if (hasRecord && localSize == 100 && localTime == kT && recordedAt < 0)
         QCOMPARE(hashed, 0);
+}
+
+void TestSyncCompare::askedStampIsCheckedByAskingAgain_data()
+{
+    QTest::addColumn<qint64>("listedTime"); // the listing tells another zone, or the minute only
+    QTest::addColumn<qint64>("askedTime");  // -1: the server cannot tell
+    QTest::addColumn<SyncState>("state");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("relisted");
+    const qint64 r = kT + 5000;
+    QTest::newRow("listing agrees: nothing asked") << r << r << SyncState::Same << 0 << 1;
+    QTest::newRow("listing two hours off, asking agrees") << r + 7200'000 << r << SyncState::Same << 1 << 1;
+    QTest::newRow("listing to the minute, asking agrees") << r - 5000 << r << SyncState::Same << 1 << 1;
+    QTest::newRow("changed, asking says so too") << r + 7200'000 << r + 70'000 << SyncState::ChangedOnServer << 1 << 0;
+    // No answer is no proof either way: shown as possibly different, never sent by default.
+    QTest::newRow("asking gets no answer") << r + 7200'000 << -1LL << SyncState::Differ << 1 << 0;
+}
+
+// A finished transfer records the server's answer about the one file; a later listing may tell
+// the same time in another zone or to the minute. Asking again decides, and the record then
+// takes the listing's stamp so the next compare asks nothing.
+void TestSyncCompare::askedStampIsCheckedByAskingAgain()
+{
+    QFETCH(qint64, listedTime);
+    QFETCH(qint64, askedTime);
+    SyncEntry e = recorded();
+    e.remoteListed = false;
+    int asked = 0;
+    const auto result = SyncCompare::compare(
+        {{e.path, e.localSize, e.localModifiedMs}}, {{e.path, 100, utc(listedTime)}}, {{e.path, e}},
+        [](const QString &) { return kHashA; },
+        [&](const QString &) -> std::optional<RemoteFileStamp> {
+            ++asked;
+            if (askedTime < 0)
+                return std::nullopt;
+            return RemoteFileStamp{e.path, 100, utc(askedTime)};
+        });
+    QTEST(result.items.first().state, "state");
+    QTEST(asked, "asked");
+    QTEST(int(result.relisted.size()), "relisted");
+    if (!result.relisted.isEmpty()) {
+        QCOMPARE(result.relisted.first().remoteModified, utc(listedTime));
+        QVERIFY(result.relisted.first().remoteListed);
+        QCOMPARE(result.relisted.first().sha256, kHashA);
+    }
 }
 
 void TestSyncCompare::recordKeepsEntriesPrivatelyAndPerSite()

@@ -33,7 +33,7 @@ QDateTime toSecond(const QDateTime &t)
     return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch(), Qt::UTC);
 }
 
-RemoteChange remoteChanged(const RemoteFileStamp &s, const SyncEntry &r)
+RemoteChange stampChanged(const RemoteFileStamp &s, const SyncEntry &r)
 {
     const bool sizeKnown = s.size >= 0 && r.remoteSize >= 0;
     const bool timeKnown = s.modified.isValid() && r.remoteModified.isValid();
@@ -46,6 +46,31 @@ RemoteChange remoteChanged(const RemoteFileStamp &s, const SyncEntry &r)
     return RemoteChange::No;
 }
 
+// The listing against the record; a stamp recorded by asking about the file is asked again when
+// the listing tells otherwise (another time zone, another precision), and the record can then
+// take the listing's.
+RemoteChange remoteChanged(const RemoteFileStamp &s, const SyncEntry &r, const SyncCompare::RemoteStat &stat,
+                           QList<SyncEntry> &relisted)
+{
+    const RemoteChange listed = stampChanged(s, r);
+    if (r.remoteListed)
+        return listed;
+    if (listed != RemoteChange::No) {
+        if (!stat)
+            return listed;
+        const auto asked = stat(s.path);
+        if (!asked)
+            return RemoteChange::Unknown;
+        if (const RemoteChange again = stampChanged(*asked, r); again != RemoteChange::No)
+            return again;
+    }
+    relisted.append(r);
+    relisted.last().remoteSize = s.size;
+    relisted.last().remoteModified = s.modified;
+    relisted.last().remoteListed = true;
+    return RemoteChange::No;
+}
+
 void set(SyncItem &item, SyncState state, SyncDirection direction, bool checked)
 {
     item.state = state;
@@ -53,7 +78,8 @@ void set(SyncItem &item, SyncState state, SyncDirection direction, bool checked)
     item.checkedByDefault = checked;
 }
 
-void classify(SyncItem &item, const SyncCompare::LocalHash &hash, int toleranceSeconds, bool *touched)
+void classify(SyncItem &item, const SyncCompare::LocalHash &hash, const SyncCompare::RemoteStat &stat,
+              int toleranceSeconds, bool *touched, QList<SyncEntry> &relisted)
 {
     const auto &l = item.local;
     const auto &s = item.remote;
@@ -69,10 +95,10 @@ void classify(SyncItem &item, const SyncCompare::LocalHash &hash, int toleranceS
         return set(item, sameSize && closeTimes ? SyncState::Same : SyncState::Differ, SyncDirection::None, false);
     }
     const bool hereChanged = l && localChanged(*l, *r, hash, touched);
-    const RemoteChange serverChanged = s ? remoteChanged(*s, *r) : RemoteChange::No;
+    const RemoteChange serverChanged = s ? remoteChanged(*s, *r, stat, relisted) : RemoteChange::No;
     if (l && s) {
         if (serverChanged == RemoteChange::Unknown)
-            return set(item, hereChanged ? SyncState::Differ : SyncState::Same, SyncDirection::None, false);
+            return set(item, SyncState::Differ, SyncDirection::None, false);
         const bool there = serverChanged == RemoteChange::Yes;
         if (hereChanged && there)
             return set(item, SyncState::Conflict, SyncDirection::None, false);
@@ -104,7 +130,8 @@ qint64 SyncItem::bytes() const
 namespace SyncCompare {
 
 SyncComparison compare(const QList<LocalFileStamp> &local, const QList<RemoteFileStamp> &remote,
-                       const QHash<QString, SyncEntry> &record, const LocalHash &hash, int toleranceSeconds)
+                       const QHash<QString, SyncEntry> &record, const LocalHash &hash, const RemoteStat &stat,
+                       int toleranceSeconds)
 {
     QHash<QString, SyncItem> byPath;
     byPath.reserve(local.size() + remote.size());
@@ -129,7 +156,7 @@ SyncComparison compare(const QList<LocalFileStamp> &local, const QList<RemoteFil
     result.items.reserve(byPath.size());
     for (SyncItem &item : byPath) {
         bool touched = false;
-        classify(item, hash, toleranceSeconds, &touched);
+        classify(item, hash, stat, toleranceSeconds, &touched, result.relisted);
         if (touched)
             result.touchedOnly.append(*item.local);
         result.items.append(std::move(item));
