@@ -3,9 +3,11 @@
 
 #include "core/ftp/FtpClient.h"
 #include "core/transfer/SiteScan.h"
+#include "core/transfer/SiteSync.h"
 #include "core/transfer/SyncCompare.h"
 #include "core/transfer/SyncRecord.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
@@ -58,6 +60,7 @@ private slots:
     void askedStampIsCheckedByAskingAgain_data();
     void askedStampIsCheckedByAskingAgain();
     void recordKeepsEntriesPrivatelyAndPerSite();
+    void uploadRecordedOnlyWhenTheFileIsWhatWasSent();
     void siteListedAgainstRealServer_data();
     void siteListedAgainstRealServer();
 };
@@ -234,6 +237,42 @@ void TestSyncCompare::recordKeepsEntriesPrivatelyAndPerSite()
     SyncRecord broken(dir.filePath(QStringLiteral("state")), siteA); // a folder, not a file
     QVERIFY(!broken.entries());
     QVERIFY(!broken.error().isEmpty());
+}
+
+void TestSyncCompare::uploadRecordedOnlyWhenTheFileIsWhatWasSent()
+{
+    QTemporaryDir dir;
+    SyncRecord record(dir.filePath(QStringLiteral("sync.db")), QStringLiteral("site"));
+    SiteSync sync(record, dir.filePath(QStringLiteral("site")), QStringLiteral("/www"), {});
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("site/css"))));
+    const auto write = [&](const QByteArray &bytes, qint64 ms) {
+        QFile f(dir.filePath(QStringLiteral("site/css/a.css")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.flush();
+        QVERIFY(f.setFileTime(utc(ms), QFileDevice::FileModificationTime));
+    };
+    write("body{}", kT);
+    const auto sent = sync.prepareUpload(QStringLiteral("css/a.css"));
+    QVERIFY(sent);
+    QCOMPARE(sent->sha256, QCryptographicHash::hash("body{}", QCryptographicHash::Sha256));
+    QCOMPARE(sync.remotePath(QStringLiteral("css/a.css")), QStringLiteral("/www/css/a.css"));
+
+    write("p{}   ", kT + 1); // saved again while it went up
+    QVERIFY(!sync.recordUpload(*sent, RemoteStamp{6, utc(kT + 9000)}));
+    QVERIFY(!record.entry(QStringLiteral("css/a.css")));
+
+    const auto again = sync.prepareUpload(QStringLiteral("css/a.css"));
+    QVERIFY(sync.recordUpload(*again, RemoteStamp{6, utc(kT + 9000)}));
+    const auto e = record.entry(QStringLiteral("css/a.css"));
+    QVERIFY(e);
+    QCOMPARE(e->sha256, QCryptographicHash::hash("p{}   ", QCryptographicHash::Sha256));
+    QCOMPARE(e->localModifiedMs, kT + 1);
+    QCOMPARE(e->remoteModified, utc(kT + 9000));
+    QVERIFY(!e->remoteListed);
+    QVERIFY(!sync.prepareUpload(QStringLiteral("css/missing.css")));
+    QVERIFY(sync.forget(QStringLiteral("css/a.css")));
+    QVERIFY(!record.entry(QStringLiteral("css/a.css")));
 }
 
 void TestSyncCompare::siteListedAgainstRealServer_data()

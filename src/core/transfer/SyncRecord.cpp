@@ -226,6 +226,68 @@ bool SyncRecord::put(const SyncEntry &e)
     return true;
 }
 
+namespace {
+
+// BEGIN ... COMMIT around a loop of writes; rolled back unless committed.
+class Batch
+{
+public:
+    explicit Batch(sqlite3 *db)
+        : m_db(db)
+        , m_open(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
+    {
+    }
+    ~Batch()
+    {
+        if (m_open)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+    bool open() const { return m_open; }
+    bool commit()
+    {
+        m_open = false;
+        return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+private:
+    sqlite3 *m_db;
+    bool m_open;
+};
+
+} // namespace
+
+bool SyncRecord::putAll(const QList<SyncEntry> &entries)
+{
+    if (entries.isEmpty())
+        return true;
+    if (!d->ensureOpen())
+        return false;
+    Batch batch(d->db);
+    if (!batch.open())
+        return d->fail("write");
+    for (const SyncEntry &e : entries)
+        if (!put(e))
+            return false;
+    return batch.commit() || d->fail("write");
+}
+
+bool SyncRecord::removeAll(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return true;
+    if (!d->ensureOpen())
+        return false;
+    Batch batch(d->db);
+    if (!batch.open())
+        return d->fail("remove");
+    for (const QString &path : paths)
+        if (!remove(path))
+            return false;
+    return batch.commit() || d->fail("remove");
+}
+
 bool SyncRecord::remove(const QString &path)
 {
     if (!d->ensureOpen())

@@ -43,7 +43,10 @@ public:
     std::optional<QHash<QString, SyncEntry>> entries();
     std::optional<SyncEntry> entry(const QString &path);
     bool put(const SyncEntry &entry);
+    // Several entries in one transaction: all are written or none.
+    bool putAll(const QList<SyncEntry> &entries);
     bool remove(const QString &path);
+    bool removeAll(const QStringList &paths);
     // Forgets the whole site (its folders changed).
     bool clear();
 
