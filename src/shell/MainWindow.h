@@ -28,6 +28,7 @@ public:
     ToolStrip *toolStrip() const { return m_toolStrip; }
     QLabel *lineLabel() const { return m_lineLabel; }
     QLabel *statusLabel() const { return m_statusLabel; }
+    QLabel *columnLabel() const { return m_columnLabel; }
 
     // A top-level menu by its objectName ("mnuFile", "mnuEdit", ...).
     QMenu *menu(const QString &objectName) const;
@@ -50,6 +51,7 @@ private:
     ToolStrip *m_toolStrip = nullptr;
     QLabel *m_lineLabel = nullptr;
     QLabel *m_statusLabel = nullptr;
+    QLabel *m_columnLabel = nullptr;
     Workspace *m_workspace = nullptr;
     QList<QAction *> m_toolActions;
 };
