@@ -57,6 +57,8 @@ class TestSyncCompare : public QObject
 private slots:
     void sortsEveryFile_data();
     void sortsEveryFile();
+    void serverTimesMovedTogetherAreNoChange_data();
+    void serverTimesMovedTogetherAreNoChange();
     void askedStampIsCheckedByAskingAgain_data();
     void askedStampIsCheckedByAskingAgain();
     void recordKeepsEntriesPrivatelyAndPerSite();
@@ -148,6 +150,47 @@ void TestSyncCompare::sortsEveryFile()
     // An unchanged file is never read: a compare of a large unchanged site costs no hashing.
     if (hasRecord && localSize == 100 && localTime == kT && recordedAt < 0)
         QCOMPARE(hashed, 0);
+}
+
+void TestSyncCompare::serverTimesMovedTogetherAreNoChange_data()
+{
+    QTest::addColumn<int>("moved");      // of 6 files, how many the server now lists an hour on
+    QTest::addColumn<qint64>("shift");   // seconds
+    QTest::addColumn<SyncState>("state"); // of an unchanged file among the moved ones
+    QTest::newRow("every file an hour on") << 6 << 3600LL << SyncState::Same;
+    QTest::newRow("every file an hour back") << 6 << -3600LL << SyncState::Same;
+    QTest::newRow("two of six an hour on: replaced") << 2 << 3600LL << SyncState::ChangedOnServer;
+    QTest::newRow("every file 37 s on: not a zone") << 6 << 37LL << SyncState::ChangedOnServer;
+}
+
+// A server that tells every time in another zone now (its setting changed, or summer time) has
+// not changed the files; a file someone replaced meanwhile still shows, and so does a same-size
+// edit here.
+void TestSyncCompare::serverTimesMovedTogetherAreNoChange()
+{
+    QFETCH(int, moved);
+    QFETCH(qint64, shift);
+    QList<LocalFileStamp> local;
+    QList<RemoteFileStamp> remote;
+    QHash<QString, SyncEntry> record;
+    for (int i = 0; i < 6; ++i) {
+        SyncEntry e = recorded();
+        e.path = QStringLiteral("f%1.html").arg(i);
+        e.remoteModified = e.remoteModified.addSecs(i * 97); // each file its own time
+        record.insert(e.path, e);
+        local.append({e.path, e.localSize, e.localModifiedMs});
+        remote.append({e.path, e.remoteSize, e.remoteModified.addSecs(i < moved ? shift : 0)});
+    }
+    local[1].modifiedMs += 5000; // saved here with new bytes of the same size
+    remote[5].modified = remote[5].modified.addSecs(4242); // replaced on the server, same size
+    const auto result = SyncCompare::compare(local, remote, record, [](const QString &path) {
+        return path == QLatin1String("f1.html") ? kHashB : kHashA;
+    });
+    QTEST(result.items.at(0).state, "state");
+    QCOMPARE(result.items.at(1).state, result.items.at(0).state == SyncState::Same ? SyncState::ChangedHere
+                                                                                     : SyncState::Conflict);
+    QCOMPARE(result.items.at(5).state, SyncState::ChangedOnServer);
+    QCOMPARE(result.serverShiftSeconds, result.items.at(0).state == SyncState::Same ? shift : 0);
 }
 
 void TestSyncCompare::askedStampIsCheckedByAskingAgain_data()
@@ -349,12 +392,12 @@ void TestSyncCompare::siteListedAgainstRealServer()
         e.recordedAtMs = l.modifiedMs + 60'000;
         record.insert(e.path, e);
     }
-    // Same size, new bytes, a time an hour on (some listings tell only the minute).
+    // Same size, new bytes, a time of its own (some listings tell only the minute).
     QVERIFY(server.write(QStringLiteral("site/js/app.js"), "SERVER js/app.js"));
     {
         QFile served(server.local(QStringLiteral("site/js/app.js")));
         QVERIFY(served.open(QIODevice::ReadWrite));
-        QVERIFY(served.setFileTime(QDateTime::currentDateTimeUtc().addSecs(3600), QFileDevice::FileModificationTime));
+        QVERIFY(served.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3 * 3600), QFileDevice::FileModificationTime));
     }
     {
         QFile out(local.filePath(QStringLiteral("index.html")));

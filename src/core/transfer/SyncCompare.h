@@ -68,6 +68,9 @@ struct SyncComparison
     // shows unchanged: the record can take the listing's stamp instead (remoteListed), so the
     // next compare needs to ask about none of them.
     QList<SyncEntry> relisted;
+    // Seconds every listed time moved by since the record was written (the server tells its
+    // times in another zone now); 0 when none.
+    qint64 serverShiftSeconds = 0;
 };
 
 namespace SyncCompare {
@@ -83,7 +86,10 @@ using RemoteStat = std::function<std::optional<RemoteFileStamp>(const QString &p
 // time is too close to when the record was written to tell two saves apart. "Changed on the
 // server" goes by the server's size and time against what the server reported when the record was
 // written, so its clock and its time granularity never matter. Without a record a file on both
-// sides is Same only when the sizes agree and the times lie within toleranceSeconds; else Differ.
+// sides is Same only when the sizes agree and the times lie within toleranceSeconds (or the
+// listing's own precision, when it tells only the minute or the day); else Differ. When the
+// server's times all moved by one whole quarter hour since the record (another time zone),
+// that move is taken out before comparing.
 // A recorded server stamp that did not come from a listing is held against the listing only
 // when they agree; else stat (when given) asks about the file again and the two answers of the
 // same kind decide (without stat the listing decides).
