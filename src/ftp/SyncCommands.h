@@ -5,11 +5,12 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+
+#include "ftp/SyncPreviewDialog.h"
 #include <QSet>
 #include <memory>
 
 class QAction;
-class SyncPreviewDialog;
 class Workspace;
 
 // "Compare With Server": a site's local folder held against its server through the site's
