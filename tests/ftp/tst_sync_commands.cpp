@@ -187,7 +187,7 @@ void TestSyncCommands::syncMovesExactlyWhatChanged()
     scriptedPrompter().messageAnswers = {MsgAnswer::No};
     preview->findChild<QPushButton *>(QStringLiteral("syncApplySelected"))->click();
     QCOMPARE(scriptedPrompter().messageTexts(),
-             QStringList{QStringLiteral("Delete 1 files on the server and move 0 files here to the trash?")});
+             QStringList{QStringLiteral("Delete 1 file on the server?")});
     QCOMPARE(scriptedPrompter().calls.first().buttons, MsgButtons::YesNoEscapeCancels);
     QVERIFY(QFileInfo::exists(f.there(QStringLiteral("old.txt"))));
     scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
