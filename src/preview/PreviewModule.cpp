@@ -6,9 +6,15 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QStandardPaths>
+#include <QGuiApplication>
+#include <QOpenGLContext>
 
 #include <unistd.h>
+
+// Qt's own hook for the context every OpenGL user of the program shares (the engine reads it).
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+QT_END_NAMESPACE
 
 bool PreviewModule::prepareEngine(QString *reason)
 {
@@ -31,6 +37,18 @@ bool PreviewModule::prepareEngine(QString *reason)
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     flags += " --disable-background-networking --disable-component-update --disable-domain-reliability";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    // The engine draws with OpenGL through a context it shares with the program's. That
+    // context is normally made before the program's first window; the program makes none
+    // (start-up stays as lean as before the preview existed), so it is made here, before the
+    // engine's first page. Where OpenGL cannot start, the engine draws in software.
+    if (!QOpenGLContext::globalShareContext()) {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        auto *shared = new QOpenGLContext(qApp);
+        if (shared->create())
+            qt_gl_set_global_share_context(shared);
+        else
+            delete shared;
+    }
     PageSchemeHandler::registerScheme();
     ready = true;
     return true;
