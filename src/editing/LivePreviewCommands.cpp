@@ -8,16 +8,16 @@
 #include "editing/LivePreviewPane.h"
 #include "shell/Actions.h"
 #include "shell/BusyCursor.h"
-#include "shell/MainWindow.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "shell/Workspace.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QTimer>
 
-LivePreviewCommands::LivePreviewCommands(Workspace &workspace, MainWindow &window, QObject *parent)
+LivePreviewCommands::LivePreviewCommands(Workspace &workspace, QMainWindow &window, QObject *parent)
     : QObject(parent)
     , m_workspace(workspace)
     , m_window(window)

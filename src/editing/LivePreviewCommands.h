@@ -8,7 +8,7 @@
 #include <QString>
 
 class LivePreviewPane;
-class MainWindow;
+class QMainWindow;
 class QAction;
 class QTimer;
 class Workspace;
@@ -22,7 +22,7 @@ class LivePreviewCommands : public QObject, private LivePreviewListener
     Q_OBJECT
 
 public:
-    LivePreviewCommands(Workspace &workspace, MainWindow &window, QObject *parent);
+    LivePreviewCommands(Workspace &workspace, QMainWindow &window, QObject *parent);
     ~LivePreviewCommands() override;
 
     // "Live Preview": checked while the pane shows.
@@ -58,7 +58,7 @@ private:
     bool unsavedText(const QString &path, QByteArray *utf8) override;
 
     Workspace &m_workspace;
-    MainWindow &m_window;
+    QMainWindow &m_window;
     QAction *m_action = nullptr;
     QTimer *m_timer = nullptr;
     LivePreviewPane *m_pane = nullptr;

@@ -43,6 +43,11 @@ public:
     // True while the page's path is not a file it came from or was saved to: Save asks for a name.
     bool neverSaved() const { return m_savedPath.isEmpty() || m_savedPath != m_filePath; }
 
+    // Where the page's file came from when that is not the local disk (a server), in the
+    // words of whoever opened it; "" for a local file. Recovery copies keep it.
+    QString origin() const { return m_origin; }
+    void setOrigin(const QString &origin) { m_origin = origin; }
+
     QString tabText() const { return m_tabText; }
     void setTab(const QString &text) { m_tabText = text; }
 
@@ -63,6 +68,8 @@ public:
 
     // The display aids from the option store (the Options menu changed them).
     void applyDisplayOptions();
+    // The caption as its tab shows it: with the mark while the page is modified.
+    void showModifiedMark();
 
 signals:
     // Emitted as the window goes away (the final close).
@@ -70,6 +77,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applySettings();
@@ -91,5 +100,8 @@ private:
     QString m_savedPath;
     DocumentFormat m_format;
     FileIdentity m_identity;
+    QString m_origin;
     QString m_tabText = QStringLiteral("    ");
+    // Given its first place and size in the page area.
+    bool m_placed = false;
 };

@@ -60,6 +60,10 @@ public:
 
     // "Current Line No: " + line.
     void showLineNumber(int line);
+    // The caret's place: the line as above and the column beside it (both 1-based).
+    void showCaret(int line, int column);
+    // The label the column goes to (none: the column is not shown).
+    void setColumnLabel(QLabel *label);
     // The last file action, in the status strip.
     void showStatus(const QString &text);
 
@@ -88,6 +92,9 @@ signals:
     void pageCloseCompleted(PageWindow *page);
     // A page was written to path and its result shown; only after a successful save.
     void pageSaved(PageWindow *page, const QString &path);
+    // A page came back from a recovery copy (path, text, identity and origin set; not yet
+    // shown): whoever opened pages of its origin takes it back.
+    void pageRestored(PageWindow *page);
 
 private:
     Services m_services;
@@ -95,6 +102,7 @@ private:
     QWidget &m_window;
     QLabel &m_lineLabel;
     QLabel &m_statusLabel;
+    QPointer<QLabel> m_columnLabel;
     QString m_tempPath;
     int m_untitledCount = 0;
     bool m_hasPages = false;
