@@ -26,7 +26,7 @@
 #include "shell/Mnemonics.h"
 #include "shell/ScreenFit.h"
 #include "shell/PageEditor.h"
-#include "shell/PageFiles.h"
+#include "shell/PageOpening.h"
 #include "shell/PageRecovery.h"
 #include "shell/PageWindow.h"
 #include "shell/ToolStrip.h"
@@ -267,24 +267,23 @@ void ProgramWindow::startup(const QString &commandLine)
         m_recentFiles->loadRecentFiles();
         return;
     }
-    // Kept absolute, as every other page path is.
-    const QString path = QFileInfo(commandLine).absoluteFilePath();
-    PageWindow *page = ws.addPage();
-    QString reason;
-    if (!PageFiles::load(*page, path, &reason)) {
-        // The page stays, empty and without a path; the recent files are not loaded.
-        page->show();
-        page->setModified(false);
-        workspace().prompter().failure(tr("Pelmora Note:"), tr("Unable to open File"), reason);
-        return;
+    const PageOpening::Result opened = PageOpening::open(ws, commandLine, {QString(), QString(), tr("Unable to open File")});
+    switch (opened.outcome) {
+    case PageOpening::Outcome::AlreadyOpen:
+        // A page that came back already holds the file: that page is the one asked for.
+        ws.activatePage(opened.page);
+        opened.page->editor()->setFocus();
+        [[fallthrough]];
+    case PageOpening::Outcome::Opened:
+        m_recentFiles->startupWithFile(opened.page->filePath());
+        break;
+    case PageOpening::Outcome::Unreadable:
+    case PageOpening::Outcome::Missing:
+        // The recent files are not loaded; the start goes on as one without a file.
+        if (ws.pages().isEmpty())
+            m_fileCommands->newDocument();
+        break;
     }
-    page->setFilePath(path);
-    page->setWindowTitle(fileNameOf(path));
-    page->show();
-    page->editor()->setFocus();
-    page->setModified(false);
-    ws.showLineNumber(1);
-    m_recentFiles->startupWithFile(path);
 }
 
 int ProgramWindow::reopenLastPages()
@@ -294,20 +293,10 @@ int ProgramWindow::reopenLastPages()
         return 0;
     int count = 0;
     for (const QString &path : ReopenPages::stored(ws.settings())) {
-        // A file gone since, or one a recovered page already holds, is passed over quietly.
-        if (!fileExists(path) || ws.isFileOpen(path))
-            continue;
-        PageWindow *page = ws.addPage();
-        if (!PageFiles::load(*page, path)) {
-            page->setModified(false);
-            page->close();
-            continue;
-        }
-        page->setFilePath(path);
-        page->setWindowTitle(fileNameOf(path));
-        page->show();
-        page->setModified(false);
-        ++count;
+        // A file gone since, one a recovered page already holds, or one that cannot be read
+        // is passed over quietly.
+        if (PageOpening::open(ws, path, {}).opened())
+            ++count;
     }
     if (PageWindow *page = ws.activePage())
         page->editor()->setFocus();

@@ -344,13 +344,14 @@ private slots:
         QVERIFY(sp().calls.isEmpty());
     }
 
-    void startWithUnreadableFileLeavesEmptyPage()
+    // The failed page goes; the start goes on as one without a file.
+    void startWithUnreadableFileStartsWithNewPage()
     {
         main->startup(QStringLiteral("/proc/self/mem"));
         QCOMPARE(sp().messages(), QList<Msg>{qMakePair(QStringLiteral("Pelmora Note:"), QStringLiteral("Unable to open File"))});
         QCOMPARE(int(sp().calls.first().icon), int(MsgIcon::None));
-        QCOMPARE(main->workspace().pages().size(), 1);
-        QCOMPARE(main->workspace().activePage()->filePath(), QString());
+        QTRY_COMPARE(main->workspace().pages().size(), 1);
+        QVERIFY(main->workspace().activePage()->filePath().contains(QStringLiteral("Untitled")));
     }
 
     void startupFailurePath()
