@@ -14,6 +14,7 @@ class PreviewCommands;
 class RecentFilesMenu;
 class ServiceCommands;
 class SiteCommands;
+class SyncCommands;
 class TagCommands;
 class TemplateCommands;
 class UploadCommands;
@@ -56,6 +57,7 @@ public:
     FindReplaceCommands *findReplace() const { return m_findReplace; }
     SiteCommands *siteCommands() const { return m_siteCommands; }
     UploadCommands *uploadCommands() const { return m_uploadCommands; }
+    SyncCommands *syncCommands() const { return m_syncCommands; }
     ServiceCommands *serviceCommands() const { return m_serviceCommands; }
     CheckPageCommands *checkPage() const { return m_checkPage; }
     KeyTable *keyTable() const { return m_keyTable; }
@@ -82,6 +84,7 @@ private:
     FindReplaceCommands *m_findReplace = nullptr;
     SiteCommands *m_siteCommands = nullptr;
     UploadCommands *m_uploadCommands = nullptr;
+    SyncCommands *m_syncCommands = nullptr;
     ServiceCommands *m_serviceCommands = nullptr;
     CheckPageCommands *m_checkPage = nullptr;
     KeyTable *m_keyTable = nullptr;
