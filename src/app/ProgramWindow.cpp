@@ -19,6 +19,7 @@
 #include "ftp/FtpProgressDialog.h"
 #include "ftp/SiteCommands.h"
 #include "ftp/RemotePages.h"
+#include "ftp/SyncCommands.h"
 #include "ftp/UploadCommands.h"
 #include "services/ServiceCommands.h"
 #include "shell/Actions.h"
@@ -59,6 +60,7 @@ ProgramWindow::ProgramWindow(const Services &services)
     m_checkPage = new CheckPageCommands(ws, this);
     m_siteCommands = new SiteCommands(ws, this);
     m_uploadCommands = new UploadCommands(ws, *m_siteCommands, this);
+    m_syncCommands = new SyncCommands(ws, this);
     m_serviceCommands = new ServiceCommands(ws, this);
     m_pageRecovery = new PageRecovery(ws, this);
 
@@ -126,6 +128,8 @@ void ProgramWindow::buildMenus()
     // After the site list's own entries, which keep their places.
     separator(upload, "mnuUploadSep3");
     place(upload, {"mnuUploadPublish"});
+    separator(upload, "mnuUploadSepSync");
+    place(upload, {"mnuUploadCompare"});
 
     QMenu *options = menu(QStringLiteral("mnuOpt"));
     const auto submenu = [this, options](const char *name, const QString &caption, const QList<QAction *> &items) {
