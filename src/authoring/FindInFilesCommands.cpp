@@ -41,6 +41,17 @@ QString oneLine(QString text)
     return text.mid(lead);
 }
 
+// "1 file", "2 files".
+QString counted(qint64 n, const QString &one, const QString &many)
+{
+    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
+}
+
+QString files(qint64 n)
+{
+    return counted(n, FindInFilesCommands::tr("file"), FindInFilesCommands::tr("files"));
+}
+
 } // namespace
 
 FindInFilesCommands::FindInFilesCommands(Workspace &workspace, QObject *parent)
@@ -239,14 +250,15 @@ void FindInFilesCommands::showTally(const QString &lead)
     QStringList parts;
     if (!lead.isEmpty())
         parts << lead;
-    parts << tr("%1 matches in %2 files (%3 files searched)").arg(t.matches).arg(t.filesMatched).arg(t.searched);
+    parts << tr("%1 in %2 (%3 searched)")
+                 .arg(counted(t.matches, tr("match"), tr("matches")), files(t.filesMatched), files(t.searched));
     QStringList skipped;
     if (t.binary > 0)
         skipped << tr("%1 binary").arg(t.binary);
     if (t.unreadable > 0)
         skipped << tr("%1 unreadable").arg(t.unreadable);
     if (t.loops > 0)
-        skipped << tr("%1 link loops").arg(t.loops);
+        skipped << counted(t.loops, tr("link loop"), tr("link loops"));
     QString text = parts.join(QLatin1Char(' '));
     if (!skipped.isEmpty())
         text += tr("; skipped: %1").arg(skipped.join(QStringLiteral(", ")));
@@ -301,10 +313,9 @@ void FindInFilesCommands::replaceAll()
             ++open;
     }
     Prompter &prompter = m_workspace.prompter();
-    QString question = tr("Replace %1 occurrences in %2 files?").arg(count).arg(m_found.size());
+    QString question = tr("Replace %1 in %2?").arg(counted(count, tr("occurrence"), tr("occurrences")), files(m_found.size()));
     if (open > 0)
-        question += tr("\n%1 of the files are open: they are changed in their pages (Undo takes it back) and not saved.")
-                        .arg(open);
+        question += tr("\nOpen pages among them are changed in their windows, where Undo takes it back; they are not saved.");
     if (prompter.message(programTitle(), question, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
         return;
 
@@ -346,10 +357,10 @@ void FindInFilesCommands::replaceAll()
     m_found.clear();
     m_form->results->clear();
     previewOutdated();
-    const QString done = tr("Replaced %1 occurrences in %2 files.").arg(replaced).arg(changedFiles);
+    const QString done = tr("Replaced %1 in %2.").arg(counted(replaced, tr("occurrence"), tr("occurrences")), files(changedFiles));
     m_form->summary->setText(done);
     m_workspace.showStatus(done);
     if (!failures.isEmpty())
-        prompter.failure(programTitle(), tr("%1 files could not be changed.").arg(failures.size()),
+        prompter.failure(programTitle(), tr("%1 could not be changed.").arg(files(failures.size())),
                          failures.join(QLatin1Char('\n')), MsgButtons::Ok, MsgIcon::Exclamation);
 }
