@@ -9,15 +9,16 @@
 #include "core/common/Helpers.h"
 #include "core/common/Logging.h"
 #include "core/common/Prompter.h"
+#include "core/common/TransferActivity.h"
 #include "core/files/EditorSettings.h"
 #include "core/files/ReopenPages.h"
 #include "editing/EditCommands.h"
+#include "editing/LivePreviewCommands.h"
 #include "editing/PreviewCommands.h"
 #include "files/FileCommands.h"
 #include "files/OptionCommands.h"
 #include "files/RecentFilesMenu.h"
 #include "files/TemplateCommands.h"
-#include "ftp/FtpProgressDialog.h"
 #include "ftp/SiteCommands.h"
 #include "ftp/RemotePages.h"
 #include "ftp/SyncCommands.h"
@@ -54,6 +55,7 @@ ProgramWindow::ProgramWindow(const Services &services)
     m_fileCommands = new FileCommands(ws, *m_recentFiles, this);
     m_editCommands = new EditCommands(ws, this);
     m_previewCommands = new PreviewCommands(ws, this);
+    m_livePreview = new LivePreviewCommands(ws, *this, this);
     m_templateCommands = new TemplateCommands(ws, this);
     m_optionCommands = new OptionCommands(ws, this);
     m_tagCommands = new TagCommands(ws, *menu(QStringLiteral("mnuTags")), *menu(QStringLiteral("mnuScripts")), this);
@@ -117,6 +119,8 @@ void ProgramWindow::buildMenus()
     QMenu *view = Actions::menu(this, QStringLiteral("mnuWindowView"), tr("View"));
     view->addActions(m_editCommands->viewModeActions());
     window->addMenu(view);
+    separator(window, "mnuWindowSep2");
+    window->addAction(m_livePreview->action());
 
     QMenu *tags = menu(QStringLiteral("mnuTags"));
     separator(tags, "mnuTagsSepCheck");
@@ -173,7 +177,7 @@ const Mnemonics::Preferred &ProgramWindow::accessKeys()
         {"mnuEditCut", 'T'}, {"mnuEditCopy", 'C'}, {"mnuEditPaste", 'P'}, {"mnuEditAll", 'A'},
         {"mnuEditClear", 'L'}, {"mnuEditUndo", 'U'}, {"mnuEditRedo", 'R'},
         {"mnuEditFindFiles", 'I'}, {"mnuEditReplaceFiles", 'E'},
-        {"mnuWind_0", 'N'}, {"mnuWind_1", 'M'}, {"mnuWind_2", 'X'},
+        {"mnuWind_0", 'N'}, {"mnuWind_1", 'M'}, {"mnuWind_2", 'X'}, {"mnuWindowLivePreview", 'L'},
         {"mnuUploadFile", 'U'}, {"mnuUploadSite", 'A'},
         {"mnuOptDefOpen", 'O'}, {"mnuOptDefSave", 'S'}, {"mnuOptsTemp", 'T'}, {"mnuOptTabs", 'L'},
         {"mnuOptWW", 'W'}, {"mnuOptFont", 'F'}, {"mnuOptReopen", 'R'}, {"mnuOptDesktopKeys", 'K'},
@@ -314,20 +318,21 @@ int ProgramWindow::reopenLastPages()
 void ProgramWindow::closeEvent(QCloseEvent *event)
 {
     // A transfer runs beneath this call: the program may go only once it has ended.
-    if (FtpProgressDialog::running() > 0) {
+    TransferActivity &transfers = workspace().services().transfers;
+    if (transfers.running() > 0) {
         event->ignore();
         const MsgAnswer answer = workspace().prompter().message(
             programTitle(), tr("A transfer is still running.\r\nCancel it and close the program?"), MsgButtons::YesNo,
             MsgIcon::Question);
         if (answer != MsgAnswer::Yes)
             return;
-        FtpProgressDialog::cancelAll();
+        transfers.cancelAll();
         auto *wait = new QTimer(this);
-        connect(wait, &QTimer::timeout, this, [this, wait] {
-            if (FtpProgressDialog::running() > 0)
+        connect(wait, &QTimer::timeout, this, [this, wait, &transfers] {
+            if (transfers.running() > 0)
                 return;
             wait->deleteLater();
-            FtpProgressDialog::resumeAll();
+            transfers.resumeAll();
             close();
         });
         wait->start(50);

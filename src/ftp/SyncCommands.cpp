@@ -139,6 +139,9 @@ void SyncCommands::compareSite(int position)
     run->localRoot = QDir::cleanPath(site.details.localFolder);
     run->transferSite.login = run->login;
     run->transferSite.exclusions = ExclusionList::defaults();
+    // A sync mirrors bytes: text mode would rewrite line ends (and any binary file whose
+    // name it does not know), and the record's hashes would no longer be of what the server holds.
+    run->transferSite.mode = TransferMode::Binary;
     run->exclusions = ExclusionList(run->transferSite.exclusions);
 
     {
@@ -244,9 +247,11 @@ void SyncCommands::apply(const QList<SyncItem> &items)
         deleteHere += item.direction == SyncDirection::DeleteLocal;
     }
     if (deleteThere + deleteHere > 0) {
-        const QString text = tr("Delete %1 files on the server and move %2 files here to the trash?")
-                                 .arg(deleteThere)
-                                 .arg(deleteHere);
+        const auto files = [](int n) { return n == 1 ? tr("1 file") : tr("%1 files").arg(n); };
+        const QString text = deleteHere == 0 ? tr("Delete %1 on the server?").arg(files(deleteThere))
+            : deleteThere == 0              ? tr("Move %1 here to the trash?").arg(files(deleteHere))
+                                            : tr("Delete %1 on the server and move %2 here to the trash?")
+                                     .arg(files(deleteThere), files(deleteHere));
         if (m_workspace.prompter().message(title(), text, MsgButtons::YesNoEscapeCancels, MsgIcon::Exclamation)
             != MsgAnswer::Yes)
             return;
