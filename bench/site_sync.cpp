@@ -1,6 +1,7 @@
 // A site's sync from the command line, the way the sync commands do it: compare through the
 // site's sync record, then the uploads on the transfer engine, each recorded once confirmed.
 // Usage: bench_site_sync upload|sync|dryrun ftp|ftps|sftp LOCAL REMOTE CONNECTIONS
+// (upload: everything, as a first upload; sync: what changed since; dryrun: how many would go)
 // The server comes from the BENCH_* variables of the site benchmark kit's env file; its key
 // or certificate is trusted on first sight (the kit's own loopback servers), and the record
 // lives in the process's own HOME.
@@ -92,6 +93,10 @@ int main(int argc, char *argv[])
 
     const QString recordFile = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/sync.db");
     SyncRecord record(recordFile, SyncRecord::siteKey(proto, login.url, 0, login.user, remoteRoot, local));
+    // A first upload starts the site over: whatever an earlier run recorded is gone with the
+    // server's copy.
+    if (action == QLatin1String("upload"))
+        record.clear();
     SiteSync sync(record, local, remoteRoot, [&](const QString &path, bool folder) { return exclusions.excludes(path, folder); });
     QString error;
     const auto comparison = sync.compare(clients, &error);
