@@ -78,15 +78,15 @@ int main(int argc, char *argv[])
     TrustOwnServer trust;
     std::vector<std::unique_ptr<RemoteSession>> sessions;
     QList<FtpClient *> clients;
-    for (int i = 0; i < site.connections; ++i) {
-        auto s = std::make_unique<RemoteSession>(login, &trust);
-        if (!s->ensureConnected()) {
-            std::fprintf(stderr, "cannot log in: %s\n", qPrintable(s->lastError()));
-            return 1;
-        }
-        clients.append(&s->client());
-        sessions.push_back(std::move(s));
+    sessions.push_back(std::make_unique<RemoteSession>(login, &trust));
+    if (!sessions.front()->ensureConnected()) {
+        std::fprintf(stderr, "cannot log in: %s\n", qPrintable(sessions.front()->lastError()));
+        return 1;
     }
+    for (auto &more : SiteSync::logIn(login, site.connections - 1, &trust))
+        sessions.push_back(std::move(more));
+    for (const auto &s : sessions)
+        clients.append(&s->client());
     phase("logged in");
     if (action == QLatin1String("upload"))
         clients.first()->createDirectory(remoteRoot); // the first upload starts on an empty server
@@ -124,8 +124,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s: %s\n", qPrintable(job->localPath), qPrintable(job->reason));
         }
     });
-    const QStringList notStarted = run.apply(uploads, *comparison, clients.first());
-    sessions.clear();
+    const QStringList notStarted = run.apply(uploads, *comparison, std::move(sessions));
     if (run.isRunning()) {
         QEventLoop loop;
         QObject::connect(&run, &SyncRun::finished, &loop, &QEventLoop::quit);
