@@ -36,6 +36,7 @@ const QList<KeyTable::Binding> &KeyTable::bindings()
         {"toolReset", {}, {key(Qt::Key_F5)}},
         {"mnuOptWW", {key(ctrl | Qt::Key_W)}, {key(alt | Qt::Key_Z)}},
         {"mnuHelpCont", {key(Qt::Key_F1)}, {key(Qt::Key_F1)}},
+        {"mnuWindowSitePanel", {key(ctrl | shift | Qt::Key_E)}, {key(ctrl | shift | Qt::Key_E)}},
     };
     return table;
 }

@@ -18,6 +18,8 @@
 #include "files/TemplateCommands.h"
 #include "ftp/FtpProgressDialog.h"
 #include "ftp/SiteCommands.h"
+#include "ftp/SitePanel.h"
+#include "ftp/SitePanelCommands.h"
 #include "ftp/UploadCommands.h"
 #include "services/ServiceCommands.h"
 #include "shell/Actions.h"
@@ -58,6 +60,15 @@ ProgramWindow::ProgramWindow(const Services &services)
     m_checkPage = new CheckPageCommands(ws, this);
     m_siteCommands = new SiteCommands(ws, this);
     m_uploadCommands = new UploadCommands(ws, *m_siteCommands, this);
+    m_sitePanel = new SitePanelCommands(ws, m_uploadCommands->remotePages(), this);
+    connect(m_siteCommands, &SiteCommands::sitesChanged, m_sitePanel, &SitePanelCommands::loadSites);
+    // A file of the panel's local tree opens as Open opens it; one open already comes forward.
+    connect(m_sitePanel, &SitePanelCommands::openLocalRequested, this, [this](const QString &path) {
+        if (PageWindow *open = workspace().pageOnFile(path))
+            workspace().activatePage(open);
+        else
+            m_fileCommands->openPath(path);
+    });
     m_serviceCommands = new ServiceCommands(ws, this);
     m_pageRecovery = new PageRecovery(ws, this);
 
@@ -110,6 +121,9 @@ void ProgramWindow::buildMenus()
     QMenu *view = Actions::menu(this, QStringLiteral("mnuWindowView"), tr("View"));
     view->addActions(m_editCommands->viewModeActions());
     window->addMenu(view);
+    separator(window, "mnuWindowSep2");
+    window->addAction(m_sitePanel->toggleAction());
+    addDockWidget(Qt::LeftDockWidgetArea, m_sitePanel->panel());
 
     QMenu *tags = menu(QStringLiteral("mnuTags"));
     separator(tags, "mnuTagsSepCheck");
@@ -121,7 +135,7 @@ void ProgramWindow::buildMenus()
     separator(upload, "mnuUploadSep1");
     upload->addActions(m_siteCommands->siteActions());
     separator(upload, "mnuUploadSep2");
-    place(upload, {"mnuUploadSite"});
+    place(upload, {"mnuUploadSite", "mnuUploadEditSite"});
     // After the site list's own entries, which keep their places.
     separator(upload, "mnuUploadSep3");
     place(upload, {"mnuUploadPublish"});
@@ -161,7 +175,8 @@ const Mnemonics::Preferred &ProgramWindow::accessKeys()
         {"mnuEditCut", 'T'}, {"mnuEditCopy", 'C'}, {"mnuEditPaste", 'P'}, {"mnuEditAll", 'A'},
         {"mnuEditClear", 'L'}, {"mnuEditUndo", 'U'}, {"mnuEditRedo", 'R'},
         {"mnuWind_0", 'N'}, {"mnuWind_1", 'M'}, {"mnuWind_2", 'X'},
-        {"mnuUploadFile", 'U'}, {"mnuUploadSite", 'A'},
+        {"mnuUploadFile", 'U'}, {"mnuUploadSite", 'A'}, {"mnuUploadEditSite", 'E'},
+        {"mnuWindowSitePanel", 'S'},
         {"mnuOptDefOpen", 'O'}, {"mnuOptDefSave", 'S'}, {"mnuOptsTemp", 'T'}, {"mnuOptTabs", 'L'},
         {"mnuOptWW", 'W'}, {"mnuOptFont", 'F'}, {"mnuOptReopen", 'R'}, {"mnuOptDesktopKeys", 'K'},
         {"mnuOptsTempAdd", 'A'}, {"mnuOptsTempOrg", 'O'},

@@ -13,6 +13,7 @@ class PreviewCommands;
 class RecentFilesMenu;
 class ServiceCommands;
 class SiteCommands;
+class SitePanelCommands;
 class TagCommands;
 class TemplateCommands;
 class UploadCommands;
@@ -54,6 +55,7 @@ public:
     FindReplaceCommands *findReplace() const { return m_findReplace; }
     SiteCommands *siteCommands() const { return m_siteCommands; }
     UploadCommands *uploadCommands() const { return m_uploadCommands; }
+    SitePanelCommands *sitePanel() const { return m_sitePanel; }
     ServiceCommands *serviceCommands() const { return m_serviceCommands; }
     CheckPageCommands *checkPage() const { return m_checkPage; }
     KeyTable *keyTable() const { return m_keyTable; }
@@ -79,6 +81,7 @@ private:
     FindReplaceCommands *m_findReplace = nullptr;
     SiteCommands *m_siteCommands = nullptr;
     UploadCommands *m_uploadCommands = nullptr;
+    SitePanelCommands *m_sitePanel = nullptr;
     ServiceCommands *m_serviceCommands = nullptr;
     CheckPageCommands *m_checkPage = nullptr;
     KeyTable *m_keyTable = nullptr;

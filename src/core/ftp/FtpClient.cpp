@@ -1,4 +1,5 @@
 #include "core/ftp/FtpClient.h"
+#include "core/ftp/SiteAddress.h"
 
 #include "core/ftp/FtpListing.h"
 #include "core/ftp/HostTrust.h"
@@ -736,6 +737,10 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
         d->protocol = RemoteProtocol::FtpTls;
     if (const qsizetype scheme = host.indexOf(QLatin1String("://")); scheme >= 0)
         host = host.mid(scheme + 3);
+    // "user@host": the address names who logs in, so sites on one host stay apart.
+    const SiteAddress::Parts named = SiteAddress::split(host);
+    host = named.host;
+    const QString login = named.user.isEmpty() ? user : named.user;
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);
     int port = d->portSetting > 0 ? d->portSetting : defaultPort(d->protocol);
@@ -776,13 +781,13 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
         return false;
     }
     // USER and PASS are commands too: a line break would start another one.
-    if (!safeForCommand(user) || !safeForCommand(password)) {
+    if (!safeForCommand(login) || !safeForCommand(password)) {
         d->error = QStringLiteral("The user name or password holds a line break.");
         return false;
     }
     d->host = host;
     d->port = port;
-    d->user = user.toUtf8();
+    d->user = login.toUtf8();
     d->password = password.toUtf8();
     d->noMlsd = d->sftp();
     d->singleByteNames = false;
