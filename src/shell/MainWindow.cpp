@@ -67,7 +67,7 @@ MainWindow::MainWindow(const Services &services)
     for (const auto &m : menus)
         menuBar()->addMenu(Actions::menu(this, QString::fromLatin1(m[0]), tr(m[1])));
     resize(800, 600);
-    ScreenFit::watchApplication();
+    ScreenFit::watchApplication(*this);
 }
 
 MainWindow::~MainWindow()

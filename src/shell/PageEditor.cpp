@@ -1,9 +1,9 @@
 #include "shell/PageEditor.h"
 
 #include "core/files/DocumentFile.h"
-#include "shell/PageEditorAids.h"
-#include "shell/PageAccessible.h"
-#include "shell/PageEditorView.h"
+#include "shell/engine/PageEditorAids.h"
+#include "shell/engine/PageAccessible.h"
+#include "shell/engine/PageEditorView.h"
 
 namespace {
 using Sci = QsciScintillaBase;

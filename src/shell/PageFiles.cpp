@@ -85,9 +85,11 @@ PageFiles::WriteResult PageFiles::writeResult(Prompter &prompter, PageWindow *pa
         const DocumentFormat format = page->format();
         // Writing the whole file as UTF-8 would change the meaning of every byte already in
         // it that is not ASCII, so only an HTML page (by references) or the user's Yes may.
+        // A reference inside a script, a style sheet or a comment is not read as the
+        // character: there the user decides too.
         DocumentFile::Unencodable unencodable = DocumentFile::Unencodable::Utf8;
         if (!DocumentFile::fitsEncoding(text, format)) {
-            if (DocumentFile::isHtmlName(path)) {
+            if (DocumentFile::isHtmlName(path) && !DocumentFile::unencodableInRawText(text)) {
                 unencodable = DocumentFile::Unencodable::CharacterReferences;
             } else if (markSaved) {
                 const MsgAnswer a = prompter.message(

@@ -24,12 +24,38 @@ PageRecovery::PageRecovery(Workspace &workspace, QObject *parent, const QString 
     connect(&m_workspace, &Workspace::pageAdded, this, &PageRecovery::watch);
     if (!m_store.isReady())
         qCWarning(lcFiles) << "pages cannot be kept for recovery:" << m_store.errorString();
+    // The worker tells; the window's thread shows.
+    m_store.setWriteListener([this](const QString &error) {
+        QMetaObject::invokeMethod(this, [this, error] { copiesWritten(error); }, Qt::QueuedConnection);
+    });
+}
+
+QString PageRecovery::unprotectedText(const QString &reason)
+{
+    return tr("Recovery copies cannot be written (%1): changed pages are not protected against a crash.").arg(reason);
+}
+
+void PageRecovery::copiesWritten(const QString &error)
+{
+    if (error.isEmpty()) {
+        m_toldUnprotected = false;
+        return;
+    }
+    if (m_toldUnprotected)
+        return;
+    m_toldUnprotected = true;
+    m_workspace.showStatus(unprotectedText(error));
 }
 
 void PageRecovery::watch(PageWindow *page)
 {
-    if (!m_store.isReady())
+    if (!m_store.isReady()) {
+        connect(page->editor(), &PageEditor::dataChangedChanged, this, [this](bool modified) {
+            if (modified)
+                copiesWritten(m_store.errorString());
+        });
         return;
+    }
     const QString key = m_store.newKey();
     page->setProperty(kKey, key);
     auto *timer = new QTimer(page);
@@ -41,11 +67,15 @@ void PageRecovery::watch(PageWindow *page)
             timer->start();
     });
     connect(timer, &QTimer::timeout, this, [this, page] { saveNow(page); });
+    // A page can become modified without a key pressed (its file deleted, an upload that
+    // failed): that text is as much at risk as typed text.
     connect(editor, &PageEditor::dataChangedChanged, this, [this, key, timer](bool modified) {
-        if (!modified) {
-            timer->stop();
-            m_store.remove(key);
+        if (modified) {
+            timer->start();
+            return;
         }
+        timer->stop();
+        m_store.remove(key);
     });
     // Closed on purpose (a crash never gets here): the copy goes.
     connect(page, &QObject::destroyed, this, [this, key] { m_store.remove(key); });
@@ -62,8 +92,10 @@ void PageRecovery::saveNow(PageWindow *page)
     }
     // Only the copy of the text is taken here; the disk is the worker's.
     // A page that never had a file of its own has only its caption to come back with.
-    m_store.save(key, page->neverSaved() ? QString() : page->filePath(), page->windowTitle(),
-                 page->editor()->utf8Text());
+    const bool ownFile = !page->neverSaved();
+    m_store.save(key, RecoveryStore::Page{ownFile ? page->filePath() : QString(), page->windowTitle(),
+                                          page->editor()->utf8Text(), ownFile ? page->fileIdentity() : FileIdentity{},
+                                          page->origin()});
 }
 
 void PageRecovery::saveAllNow()
@@ -95,10 +127,15 @@ int PageRecovery::restoreLeftPages()
             if (DocumentFile::readUtf8(e.path, &ignored, &format)) {
                 page->setFormat(format);
                 page->setSavedPath(e.path);
+                // The file as the page knew it: a change made since (after the crash too)
+                // shows the changed bar and makes Save ask.
+                page->setFileIdentity(e.identity);
             }
         }
+        page->setOrigin(e.origin);
         page->editor()->setUtf8Text(e.text);
         page->editor()->clearUndo();
+        emit m_workspace.pageRestored(page);
         page->show();
         page->setModified(true);
         saveNow(page);

@@ -30,9 +30,17 @@ public:
     // Writes the copies of all modified pages now (tests, and the moment before a restart).
     void saveAllNow();
 
+    // What the status line says while copies cannot be written.
+    static QString unprotectedText(const QString &reason);
+
 private:
     void saveNow(PageWindow *page);
+    // A round of copies ended: "" when all were written.
+    void copiesWritten(const QString &error);
 
     Workspace &m_workspace;
     RecoveryStore m_store;
+    // The user has been told that the pages are not protected; told again only after a
+    // copy has been written since.
+    bool m_toldUnprotected = false;
 };

@@ -43,6 +43,11 @@ public:
     // True while the page's path is not a file it came from or was saved to: Save asks for a name.
     bool neverSaved() const { return m_savedPath.isEmpty() || m_savedPath != m_filePath; }
 
+    // Where the page's file came from when that is not the local disk (a server), in the
+    // words of whoever opened it; "" for a local file. Recovery copies keep it.
+    QString origin() const { return m_origin; }
+    void setOrigin(const QString &origin) { m_origin = origin; }
+
     QString tabText() const { return m_tabText; }
     void setTab(const QString &text) { m_tabText = text; }
 
@@ -91,5 +96,6 @@ private:
     QString m_savedPath;
     DocumentFormat m_format;
     FileIdentity m_identity;
+    QString m_origin;
     QString m_tabText = QStringLiteral("    ");
 };

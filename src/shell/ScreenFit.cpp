@@ -1,24 +1,27 @@
 #include "shell/ScreenFit.h"
 
-#include "shell/MainWindow.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QVariant>
 #include <QGuiApplication>
 #include <QMargins>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
 namespace {
 
-const MainWindow *mainWindow()
+// The window the program's other windows are placed by, given by watchApplication.
+QPointer<const QWidget> &mainWindowSlot()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *m = qobject_cast<MainWindow *>(w))
-            return m;
-    return nullptr;
+    static QPointer<const QWidget> main;
+    return main;
+}
+
+const QWidget *mainWindow()
+{
+    return mainWindowSlot().data();
 }
 
 QMargins frameMargins(const QWidget &w)
@@ -88,7 +91,7 @@ QRect ScreenFit::fitted(const QRect &frame, const QRect &area)
 
 QRect ScreenFit::availableArea(const QWidget &w)
 {
-    const MainWindow *main = mainWindow();
+    const QWidget *main = mainWindow();
     const QScreen *screen = nullptr;
     if (main && main != &w && main->isVisible())
         screen = main->screen();
@@ -112,7 +115,7 @@ QRect ScreenFit::expectedFrame(const QWidget &window)
     if (!own.isNull())
         return QRect(window.pos(), window.frameGeometry().size());
     QMargins m;
-    if (const MainWindow *main = mainWindow(); main && main != &window && main->isVisible())
+    if (const QWidget *main = mainWindow(); main && main != &window && main->isVisible())
         m = frameMargins(*main);
     return QRect(window.pos(), window.size().grownBy(m));
 }
@@ -133,8 +136,9 @@ void ScreenFit::keepOnScreen(QWidget &window)
     window.move(fit.topLeft());
 }
 
-void ScreenFit::watchApplication()
+void ScreenFit::watchApplication(const QWidget &mainWindow)
 {
+    mainWindowSlot() = &mainWindow;
     static ShowWatch *watch = nullptr;
     if (watch || !qApp)
         return;

@@ -88,6 +88,9 @@ signals:
     void pageCloseCompleted(PageWindow *page);
     // A page was written to path and its result shown; only after a successful save.
     void pageSaved(PageWindow *page, const QString &path);
+    // A page came back from a recovery copy (path, text, identity and origin set; not yet
+    // shown): whoever opened pages of its origin takes it back.
+    void pageRestored(PageWindow *page);
 
 private:
     Services m_services;

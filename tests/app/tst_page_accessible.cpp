@@ -1,4 +1,3 @@
-#include "shell/PageAccessible.h"
 #include "shell/PageEditor.h"
 #include "support/TestMain.h"
 
@@ -48,7 +47,6 @@ private slots:
     {
         QAccessibleInterface *acc = QAccessible::queryAccessibleInterface(editor->widget());
         QVERIFY(acc);
-        QVERIFY(dynamic_cast<PageAccessible *>(acc));
         QCOMPARE(acc->role(), QAccessible::EditableText);
         QCOMPARE(acc->text(QAccessible::Name), QStringLiteral("Page text"));
         QCOMPARE(acc->object()->objectName(), QStringLiteral("txtPad"));

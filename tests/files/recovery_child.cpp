@@ -1,6 +1,8 @@
 // The first of two real processes in the crash recovery test: opens the file given (or a
-// new page), types into it as a user would, waits until its recovery copy is on disk,
-// says "ready" on stdout and waits to be killed. Runs in the caller's HOME and XDG folders.
+// new page), types into it as a user would ("delete" as the second argument: deletes the
+// file instead, which leaves the page modified without a key pressed), waits until its
+// recovery copy is on disk, says "ready" on stdout and waits to be killed. Runs in the
+// caller's HOME and XDG folders.
 #include "core/common/BrowserLauncher.h"
 #include "core/common/Clock.h"
 #include "core/common/Services.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <cstdio>
@@ -34,9 +37,15 @@ int main(int argc, char *argv[])
     PageWindow *page = main.workspace().activePage();
     if (!page)
         return 3;
-    page->editor()->setFocus();
-    page->editor()->setSelStart(0);
-    QTest::keyClicks(page->editor()->widget(), QStringLiteral("typed before the kill "));
+    if (argc > 2 && qstrcmp(argv[2], "delete") == 0) {
+        if (!QFile::remove(page->filePath()))
+            return 5;
+        page->checkFileOnDisk();
+    } else {
+        page->editor()->setFocus();
+        page->editor()->setSelStart(0);
+        QTest::keyClicks(page->editor()->widget(), QStringLiteral("typed before the kill "));
+    }
     const QDir folder(main.pageRecovery()->store().folder());
     // The copy follows the last key by the recovery delay.
     for (int i = 0; i < 200 && folder.entryList({QStringLiteral("*.page")}, QDir::Files).isEmpty(); ++i)

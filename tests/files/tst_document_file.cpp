@@ -176,6 +176,32 @@ private slots:
         QVERIFY(!DocumentFile::isHtmlName(QStringLiteral("htm")));
     }
 
+    // Where a reference would not be read as the character it stands for.
+    void unencodableCharacterInScriptStyleOrComment_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("raw");
+        const QByteArray emoji("\xF0\x9F\x98\x80");
+        QTest::newRow("body text") << "<p>" + emoji + "</p>" << false;
+        QTest::newRow("attribute") << "<img alt=\"" + emoji + "\">" << false;
+        QTest::newRow("script") << "<script>var s = '" + emoji + "';</script>" << true;
+        QTest::newRow("script with attributes, capitals") << "<SCRIPT type=\"module\">'" + emoji + "'</SCRIPT>" << true;
+        QTest::newRow("unclosed script") << "<script>'" + emoji << true;
+        QTest::newRow("after the script") << "<script>x</script><p>" + emoji << false;
+        QTest::newRow("style") << "<style>p::before { content: '" + emoji + "' }</style>" << true;
+        QTest::newRow("comment") << "<!-- " + emoji + " -->" << true;
+        QTest::newRow("after the comment") << "<!-- <script> --><b>" + emoji + "</b>" << false;
+        QTest::newRow("scripted is not script") << "<scripted>" + emoji << false;
+        QTest::newRow("euro in a script fits") << QByteArray("<script>'\xE2\x82\xAC'</script>") << false;
+        QTest::newRow("CJK in a comment") << QByteArray("<!--\xE6\xBC\xA2-->") << true;
+    }
+    void unencodableCharacterInScriptStyleOrComment()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, raw);
+        QCOMPARE(DocumentFile::unencodableInRawText(text), raw);
+    }
+
     void saveKeepsModeAndNewFilesFollowUmask()
     {
         QTemporaryDir dir;

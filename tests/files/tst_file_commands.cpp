@@ -326,24 +326,36 @@ private slots:
     void cp1252PageGainingForeignCharacterKeepsItsEncoding_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("old");
         QTest::addColumn<QList<MsgAnswer>>("answers");
         QTest::addColumn<QByteArray>("written");
         QTest::addColumn<bool>("modified");
         const QByteArray old("caf\xC3\xA9 \x81\r\n");
-        QTest::newRow("html page: references") << "page.htm" << QList<MsgAnswer>{}
+        QTest::newRow("html page: references") << "page.htm" << old << QList<MsgAnswer>{}
                                                << QByteArray("caf\xC3\xA9 \x81&#x1F600;\r\n") << false;
-        QTest::newRow("text page, No: nothing written") << "notes.txt" << QList<MsgAnswer>{MsgAnswer::No} << old << true;
-        QTest::newRow("text page, Yes: UTF-8") << "notes.txt" << QList<MsgAnswer>{MsgAnswer::Yes}
+        QTest::newRow("text page, No: nothing written") << "notes.txt" << old << QList<MsgAnswer>{MsgAnswer::No} << old
+                                                        << true;
+        QTest::newRow("text page, Yes: UTF-8") << "notes.txt" << old << QList<MsgAnswer>{MsgAnswer::Yes}
                                                << QByteArray("caf\xC3\x83\xC2\xA9 \xC2\x81\xF0\x9F\x98\x80\r\n") << false;
+        // A reference would change a script's string or a comment's text: the page asks.
+        const QByteArray script("<script>s='\x81 \r\n");
+        QTest::newRow("html script, No: nothing written") << "page.htm" << script << QList<MsgAnswer>{MsgAnswer::No}
+                                                          << script << true;
+        QTest::newRow("html script, Yes: UTF-8") << "page.htm" << script << QList<MsgAnswer>{MsgAnswer::Yes}
+                                                 << QByteArray("<script>s='\xC2\x81 \xF0\x9F\x98\x80\r\n") << false;
+        const QByteArray comment("<!-- \x81 \r\n");
+        QTest::newRow("html comment, No: nothing written") << "page.htm" << comment << QList<MsgAnswer>{MsgAnswer::No}
+                                                           << comment << true;
     }
     void cp1252PageGainingForeignCharacterKeepsItsEncoding()
     {
         QFETCH(QString, name);
+        QFETCH(QByteArray, old);
         QFETCH(QList<MsgAnswer>, answers);
         QFETCH(QByteArray, written);
         QFETCH(bool, modified);
         const QString file = dir->filePath(name);
-        QVERIFY(writeFileBytes(file, QByteArray("caf\xC3\xA9 \x81\r\n")));
+        QVERIFY(writeFileBytes(file, old));
         PageWindow *page = openThroughDialog(file);
         QVERIFY(page);
         page->editor()->setSelStart(page->editor()->textLength() - 1);

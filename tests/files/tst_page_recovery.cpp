@@ -8,7 +8,9 @@
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 
+#include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -129,16 +131,23 @@ private slots:
     }
 
     // Two real processes: the first is killed while its pages are modified; the next start
-    // brings them back, modified, with their paths.
+    // brings them back, modified, with their paths, and knows the files as they were.
     void killedProgramsPagesComeBackAtTheNextStart_data()
     {
         QTest::addColumn<bool>("withFile");
-        QTest::newRow("page of a file") << true;
-        QTest::newRow("new page") << false;
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QByteArray>("changedAfter");
+        QTest::newRow("page of a file") << true << QStringLiteral("type") << QByteArray();
+        QTest::newRow("new page") << false << QStringLiteral("type") << QByteArray();
+        QTest::newRow("file changed after the crash") << true << QStringLiteral("type") << QByteArray("<p>theirs</p>\r\n");
+        QTest::newRow("file deleted, nothing typed") << true << QStringLiteral("delete") << QByteArray();
     }
     void killedProgramsPagesComeBackAtTheNextStart()
     {
         QFETCH(bool, withFile);
+        QFETCH(QString, mode);
+        QFETCH(QByteArray, changedAfter);
+        const bool deleted = mode == QLatin1String("delete");
         const QString file = testRootFolder() + QStringLiteral("/site/index.htm");
         QDir().mkpath(QFileInfo(file).absolutePath());
         QVERIFY(writeFileBytes(file, "<p>saved</p>\r\n"));
@@ -146,7 +155,7 @@ private slots:
         QProcess child;
         child.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/recovery_child"));
         if (withFile)
-            child.setArguments({file});
+            child.setArguments({file, mode});
         child.start();
         QVERIFY(child.waitForStarted());
         QVERIFY2(child.waitForReadyRead(60000), child.readAllStandardError().constData());
@@ -160,6 +169,11 @@ private slots:
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        if (!changedAfter.isEmpty()) {
+            // Another program writes the file before the next start (a different size and time).
+            QTest::qWait(20);
+            QVERIFY(writeFileBytes(file, changedAfter));
+        }
 
         ProgramWindow main(testServices());
         main.show();
@@ -170,8 +184,10 @@ private slots:
         if (withFile) {
             QCOMPARE(page->filePath(), file);
             QCOMPARE(page->windowTitle(), QStringLiteral("index.htm"));
-            QCOMPARE(page->editor()->text(), QStringLiteral("typed before the kill <p>saved</p>\n"));
-            QVERIFY(!page->neverSaved());
+            QCOMPARE(page->editor()->text(),
+                     deleted ? QStringLiteral("<p>saved</p>\n") : QStringLiteral("typed before the kill <p>saved</p>\n"));
+            // A file gone since has no file to save back to: Save asks for a name.
+            QCOMPARE(page->neverSaved(), deleted);
         } else {
             QVERIFY(page->windowTitle().startsWith(QStringLiteral("Untitled1")));
             QVERIFY(page->editor()->text().startsWith(QStringLiteral("typed before the kill <HTML>")));
@@ -187,8 +203,88 @@ private slots:
         main.pageRecovery()->store().flush();
         QCOMPARE(pageFiles(recoveryFolder()).size(), 1);
         QVERIFY(!QDir(recoveryFolder()).entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden).isEmpty());
+        if (deleted) {
+            QVERIFY(!QFile::exists(file));
+            return;
+        }
         // The file on disk was never touched.
-        QCOMPARE(readFileBytes(file), QByteArray("<p>saved</p>\r\n"));
+        QCOMPARE(readFileBytes(file), changedAfter.isEmpty() ? QByteArray("<p>saved</p>\r\n") : changedAfter);
+        if (!withFile)
+            return;
+        // The recovered page compares the file with the one it had: a change shows the bar,
+        // and Save asks before it replaces the other program's text.
+        main.workspace().activatePage(page);
+        page->checkFileOnDisk();
+        QCOMPARE(page->fileChangedBar() != nullptr, !changedAfter.isEmpty());
+        scriptedPrompter().clear();
+        scriptedPrompter().messageAnswers = {MsgAnswer::No};
+        main.action(QStringLiteral("mnuFileSave"))->trigger();
+        if (changedAfter.isEmpty()) {
+            QVERIFY(scriptedPrompter().messages().isEmpty());
+            QCOMPARE(readFileBytes(file), QByteArray("typed before the kill <p>saved</p>\r\n"));
+            return;
+        }
+        QCOMPARE(scriptedPrompter().messages(),
+                 (QList<QPair<QString, QString>>{
+                     {QStringLiteral("Pelmora"),
+                      QStringLiteral("index.htm has been changed by another program.\nDo you want to overwrite it?")}}));
+        QCOMPARE(readFileBytes(file), changedAfter);
+        QVERIFY(page->modified());
+    }
+
+    // A copy that cannot be written is told once, in the status line, until one is written again.
+    void failedCopyTellsThePageIsNotProtected()
+    {
+        ProgramWindow main(testServices());
+        main.show();
+        main.startup(QString());
+        PageWindow *page = main.workspace().activePage();
+        QVERIFY(page);
+        auto *status = main.findChild<QLabel *>(QStringLiteral("lblResults"));
+        QVERIFY(status);
+        PageRecovery &recovery = *main.pageRecovery();
+        const auto copyNow = [&](const QString &typed) {
+            QTest::keyClicks(page->editor()->widget(), typed);
+            recovery.saveAllNow();
+            recovery.store().flush();
+            // The outcome reaches the window's thread as a queued call.
+            QCoreApplication::processEvents();
+        };
+        page->editor()->setFocus();
+        copyNow(QStringLiteral("a"));
+        QCOMPARE(recovery.store().lastWriteError(), QString());
+        const QString shown = status->text();
+
+        // The folder goes; a file stands in its place, so no copy can be written there.
+        const QString aside = recoveryFolder() + QStringLiteral(".aside");
+        QDir(aside).removeRecursively();
+        QVERIFY(QDir().rename(recoveryFolder(), aside));
+        QVERIFY(writeFileBytes(recoveryFolder(), "in the way"));
+        copyNow(QStringLiteral("b"));
+        const QString reason = recovery.store().lastWriteError();
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(status->text(),
+                 QStringLiteral("Recovery copies cannot be written (%1): changed pages are not protected against a crash.")
+                     .arg(reason));
+        QVERIFY(status->text() != shown);
+        // Told once: a further failure does not take the status line again.
+        main.workspace().showStatus(QStringLiteral("something else"));
+        copyNow(QStringLiteral("c"));
+        QCOMPARE(status->text(), QStringLiteral("something else"));
+
+        // Copies written again; the next failure is told again.
+        QVERIFY(QFile::remove(recoveryFolder()));
+        QVERIFY(QDir().rename(aside, recoveryFolder()));
+        copyNow(QStringLiteral("d"));
+        QCOMPARE(pageFiles(recoveryFolder()).size(), 1);
+        QCOMPARE(status->text(), QStringLiteral("something else"));
+        QVERIFY(QDir().rename(recoveryFolder(), aside));
+        QVERIFY(writeFileBytes(recoveryFolder(), "in the way"));
+        copyNow(QStringLiteral("e"));
+        QVERIFY(status->text().startsWith(QStringLiteral("Recovery copies cannot be written (")));
+        QVERIFY(QFile::remove(recoveryFolder()));
+        QVERIFY(QDir().rename(aside, recoveryFolder()));
+        scriptedPrompter().messageAnswers = {MsgAnswer::No};
     }
 };
 

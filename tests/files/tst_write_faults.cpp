@@ -16,6 +16,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <signal.h>
 #include <sqlite3.h>
@@ -221,6 +223,48 @@ private slots:
         if (fill == 0 && size <= 1024 * 1024)
             QVERIFY2(sp().messages().isEmpty(), "a save with room to spare failed");
         page->setModified(false);
+    }
+
+    // A file written in place (it has a second link) on a file system that reserves no
+    // room: a full disk fails the save before the old text is touched.
+    void inPlaceSaveWithoutReservation_data()
+    {
+        QTest::addColumn<int>("fill");
+        QTest::newRow("room to spare") << 0;
+        QTest::newRow("disk full") << 100;
+    }
+    void inPlaceSaveWithoutReservation()
+    {
+        if (!m_mounted)
+            QSKIP("no tmpfs to fill (see the message above)");
+        QFETCH(int, fill);
+        for (const QString &name : entries(m_mount))
+            QVERIFY(QFile::remove(m_mount + QLatin1Char('/') + name));
+        const QString file = m_mount + QStringLiteral("/page.htm");
+        const QByteArray old = QByteArray("<p>old</p>\r\n").repeated(100);
+        QVERIFY(writeFileBytes(file, old));
+        QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(m_mount + QStringLiteral("/link.htm")).constData()) == 0);
+        // The new text lies outside the mount, which is filled next.
+        const QString source = testRootFolder() + QStringLiteral("/new-text");
+        const QByteArray text = QByteArray("<p>new</p>\r\n").repeated(6000);
+        QVERIFY(writeFileBytes(source, text));
+        fillTo(fill);
+
+        QProcess writer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NO_FALLOCATE));
+        writer.setProcessEnvironment(env);
+        writer.start(QStringLiteral(WRITE_HELPER), {file, QLatin1Char('@') + source});
+        QVERIFY(writer.waitForFinished(30000));
+        if (fill == 0) {
+            QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
+            QCOMPARE(readFileBytes(file), text);
+        } else {
+            QCOMPARE(writer.exitCode(), 1);
+            QVERIFY(writer.readAllStandardError().contains(std::strerror(ENOSPC)));
+            QCOMPARE(readFileBytes(file), old);
+        }
+        QCOMPARE(readFileBytes(m_mount + QStringLiteral("/link.htm")), readFileBytes(file));
     }
 
     // A 2 MiB page saved over and over by a process killed at a random moment: the file

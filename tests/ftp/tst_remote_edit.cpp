@@ -22,10 +22,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace SiteList;
 
@@ -95,6 +97,42 @@ private slots:
             b->closeBrowser();
         main.reset();
         server.reset();
+    }
+
+    // The private copies never go into a folder another user owns, nor through a link to one.
+    void cacheFolderOfAnotherUserIsNotUsed_data()
+    {
+        QTest::addColumn<QString>("taken");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("pelmora folder of another user") << QStringLiteral("pelmora") << false;
+        QTest::newRow("remote folder of another user") << QStringLiteral("pelmora/remote") << false;
+        QTest::newRow("remote folder a link to another user's") << QStringLiteral("pelmora/remote") << true;
+    }
+    void cacheFolderOfAnotherUserIsNotUsed()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to give a folder to another user");
+        QFETCH(QString, taken);
+        QFETCH(bool, link);
+        const QString cacheHome = qEnvironmentVariable("XDG_CACHE_HOME");
+        QDir(cacheHome + QStringLiteral("/pelmora")).removeRecursively();
+        const QString theirs = cacheHome + QStringLiteral("/theirs");
+        QDir(theirs).removeRecursively();
+        QVERIFY(QDir().mkpath(theirs));
+        QVERIFY(QDir().mkpath(QFileInfo(cacheHome + QLatin1Char('/') + taken).path()));
+        const QString folder = cacheHome + QLatin1Char('/') + taken;
+        if (link)
+            QVERIFY(QFile::link(theirs, folder));
+        else
+            QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("nobody"), link ? theirs : folder}), 0);
+        QString reason;
+        QCOMPARE(RemoteCache::prepare(QStringLiteral("tester@127.0.0.1"), QStringLiteral("/a.htm"), 1, &reason),
+                 std::optional<QString>());
+        QVERIFY2(reason.contains(QStringLiteral("is not a folder of this user")), qPrintable(reason));
+        QVERIFY(QDir(theirs).isEmpty());
+        QDir(cacheHome + QStringLiteral("/pelmora")).removeRecursively();
+        QDir(theirs).removeRecursively();
     }
 
     void editAndSaveBack_data()

@@ -339,6 +339,73 @@ bool fitsEncoding(const QByteArray &utf8Text, const DocumentFormat &format)
     return format.encoding != TextEncoding::Windows1252 || utf8ToCp1252(utf8Text, &single);
 }
 
+namespace {
+
+// Whether text at i starts with word, letters compared without regard to case.
+bool startsWithAt(QByteArrayView text, qsizetype i, QByteArrayView word)
+{
+    return i + word.size() <= text.size() && text.sliced(i, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// The tag name at i ("<script" or "<style" followed by the end of the name).
+bool opensElement(QByteArrayView text, qsizetype i, QByteArrayView tag)
+{
+    if (!startsWithAt(text, i, tag))
+        return false;
+    const qsizetype after = i + tag.size();
+    if (after >= text.size())
+        return true;
+    const char c = text.at(after);
+    return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+} // namespace
+
+bool unencodableInRawText(const QByteArray &utf8Text)
+{
+    const QByteArrayView text(utf8Text);
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8Text.constData());
+    const qsizetype n = text.size();
+    // Where the text read as it is ends: "-->" or the closing tag; empty outside.
+    QByteArrayView closing;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            if (b == '<') {
+                if (closing.isEmpty()) {
+                    if (startsWithAt(text, i, "<!--")) {
+                        closing = "-->";
+                        i += 4;
+                        continue;
+                    }
+                    if (opensElement(text, i, "<script"))
+                        closing = "</script";
+                    else if (opensElement(text, i, "<style"))
+                        closing = "</style";
+                } else if (closing != QByteArrayView("-->") && startsWithAt(text, i, closing)) {
+                    closing = {};
+                }
+            } else if (b == '-' && closing == QByteArrayView("-->") && startsWithAt(text, i, closing)) {
+                closing = {};
+                i += 3;
+                continue;
+            }
+            ++i;
+            continue;
+        }
+        const int len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        if (!closing.isEmpty() && i + len <= n) {
+            char32_t c = b & (len == 4 ? 0x07 : len == 3 ? 0x0F : 0x1F);
+            for (int k = 1; k < len; ++k)
+                c = (c << 6) | (p[i + k] & 0x3F);
+            if (cp1252Byte(c) < 0)
+                return true;
+        }
+        i += len;
+    }
+    return false;
+}
+
 QByteArray encodeUtf8(const QByteArray &pageText, const DocumentFormat &format, DocumentFormat *written,
                       Unencodable unencodable)
 {
@@ -481,6 +548,21 @@ QString errnoText(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
+// Writes bytes [from, to) at their own offsets; errno tells why not.
+bool writeAt(int fd, const char *bytes, off_t from, off_t to)
+{
+    while (from < to) {
+        const ssize_t n = ::pwrite(fd, bytes + from, size_t(to - from), from);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        from += n;
+    }
+    return true;
+}
+
 // Writes bytes over the file itself: its inode, owner, group, mode and other links stay.
 // The room is reserved first, so a full disk fails before a byte of the old text is gone.
 bool writeInPlace(const QByteArray &native, const QByteArray &bytes, QString *error)
@@ -501,25 +583,27 @@ bool writeInPlace(const QByteArray &native, const QByteArray &bytes, QString *er
     if (!S_ISREG(st.st_mode))
         return fail(EINVAL);
     const off_t size = off_t(bytes.size());
+    const char *p = bytes.constData();
+    off_t end = size; // the bytes still to write are [0, end)
     if (size > st.st_size) {
         const int rc = ::posix_fallocate(fd, 0, size);
-        if (rc != 0 && rc != EOPNOTSUPP && rc != EINVAL) {
+        if (rc == EOPNOTSUPP || rc == EINVAL) {
+            // No reservation on this file system: the part past the old end is written and
+            // synced first, so a full disk fails while the old text is still whole.
+            if (!writeAt(fd, p, st.st_size, size) || ::fsync(fd) != 0) {
+                const int code = errno;
+                [[maybe_unused]] const int ignored = ::ftruncate(fd, st.st_size);
+                return fail(code);
+            }
+            end = st.st_size;
+        } else if (rc != 0) {
             // Whatever was reserved before the failure goes again.
             [[maybe_unused]] const int ignored = ::ftruncate(fd, st.st_size);
             return fail(rc);
         }
     }
-    const char *p = bytes.constData();
-    off_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, p + done, size_t(size - done), done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errno);
-        }
-        done += n;
-    }
+    if (!writeAt(fd, p, 0, end))
+        return fail(errno);
     if (::ftruncate(fd, size) != 0 || ::fsync(fd) != 0)
         return fail(errno);
     if (::close(fd) != 0) {

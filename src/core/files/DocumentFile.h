@@ -65,6 +65,10 @@ enum class Unencodable {
 // Whether text can be written in format's encoding as it stands.
 bool fitsEncoding(const QByteArray &utf8Text, const DocumentFormat &format);
 
+// Whether a character Windows-1252 cannot store stands inside a script, a style sheet or a
+// comment of an HTML page, where a character reference would be read as its own letters.
+bool unencodableInRawText(const QByteArray &utf8Text);
+
 // Encodes text (UTF-8, "\n" line breaks; a CR LF or a lone CR in it is one break too) in
 // the given format. A character Windows-1252 cannot store is handled as unencodable says;
 // *written, when given, tells the format actually written.

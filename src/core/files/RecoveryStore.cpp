@@ -18,7 +18,9 @@
 
 namespace {
 
-const QByteArray kMagic = "PELMORA-RECOVERY 1\n";
+// Version 1 had no identity and no origin line; such copies still come back.
+const QByteArray kMagic = "PELMORA-RECOVERY 2\n";
+const QByteArray kMagicV1 = "PELMORA-RECOVERY 1\n";
 const QString kPageSuffix = QStringLiteral(".page");
 
 QString errnoText()
@@ -115,13 +117,13 @@ QString RecoveryStore::pageFile(const QString &key) const
     return m_folder + QLatin1Char('/') + key + kPageSuffix;
 }
 
-void RecoveryStore::save(const QString &key, const QString &path, const QString &title, const QByteArray &text)
+void RecoveryStore::save(const QString &key, const Page &page)
 {
     if (!m_ready)
         return;
     {
         std::lock_guard lock(m_mutex);
-        m_pending.insert(key, Job{false, path, title, text});
+        m_pending.insert(key, Job{false, page});
     }
     m_wake.notify_one();
 }
@@ -132,7 +134,7 @@ void RecoveryStore::remove(const QString &key)
         return;
     {
         std::lock_guard lock(m_mutex);
-        m_pending.insert(key, Job{true, {}, {}, {}});
+        m_pending.insert(key, Job{true, {}});
     }
     m_wake.notify_one();
 }
@@ -149,6 +151,12 @@ QString RecoveryStore::lastWriteError() const
     return m_writeError;
 }
 
+void RecoveryStore::setWriteListener(std::function<void(const QString &)> listener)
+{
+    std::lock_guard lock(m_mutex);
+    m_listener = std::move(listener);
+}
+
 void RecoveryStore::run()
 {
     std::unique_lock lock(m_mutex);
@@ -160,20 +168,28 @@ void RecoveryStore::run()
         m_busy = true;
         lock.unlock();
         QString error;
+        bool wrote = false;
         for (auto it = jobs.cbegin(); it != jobs.cend(); ++it) {
             if (it->remove) {
                 if (::unlink(QFile::encodeName(pageFile(it.key())).constData()) != 0 && errno != ENOENT)
                     error = errnoText();
             } else {
+                wrote = true;
                 writeFile(it.key(), *it, &error);
             }
         }
         if (!error.isEmpty())
             qCWarning(lcFiles) << "recovery copy in" << m_folder << "failed:" << error;
         lock.lock();
-        m_busy = false;
         if (!error.isEmpty())
             m_writeError = error;
+        const auto listener = m_listener;
+        lock.unlock();
+        // Told before flush() returns, so whoever waited for the copies sees the outcome too.
+        if (listener && (wrote || !error.isEmpty()))
+            listener(error);
+        lock.lock();
+        m_busy = false;
         m_idle.notify_all();
     }
 }
@@ -187,7 +203,7 @@ bool RecoveryStore::writeFile(const QString &key, const Job &job, QString *error
         *error = errnoText();
         return false;
     }
-    const bool written = writeAll(fd, serialize(job.path, job.title, job.text)) && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, serialize(job.page)) && ::fsync(fd) == 0;
     const QString reason = errnoText();
     if (::close(fd) != 0 || !written || ::rename(temp.constData(), target.constData()) != 0) {
         *error = written ? errnoText() : reason;
@@ -203,23 +219,62 @@ bool RecoveryStore::writeFile(const QString &key, const Job &job, QString *error
     return true;
 }
 
-QByteArray RecoveryStore::serialize(const QString &path, const QString &title, const QByteArray &text)
+namespace {
+
+QByteArray identityLine(const FileIdentity &id)
 {
-    return kMagic + QUrl::toPercentEncoding(path) + '\n' + QUrl::toPercentEncoding(title) + '\n' + text;
+    if (!id.exists)
+        return "-";
+    return QByteArray::number(id.size) + ' ' + QByteArray::number(id.modifiedNs) + ' ' + QByteArray::number(id.device)
+        + ' ' + QByteArray::number(id.inode);
+}
+
+FileIdentity identityFrom(const QByteArray &line)
+{
+    FileIdentity id;
+    const QList<QByteArray> parts = line.split(' ');
+    if (parts.size() != 4)
+        return id;
+    bool ok[4] = {};
+    id.size = parts.at(0).toLongLong(&ok[0]);
+    id.modifiedNs = parts.at(1).toLongLong(&ok[1]);
+    id.device = parts.at(2).toULongLong(&ok[2]);
+    id.inode = parts.at(3).toULongLong(&ok[3]);
+    id.exists = ok[0] && ok[1] && ok[2] && ok[3];
+    return id.exists ? id : FileIdentity{};
+}
+
+} // namespace
+
+QByteArray RecoveryStore::serialize(const Page &page)
+{
+    return kMagic + QUrl::toPercentEncoding(page.path) + '\n' + QUrl::toPercentEncoding(page.title) + '\n'
+        + identityLine(page.identity) + '\n' + QUrl::toPercentEncoding(page.origin) + '\n' + page.text;
 }
 
 std::optional<RecoveryStore::Entry> RecoveryStore::parse(const QByteArray &bytes)
 {
-    if (!bytes.startsWith(kMagic))
+    const bool v1 = bytes.startsWith(kMagicV1);
+    if (!v1 && !bytes.startsWith(kMagic))
         return std::nullopt;
-    const qsizetype pathEnd = bytes.indexOf('\n', kMagic.size());
-    const qsizetype titleEnd = pathEnd < 0 ? -1 : bytes.indexOf('\n', pathEnd + 1);
-    if (titleEnd < 0)
-        return std::nullopt;
+    // The header lines, then the text as it is.
+    QList<QByteArray> lines;
+    qsizetype at = kMagic.size();
+    for (int i = 0; i < (v1 ? 2 : 4); ++i) {
+        const qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            return std::nullopt;
+        lines.append(bytes.mid(at, end - at));
+        at = end + 1;
+    }
     Entry e;
-    e.path = QUrl::fromPercentEncoding(bytes.mid(kMagic.size(), pathEnd - kMagic.size()));
-    e.title = QUrl::fromPercentEncoding(bytes.mid(pathEnd + 1, titleEnd - pathEnd - 1));
-    e.text = bytes.mid(titleEnd + 1);
+    e.path = QUrl::fromPercentEncoding(lines.at(0));
+    e.title = QUrl::fromPercentEncoding(lines.at(1));
+    if (!v1) {
+        e.identity = identityFrom(lines.at(2));
+        e.origin = QUrl::fromPercentEncoding(lines.at(3));
+    }
+    e.text = bytes.mid(at);
     return e;
 }
 
@@ -278,4 +333,36 @@ void RecoveryStore::discard(const QList<Entry> &entries) const
         if (lock.tryLock(0))
             lock.unlock(); // unlock removes the file
     }
+}
+
+QStringList RecoveryStore::origins() const
+{
+    QStringList out;
+    if (!m_ready)
+        return out;
+    QDir dir(m_folder);
+    for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("*") + kPageSuffix}, QDir::Files | QDir::Hidden)) {
+        QFile f(info.filePath());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        if (const std::optional<Entry> e = parse(f.readAll()); e && !e->origin.isEmpty())
+            out.append(e->origin);
+    }
+    return out;
+}
+
+bool RecoveryStore::otherSessionRunning() const
+{
+    if (!m_ready)
+        return false;
+    QDir dir(m_folder);
+    for (const QString &name : dir.entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden)) {
+        if (name == m_session + QStringLiteral(".lock"))
+            continue;
+        QLockFile lock(dir.filePath(name));
+        if (!lock.tryLock(0))
+            return true;
+        lock.unlock();
+    }
+    return false;
 }

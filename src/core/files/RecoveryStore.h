@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/files/DocumentFile.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,12 +24,21 @@ class QLockFile;
 class RecoveryStore
 {
 public:
-    struct Entry
+    // What a copy keeps of its page.
+    struct Page
     {
-        QString file;  // the recovery file
         QString path;  // the page's path ("" when it had none)
         QString title; // the page's caption
         QByteArray text; // UTF-8, "\n" breaks
+        // The file as the page last read or wrote it, so a change made meanwhile is seen.
+        FileIdentity identity;
+        // Where the page's file came from when that is not the local disk (a server), in
+        // the words of whoever opened it; "" for a local file.
+        QString origin;
+    };
+    struct Entry : Page
+    {
+        QString file;  // the recovery file
     };
 
     // $XDG_STATE_HOME/pelmora/recovery, ~/.local/state when that is not set.
@@ -47,30 +59,39 @@ public:
     QString newKey();
     // Queues a copy of the page; returns at once. A later copy of the same page replaces
     // one not yet written.
-    void save(const QString &key, const QString &path, const QString &title, const QByteArray &text);
+    void save(const QString &key, const Page &page);
+    void save(const QString &key, const QString &path, const QString &title, const QByteArray &text)
+    {
+        save(key, Page{path, title, text, {}, {}});
+    }
     // Queues the removal of the page's copy (saved, or closed on purpose).
     void remove(const QString &key);
     // Waits until everything queued so far is on disk.
     void flush();
     // The reason of the last failed write, "" while all went well.
     QString lastWriteError() const;
+    // Called on the worker thread after each round of writes: "" when every copy of the
+    // round was written, else the reason one was not.
+    void setWriteListener(std::function<void(const QString &error)> listener);
 
     // The pages that sessions no longer running left behind, oldest first.
     QList<Entry> orphans() const;
     // Removes the files of entries taken back (and the lock files of their sessions).
     void discard(const QList<Entry> &entries) const;
+    // The origin of every copy in the folder, of any session, running or not.
+    QStringList origins() const;
+    // Whether a program other than this one keeps copies here now.
+    bool otherSessionRunning() const;
 
     // The file format, for reading an entry back.
-    static QByteArray serialize(const QString &path, const QString &title, const QByteArray &text);
+    static QByteArray serialize(const Page &page);
     static std::optional<Entry> parse(const QByteArray &bytes);
 
 private:
     struct Job
     {
         bool remove = false;
-        QString path;
-        QString title;
-        QByteArray text;
+        Page page;
     };
     void run();
     bool writeFile(const QString &key, const Job &job, QString *error) const;
@@ -90,5 +111,6 @@ private:
     bool m_busy = false;
     bool m_stop = false;
     QString m_writeError;
+    std::function<void(const QString &)> m_listener;
     std::thread m_worker;
 };

@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace RemoteCache {
 
 namespace {
@@ -15,16 +18,17 @@ namespace {
 constexpr QFileDevice::Permissions ownerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
-// Makes (or narrows) one folder to 0700; a link in its place is refused, so the copies
-// cannot be steered into someone else's folder.
+// Makes (or narrows) one folder to 0700; a link in its place, or a folder another user
+// owns, is refused, so the copies cannot be steered into someone else's folder.
 bool privateFolder(const QString &path, QString *error)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink() || (info.exists() && !info.isDir())) {
-        *error = QStringLiteral("%1 is not a folder of its own.").arg(path);
+    struct stat st = {};
+    const bool exists = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    if (exists && (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())) {
+        *error = QStringLiteral("%1 is not a folder of this user.").arg(path);
         return false;
     }
-    if (!info.exists() && !QDir().mkdir(path)) {
+    if (!exists && !QDir().mkdir(path)) {
         *error = QStringLiteral("Cannot make the folder %1.").arg(path);
         return false;
     }

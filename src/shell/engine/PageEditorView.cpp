@@ -1,6 +1,6 @@
-#include "shell/PageEditorView.h"
+#include "shell/engine/PageEditorView.h"
 
-#include "shell/EngineTuning.h"
+#include "shell/engine/EngineTuning.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,7 +1,7 @@
-#include "shell/PageEditorAids.h"
+#include "shell/engine/PageEditorAids.h"
 
 #include "core/authoring/TypingHelp.h"
-#include "shell/PageEditorView.h"
+#include "shell/engine/PageEditorView.h"
 
 #include <Qsci/qscilexercss.h>
 #include <Qsci/qscilexerhtml.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Private to the page editor, like PageEditorView.h.
+// Private to the page editor, like everything in this folder.
 #include "core/authoring/PageLanguage.h"
 #include "core/files/DisplayOptions.h"
 

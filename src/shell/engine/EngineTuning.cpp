@@ -1,6 +1,6 @@
-#include "shell/EngineTuning.h"
+#include "shell/engine/EngineTuning.h"
 
-#include "shell/PageAccessible.h"
+#include "shell/engine/PageAccessible.h"
 
 #include <Qsci/qsciscintilla.h>
 

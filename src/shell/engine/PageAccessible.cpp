@@ -1,4 +1,4 @@
-#include "shell/PageAccessible.h"
+#include "shell/engine/PageAccessible.h"
 
 #include <Qsci/qsciscintillabase.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Private to the page editor: only PageEditor's own sources in this folder include this
+// Private to the page editor: only PageEditor.cpp and the files of this folder include this
 // header. Everything else works through PageEditor, which never shows the engine.
 #include <Qsci/qsciscintilla.h>
 
