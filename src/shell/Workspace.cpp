@@ -2,6 +2,9 @@
 
 #include "core/common/Helpers.h"
 #include "core/files/DocumentFile.h"
+#include "core/common/Prompter.h"
+#include "core/ftp/HostTrust.h"
+#include "core/transfer/TransferEngine.h"
 #include "shell/PageWindow.h"
 
 #include <QLabel>
@@ -16,10 +19,22 @@ Workspace::Workspace(const Services &services, QMdiArea &area, QWidget &window, 
     , m_window(window)
     , m_lineLabel(lineLabel)
     , m_statusLabel(statusLabel)
+    , m_hostTrust(std::make_unique<PromptingHostTrust>(services.prompter))
+    , m_transfers(std::make_unique<TransferEngine>(m_hostTrust.get()))
 {
+    m_transfers->setPasswordSource([this](const SiteLogin &login) {
+        InputRequest request;
+        request.title = programTitle();
+        request.prompt = tr("Enter the password for ") + login.user + QLatin1Char('@') + login.url;
+        request.password = true;
+        return m_services.prompter.input(request);
+    });
     connect(&m_area, &QMdiArea::subWindowActivated, this,
             [this](QMdiSubWindow *w) { emit activePageChanged(qobject_cast<PageWindow *>(w)); });
 }
+
+// The queue's workers stop and clean up before the window goes.
+Workspace::~Workspace() = default;
 
 PageWindow *Workspace::activePage() const
 {

@@ -52,6 +52,7 @@ SafeStoreResult storeFileSafely(FtpClient &client, const QString &local, const Q
         return result;
     }
     const QString temp = temporaryUploadName(remote);
+    result.temporary = temp;
 
     QTemporaryFile textCopy;
     QString source = local;

@@ -14,6 +14,9 @@ struct SafeStoreResult
     // Why it was not stored: the failing step's own reason (the clean-up after it may
     // succeed and leave the client's last error empty).
     QString reason;
+    // The temporary name the data went to, once sending began: a caller whose connection
+    // broke (so that the clean-up here could not reach the server) removes it later.
+    QString temporary;
 };
 
 // Stores local at remote (an absolute path) without ever leaving a half-written file
