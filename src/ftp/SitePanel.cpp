@@ -63,7 +63,8 @@ SitePanel::SitePanel(QWidget *parent)
     localModel->setObjectName(QStringLiteral("sitePanelLocalModel"));
     localModel->setReadOnly(true);
     localModel->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    localTree = new SiteTreeView(QStringLiteral("text/uri-list"), body);
+    // The local tree takes the server's entries (downloads), the server's tree local files.
+    localTree = new SiteTreeView(RemoteTreeModel::pathsMimeType(), body);
     localTree->setObjectName(QStringLiteral("treeSiteLocal"));
     localTree->setAccessibleName(tr("Local folder"));
     localTree->setModel(localModel);
@@ -77,7 +78,7 @@ SitePanel::SitePanel(QWidget *parent)
 
     remoteModel = new RemoteTreeModel(this);
     remoteModel->setObjectName(QStringLiteral("sitePanelRemoteModel"));
-    remoteTree = new SiteTreeView(RemoteTreeModel::pathsMimeType(), body);
+    remoteTree = new SiteTreeView(QStringLiteral("text/uri-list"), body);
     remoteTree->setObjectName(QStringLiteral("treeSiteRemote"));
     remoteTree->setAccessibleName(tr("Server folders"));
     remoteTree->setModel(remoteModel);
