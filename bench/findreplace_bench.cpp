@@ -129,11 +129,11 @@ int main(int argc, char *argv[])
     pad->setSelStart(0);
     main.runToolButton(9);
     FindDialog *fd = main.findReplace()->findDialog();
-    fd->findField->setText(find);
+    fd->findChild<QLineEdit *>(QStringLiteral("txtFind"))->setText(find);
     row("Find button on the page (text copy, search, count, select)", medianMs(
-        [&] { fd->findField->clear(); fd->findField->setText(find); pad->setSelStart(0); },
-        [&] { fd->findButton->click(); }));
-    if (fd->resultLabel->text() != QString::number(matches) + "\noccurrences")
+        [&] { fd->findChild<QLineEdit *>(QStringLiteral("txtFind"))->clear(); fd->findChild<QLineEdit *>(QStringLiteral("txtFind"))->setText(find); pad->setSelStart(0); },
+        [&] { fd->findChild<QPushButton *>(QStringLiteral("cmdFind"))->click(); }));
+    if (fd->findChild<QLabel *>(QStringLiteral("lblResult"))->text() != QString::number(matches) + "\noccurrences")
         return 1;
     fd->close();
     QCoreApplication::processEvents();
@@ -185,10 +185,10 @@ int main(int argc, char *argv[])
             pad->clearUndo();
             main.runToolButton(10);
             rd = main.findReplace()->replaceDialog();
-            rd->replaceField->setText(find);
-            rd->replaceWithField->setText(with);
+            rd->findChild<QLineEdit *>(QStringLiteral("txtReplace"))->setText(find);
+            rd->findChild<QLineEdit *>(QStringLiteral("txtReplaceWith"))->setText(with);
         },
-        [&] { rd->replaceAllButton->click(); }));
+        [&] { rd->findChild<QPushButton *>(QStringLiteral("cmdReplaceAll"))->click(); }));
     if (pad->text() != replaced)
         return 1;
     std::printf("  (%s)\n", qPrintable(main.statusLabel()->text()));

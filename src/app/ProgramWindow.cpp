@@ -251,8 +251,10 @@ void ProgramWindow::setDocumentActionsEnabled(bool enable)
                              "toolPreview", "toolSpelling", "toolColor", "mnuUploadPublish",
                              "mnuTagsCheck"})
         action(QString::fromLatin1(name))->setEnabled(enable);
-    if (!enable)
+    if (!enable) {
         lineLabel()->setText(tr("No File Open"));
+        columnLabel()->clear();
+    }
 }
 
 void ProgramWindow::startup(const QString &commandLine)

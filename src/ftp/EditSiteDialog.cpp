@@ -28,42 +28,42 @@ EditSiteDialog::EditSiteDialog(Workspace &workspace)
         e->setMinimumWidth(240);
         return e;
     };
-    siteBox = new QComboBox(this);
-    siteBox->setObjectName(QStringLiteral("cboEditSite"));
-    addressField = edit("txtEditURL");
-    addressField->setPlaceholderText(tr("user@host:port, or host"));
-    userField = edit("txtEditName");
-    passwordField = edit("txtEditPassWord");
-    passwordField->setEchoMode(QLineEdit::Password);
-    passwordField->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
-    savePasswordBox = new QCheckBox(tr("Save Password"), this);
-    savePasswordBox->setObjectName(QStringLiteral("chkEditPass"));
-    protocolBox = new QComboBox(this);
-    protocolBox->setObjectName(QStringLiteral("cboEditProtocol"));
+    m_siteBox = new QComboBox(this);
+    m_siteBox->setObjectName(QStringLiteral("cboEditSite"));
+    m_addressField = edit("txtEditURL");
+    m_addressField->setPlaceholderText(tr("user@host:port, or host"));
+    m_userField = edit("txtEditName");
+    m_passwordField = edit("txtEditPassWord");
+    m_passwordField->setEchoMode(QLineEdit::Password);
+    m_passwordField->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
+    m_savePasswordBox = new QCheckBox(tr("Save Password"), this);
+    m_savePasswordBox->setObjectName(QStringLiteral("chkEditPass"));
+    m_protocolBox = new QComboBox(this);
+    m_protocolBox->setObjectName(QStringLiteral("cboEditProtocol"));
     for (const RemoteProtocol p : {RemoteProtocol::Ftp, RemoteProtocol::FtpTls, RemoteProtocol::Sftp})
-        protocolBox->addItem(SiteList::protocolName(p), int(p));
-    portField = edit("txtEditPort");
-    portField->setValidator(new QIntValidator(1, 65535, portField));
-    modeBox = new QComboBox(this);
-    modeBox->setObjectName(QStringLiteral("cboEditMode"));
-    modeBox->addItems({tr("Passive"), tr("Active")});
-    folderField = edit("txtEditFolder");
-    localFolderField = edit("txtEditLocalFolder");
-    uploadOnSaveBox = new QCheckBox(tr("Upload on Save"), this);
-    uploadOnSaveBox->setObjectName(QStringLiteral("chkEditUploadOnSave"));
+        m_protocolBox->addItem(SiteList::protocolName(p), int(p));
+    m_portField = edit("txtEditPort");
+    m_portField->setValidator(new QIntValidator(1, 65535, m_portField));
+    m_modeBox = new QComboBox(this);
+    m_modeBox->setObjectName(QStringLiteral("cboEditMode"));
+    m_modeBox->addItems({tr("Passive"), tr("Active")});
+    m_folderField = edit("txtEditFolder");
+    m_localFolderField = edit("txtEditLocalFolder");
+    m_uploadOnSaveBox = new QCheckBox(tr("Upload on Save"), this);
+    m_uploadOnSaveBox->setObjectName(QStringLiteral("chkEditUploadOnSave"));
 
     auto *form = new QFormLayout;
-    form->addRow(tr("&Site"), siteBox);
-    form->addRow(tr("FTP &URL"), addressField);
-    form->addRow(tr("&Name"), userField);
-    form->addRow(tr("&Password"), passwordField);
-    form->addRow(QString(), savePasswordBox);
-    form->addRow(tr("P&rotocol"), protocolBox);
-    form->addRow(tr("P&ort"), portField);
-    form->addRow(tr("&Mode"), modeBox);
-    form->addRow(tr("S&tart Folder"), folderField);
-    form->addRow(tr("&Local Folder"), localFolderField);
-    form->addRow(QString(), uploadOnSaveBox);
+    form->addRow(tr("&Site"), m_siteBox);
+    form->addRow(tr("FTP &URL"), m_addressField);
+    form->addRow(tr("&Name"), m_userField);
+    form->addRow(tr("&Password"), m_passwordField);
+    form->addRow(QString(), m_savePasswordBox);
+    form->addRow(tr("P&rotocol"), m_protocolBox);
+    form->addRow(tr("P&ort"), m_portField);
+    form->addRow(tr("&Mode"), m_modeBox);
+    form->addRow(tr("S&tart Folder"), m_folderField);
+    form->addRow(tr("&Local Folder"), m_localFolderField);
+    form->addRow(QString(), m_uploadOnSaveBox);
     // Each field is named on the accessibility bus as its label reads.
     for (int row = 0; row < form->rowCount(); ++row) {
         QWidget *field = form->itemAt(row, QFormLayout::FieldRole)->widget();
@@ -71,119 +71,119 @@ EditSiteDialog::EditSiteDialog(Workspace &workspace)
             field->setAccessibleName(label->widget()->property("text").toString().remove(QLatin1Char('&')));
     }
     auto *buttons = new QDialogButtonBox(this);
-    saveButton = buttons->addButton(tr("Save"), QDialogButtonBox::AcceptRole);
-    saveButton->setObjectName(QStringLiteral("cmdEditSave"));
-    cancelButton = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
-    cancelButton->setObjectName(QStringLiteral("cmdEditCancel"));
+    m_saveButton = buttons->addButton(tr("Save"), QDialogButtonBox::AcceptRole);
+    m_saveButton->setObjectName(QStringLiteral("cmdEditSave"));
+    m_cancelButton = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    m_cancelButton->setObjectName(QStringLiteral("cmdEditCancel"));
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    connect(siteBox, &QComboBox::activated, this, [this](int row) { showSite(siteBox->itemData(row).toInt()); });
-    connect(protocolBox, &QComboBox::currentIndexChanged, this, [this] {
-        const auto protocol = RemoteProtocol(protocolBox->currentData().toInt());
-        portField->setPlaceholderText(QString::number(FtpClient::defaultPort(protocol)));
-        modeBox->setEnabled(protocol != RemoteProtocol::Sftp);
+    connect(m_siteBox, &QComboBox::activated, this, [this](int row) { showSite(m_siteBox->itemData(row).toInt()); });
+    connect(m_protocolBox, &QComboBox::currentIndexChanged, this, [this] {
+        const auto protocol = RemoteProtocol(m_protocolBox->currentData().toInt());
+        m_portField->setPlaceholderText(QString::number(FtpClient::defaultPort(protocol)));
+        m_modeBox->setEnabled(protocol != RemoteProtocol::Sftp);
     });
-    connect(saveButton, &QPushButton::clicked, this, [this] {
+    connect(m_saveButton, &QPushButton::clicked, this, [this] {
         if (save())
             accept();
     });
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 int EditSiteDialog::position() const
 {
-    return siteBox->currentData().toInt();
+    return m_siteBox->currentData().toInt();
 }
 
 void EditSiteDialog::openOn(int position)
 {
-    siteBox->clear();
+    m_siteBox->clear();
     for (int p = 0; p < SiteList::capacity; ++p) {
         const SiteList::UploadSite s = SiteList::site(p);
         if (!s.url.isEmpty())
-            siteBox->addItem(SiteAddress::shown(s.url, s.user, s.details.protocol, s.details.port), p);
+            m_siteBox->addItem(SiteAddress::shown(s.url, s.user, s.details.protocol, s.details.port), p);
     }
-    if (siteBox->count() == 0) {
+    if (m_siteBox->count() == 0) {
         m_workspace.prompter().message(tr("NO SITES LISTED"), tr("Must enter NEW FTP info before you can upload files."));
         return;
     }
-    const int row = siteBox->findData(position);
-    showSite(siteBox->itemData(row >= 0 ? row : 0).toInt());
+    const int row = m_siteBox->findData(position);
+    showSite(m_siteBox->itemData(row >= 0 ? row : 0).toInt());
     setModal(true);
     show();
     placeAtTopRightOf(*this, m_workspace.window());
     raise();
     activateWindow();
-    addressField->setFocus();
+    m_addressField->setFocus();
 }
 
 void EditSiteDialog::showSite(int position)
 {
-    siteBox->setCurrentIndex(siteBox->findData(position));
+    m_siteBox->setCurrentIndex(m_siteBox->findData(position));
     const SiteList::UploadSite s = SiteList::site(position);
-    addressField->setText(s.url);
-    userField->setText(s.user);
-    passwordField->clear();
+    m_addressField->setText(s.url);
+    m_userField->setText(s.user);
+    m_passwordField->clear();
     m_hadPassword = SiteList::hasStoredPassword(position);
-    passwordField->setPlaceholderText(m_hadPassword ? tr("(stored; type to change)") : QString());
-    savePasswordBox->setChecked(m_hadPassword);
-    protocolBox->setCurrentIndex(protocolBox->findData(int(s.details.protocol)));
-    portField->setText(s.details.port > 0 ? QString::number(s.details.port) : QString());
-    modeBox->setCurrentIndex(s.details.passive ? 0 : 1);
-    folderField->setText(s.details.startFolder);
-    localFolderField->setText(s.details.localFolder);
-    uploadOnSaveBox->setChecked(s.details.uploadOnSave);
+    m_passwordField->setPlaceholderText(m_hadPassword ? tr("(stored; type to change)") : QString());
+    m_savePasswordBox->setChecked(m_hadPassword);
+    m_protocolBox->setCurrentIndex(m_protocolBox->findData(int(s.details.protocol)));
+    m_portField->setText(s.details.port > 0 ? QString::number(s.details.port) : QString());
+    m_modeBox->setCurrentIndex(s.details.passive ? 0 : 1);
+    m_folderField->setText(s.details.startFolder);
+    m_localFolderField->setText(s.details.localFolder);
+    m_uploadOnSaveBox->setChecked(s.details.uploadOnSave);
 }
 
 bool EditSiteDialog::save()
 {
     Prompter &prompter = m_workspace.prompter();
     const QString reminder = tr("REMINDER");
-    if (const auto scheme = SiteList::protocolOfScheme(addressField->text()))
-        protocolBox->setCurrentIndex(protocolBox->findData(int(*scheme)));
-    const QString url = SiteList::stripScheme(addressField->text().trimmed());
+    if (const auto scheme = SiteList::protocolOfScheme(m_addressField->text()))
+        m_protocolBox->setCurrentIndex(m_protocolBox->findData(int(*scheme)));
+    const QString url = SiteList::stripScheme(m_addressField->text().trimmed());
     if (url.isEmpty()) {
         prompter.message(reminder, tr("You need to enter an FTP URL."));
-        addressField->setFocus();
+        m_addressField->setFocus();
         return false;
     }
     if (!SiteList::looksLikeHost(url)) {
         prompter.message(tr("FTP URL NEEDED"), tr("You must enter a valid FTP URL, for example: \r\nftp.example.com"),
                          MsgButtons::Ok, MsgIcon::Information);
-        addressField->setFocus();
+        m_addressField->setFocus();
         return false;
     }
     // The user the address names is the one who logs in.
-    QString user = userField->text();
+    QString user = m_userField->text();
     if (const QString named = SiteAddress::split(url).user; !named.isEmpty())
         user = named;
     if (user.isEmpty()) {
         prompter.message(reminder, tr("You need to enter a USER NAME."));
-        userField->setFocus();
+        m_userField->setFocus();
         return false;
     }
     SiteList::SiteEdit edit;
     edit.url = url;
     edit.user = user;
-    const bool saveIt = savePasswordBox->isChecked();
+    const bool saveIt = m_savePasswordBox->isChecked();
     if (!saveIt) {
         edit.password = SiteList::SiteEdit::Password::Forget;
-    } else if (!passwordField->text().isEmpty()) {
+    } else if (!m_passwordField->text().isEmpty()) {
         edit.password = SiteList::SiteEdit::Password::Replace;
-        edit.newPassword = passwordField->text();
+        edit.newPassword = m_passwordField->text();
     } else if (!m_hadPassword) {
         prompter.message(reminder, tr("You need to enter a PASSWORD to save it."));
-        passwordField->setFocus();
+        m_passwordField->setFocus();
         return false;
     }
-    edit.details.protocol = RemoteProtocol(protocolBox->currentData().toInt());
-    edit.details.port = portField->text().toInt();
-    edit.details.passive = modeBox->currentIndex() == 0;
-    edit.details.startFolder = folderField->text().trimmed();
-    edit.details.localFolder = localFolderField->text().trimmed();
-    edit.details.uploadOnSave = uploadOnSaveBox->isChecked();
+    edit.details.protocol = RemoteProtocol(m_protocolBox->currentData().toInt());
+    edit.details.port = m_portField->text().toInt();
+    edit.details.passive = m_modeBox->currentIndex() == 0;
+    edit.details.startFolder = m_folderField->text().trimmed();
+    edit.details.localFolder = m_localFolderField->text().trimmed();
+    edit.details.uploadOnSave = m_uploadOnSaveBox->isChecked();
     const int p = position();
     const SiteList::UpdateResult result = SiteList::updateSite(p, edit, scrambleKey(m_workspace.settings()));
     edit.newPassword.fill(QChar(0));
@@ -203,7 +203,7 @@ bool EditSiteDialog::save()
 void EditSiteDialog::done(int result)
 {
     // A typed password is not kept in a hidden window.
-    passwordField->clear();
+    m_passwordField->clear();
     QDialog::done(result);
     focusActivePage(m_workspace);
 }

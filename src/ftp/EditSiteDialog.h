@@ -25,20 +25,6 @@ public:
     // Save: checks the fields and stores them; false (after saying why) leaves the dialog open.
     bool save();
 
-    QComboBox *siteBox = nullptr;
-    QLineEdit *addressField = nullptr;
-    QLineEdit *userField = nullptr;
-    QLineEdit *passwordField = nullptr;
-    QCheckBox *savePasswordBox = nullptr;
-    QComboBox *protocolBox = nullptr;
-    QLineEdit *portField = nullptr;
-    QComboBox *modeBox = nullptr;
-    QLineEdit *folderField = nullptr;
-    QLineEdit *localFolderField = nullptr;
-    QCheckBox *uploadOnSaveBox = nullptr;
-    QPushButton *saveButton = nullptr;
-    QPushButton *cancelButton = nullptr;
-
 signals:
     // A site's details were stored.
     void siteEdited(int position);
@@ -51,4 +37,18 @@ private:
 
     Workspace &m_workspace;
     bool m_hadPassword = false;
+    // Found by their objectNames from outside.
+    QComboBox *m_siteBox = nullptr;
+    QLineEdit *m_addressField = nullptr;
+    QLineEdit *m_userField = nullptr;
+    QLineEdit *m_passwordField = nullptr;
+    QCheckBox *m_savePasswordBox = nullptr;
+    QComboBox *m_protocolBox = nullptr;
+    QLineEdit *m_portField = nullptr;
+    QComboBox *m_modeBox = nullptr;
+    QLineEdit *m_folderField = nullptr;
+    QLineEdit *m_localFolderField = nullptr;
+    QCheckBox *m_uploadOnSaveBox = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
 };

@@ -32,7 +32,7 @@ void FtpProgressDialog::cancelAll()
 
 FtpProgressDialog::FtpProgressDialog(QWidget *parent, const QString &label)
     : m_parent(parent)
-    , m_label(label.isEmpty() ? QStringLiteral("Working with the FTP site...") : label)
+    , m_label(label.isEmpty() ? QCoreApplication::translate("FtpProgressDialog", "Working with the FTP site...") : label)
 {
 }
 

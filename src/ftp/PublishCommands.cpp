@@ -38,7 +38,7 @@ PublishCommands::Outcome PublishCommands::publish(int position, const QString &l
     const QString remotePath = FtpClient::joinPath(session->baseDir(), relative);
     out.caption = RemotePages::captionOf(*session, remotePath);
     if (remotePath.isEmpty()) {
-        out.error = QStringLiteral("The page's path leads out of the start folder.");
+        out.error = tr("The page's path leads out of the start folder.");
         return out;
     }
     m_remote.setTransferLabel(*session, tr("Uploading ") + out.caption);

@@ -192,8 +192,8 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
         return b;
     };
     passwordButton = button("cmdPassword", QStringLiteral("Enter Password"));
-    upButton = button("cmdUpDir", QStringLiteral("Move Up a Directory"));
-    makeFolderButton = button("cmdMakeDir", QStringLiteral("Create a New Directory"));
+    upButton = button("cmdUpDir", tr("Move Up a Directory"));
+    makeFolderButton = button("cmdMakeDir", tr("Create a New Directory"));
     uploadButton = button("cmdUp", QStringLiteral("Upload Current Document"));
     refreshButton = button("cmdRefresh", QStringLiteral("Refresh"));
     closeConnectionButton = button("cmdShut", QStringLiteral("Close Connection"));
@@ -206,7 +206,7 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     transferTypes = new QButtonGroup(this);
     transferTypes->setObjectName(QStringLiteral("upType"));
     auto *modes = new QVBoxLayout(transferGroup);
-    const QString captions[3] = {QStringLiteral("Auto"), QStringLiteral("Ascii"), QStringLiteral("Binary")};
+    const QString captions[3] = {tr("Auto"), tr("Ascii"), tr("Binary")};
     for (int i = 0; i < 3; ++i) {
         transferTypeOptions[i] = new QRadioButton(captions[i], transferGroup);
         transferTypeOptions[i]->setObjectName(QStringLiteral("upType_%1").arg(i));
@@ -242,8 +242,8 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     fileMenu->setObjectName(QStringLiteral("mnuRC"));
     fileMenu->setTitle(tr("File commands"));
     fileMenu->setAccessibleName(fileMenu->title());
-    const QString rc[6] = {QStringLiteral("Check File Size"), QString(), QStringLiteral("Download"),
-                           QStringLiteral("Rename File"), QString(), QStringLiteral("Delete File")};
+    const QString rc[6] = {tr("Check File Size"), QString(), tr("Download"),
+                           tr("Rename File"), QString(), tr("Delete File")};
     for (int i = 0; i < 6; ++i) {
         fileMenuActions[i] = rc[i].isEmpty() ? fileMenu->addSeparator() : fileMenu->addAction(rc[i]);
         fileMenuActions[i]->setObjectName(QStringLiteral("mnuRClist_%1").arg(i));
@@ -386,7 +386,7 @@ bool RemoteBrowserWindow::logInByKey()
     BusyPointer busy(*this);
     if (!m_client.open())
         return false;
-    m_progress.setLabel(QStringLiteral("Connecting to ") + m_siteUrl);
+    m_progress.setLabel(tr("Connecting to ") + m_siteUrl);
     configureClient();
     if (!m_client.connect(m_siteUrl, m_siteUser, QString())) {
         // Not a failure yet: the password comes next.
@@ -424,7 +424,7 @@ void RemoteBrowserWindow::connectSite()
         closeBrowser();
         return;
     }
-    m_progress.setLabel(QStringLiteral("Connecting to ") + m_siteUrl);
+    m_progress.setLabel(tr("Connecting to ") + m_siteUrl);
     configureClient();
     if (!m_client.connect(m_siteUrl, m_siteUser, m_sitePassword)) {
         if (m_status)
@@ -466,7 +466,7 @@ void RemoteBrowserWindow::enterPassword()
     }
     m_sitePassword = typed;
     m_waitingForPassword = false;
-    setPathText(QStringLiteral("Connecting to ") + m_siteUrl);
+    setPathText(tr("Connecting to ") + m_siteUrl);
     passwordButton->setEnabled(false);
     letWindowsPaint();
     pathField->setReadOnly(true);

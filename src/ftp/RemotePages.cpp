@@ -109,7 +109,7 @@ PageWindow *RemotePages::open(const std::shared_ptr<RemoteSession> &session, con
     if (cache && m_workspace.isFileOpen(*cache)) {
         // Every copy is open already; none is overwritten.
         cache.reset();
-        reason = QStringLiteral("Too many copies of this file are open.");
+        reason = tr("Too many copies of this file are open.");
     }
     RemoteEdit::Fetched fetched;
     setTransferLabel(*session, tr("Downloading ") + caption);

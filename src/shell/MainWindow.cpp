@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include "core/common/Helpers.h"
+#include "core/common/Logging.h"
 #include "core/common/Prompter.h"
 #include "shell/Actions.h"
 #include "shell/PageWindow.h"
@@ -17,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 // The pictures live in a static library: their resources must be registered by hand.
@@ -48,15 +50,22 @@ MainWindow::MainWindow(const Services &services)
     m_mdiArea->setAccessibleName(tr("Pages"));
     layout->addWidget(m_mdiArea, 1);
 
-    auto *status = new QWidget(central);
+    // The status strip is the window's own bottom bar, so it stays along the bottom edge
+    // below every panel docked there.
+    auto *bar = new QStatusBar(this);
+    bar->setSizeGripEnabled(false);
+    bar->setContentsMargins(0, 0, 0, 0);
+    auto *status = new QWidget(bar);
     status->setObjectName(QStringLiteral("Picture3"));
     status->setAccessibleName(tr("Status"));
     status->setFixedHeight(255 / 15);
     buildStatusStrip(status);
-    layout->addWidget(status);
+    bar->addWidget(status, 1);
+    setStatusBar(bar);
 
     setCentralWidget(central);
     m_workspace = new Workspace(services, *m_mdiArea, *this, *m_lineLabel, *m_statusLabel);
+    m_workspace->setColumnLabel(m_columnLabel);
 
     // The frame's menus, in the menu bar's order; the program fills them.
     const char *const menus[][2] = {
@@ -89,10 +98,15 @@ void MainWindow::buildStatusStrip(QWidget *strip)
         + 2 * m_lineLabel->margin() + 2;
     const int lineWidth = qMax(1935 / 15, needed);
     m_lineLabel->setGeometry(60 / 15, 0, lineWidth, 255 / 15);
+    // The caret's column beside its line; empty until a page shows its caret.
+    m_columnLabel = new QLabel(strip);
+    m_columnLabel->setObjectName(QStringLiteral("lblColumn"));
+    const int columnWidth = fm.horizontalAdvance(QStringLiteral("Column: 9999999")) + 2 * m_columnLabel->margin() + 2;
+    m_columnLabel->setGeometry(60 / 15 + lineWidth, 0, columnWidth, 255 / 15);
     m_statusLabel = new QLabel(tr("File updates are shown here."), strip);
     m_statusLabel->setObjectName(QStringLiteral("lblResults"));
     const int gap = (2310 - 60 - 1935) / 15;
-    m_statusLabel->setGeometry(qMax(2310 / 15, 60 / 15 + lineWidth + gap), 0, 6510 / 15, 255 / 15);
+    m_statusLabel->setGeometry(qMax(2310 / 15, 60 / 15 + lineWidth + columnWidth + gap), 0, 6510 / 15, 255 / 15);
 }
 
 QMenu *MainWindow::menu(const QString &objectName) const
@@ -102,7 +116,13 @@ QMenu *MainWindow::menu(const QString &objectName) const
 
 QAction *MainWindow::action(const QString &objectName) const
 {
-    return findChild<QAction *>(objectName);
+    if (QAction *found = findChild<QAction *>(objectName))
+        return found;
+    qCCritical(lcShell).noquote() << "MainWindow::action: no command is named" << objectName;
+    // Not named like the command, so that a later lookup still reports the slip.
+    auto *standIn = new QAction(const_cast<MainWindow *>(this));
+    standIn->setEnabled(false);
+    return standIn;
 }
 
 void MainWindow::setToolAction(int index, QAction *action)

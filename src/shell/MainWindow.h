@@ -28,10 +28,13 @@ public:
     ToolStrip *toolStrip() const { return m_toolStrip; }
     QLabel *lineLabel() const { return m_lineLabel; }
     QLabel *statusLabel() const { return m_statusLabel; }
+    QLabel *columnLabel() const { return m_columnLabel; }
 
     // A top-level menu by its objectName ("mnuFile", "mnuEdit", ...).
     QMenu *menu(const QString &objectName) const;
-    // Any command of the program by its objectName.
+    // Any command of the program by its objectName. A name no command has is a slip in the
+    // code: it is logged with the name, and a disabled stand-in that does nothing comes back
+    // so the caller goes on.
     QAction *action(const QString &objectName) const;
 
     // The tool strip button index runs action and is enabled exactly when it is.
@@ -50,6 +53,7 @@ private:
     ToolStrip *m_toolStrip = nullptr;
     QLabel *m_lineLabel = nullptr;
     QLabel *m_statusLabel = nullptr;
+    QLabel *m_columnLabel = nullptr;
     Workspace *m_workspace = nullptr;
     QList<QAction *> m_toolActions;
 };

@@ -18,7 +18,7 @@ PageEditor::PageEditor(QWidget *parent)
     connect(m_view, &PageEditorView::mouseUp, this, &PageEditor::mouseUp);
     connect(m_view, &PageEditorView::dropped, this, &PageEditor::dropped);
     connect(m_view, &PageEditorView::dataChangedChanged, this, &PageEditor::dataChangedChanged);
-    connect(m_view, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) { emit caretMoved(line); });
+    connect(m_view, &QsciScintilla::cursorPositionChanged, this, [this](int line, int index) { emit caretMoved(line, index); });
     m_font = m_view->font();
     m_aids = new PageEditorAids(*m_view);
 }
@@ -236,6 +236,18 @@ bool PageEditor::removeRunBeforeSelection(const QString &run)
 int PageEditor::selStartLine() const
 {
     return int(m_view->SendScintilla(Sci::SCI_LINEFROMPOSITION, m_view->SendScintilla(Sci::SCI_GETSELECTIONSTART)));
+}
+
+int PageEditor::caretLine() const
+{
+    return int(m_view->SendScintilla(Sci::SCI_LINEFROMPOSITION, m_view->SendScintilla(Sci::SCI_GETCURRENTPOS)));
+}
+
+int PageEditor::caretColumn() const
+{
+    int line = 0, index = 0;
+    m_view->getCursorPosition(&line, &index);
+    return index;
 }
 
 void PageEditor::setTopBar(QWidget *bar)

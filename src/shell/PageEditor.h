@@ -94,6 +94,9 @@ public:
     int getLineFromChar(int pos) const;
     // The line of the selection's start (of the caret when nothing is selected).
     int selStartLine() const;
+    // The caret's line and its column in characters from the line's start, both 0-based.
+    int caretLine() const;
+    int caretColumn() const;
     // Where the character at pos is drawn, in viewport() coordinates.
     QRect characterRect(int pos) const;
 
@@ -163,8 +166,9 @@ signals:
     void dropped(const QMimeData *data);
     // The changed flag was set or cleared (a save, a reload).
     void dataChangedChanged(bool changed);
-    // The caret moved to another place (a key, a click, Find, a command); line is 0-based.
-    void caretMoved(int line);
+    // The caret moved to another place (a key, a click, Find, a command); line and column
+    // (in characters) are 0-based.
+    void caretMoved(int line, int column);
 
 private:
     // Conversions between character offsets and the engine's byte positions.

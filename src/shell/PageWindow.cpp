@@ -2,6 +2,7 @@
 
 #include "core/common/Helpers.h"
 #include "core/common/Prompter.h"
+#include "shell/ModifiedMark.h"
 #include "shell/PageEditor.h"
 #include "shell/PageFiles.h"
 #include "shell/Workspace.h"
@@ -20,6 +21,9 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTabBar>
 #include <QTimer>
 
 PageWindow::PageWindow(Workspace &workspace)
@@ -34,6 +38,9 @@ PageWindow::PageWindow(Workspace &workspace)
     m_editor->widget()->setAccessibleName(tr("Page text"));
     setWidget(m_editor->widget());
     resize(560, 380);
+    // The title bar shows the modified mark; the text keeps the program's own style.
+    setStyle(ModifiedMarkStyle::shared());
+    connect(m_editor, &PageEditor::dataChangedChanged, this, &QWidget::setWindowModified);
     // The frame's Close takes the platform's close keys, which on many desktops are Ctrl+W
     // alone; Ctrl+W belongs to Word Wrap here, so a page closes with Ctrl+F4 everywhere.
     if (QMenu *menu = systemMenu())
@@ -54,9 +61,9 @@ PageWindow::PageWindow(Workspace &workspace)
         if (state == Qt::ApplicationActive && m_workspace.activePage() == this)
             checkFileOnDisk();
     });
-    connect(m_editor, &PageEditor::caretMoved, this, [this](int line) {
+    connect(m_editor, &PageEditor::caretMoved, this, [this](int line, int column) {
         if (m_workspace.activePage() == this)
-            m_workspace.showLineNumber(line + 1);
+            m_workspace.showCaret(line + 1, column + 1);
     });
     applySettings();
 }
@@ -70,6 +77,52 @@ void PageWindow::setFilePath(const QString &path)
 void PageWindow::applyDisplayOptions()
 {
     m_editor->setDisplayOptions(DisplayOptions::load(m_workspace.settings()));
+}
+
+void PageWindow::showModifiedMark()
+{
+    QMdiArea *area = mdiArea();
+    if (!area || area->viewMode() != QMdiArea::TabbedView || windowTitle().isEmpty())
+        return;
+    // The area's tabs follow its list of pages, in their order.
+    QTabBar *tabs = area->findChild<QTabBar *>(QString(), Qt::FindDirectChildrenOnly);
+    const int index = int(area->subWindowList().indexOf(this));
+    if (tabs && index >= 0 && index < tabs->count())
+        tabs->setTabText(index, ModifiedMark::shown(windowTitle(), isWindowModified()));
+}
+
+void PageWindow::changeEvent(QEvent *event)
+{
+    QMdiSubWindow::changeEvent(event);
+    // The area has just written the tab from the caption alone; the title bar is drawn
+    // again only for a caption that holds Qt's own placeholder.
+    if (event->type() == QEvent::ModifiedChange || event->type() == QEvent::WindowTitleChange) {
+        showModifiedMark();
+        update();
+    }
+}
+
+void PageWindow::showEvent(QShowEvent *event)
+{
+    QMdiSubWindow::showEvent(event);
+    QMdiArea *area = mdiArea();
+    const Qt::WindowStates sized = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (m_placed || !area || area->viewMode() != QMdiArea::SubWindowView || (windowState() & sized))
+        return;
+    m_placed = true;
+    // As large as the page area, less one cascade step for each page already shown there,
+    // starting again at the corner once the steps would take a third of the area.
+    const QSize room = area->viewport()->size();
+    if (room.width() < 200 || room.height() < 150)
+        return;
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    int shown = 0;
+    for (QMdiSubWindow *other : area->subWindowList())
+        if (other != this && other->isVisible() && !(other->windowState() & sized))
+            ++shown;
+    const int most = qMax(1, qMin(room.width(), room.height()) / 3 / qMax(1, step));
+    const int offset = (shown % most) * step;
+    setGeometry(offset, offset, room.width() - offset, room.height() - offset);
 }
 
 void PageWindow::checkFileOnDisk()

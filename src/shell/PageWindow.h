@@ -68,6 +68,8 @@ public:
 
     // The display aids from the option store (the Options menu changed them).
     void applyDisplayOptions();
+    // The caption as its tab shows it: with the mark while the page is modified.
+    void showModifiedMark();
 
 signals:
     // Emitted as the window goes away (the final close).
@@ -75,6 +77,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applySettings();
@@ -98,4 +102,6 @@ private:
     FileIdentity m_identity;
     QString m_origin;
     QString m_tabText = QStringLiteral("    ");
+    // Given its first place and size in the page area.
+    bool m_placed = false;
 };

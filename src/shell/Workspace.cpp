@@ -5,6 +5,7 @@
 #include "core/common/Prompter.h"
 #include "core/ftp/HostTrust.h"
 #include "core/transfer/TransferEngine.h"
+#include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 
 #include <QLabel>
@@ -29,8 +30,13 @@ Workspace::Workspace(const Services &services, QMdiArea &area, QWidget &window, 
         request.password = true;
         return m_services.prompter.input(request);
     });
-    connect(&m_area, &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow *w) { emit activePageChanged(qobject_cast<PageWindow *>(w)); });
+    connect(&m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
+        auto *page = qobject_cast<PageWindow *>(w);
+        // The status tells where the caret of the page now in front stands.
+        if (page)
+            showCaret(page->editor()->caretLine() + 1, page->editor()->caretColumn() + 1);
+        emit activePageChanged(page);
+    });
 }
 
 // The queue's workers stop and clean up before the window goes.
@@ -98,6 +104,8 @@ void Workspace::setViewMode(PageViewMode mode)
     } else {
         m_area.setViewMode(QMdiArea::SubWindowView);
     }
+    for (PageWindow *page : pages())
+        page->showModifiedMark();
     emit viewModeChanged(mode);
 }
 
@@ -111,6 +119,18 @@ QString Workspace::tempPath()
 void Workspace::showLineNumber(int line)
 {
     m_lineLabel.setText(tr("Current Line No: ") + QString::number(line));
+}
+
+void Workspace::showCaret(int line, int column)
+{
+    showLineNumber(line);
+    if (m_columnLabel)
+        m_columnLabel->setText(tr("Column: ") + QString::number(column));
+}
+
+void Workspace::setColumnLabel(QLabel *label)
+{
+    m_columnLabel = label;
 }
 
 void Workspace::showStatus(const QString &text)

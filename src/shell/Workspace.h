@@ -67,6 +67,10 @@ public:
 
     // "Current Line No: " + line.
     void showLineNumber(int line);
+    // The caret's place: the line as above and the column beside it (both 1-based).
+    void showCaret(int line, int column);
+    // The label the column goes to (none: the column is not shown).
+    void setColumnLabel(QLabel *label);
     // The last file action, in the status strip.
     void showStatus(const QString &text);
 
@@ -107,6 +111,7 @@ private:
     QWidget &m_window;
     QLabel &m_lineLabel;
     QLabel &m_statusLabel;
+    QPointer<QLabel> m_columnLabel;
     QString m_tempPath;
     int m_untitledCount = 0;
     bool m_hasPages = false;

@@ -11,7 +11,7 @@ failures=0
 # A tree with one header of each kind the walls guard.
 make_tree() {
   rm -rf "$work/tree"
-  mkdir -p "$work/tree"/src/{files,ftp,shell/engine,app,core/common,core/files,core/ftp,core/authoring,core/scratch} "$work/tree"/tests/files
+  mkdir -p "$work/tree"/src/{files,ftp,shell/engine,app,core/common,core/files,core/ftp,core/authoring,core/undeclared} "$work/tree"/tests/files
   for f in src/files/FileCommands.h src/shell/MainWindow.h src/shell/PageEditor.h src/shell/engine/PageAccessible.h \
            src/core/common/Prompter.h src/core/files/AppSettings.h src/core/ftp/SiteList.h src/core/authoring/TagCatalogue.h; do
     echo '#pragma once' > "$work/tree/$f"
@@ -58,7 +58,7 @@ main window in the shell|src/shell/ScreenFit.cpp|#include "shell/MainWindow.h"|#
 main window by its bare name|src/shell/ScreenFit.cpp|#include "MainWindow.h"|#include MainWindow.h: is seen only by
 main window in a feature|src/files/FileCommands.cpp|#include "shell/MainWindow.h"|#include shell/MainWindow.h: is seen only by
 core folder not declared|src/core/authoring/TagCatalogue.cpp|#include "core/ftp/SiteList.h"|#include core/ftp/SiteList.h: core/authoring uses only common
-core folder with no declaration|src/core/scratch/Queue.cpp|#include "core/ftp/SiteList.h"|#include core/ftp/SiteList.h: core/scratch uses no other folder
+core folder with no declaration|src/core/undeclared/Queue.cpp|#include "core/ftp/SiteList.h"|#include core/ftp/SiteList.h: core/undeclared uses no other folder
 widgets in the logic|src/core/files/AppSettings.cpp|#include <QtWidgets/QMessageBox>|#include QtWidgets/QMessageBox: is QtWidgets, which the logic does not link
 CASES
 

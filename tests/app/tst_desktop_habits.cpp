@@ -26,6 +26,7 @@
 #include "shell/PageWindow.h"
 #include "shell/ScreenFit.h"
 #include "shell/Workspace.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -163,6 +164,84 @@ private slots:
             QCOMPARE(notRan->count(), 0);
     }
 
+    // Every command's every key, sent to the focused page, reaches that command, and the
+    // editing engine does nothing with it (its own binding of Ctrl+Shift+U turned the
+    // selection to upper case instead of publishing). The commands are stopped where their
+    // key arrives, so none of them runs.
+    void everyCommandKeyReachesItsCommand_data()
+    {
+        QTest::addColumn<bool>("desktop");
+        QTest::newRow("program keys") << false;
+        QTest::newRow("desktop keys") << true;
+    }
+    void everyCommandKeyReachesItsCommand()
+    {
+        QFETCH(bool, desktop);
+        setDesktopKeys(desktop);
+        QVERIFY(start());
+        struct Catcher : QObject {
+            QHash<QObject *, int> hits;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() != QEvent::Shortcut)
+                    return false;
+                ++hits[watched];
+                return true;
+            }
+        } catcher;
+        // The commands: what the menus hold, and what the window answers beyond them.
+        QList<QAction *> commands = main->actions();
+        QList<QMenu *> menus;
+        for (QAction *a : main->menuBar()->actions())
+            if (a->menu())
+                menus.append(a->menu());
+        for (int i = 0; i < menus.size(); ++i) {
+            openMenu(menus.at(i)); // menus filled on opening
+            for (QAction *a : menus.at(i)->actions()) {
+                commands.append(a);
+                if (a->menu())
+                    menus.append(a->menu());
+            }
+        }
+        QList<QPair<QKeySequence, QAction *>> keys;
+        for (QAction *a : commands) {
+            if (a->shortcuts().isEmpty() || keys.contains(qMakePair(a->shortcuts().first(), a)))
+                continue;
+            a->setEnabled(true);
+            a->installEventFilter(&catcher);
+            for (const QKeySequence &k : a->shortcuts())
+                keys.append({k, a});
+        }
+        for (const char *name : {"mnuEdit", "mnuTags", "mnuScripts", "mnuCurrent"})
+            main->menu(QString::fromLatin1(name))->menuAction()->setEnabled(true);
+        QVERIFY(keys.contains(qMakePair(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U),
+                                        main->action(QStringLiteral("mnuUploadPublish")))));
+
+        PageEditor *pad = main->workspace().activePage()->editor();
+        const QString text = QStringLiteral("abc Def\nghi");
+        for (const auto &[key, command] : keys) {
+            pad->setText(text);
+            pad->select(0, 3);
+            editor()->setFocus();
+            const int before = catcher.hits.value(command);
+            QTest::keySequence(editor(), key);
+            const QString what = key.toString() + QLatin1Char(' ') + command->objectName();
+            QVERIFY2(catcher.hits.value(command) == before + 1, qPrintable(what));
+            QVERIFY2(pad->text() == text && pad->selLength() == 3, qPrintable(what));
+        }
+
+        // A command that is off keeps its key from the engine too: the key does nothing.
+        QAction *publish = main->action(QStringLiteral("mnuUploadPublish"));
+        publish->setEnabled(false);
+        pad->setText(text);
+        pad->select(0, 3);
+        QTest::keySequence(editor(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
+        QCOMPARE(pad->text(), text);
+        // The engine keeps the keys no command takes.
+        QTest::keyClick(editor(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(pad->selStart(), text.size());
+    }
+
     void menusShowTheProgramsOwnKeys()
     {
         QVERIFY(start());
@@ -272,7 +351,7 @@ private slots:
             }
         };
         check(main->menuBar()->actions(), QStringLiteral("menu bar"), true);
-        QVERIFY(menus.contains(main->serviceCommands()->helpWindow()->featuresMenu));
+        QVERIFY(menus.contains(control<QMenu>(main->serviceCommands()->helpWindow(), "mnuFeatures")));
         for (const QMenu *m : menus) {
             // Up to 36 items can each have a letter or digit of their own.
             check(m->actions(), m->objectName(), m->actions().size() <= 36);

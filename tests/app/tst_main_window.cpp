@@ -266,6 +266,19 @@ private slots:
         QCOMPARE(int(sp().calls.first().icon), int(MsgIcon::Exclamation));
     }
 
+    void unknownCommandNameIsReportedByName()
+    {
+        QTest::ignoreMessage(QtCriticalMsg, "MainWindow::action: no command is named mnuFileSvae");
+        QAction *standIn = main->action(QStringLiteral("mnuFileSvae"));
+        QVERIFY(standIn);
+        QVERIFY(!standIn->isEnabled());
+        standIn->trigger();
+        QVERIFY(sp().calls.isEmpty());
+        // Asking again reports it again rather than finding the stand-in.
+        QTest::ignoreMessage(QtCriticalMsg, "MainWindow::action: no command is named mnuFileSvae");
+        QVERIFY(main->action(QStringLiteral("mnuFileSvae")) != standIn);
+    }
+
     void closingLastPageDisablesDocumentCommands()
     {
         PageWindow *a = main->fileCommands()->newDocument();

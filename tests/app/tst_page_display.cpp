@@ -14,6 +14,7 @@
 #include "support/TestMain.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
@@ -242,6 +243,82 @@ private slots:
         pad->find(QStringLiteral("three"));
         QTRY_COMPARE(label->text(), QStringLiteral("Current Line No: 3"));
         QCOMPARE(pad->text(), QStringLiteral("one\ntwo\nthree\nfour"));
+    }
+
+    // Match Brackets acts on the pages already open: off takes the marks away at once.
+    void matchBracketsOffClearsOpenPages()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        PageWindow *page = newPage(QStringLiteral("(ab) x"));
+        PageEditor *pad = page->editor();
+        pad->setFocus();
+        pad->setSelStart(0);
+        const auto backgroundAt = [pad](int pos) {
+            const QImage shot = pad->viewport()->grab().toImage();
+            const QRect r = pad->characterRect(pos);
+            return QColor(shot.pixel(r.left() + 1, r.top() + 1));
+        };
+        QTRY_VERIFY(backgroundAt(3) != backgroundAt(5)); // the closing bracket marked
+        main->action(QStringLiteral("mnuOptBrackets"))->trigger();
+        QVERIFY(!pad->displayOptions()[DisplayAid::Brackets]);
+        QTRY_COMPARE(backgroundAt(3), backgroundAt(5));
+        main->action(QStringLiteral("mnuOptBrackets"))->trigger();
+        pad->setSelStart(1);
+        pad->setSelStart(0);
+        QTRY_VERIFY(backgroundAt(3) != backgroundAt(5));
+    }
+
+    // Line and column are those of the page in front, also right after another comes forward.
+    void statusFollowsTheActivePage()
+    {
+        QLabel *line = main->lineLabel();
+        QLabel *column = main->columnLabel();
+        PageWindow *first = newPage(QStringLiteral("one\ntwo\nthree"));
+        first->editor()->goTo(2, 3);
+        QTRY_COMPARE(line->text(), QStringLiteral("Current Line No: 3"));
+        QCOMPARE(column->text(), QStringLiteral("Column: 4"));
+        PageWindow *second = newPage(QStringLiteral("a\nbé"));
+        second->editor()->goTo(1, 2);
+        QTRY_COMPARE(line->text(), QStringLiteral("Current Line No: 2"));
+        QCOMPARE(column->text(), QStringLiteral("Column: 3"));
+        main->workspace().activatePage(first);
+        QCOMPARE(line->text(), QStringLiteral("Current Line No: 3"));
+        QCOMPARE(column->text(), QStringLiteral("Column: 4"));
+        first->editor()->setFocus();
+        QTest::keyClick(first->editor()->widget(), Qt::Key_Left);
+        QTRY_COMPARE(column->text(), QStringLiteral("Column: 3"));
+        main->workspace().activatePage(second);
+        QCOMPARE(column->text(), QStringLiteral("Column: 3"));
+        QCOMPARE(line->text(), QStringLiteral("Current Line No: 2"));
+        // The column sits beside the line, before the file actions.
+        QVERIFY(column->geometry().left() >= line->geometry().right());
+        QVERIFY(main->statusLabel()->geometry().left() > column->geometry().right());
+        for (PageWindow *page : main->workspace().pages()) {
+            page->setModified(false);
+            page->close();
+        }
+        QCOMPARE(line->text(), QStringLiteral("No File Open"));
+        QCOMPARE(column->text(), QString());
+    }
+
+    // The status strip stays along the bottom edge, below a panel docked there.
+    void statusStripBelowEveryPanel()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        const QList<QDockWidget *> panels = main->findChildren<QDockWidget *>();
+        QVERIFY(!panels.isEmpty());
+        QWidget *strip = main->findChild<QWidget *>(QStringLiteral("Picture3"));
+        QVERIFY(strip);
+        for (QDockWidget *panel : panels) {
+            main->addDockWidget(Qt::BottomDockWidgetArea, panel);
+            panel->show();
+            QTRY_VERIFY(panel->isVisible() && panel->height() > 0);
+            const int panelBottom = panel->mapTo(main.get(), QPoint(0, panel->height())).y();
+            const int stripTop = strip->mapTo(main.get(), QPoint(0, 0)).y();
+            QVERIFY2(stripTop >= panelBottom, qPrintable(panel->objectName()));
+            QVERIFY(strip->mapTo(main.get(), QPoint(0, strip->height())).y() >= main->height() - 4);
+            panel->hide();
+        }
     }
 
     void tagPairAroundTheCaret()

@@ -80,6 +80,66 @@ private slots:
         QCOMPARE(storedViewMode(EditorSettings()), PageViewMode::Windows);
     }
 
+    // A changed page says so in its title bar and in its tab; the caption stays as it was set.
+    void modifiedPagesAreMarked()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        PageWindow *page = main->fileCommands()->newDocument();
+        const QString caption = page->windowTitle();
+        const auto titleBar = [page] {
+            return page->grab(QRect(0, 0, page->width(), page->widget()->geometry().top())).toImage();
+        };
+        const QImage clean = titleBar();
+        page->editor()->setFocus();
+        QTest::keyClicks(page->editor()->widget(), QStringLiteral("x"));
+        QVERIFY(page->modified());
+        QCOMPARE(page->windowTitle(), caption);
+        QVERIFY(titleBar() != clean);
+        page->setModified(false);
+        QCOMPARE(titleBar(), clean);
+
+        main->action(QStringLiteral("mnuWindowViewTabs"))->trigger();
+        QTabBar *tabs = area()->findChild<QTabBar *>();
+        QVERIFY(tabs);
+        PageWindow *second = main->fileCommands()->newDocument();
+        QCOMPARE(tabs->tabText(0), caption);
+        QCOMPARE(tabs->tabText(1), second->windowTitle());
+        page->setModified(true);
+        QCOMPARE(tabs->tabText(0), QLatin1Char('*') + caption);
+        QCOMPARE(tabs->tabText(1), second->windowTitle());
+        // A new caption (Save As) keeps the mark while the page is changed.
+        page->setWindowTitle(QStringLiteral("renamed.htm"));
+        QCOMPARE(tabs->tabText(0), QStringLiteral("*renamed.htm"));
+        QCOMPARE(page->windowTitle(), QStringLiteral("renamed.htm"));
+        // Across a change of view, and cleared by a save.
+        main->action(QStringLiteral("mnuWindowViewWindows"))->trigger();
+        main->action(QStringLiteral("mnuWindowViewTabs"))->trigger();
+        tabs = area()->findChild<QTabBar *>();
+        QCOMPARE(tabs->tabText(0), QStringLiteral("*renamed.htm"));
+        page->setModified(false);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("renamed.htm"));
+    }
+
+    // In the Windows view a page opens as large as the page area, the next ones one cascade
+    // step further in and smaller by as much.
+    void pagesOpenAsLargeAsThePageArea()
+    {
+        main->resize(1000, 700);
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        const QSize room = area()->viewport()->size();
+        PageWindow *first = main->fileCommands()->newDocument();
+        QCOMPARE(first->geometry(), QRect(QPoint(0, 0), room));
+        PageWindow *second = main->fileCommands()->newDocument();
+        const int step = second->x();
+        QVERIFY(step > 0);
+        QCOMPARE(second->geometry(), QRect(step, step, room.width() - step, room.height() - step));
+        // The window states keep working on such a page.
+        second->showMaximized();
+        QVERIFY(second->isMaximized());
+        second->showNormal();
+        QCOMPARE(second->geometry(), QRect(step, step, room.width() - step, room.height() - step));
+    }
+
     void windowCommandsDoNothingWithTabs()
     {
         main->action(QStringLiteral("mnuWindowViewTabs"))->trigger();

@@ -11,6 +11,7 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "shell/Workspace.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -178,12 +179,12 @@ private slots:
         main->action(QStringLiteral("mnuUploadSite"))->trigger();
         AddSiteDialog *d = main->siteCommands()->addSiteDialog();
         QVERIFY(QTest::qWaitForWindowActive(d));
-        QVERIFY(!d->uploadOnSaveBox->isChecked());
-        d->addressField->setText(QStringLiteral("ftp.example.com"));
-        d->userField->setText(QStringLiteral("me"));
-        d->localFolderField->setText(local->path());
-        d->uploadOnSaveBox->setChecked(true);
-        d->enterButton->click();
+        QVERIFY(!control<QCheckBox>(d, "chkUploadOnSave")->isChecked());
+        control<QLineEdit>(d, "txtURL")->setText(QStringLiteral("ftp.example.com"));
+        control<QLineEdit>(d, "txtName")->setText(QStringLiteral("me"));
+        control<QLineEdit>(d, "localFolderField")->setText(local->path());
+        control<QCheckBox>(d, "chkUploadOnSave")->setChecked(true);
+        control<QPushButton>(d, "cmdSetVal")->click();
         QCOMPARE(site(0).details.localFolder, local->path());
         QVERIFY(site(0).details.uploadOnSave);
         QCOMPARE(siteForLocalFile(localPath(QStringLiteral("x/y.htm")))->relativePath, QStringLiteral("x/y.htm"));
@@ -194,11 +195,11 @@ private slots:
         main->siteCommands()->siteActions().at(0)->trigger();
         SiteChooserDialog *chooser = main->uploadCommands()->chooser();
         QVERIFY(chooser);
-        QCOMPARE(chooser->localFolderField->text(), local->path());
-        QVERIFY(chooser->uploadOnSaveBox->isChecked());
-        chooser->uploadOnSaveBox->setChecked(false);
-        chooser->localFolderField->setText(QStringLiteral("/srv/pages"));
-        emit chooser->localFolderField->editingFinished();
+        QCOMPARE(control<QLineEdit>(chooser, "localFolderField")->text(), local->path());
+        QVERIFY(control<QCheckBox>(chooser, "chkUploadOnSave")->isChecked());
+        control<QCheckBox>(chooser, "chkUploadOnSave")->setChecked(false);
+        control<QLineEdit>(chooser, "localFolderField")->setText(QStringLiteral("/srv/pages"));
+        emit control<QLineEdit>(chooser, "localFolderField")->editingFinished();
         chooser->cancelButton->click();
         QCOMPARE(site(0).details.localFolder, QStringLiteral("/srv/pages"));
         QVERIFY(!site(0).details.uploadOnSave);

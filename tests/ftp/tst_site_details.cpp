@@ -11,6 +11,7 @@
 #include "ftp/AddSiteDialog.h"
 #include "ftp/RemoteBrowserWindow.h"
 #include "ftp/SiteCommands.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -94,27 +95,27 @@ private slots:
         main->action(QStringLiteral("mnuUploadSite"))->trigger();
         AddSiteDialog *d = main->siteCommands()->addSiteDialog();
         QVERIFY(QTest::qWaitForWindowActive(d));
-        QCOMPARE(d->protocolBox->currentText(), QStringLiteral("FTP"));
-        QCOMPARE(d->portField->text(), QString());
-        QCOMPARE(d->portField->placeholderText(), QStringLiteral("21"));
-        QCOMPARE(d->modeBox->currentText(), QStringLiteral("Passive"));
-        QCOMPARE(d->folderField->text(), QString());
-        QVERIFY(!d->passwordNote->isVisible());
+        QCOMPARE(control<QComboBox>(d, "protocolBox")->currentText(), QStringLiteral("FTP"));
+        QCOMPARE(control<QLineEdit>(d, "portField")->text(), QString());
+        QCOMPARE(control<QLineEdit>(d, "portField")->placeholderText(), QStringLiteral("21"));
+        QCOMPARE(control<QComboBox>(d, "modeBox")->currentText(), QStringLiteral("Passive"));
+        QCOMPARE(control<QLineEdit>(d, "folderField")->text(), QString());
+        QVERIFY(!control<QLabel>(d, "passwordNote")->isVisible());
 
         // A scheme typed in front chooses the protocol and goes, like "ftp://" does.
-        d->addressField->setText(QStringLiteral("sftp://host.example.com:2222"));
+        control<QLineEdit>(d, "txtURL")->setText(QStringLiteral("sftp://host.example.com:2222"));
         d->checkUrl();
-        QCOMPARE(d->addressField->text(), QStringLiteral("host.example.com:2222"));
-        QCOMPARE(d->protocolBox->currentText(), QStringLiteral("SFTP"));
-        QCOMPARE(d->portField->placeholderText(), QStringLiteral("22"));
-        d->userField->setText(QStringLiteral("me"));
-        d->folderField->setText(QStringLiteral("public_html"));
+        QCOMPARE(control<QLineEdit>(d, "txtURL")->text(), QStringLiteral("host.example.com:2222"));
+        QCOMPARE(control<QComboBox>(d, "protocolBox")->currentText(), QStringLiteral("SFTP"));
+        QCOMPARE(control<QLineEdit>(d, "portField")->placeholderText(), QStringLiteral("22"));
+        control<QLineEdit>(d, "txtName")->setText(QStringLiteral("me"));
+        control<QLineEdit>(d, "folderField")->setText(QStringLiteral("public_html"));
 
         // Without a keyring, saving a password says once that it is only hidden.
-        d->passwordField->setText(QStringLiteral("pw"));
-        d->savePasswordBox->setChecked(true);
-        QVERIFY(d->passwordNote->isVisible());
-        d->enterButton->click();
+        control<QLineEdit>(d, "txtPassWord")->setText(QStringLiteral("pw"));
+        control<QCheckBox>(d, "chkPass")->setChecked(true);
+        QVERIFY(control<QLabel>(d, "passwordNote")->isVisible());
+        control<QPushButton>(d, "cmdSetVal")->click();
         QVERIFY(scriptedPrompter().calls.isEmpty());
         const UploadSite s = site(0);
         QCOMPARE(s.url, QStringLiteral("host.example.com:2222"));
@@ -124,9 +125,9 @@ private slots:
 
         main->action(QStringLiteral("mnuUploadSite"))->trigger();
         QVERIFY(QTest::qWaitForWindowActive(d));
-        QCOMPARE(d->protocolBox->currentText(), QStringLiteral("FTP"));
-        d->savePasswordBox->setChecked(true);
-        QVERIFY(!d->passwordNote->isVisible());
+        QCOMPARE(control<QComboBox>(d, "protocolBox")->currentText(), QStringLiteral("FTP"));
+        control<QCheckBox>(d, "chkPass")->setChecked(true);
+        QVERIFY(!control<QLabel>(d, "passwordNote")->isVisible());
         d->close();
     }
 

@@ -138,6 +138,11 @@ void PageEditorAids::applyLook()
     m_view.setCaretLineVisible(m_options[DisplayAid::CurrentLine]);
     m_view.setBraceMatching(m_options[DisplayAid::Brackets] ? QsciScintilla::SloppyBraceMatch
                                                             : QsciScintilla::NoBraceMatch);
+    // Switched off, the engine stops moving its bracket marks but leaves the last ones drawn.
+    if (!m_options[DisplayAid::Brackets]) {
+        m_view.SendScintilla(Sci::SCI_BRACEHIGHLIGHT, -1L, -1L);
+        m_view.SendScintilla(Sci::SCI_BRACEBADLIGHT, -1L);
+    }
     const bool folding = m_options[DisplayAid::Folding] && shown == PageLanguage::Html;
     m_view.setFolding(folding ? QsciScintilla::BoxedTreeFoldStyle : QsciScintilla::NoFoldStyle, 2);
     if (!folding)

@@ -2,12 +2,14 @@
 
 #include "shell/engine/EngineTuning.h"
 
+#include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QShortcut>
 
 PageEditorView::PageEditorView(QWidget *parent)
     : QsciScintilla(parent)
@@ -61,11 +63,70 @@ void PageEditorView::resizeEvent(QResizeEvent *event)
     placeTopBar();
 }
 
+namespace {
+
+// The keys a command may take from the text: with Ctrl, Alt or Meta, or a function key.
+// Letters, Return, the arrows and the like stay the text's, whatever a command says.
+bool mayBeCommandKey(const QKeyEvent &key)
+{
+    const int k = key.key();
+    if (k == 0 || (k >= Qt::Key_Shift && k <= Qt::Key_ScrollLock))
+        return false;
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F35)
+        return true;
+    return key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+bool answers(const QList<QKeySequence> &keys, const QKeySequence &pressed)
+{
+    for (const QKeySequence &k : keys)
+        if (k.matches(pressed) == QKeySequence::ExactMatch)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool PageEditorView::isCommandKey(const QKeyEvent &key) const
+{
+    if (!mayBeCommandKey(key))
+        return false;
+    const QKeySequence pressed(key.keyCombination());
+    const QWidget *top = window();
+    for (const QAction *a : top->findChildren<QAction *>()) {
+        const Qt::ShortcutContext c = a->shortcutContext();
+        if ((c == Qt::WindowShortcut || c == Qt::ApplicationShortcut) && answers(a->shortcuts(), pressed))
+            return true;
+    }
+    for (const QShortcut *s : top->findChildren<QShortcut *>())
+        if (answers(s->keys(), pressed))
+            return true;
+    return false;
+}
+
+bool PageEditorView::event(QEvent *event)
+{
+    // The engine claims every key it has a binding for before the window's commands see
+    // it (Ctrl+Shift+U turned the selection to upper case instead of publishing). A
+    // command's key goes to the command.
+    if (event->type() == QEvent::ShortcutOverride && isCommandKey(*static_cast<QKeyEvent *>(event))) {
+        event->ignore();
+        return QAbstractScrollArea::event(event);
+    }
+    return QsciScintilla::event(event);
+}
+
 void PageEditorView::keyPressEvent(QKeyEvent *event)
 {
     bool consumed = false;
     emit keyDown(event, &consumed);
     if (consumed) {
+        event->accept();
+        return;
+    }
+    // A command's key that arrives here found its command switched off: it does nothing,
+    // rather than the engine's own meaning of the key.
+    if (isCommandKey(*event)) {
         event->accept();
         return;
     }

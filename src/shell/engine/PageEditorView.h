@@ -33,6 +33,7 @@ signals:
     void dropped(const QMimeData *data);
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -43,6 +44,9 @@ protected:
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
 
 private:
+    // True when a command of the window answers this key (enabled or not).
+    bool isCommandKey(const QKeyEvent &key) const;
+
     bool m_dataChanged = false;
     // Counts every change of the text (a drop that changed nothing is told so).
     quint64 m_changes = 0;
