@@ -343,7 +343,7 @@ void SitePanelCommands::upload(const QStringList &localPaths, const QString &rem
         return;
     const TransferBatchId batch = m_workspace.transfers().upload(transferSite(), localPaths, remoteFolder);
     m_remoteRefresh.insert(batch, remoteFolder);
-    showState(tr("Uploading %n item(s) to %1", nullptr, int(localPaths.size())).arg(remoteFolder));
+    showState(tr("Uploading to %1...").arg(remoteFolder));
 }
 
 void SitePanelCommands::download(const QList<QPersistentModelIndex> &remote, const QString &localFolder)
@@ -372,7 +372,7 @@ void SitePanelCommands::download(const QList<QPersistentModelIndex> &remote, con
         return;
     const TransferBatchId batch = m_workspace.transfers().download(transferSite(), items, localFolder);
     m_localRefresh.insert(batch, localFolder);
-    showState(tr("Downloading %n item(s) to %1", nullptr, int(items.size())).arg(localFolder));
+    showState(tr("Downloading to %1...").arg(localFolder));
 }
 
 void SitePanelCommands::dropOnRemote(const QMimeData *data, const QModelIndex &folder)
@@ -405,11 +405,37 @@ void SitePanelCommands::batchDone(const TransferBatchSummary &summary)
         return;
     if (!remote.isEmpty() && m_session)
         refreshRemote();
-    QString line = tr("%n file(s) done", nullptr, summary.finished);
-    if (summary.failed > 0)
-        line += tr(", %n failed", nullptr, summary.failed);
+    const auto count = [](int n, const QString &one, const QString &many) { return n == 1 ? one : many.arg(n); };
+    QString line;
+    switch (summary.kind) {
+    case TransferKind::Download:
+        line = count(summary.finished, tr("1 file downloaded"), tr("%1 files downloaded"));
+        break;
+    case TransferKind::Delete:
+        line = count(summary.finished, tr("1 item deleted"), tr("%1 items deleted"));
+        break;
+    default:
+        line = count(summary.finished, tr("1 file uploaded"), tr("%1 files uploaded"));
+        break;
+    }
+    if (summary.failed > 0) {
+        line += tr(", %1 failed").arg(summary.failed);
+        // The first reason is shown; each one is logged.
+        TransferEngine &engine = m_workspace.transfers();
+        QString first;
+        for (int row = 0; row < engine.jobCount(); ++row) {
+            const std::optional<TransferJob> job = engine.job(engine.jobIdAt(row));
+            if (!job || job->batch != summary.batch || job->state != TransferState::Failed)
+                continue;
+            qCWarning(lcFtp) << "the site panel's transfer of" << job->localPath << job->remotePath << "failed:" << job->reason;
+            if (first.isEmpty())
+                first = job->reason;
+        }
+        if (!first.isEmpty())
+            line += QStringLiteral(": ") + first;
+    }
     if (summary.cancelled > 0)
-        line += tr(", %n cancelled", nullptr, summary.cancelled);
+        line += tr(", %1 cancelled").arg(summary.cancelled);
     showState(line);
 }
 

@@ -312,6 +312,22 @@ private slots:
         QCOMPARE(main->workspace().transfers().jobCount(), 0);
     }
 
+    // A batch that fails ends with one line that says how many and why.
+    void failedBatchSaysWhy()
+    {
+        QVERIFY(writeLocal(QStringLiteral("page.html"), "x"));
+        QVERIFY(showPanel(RemoteProtocol::Ftp));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("b.txt")).isValid());
+        server.stop();
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(local->filePath(QStringLiteral("page.html")))});
+        commands().dropOnRemote(&files, QModelIndex());
+        QVERIFY(transfersDone());
+        const QString line = panel().stateLabel->text();
+        QVERIFY2(line.startsWith(QStringLiteral("0 files uploaded, 1 failed: ")) && line.size() > 28, qPrintable(line));
+        QVERIFY(scriptedPrompter().messages().isEmpty());
+    }
+
     void serverCommands_data() { addEveryProtocol(); }
     // New Folder, Rename and Delete on the server, each with its checks and questions.
     void serverCommands()
