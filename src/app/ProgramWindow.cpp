@@ -18,6 +18,7 @@
 #include "files/TemplateCommands.h"
 #include "ftp/FtpProgressDialog.h"
 #include "ftp/SiteCommands.h"
+#include "ftp/RemotePages.h"
 #include "ftp/SitePanel.h"
 #include "ftp/SitePanelCommands.h"
 #include "ftp/UploadCommands.h"
@@ -266,6 +267,10 @@ void ProgramWindow::startup(const QString &commandLine)
     m_templateCommands->loadTemplateList();
     // What a run that ended without closing its pages left behind comes back first.
     const bool recovered = m_pageRecovery->restoreLeftPages() > 0;
+    // Copies of server files that no page holds now are left over; another running copy
+    // of the program may still be using its own.
+    if (!m_pageRecovery->store().otherSessionRunning())
+        m_uploadCommands->remotePages().removeStaleCopies();
     const bool reopened = reopenLastPages() > 0;
     if (commandLine.isEmpty() || !fileExists(commandLine)) {
         if (!recovered && !reopened)

@@ -57,6 +57,7 @@ FileCommands::FileCommands(Workspace &workspace, RecentFilesMenu &recentFiles, Q
     connect(add("mnuFileExit", tr("Exit"), Qt::Key_F5, "application-exit"), &QAction::triggered, this,
             [this] { m_workspace.window().close(); });
     connect(&m_workspace, &Workspace::saveAsRequested, this, [this](PageWindow *page) { showFileDialog(false, page); });
+    connect(&m_workspace, &Workspace::saveRequested, this, &FileCommands::saveDocument);
 }
 
 QString FileCommands::skeleton()
@@ -175,6 +176,11 @@ void FileCommands::saveCurrentDocument()
         m_workspace.prompter().message(programTitle(), tr("Error Getting the file saved."));
         return;
     }
+    saveDocument(page);
+}
+
+void FileCommands::saveDocument(PageWindow *page)
+{
     const QString path = page->filePath();
     const int caret = page->editor()->selStart();
     // A page that never had a file of its own asks for a name, even when a file

@@ -95,6 +95,8 @@ signals:
     void dropReceived(PageWindow *page, const QMimeData *data);
     void revertRequested(PageWindow *page);
     void saveAsRequested(PageWindow *page);
+    // Save, as the Save command does it (a name asked for when the page has no file).
+    void saveRequested(PageWindow *page);
     // A page's close ran to its end; dialogs that act on pages go with it.
     void pageCloseCompleted(PageWindow *page);
     // A page was written to path and its result shown; only after a successful save.

@@ -5,6 +5,7 @@
 #include "core/ftp/SiteList.h"
 #include "files/FileCommands.h"
 #include "ftp/AddSiteDialog.h"
+#include "ftp/RemoteBrowserWindow.h"
 #include "ftp/SiteChooserDialog.h"
 #include "ftp/SiteCommands.h"
 #include "ftp/UploadCommands.h"
@@ -13,6 +14,7 @@
 #include "shell/Workspace.h"
 #include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestFiles.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -84,8 +86,6 @@ private slots:
         QVERIFY(writeLocal(QStringLiteral("news/2026/dec.htm"), "<p>saved</p>\r\n"));
         PageWindow *page = openLocal(QStringLiteral("news/2026/dec.htm"));
         QVERIFY(page);
-        // Unsaved edits stay here: the saved file is what goes.
-        page->editor()->setText(QStringLiteral("not saved"));
         QAction *publish = main->action(QStringLiteral("mnuUploadPublish"));
         QCOMPARE(publish->text().remove(QLatin1Char('&')), QStringLiteral("Publish Page"));
         QCOMPARE(publish->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+U")));
@@ -102,6 +102,75 @@ private slots:
         QCOMPARE(server.read(QStringLiteral("www/news/2026/dec.htm")), QByteArray("<p>saved</p>\r\n"));
         QCOMPARE(status(), QStringLiteral("Uploaded :  127.0.0.1:") + server.remote(QStringLiteral("www/news/2026/dec.htm")));
         QCOMPARE(server.read(QStringLiteral("www/index.htm")), QByteArray("home"));
+    }
+
+    // Publish Page and Upload Current Document on a page with unsaved changes: Yes saves
+    // and sends the page, No sends the file as saved and says so, Cancel sends nothing.
+    void unsavedChangesAskBeforeUploading_data()
+    {
+        QTest::addColumn<bool>("publish");
+        QTest::addColumn<MsgAnswer>("answer");
+        for (const bool publish : {true, false}) {
+            const char *command = publish ? "Publish Page" : "Upload Current Document";
+            QTest::addRow("%s, Yes", command) << publish << MsgAnswer::Yes;
+            QTest::addRow("%s, No", command) << publish << MsgAnswer::No;
+            QTest::addRow("%s, Cancel", command) << publish << MsgAnswer::Cancel;
+        }
+    }
+    void unsavedChangesAskBeforeUploading()
+    {
+        QFETCH(bool, publish);
+        QFETCH(MsgAnswer, answer);
+        QVERIFY(server.start(RemoteProtocol::Ftp));
+        QVERIFY(server.write(QStringLiteral("www/keep.htm"), "x"));
+        server.storeSite(mirrored(false));
+        QVERIFY(writeLocal(QStringLiteral("dec.htm"), "<p>saved</p>\r\n"));
+        PageWindow *page = openLocal(QStringLiteral("dec.htm"));
+        QVERIFY(page);
+        page->editor()->setText(QStringLiteral("<p>edited</p>\n"));
+        RemoteBrowserWindow *b = nullptr;
+        if (!publish) {
+            b = main->siteCommands()->openBrowser(0);
+            QVERIFY(b && !b->notConnected());
+            QCOMPARE(b->currentDir(), QStringLiteral("/www"));
+            main->workspace().activatePage(page);
+        }
+        scriptedPrompter().clear();
+        scriptedPrompter().messageAnswers = {answer};
+        if (publish)
+            main->action(QStringLiteral("mnuUploadPublish"))->trigger();
+        else
+            b->uploadButton->click();
+        const QStringList asked = scriptedPrompter().messageTexts();
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.first(), QStringLiteral("dec.htm has changes that are not saved.\r\nSave them before uploading?\r\n"
+                                               "(No uploads the file as it was last saved.)"));
+        QCOMPARE(scriptedPrompter().calls.first().buttons, MsgButtons::YesNoCancel);
+        QCOMPARE(asked.mid(1), publish || answer == MsgAnswer::Cancel ? QStringList() : QStringList{"Upload Complete"});
+        const QString caption = QStringLiteral("127.0.0.1:/www/dec.htm");
+        // Upload Current Document sends text: the server keeps its own line ends.
+        const QByteArray eol = publish ? "\r\n" : "\n";
+        switch (answer) {
+        case MsgAnswer::Yes:
+            QCOMPARE(readFileBytes(localPath(QStringLiteral("dec.htm"))), QByteArray("<p>edited</p>\r\n"));
+            QCOMPARE(server.read(QStringLiteral("www/dec.htm")), "<p>edited</p>" + eol);
+            QVERIFY(!page->modified());
+            break;
+        case MsgAnswer::No:
+            QCOMPARE(readFileBytes(localPath(QStringLiteral("dec.htm"))), QByteArray("<p>saved</p>\r\n"));
+            QCOMPARE(server.read(QStringLiteral("www/dec.htm")), "<p>saved</p>" + eol);
+            QVERIFY(page->modified());
+            QCOMPARE(status(), QStringLiteral("Uploaded as last saved, without the unsaved changes :  ")
+                                   + (publish ? caption : localPath(QStringLiteral("dec.htm"))));
+            break;
+        default:
+            QVERIFY(!QFile::exists(server.local(QStringLiteral("www/dec.htm"))));
+            QVERIFY(page->modified());
+            break;
+        }
+        if (b)
+            b->closeBrowser();
+        page->setModified(false);
     }
 
     // Pages that have no place on a site say so, and nothing goes anywhere.

@@ -335,22 +335,6 @@ void RecoveryStore::discard(const QList<Entry> &entries) const
     }
 }
 
-QStringList RecoveryStore::origins() const
-{
-    QStringList out;
-    if (!m_ready)
-        return out;
-    QDir dir(m_folder);
-    for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("*") + kPageSuffix}, QDir::Files | QDir::Hidden)) {
-        QFile f(info.filePath());
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        if (const std::optional<Entry> e = parse(f.readAll()); e && !e->origin.isEmpty())
-            out.append(e->origin);
-    }
-    return out;
-}
-
 bool RecoveryStore::otherSessionRunning() const
 {
     if (!m_ready)
