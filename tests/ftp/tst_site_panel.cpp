@@ -223,6 +223,37 @@ private slots:
         QCOMPARE(remote().namesIn(remoteIndex(QStringLiteral("css"))), (QStringList{"more.css", "site.css"}));
     }
 
+    // A folder that cannot be read is not asked for again at every layout of the view,
+    // only on Refresh; it keeps its arrow so it can be tried again.
+    void failedListingWaitsForRefresh()
+    {
+        RemoteTreeModel model;
+        int calls = 0;
+        bool up = false;
+        model.setRoot(QStringLiteral("/"), [&](const QString &, QString *error) -> std::optional<QList<RemoteTreeModel::Entry>> {
+            ++calls;
+            if (!up) {
+                *error = QStringLiteral("gone");
+                return std::nullopt;
+            }
+            return QList<RemoteTreeModel::Entry>{{QStringLiteral("z.txt"), false, 1, {}}, {QStringLiteral("a"), true, -1, {}}};
+        });
+        QSignalSpy failed(&model, &RemoteTreeModel::listingFailed);
+        QVERIFY(model.canFetchMore({}));
+        model.fetchMore({});
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().at(1).toString(), QStringLiteral("gone"));
+        QVERIFY(!model.canFetchMore({}));
+        model.fetchMore({});
+        QCOMPARE(calls, 1);
+        QVERIFY(model.hasChildren({}));
+        up = true;
+        QVERIFY(model.refresh({}));
+        QCOMPARE(calls, 2);
+        // Folders first.
+        QCOMPARE(model.namesIn({}), (QStringList{"a", "z.txt"}));
+    }
+
     // Names a server sends that could not be one entry of a folder are never shown.
     void hostileNamesAreNotShown()
     {
@@ -322,9 +353,9 @@ private slots:
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile(local->filePath(QStringLiteral("page.html")))});
         commands().dropOnRemote(&files, QModelIndex());
-        QVERIFY(transfersDone());
-        const QString line = panel().stateLabel->text();
-        QVERIFY2(line.startsWith(QStringLiteral("0 files uploaded, 1 failed: ")) && line.size() > 28, qPrintable(line));
+        QTRY_VERIFY_WITH_TIMEOUT(panel().stateLabel->text().startsWith(QStringLiteral("0 files uploaded, 1 failed: ")), 60000);
+        // The reason follows.
+        QVERIFY(panel().stateLabel->text().size() > 28);
         QVERIFY(scriptedPrompter().messages().isEmpty());
     }
 

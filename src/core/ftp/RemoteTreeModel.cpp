@@ -19,6 +19,7 @@ struct RemoteTreeModel::Node
     Node *parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
     bool fetched = false;
+    bool failed = false;
     int row() const
     {
         if (!parent)
@@ -154,11 +155,13 @@ bool RemoteTreeModel::load(Node *node, QString *error)
     if (!listed) {
         if (error)
             *error = reason;
-        // Left unread, so opening it again tries again.
-        node->fetched = false;
+        // Read again on Refresh only: a view asks for more at every layout, and a server
+        // that is gone would be called again and again.
+        node->failed = true;
         emit listingFailed(node->path, reason);
         return false;
     }
+    node->failed = false;
     std::vector<std::unique_ptr<Node>> children;
     for (const Entry &e : *listed) {
         // A name that cannot stand for one entry here is never shown nor used in a path.
@@ -293,7 +296,7 @@ bool RemoteTreeModel::hasChildren(const QModelIndex &parent) const
     const Node *n = nodeOf(parent);
     if (!n)
         return false;
-    return n->folder && (!n->fetched || !n->children.empty());
+    return n->folder && (!n->fetched || n->failed || !n->children.empty());
 }
 
 bool RemoteTreeModel::canFetchMore(const QModelIndex &parent) const

@@ -73,7 +73,7 @@ public:
     static QString sizeText(qint64 size);
 
 signals:
-    // A folder could not be read; it shows empty until read again.
+    // A folder could not be read; it shows empty until Refresh reads it again.
     void listingFailed(const QString &path, const QString &reason);
 
 private:
