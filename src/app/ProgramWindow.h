@@ -14,6 +14,7 @@ class RecentFilesMenu;
 class ServiceCommands;
 class SiteCommands;
 class SitePanelCommands;
+class SyncCommands;
 class TagCommands;
 class TemplateCommands;
 class UploadCommands;
@@ -56,6 +57,7 @@ public:
     SiteCommands *siteCommands() const { return m_siteCommands; }
     UploadCommands *uploadCommands() const { return m_uploadCommands; }
     SitePanelCommands *sitePanel() const { return m_sitePanel; }
+    SyncCommands *syncCommands() const { return m_syncCommands; }
     ServiceCommands *serviceCommands() const { return m_serviceCommands; }
     CheckPageCommands *checkPage() const { return m_checkPage; }
     KeyTable *keyTable() const { return m_keyTable; }
@@ -82,6 +84,7 @@ private:
     SiteCommands *m_siteCommands = nullptr;
     UploadCommands *m_uploadCommands = nullptr;
     SitePanelCommands *m_sitePanel = nullptr;
+    SyncCommands *m_syncCommands = nullptr;
     ServiceCommands *m_serviceCommands = nullptr;
     CheckPageCommands *m_checkPage = nullptr;
     KeyTable *m_keyTable = nullptr;

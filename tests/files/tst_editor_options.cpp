@@ -107,6 +107,37 @@ private slots:
             QVERIFY(paths.size() == 1 && paths.first().contains(QStringLiteral("Untitled")));
     }
 
+    // A page that came back at start holds the file given on the command line: that page is
+    // the one shown, and the file is not opened a second time.
+    void commandLineFileThatCameBackIsOpenOnce()
+    {
+        m_main->action(QStringLiteral("mnuOptReopen"))->trigger();
+        const QString a = testRootFolder() + QStringLiteral("/back-a.htm");
+        const QString b = testRootFolder() + QStringLiteral("/back-b.htm");
+        for (const QString &f : {a, b}) {
+            QFile out(f);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("<p>page</p>\r\n");
+        }
+        m_main->startup(QString());
+        QVERIFY(m_main->fileCommands()->openPath(a));
+        QVERIFY(m_main->fileCommands()->openPath(b));
+        m_main->show();
+        QVERIFY(m_main->close());
+
+        m_main = std::make_unique<ProgramWindow>(testServices());
+        m_main->workspace().setTempPath(testRootFolder() + QStringLiteral("/tmp/"));
+        m_main->show();
+        scriptedPrompter().clear();
+        m_main->startup(a);
+        QStringList paths;
+        for (const PageWindow *page : m_main->workspace().pages())
+            paths << page->filePath();
+        QCOMPARE(paths, (QStringList{a, b}));
+        QCOMPARE(m_main->workspace().activePage()->filePath(), a);
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+    }
+
     void menuCaptions()
     {
         const QStringList types = {".htm", ".txt", ".asp", "All Files"};

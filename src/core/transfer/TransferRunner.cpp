@@ -12,20 +12,26 @@
 
 namespace {
 
-// Hands the client's progress to the queue and lets a cancel stop the running call.
+// Hands the client's progress to the queue and lets a cancel stop the running call. It
+// stops that one call only: the clean-up that follows (removing a temporary upload) must
+// still reach the server.
 class ProgressRelay : public FtpProgress
 {
 public:
     explicit ProgressRelay(TransferContext &context) : m_context(context) {}
     bool progress(qint64 done, qint64 total) override
     {
+        if (m_stopped)
+            return true;
         m_context.progressed(done, total);
-        return !m_context.cancelRequested();
+        m_stopped = m_context.cancelRequested();
+        return !m_stopped;
     }
     void finished() override {}
 
 private:
     TransferContext &m_context;
+    bool m_stopped = false;
 };
 
 // Installs a progress reporter on the client for the length of one job.
@@ -105,7 +111,7 @@ TransferOutcome TransferRunner::upload(const TransferJob &job)
     const qint64 size = local.size();
     m_context.progressed(0, size);
     const TransferType type = transferTypeFor(local.fileName(), m_mode);
-    const SafeStoreResult stored = storeFileSafely(client, job.localPath, job.remotePath, type);
+    const SafeStoreResult stored = storeFileSafely(client, job.localPath, job.remotePath, type, true);
     if (!stored.stored) {
         // The clean-up inside could not reach a server that went away: the next
         // connection removes what was left.
@@ -115,19 +121,9 @@ TransferOutcome TransferRunner::upload(const TransferJob &job)
             m_context.leftBehind(stored.leftOnServer);
         return failure(stored.reason.isEmpty() ? client.lastError() : stored.reason);
     }
+    // The server's own word on what it holds, for a later comparison to start from.
     TransferOutcome out;
-    // The server's own word on what it now holds: the size a binary upload must have, and
-    // the time a later comparison starts from.
-    if (const std::optional<RemoteStamp> stamp = client.stat(job.remotePath)) {
-        out.serverStamp = *stamp;
-        if (type == TransferType::Binary && stamp->size >= 0 && stamp->size != size) {
-            client.deleteFile(job.remotePath);
-            return failure(QStringLiteral("The server holds %1 of the %2 bytes of %3.")
-                               .arg(stamp->size)
-                               .arg(size)
-                               .arg(job.remotePath));
-        }
-    }
+    out.serverStamp = stored.stamp;
     m_context.progressed(size, size);
     out.ok = true;
     return out;
