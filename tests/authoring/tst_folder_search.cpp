@@ -150,6 +150,8 @@ private slots:
         QTest::newRow("whole word") << "cat" << false << true;
         QTest::newRow("whole word beside letters beyond ASCII") << "caf" << false << true;
         QTest::newRow("non-overlapping") << "aa" << false << false;
+        QTest::newRow("a byte without case, any case") << "T-c" << false << false;
+        QTest::newRow("a byte without case, whole word") << "t-c" << false << true;
     }
     void countsPastTheKeptLinesAgree()
     {
@@ -157,7 +159,7 @@ private slots:
         QFETCH(bool, matchCase);
         QFETCH(bool, wholeWord);
         QTemporaryDir other;
-        writeFileBytes(other.filePath(QStringLiteral("a.html")), "cat_cat cat-CAT \xC3\xA9" "cat caf\xC3\xA9\naaaaa\n");
+        writeFileBytes(other.filePath(QStringLiteral("a.html")), "cat_cat cat-CAT \xC3\xA9" "cat caf\xC3\xA9\naaaaa\nT-C at-cat-c\n");
         writeFileBytes(other.filePath(QStringLiteral("b.html")), "caf\xE9 cat caf\n");
         const auto counts = [&](int lineLimit) {
             FolderQuery q = query(other.path(), text, {matchCase, wholeWord, false});

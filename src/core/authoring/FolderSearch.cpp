@@ -135,8 +135,16 @@ public:
         m_needle = q.text.toLatin1();
         m_foldCase = !q.options.matchCase;
         m_wholeWord = q.options.wholeWord;
-        if (m_foldCase)
+        if (m_foldCase) {
             m_needle = m_needle.toLower();
+            // A needle byte that has no case is looked for as it is and the rest compared
+            // around it, which spares a lower-case copy of the file.
+            for (qsizetype i = 0; i < m_needle.size(); ++i)
+                if (!std::isalpha(static_cast<unsigned char>(m_needle.at(i)))) {
+                    m_anchor = i;
+                    break;
+                }
+        }
         m_usable = !m_needle.isEmpty();
     }
 
@@ -145,22 +153,15 @@ public:
     // The bytes to search: data itself, or its copy with ASCII letters in lower case.
     const char *prepare(const char *data, size_t size, std::vector<char> &scratch) const
     {
-        if (!m_usable || !m_foldCase)
+        if (!m_usable || !m_foldCase || m_anchor >= 0)
             return data;
         scratch.resize(size);
-        char *out = scratch.data();
-        for (size_t i = 0; i < size; ++i) {
-            const unsigned char c = static_cast<unsigned char>(data[i]);
-            out[i] = char(c | ((unsigned(c - 'A') < 26u) << 5));
-        }
-        return out;
+        lowerAscii(data, size, scratch.data());
+        return scratch.data();
     }
 
     // True when the bytes may hold a match (always, when the needle is not ASCII).
-    bool mayMatch(const char *hay, size_t size) const
-    {
-        return !m_usable || ::memmem(hay, size, m_needle.constData(), size_t(m_needle.size())) != nullptr;
-    }
+    bool mayMatch(const char *hay, size_t size) const { return !m_usable || find(hay, size, 0) != npos; }
 
     // The matches in the bytes, as the page's own search counts them; -1 when a whole word
     // borders on a character beyond ASCII, which only the decoded text can tell.
@@ -168,11 +169,10 @@ public:
     {
         const size_t len = size_t(m_needle.size());
         qint64 n = 0;
-        for (size_t from = 0; from + len <= size;) {
-            const void *hit = ::memmem(hay + from, size - from, m_needle.constData(), len);
-            if (!hit)
+        for (size_t from = 0;;) {
+            const size_t at = find(hay, size, from);
+            if (at == npos)
                 break;
-            const size_t at = size_t(static_cast<const char *>(hit) - hay);
             if (m_wholeWord) {
                 const int before = at > 0 ? static_cast<unsigned char>(hay[at - 1]) : -1;
                 const int after = at + len < size ? static_cast<unsigned char>(hay[at + len]) : -1;
@@ -190,12 +190,52 @@ public:
     }
 
 private:
+    static constexpr size_t npos = size_t(-1);
+
+    __attribute__((optimize("O3"))) static void lowerAscii(const char *in, size_t size, char *out)
+    {
+        for (size_t i = 0; i < size; ++i) {
+            const unsigned char c = static_cast<unsigned char>(in[i]);
+            out[i] = char(c | ((unsigned(c - 'A') < 26u) << 5));
+        }
+    }
+
+    size_t find(const char *hay, size_t size, size_t from) const
+    {
+        const size_t len = size_t(m_needle.size());
+        if (from + len > size)
+            return npos;
+        if (m_anchor < 0) {
+            const void *hit = ::memmem(hay + from, size - from, m_needle.constData(), len);
+            return hit ? size_t(static_cast<const char *>(hit) - hay) : npos;
+        }
+        const size_t k = size_t(m_anchor);
+        const char anchor = m_needle.at(m_anchor);
+        for (size_t p = from + k; p + (len - k) <= size;) {
+            const char *q = static_cast<const char *>(std::memchr(hay + p, anchor, size - p - (len - k) + 1));
+            if (!q)
+                return npos;
+            const size_t at = size_t(q - hay) - k;
+            size_t i = 0;
+            for (; i < len; ++i) {
+                const unsigned char c = static_cast<unsigned char>(hay[at + i]);
+                if (char(c | ((unsigned(c - 'A') < 26u) << 5)) != m_needle.at(qsizetype(i)))
+                    break;
+            }
+            if (i == len)
+                return at;
+            p = size_t(q - hay) + 1;
+        }
+        return npos;
+    }
+
     static bool isWordByte(int c)
     {
         return c >= 0 && (std::isalnum(c) || c == '_');
     }
 
     QByteArray m_needle;
+    qsizetype m_anchor = -1;
     bool m_foldCase = false;
     bool m_wholeWord = false;
     bool m_usable = false;
