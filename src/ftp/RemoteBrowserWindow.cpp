@@ -177,13 +177,14 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Pelmora FTP -  -  -   -    -  "));
 
-    pathField = new QLineEdit(notConnectedText(), this);
-    pathField->setObjectName(QStringLiteral("txtCurDir"));
-    pathField->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
-    fileList = new RemoteFileList(this);
-    fileList->setObjectName(QStringLiteral("lstRemoteFiles"));
-    fileList->setUniformItemSizes(true); // one line each: a long listing lays out at once
-    columns = new RemoteListColumns(*fileList, this);
+    m_pathField = new QLineEdit(notConnectedText(), this);
+    m_pathField->setObjectName(QStringLiteral("txtCurDir"));
+    m_pathField->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
+    m_fileList = new RemoteFileList(this);
+    m_fileList->setObjectName(QStringLiteral("lstRemoteFiles"));
+    m_fileList->setUniformItemSizes(true); // one line each: a long listing lays out at once
+    m_columns = new RemoteListColumns(*m_fileList, this);
+    m_columns->setObjectName(QStringLiteral("remoteColumns"));
 
     const auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
@@ -192,74 +193,74 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
         b->setAutoDefault(true);
         return b;
     };
-    passwordButton = button("cmdPassword", QStringLiteral("Enter Password"));
-    upButton = button("cmdUpDir", tr("Move Up a Directory"));
-    makeFolderButton = button("cmdMakeDir", tr("Create a New Directory"));
-    uploadButton = button("cmdUp", QStringLiteral("Upload Current Document"));
-    refreshButton = button("cmdRefresh", QStringLiteral("Refresh"));
-    closeConnectionButton = button("cmdShut", QStringLiteral("Close Connection"));
-    editButton = button("cmdEdit", tr("Edit"));
-    passwordButton->setEnabled(false);
-    upButton->setEnabled(false);
+    m_passwordButton = button("cmdPassword", QStringLiteral("Enter Password"));
+    m_upButton = button("cmdUpDir", tr("Move Up a Directory"));
+    m_makeFolderButton = button("cmdMakeDir", tr("Create a New Directory"));
+    m_uploadButton = button("cmdUp", QStringLiteral("Upload Current Document"));
+    m_refreshButton = button("cmdRefresh", QStringLiteral("Refresh"));
+    m_closeConnectionButton = button("cmdShut", QStringLiteral("Close Connection"));
+    m_editButton = button("cmdEdit", tr("Edit"));
+    m_passwordButton->setEnabled(false);
+    m_upButton->setEnabled(false);
 
-    transferGroup = new QGroupBox(tr("Transfer Mode"), this);
-    transferGroup->setObjectName(QStringLiteral("lbl1"));
-    transferTypes = new QButtonGroup(this);
-    transferTypes->setObjectName(QStringLiteral("upType"));
-    auto *modes = new QVBoxLayout(transferGroup);
+    m_transferGroup = new QGroupBox(tr("Transfer Mode"), this);
+    m_transferGroup->setObjectName(QStringLiteral("lbl1"));
+    m_transferTypes = new QButtonGroup(this);
+    m_transferTypes->setObjectName(QStringLiteral("upType"));
+    auto *modes = new QVBoxLayout(m_transferGroup);
     const QString captions[3] = {tr("Auto"), tr("Ascii"), tr("Binary")};
     for (int i = 0; i < 3; ++i) {
-        transferTypeOptions[i] = new QRadioButton(captions[i], transferGroup);
-        transferTypeOptions[i]->setObjectName(QStringLiteral("upType_%1").arg(i));
-        transferTypes->addButton(transferTypeOptions[i], i);
-        modes->addWidget(transferTypeOptions[i]);
+        m_transferTypeOptions[i] = new QRadioButton(captions[i], m_transferGroup);
+        m_transferTypeOptions[i]->setObjectName(QStringLiteral("upType_%1").arg(i));
+        m_transferTypes->addButton(m_transferTypeOptions[i], i);
+        modes->addWidget(m_transferTypeOptions[i]);
     }
 
     auto *side = new QVBoxLayout;
-    for (QPushButton *b : {passwordButton, upButton, makeFolderButton, uploadButton, refreshButton, editButton})
+    for (QPushButton *b : {m_passwordButton, m_upButton, m_makeFolderButton, m_uploadButton, m_refreshButton, m_editButton})
         side->addWidget(b);
-    side->addWidget(transferGroup);
+    side->addWidget(m_transferGroup);
     side->addStretch();
-    side->addWidget(closeConnectionButton);
+    side->addWidget(m_closeConnectionButton);
     auto *grid = new QGridLayout(this);
-    grid->addWidget(pathField, 0, 0, 1, 2);
+    grid->addWidget(m_pathField, 0, 0, 1, 2);
     auto *listColumn = new QVBoxLayout;
     listColumn->setSpacing(0);
-    listColumn->addWidget(columns->header());
-    listColumn->addWidget(fileList);
+    listColumn->addWidget(m_columns->header());
+    listColumn->addWidget(m_fileList);
     grid->addLayout(listColumn, 1, 0);
     grid->addLayout(side, 1, 1);
     // Tab follows the layout: the path, the list, the buttons down the side, the mode, Close.
-    QWidget *order[] = {pathField, fileList, passwordButton, upButton, makeFolderButton, uploadButton,
-                        refreshButton, transferTypeOptions[0], transferTypeOptions[1], transferTypeOptions[2],
-                        closeConnectionButton};
+    QWidget *order[] = {m_pathField, m_fileList, m_passwordButton, m_upButton, m_makeFolderButton, m_uploadButton,
+                        m_refreshButton, m_transferTypeOptions[0], m_transferTypeOptions[1], m_transferTypeOptions[2],
+                        m_closeConnectionButton};
     for (int i = 1; i < int(std::size(order)); ++i)
         setTabOrder(order[i - 1], order[i]);
     // Settled now, so the size used to place the window is the size it shows with.
     grid->activate();
     resize(QSize(560, 380).expandedTo(minimumSizeHint()));
 
-    fileMenu = new QMenu(this);
-    fileMenu->setObjectName(QStringLiteral("mnuRC"));
-    fileMenu->setTitle(tr("File commands"));
-    fileMenu->setAccessibleName(fileMenu->title());
+    m_fileMenu = new QMenu(this);
+    m_fileMenu->setObjectName(QStringLiteral("mnuRC"));
+    m_fileMenu->setTitle(tr("File commands"));
+    m_fileMenu->setAccessibleName(m_fileMenu->title());
     const QString rc[6] = {tr("Check File Size"), QString(), tr("Download"),
                            tr("Rename File"), QString(), tr("Delete File")};
     for (int i = 0; i < 6; ++i) {
-        fileMenuActions[i] = rc[i].isEmpty() ? fileMenu->addSeparator() : fileMenu->addAction(rc[i]);
-        fileMenuActions[i]->setObjectName(QStringLiteral("mnuRClist_%1").arg(i));
+        m_fileMenuActions[i] = rc[i].isEmpty() ? m_fileMenu->addSeparator() : m_fileMenu->addAction(rc[i]);
+        m_fileMenuActions[i]->setObjectName(QStringLiteral("mnuRClist_%1").arg(i));
     }
     // After the fixed entries, so their positions stay.
-    fileMenu->addSeparator();
-    editAction = fileMenu->addAction(tr("Edit"));
-    editAction->setObjectName(QStringLiteral("mnuRClistEdit"));
-    folderMenu = new QMenu(this);
-    folderMenu->setObjectName(QStringLiteral("mnuDir"));
-    folderMenu->setTitle(tr("Directory commands"));
-    folderMenu->setAccessibleName(folderMenu->title());
-    deleteFolderAction = folderMenu->addAction(tr("Delete Directory"));
-    deleteFolderAction->setObjectName(QStringLiteral("mnuDirDelete"));
-    for (QMenu *m : {fileMenu, folderMenu}) {
+    m_fileMenu->addSeparator();
+    m_editAction = m_fileMenu->addAction(tr("Edit"));
+    m_editAction->setObjectName(QStringLiteral("mnuRClistEdit"));
+    m_folderMenu = new QMenu(this);
+    m_folderMenu->setObjectName(QStringLiteral("mnuDir"));
+    m_folderMenu->setTitle(tr("Directory commands"));
+    m_folderMenu->setAccessibleName(m_folderMenu->title());
+    m_deleteFolderAction = m_folderMenu->addAction(tr("Delete Directory"));
+    m_deleteFolderAction->setObjectName(QStringLiteral("mnuDirDelete"));
+    for (QMenu *m : {m_fileMenu, m_folderMenu}) {
         for (QAction *a : m->actions())
             if (!a->isSeparator())
                 a->setProperty("accessibleName", a->text());
@@ -269,24 +270,32 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
                                {QStringLiteral("mnuDirDelete"), QLatin1Char('D')}});
     }
 
-    connect(passwordButton, &QPushButton::clicked, this, &RemoteBrowserWindow::enterPassword);
-    connect(pathField, &QLineEdit::returnPressed, this, [this] {
-        if (passwordButton->isEnabled())
+    connect(m_passwordButton, &QPushButton::clicked, this, &RemoteBrowserWindow::enterPassword);
+    connect(m_pathField, &QLineEdit::returnPressed, this, [this] {
+        if (m_passwordButton->isEnabled())
             enterPassword();
     });
-    connect(pathField, &QLineEdit::textChanged, this, &RemoteBrowserWindow::updatePasswordEcho);
-    connect(upButton, &QPushButton::clicked, this, &RemoteBrowserWindow::goUp);
-    connect(refreshButton, &QPushButton::clicked, this, &RemoteBrowserWindow::refresh);
-    connect(closeConnectionButton, &QPushButton::clicked, this, &RemoteBrowserWindow::closeBrowser);
-    connect(fileList, &QListWidget::itemActivated, this, &RemoteBrowserWindow::openEntry);
-    connect(fileList, &RemoteFileList::popupRequested, this, &RemoteBrowserWindow::showPopup);
+    connect(m_pathField, &QLineEdit::textChanged, this, &RemoteBrowserWindow::updatePasswordEcho);
+    connect(m_upButton, &QPushButton::clicked, this, &RemoteBrowserWindow::goUp);
+    connect(m_refreshButton, &QPushButton::clicked, this, &RemoteBrowserWindow::refresh);
+    connect(m_closeConnectionButton, &QPushButton::clicked, this, &RemoteBrowserWindow::closeBrowser);
+    connect(m_fileList, &QListWidget::itemActivated, this, &RemoteBrowserWindow::openEntry);
+    connect(m_fileList, &RemoteFileList::popupRequested, this, &RemoteBrowserWindow::showPopup);
     const auto requestEdit = [this] {
         const QString entry = selectedEntry();
         if (!entry.isEmpty() && !entry.endsWith(QLatin1Char('/')) && !notConnected())
             emit editRequested(entry);
     };
-    connect(editButton, &QPushButton::clicked, this, requestEdit);
-    connect(editAction, &QAction::triggered, this, requestEdit);
+    connect(m_editButton, &QPushButton::clicked, this, requestEdit);
+    connect(m_editAction, &QAction::triggered, this, requestEdit);
+    connect(m_fileMenuActions[0], &QAction::triggered, this, &RemoteBrowserWindow::checkFileSizeRequested);
+    connect(m_fileMenuActions[2], &QAction::triggered, this, &RemoteBrowserWindow::downloadRequested);
+    connect(m_fileMenuActions[3], &QAction::triggered, this, &RemoteBrowserWindow::renameFileRequested);
+    connect(m_fileMenuActions[5], &QAction::triggered, this, &RemoteBrowserWindow::deleteFileRequested);
+    connect(m_deleteFolderAction, &QAction::triggered, this, &RemoteBrowserWindow::deleteFolderRequested);
+    connect(m_makeFolderButton, &QPushButton::clicked, this, &RemoteBrowserWindow::makeFolderRequested);
+    connect(m_uploadButton, &QPushButton::clicked, this, &RemoteBrowserWindow::uploadRequested);
+    connect(m_fileList, &RemoteFileList::dropped, this, &RemoteBrowserWindow::filesDropped);
 
     // Window creation.
     m_key = scrambleKey(m_workspace.settings());
@@ -312,20 +321,20 @@ bool RemoteBrowserWindow::noInfoNeeded() const
 
 void RemoteBrowserWindow::setPathText(const QString &text)
 {
-    pathField->setText(text);
+    m_pathField->setText(text);
 }
 
 // While a password is awaited, what is typed shows as "*"; the prompt itself stays readable.
 void RemoteBrowserWindow::updatePasswordEcho()
 {
-    const bool mask = m_waitingForPassword && pathField->text() != enterPasswordText();
-    pathField->setEchoMode(mask ? QLineEdit::Password : QLineEdit::Normal);
+    const bool mask = m_waitingForPassword && m_pathField->text() != enterPasswordText();
+    m_pathField->setEchoMode(mask ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 void RemoteBrowserWindow::load(int site)
 {
     m_currentDir.clear();
-    transferTypeOptions[0]->setChecked(true);
+    m_transferTypeOptions[0]->setChecked(true);
     m_site = site;
     const SiteList::UploadSite s = SiteList::site(m_site);
     m_siteUrl = s.url;
@@ -350,7 +359,7 @@ void RemoteBrowserWindow::load(int site)
         if (m_status)
             m_status->shut();
         show();
-        uploadButton->setEnabled(false);
+        m_uploadButton->setEnabled(false);
         letWindowsPaint();
         askPassword();
         return;
@@ -369,7 +378,7 @@ void RemoteBrowserWindow::load(int site)
     letWindowsPaint();
     setKeptOnTop(*this, true);
     placeAtTopRightOf(*this, m_workspace.window());
-    upButton->setEnabled(false);
+    m_upButton->setEnabled(false);
     letWindowsPaint();
     emit loggedIn(m_site);
 }
@@ -397,8 +406,8 @@ bool RemoteBrowserWindow::logInByKey()
         return false;
     }
     listRemote();
-    makeFolderButton->setEnabled(true);
-    uploadButton->setEnabled(true);
+    m_makeFolderButton->setEnabled(true);
+    m_uploadButton->setEnabled(true);
     return true;
 }
 
@@ -441,37 +450,37 @@ void RemoteBrowserWindow::connectSite()
         return;
     }
     listRemote();
-    makeFolderButton->setEnabled(true);
-    uploadButton->setEnabled(true);
+    m_makeFolderButton->setEnabled(true);
+    m_uploadButton->setEnabled(true);
 }
 
 void RemoteBrowserWindow::askPassword()
 {
-    pathField->setReadOnly(false);
-    passwordButton->setEnabled(true);
-    makeFolderButton->setEnabled(false);
+    m_pathField->setReadOnly(false);
+    m_passwordButton->setEnabled(true);
+    m_makeFolderButton->setEnabled(false);
     m_waitingForPassword = true;
     setPathText(enterPasswordText());
     // The window must take the keyboard, or the password would be typed into the page.
     activateWindow();
-    pathField->setFocus();
-    pathField->selectAll();
+    m_pathField->setFocus();
+    m_pathField->selectAll();
 }
 
 void RemoteBrowserWindow::enterPassword()
 {
-    const QString typed = pathField->text();
+    const QString typed = m_pathField->text();
     if (typed.isEmpty() || typed == enterPasswordText()) {
         m_workspace.prompter().message(tr("NO PASSWORD GIVEN"), tr("Must enter PASSWORD to use FTP."));
-        pathField->setFocus();
+        m_pathField->setFocus();
         return;
     }
     m_sitePassword = typed;
     m_waitingForPassword = false;
     setPathText(tr("Connecting to ") + m_siteUrl);
-    passwordButton->setEnabled(false);
+    m_passwordButton->setEnabled(false);
     letWindowsPaint();
-    pathField->setReadOnly(true);
+    m_pathField->setReadOnly(true);
     connectSite();
 }
 
@@ -485,7 +494,7 @@ void RemoteBrowserWindow::listRemote()
     setPathText(QStringLiteral("Listing Files..."));
     BusyPointer busy(*this);
     letWindowsPaint();
-    fileList->clear();
+    m_fileList->clear();
     letWindowsPaint();
     m_currentDir = readCurrentDir();
     m_progress.setLabel(QStringLiteral("Listing Files..."));
@@ -512,16 +521,16 @@ void RemoteBrowserWindow::listRemote()
             auto *item = new QListWidgetItem(lines.at(j));
             item->setData(RemoteListColumns::sizeRole, entries.at(j).size);
             item->setData(RemoteListColumns::modifiedRole, entries.at(j).modified);
-            fileList->addItem(item);
+            m_fileList->addItem(item);
         }
         letWindowsPaint();
     }
     if (m_closed)
         return;
     // The server's order, or the one a click on a heading chose.
-    columns->apply();
+    m_columns->apply();
     if (m_homeDir != m_currentDir)
-        upButton->setEnabled(true);
+        m_upButton->setEnabled(true);
     busy.release();
     setPathText(m_currentDir);
     if (m_client.lastListingCut())
@@ -641,7 +650,7 @@ void RemoteBrowserWindow::goUp()
 {
     if (m_homeDir == m_currentDir)
         return;
-    upButton->setEnabled(false);
+    m_upButton->setEnabled(false);
     const qsizetype restLength = m_currentDir.size() - m_homeDir.size();
     if (restLength < 0) {
         // The server put us above the login folder: there is no way up from here.
@@ -672,7 +681,7 @@ SiteLogin RemoteBrowserWindow::siteLogin() const
 
 QString RemoteBrowserWindow::selectedEntry() const
 {
-    const QList<QListWidgetItem *> sel = fileList->selectedItems();
+    const QList<QListWidgetItem *> sel = m_fileList->selectedItems();
     return sel.isEmpty() ? QString() : sel.first()->text();
 }
 
@@ -683,7 +692,7 @@ QString RemoteBrowserWindow::entryPath(const QString &entry) const
 
 int RemoteBrowserWindow::transferMode() const
 {
-    return transferTypes->checkedId();
+    return m_transferTypes->checkedId();
 }
 
 QMenu *RemoteBrowserWindow::popupForSelection() const
@@ -692,9 +701,9 @@ QMenu *RemoteBrowserWindow::popupForSelection() const
     if (text.isEmpty())
         return nullptr;
     if (text.endsWith(QLatin1Char('/')))
-        return folderMenu;
+        return m_folderMenu;
     if (text.contains(QLatin1Char('.')))
-        return fileMenu;
+        return m_fileMenu;
     return nullptr;
 }
 
@@ -709,7 +718,7 @@ void RemoteBrowserWindow::dropConnection()
 {
     m_client.close();
     setPathText(QStringLiteral("NO SITE ACTIVE"));
-    fileList->clear();
+    m_fileList->clear();
 }
 
 void RemoteBrowserWindow::closeBrowser()

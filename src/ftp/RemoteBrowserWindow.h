@@ -47,7 +47,7 @@ protected:
 };
 
 // The FTP browser: one stored site, its session, and its current directory as a list.
-// The remote file commands and uploads act through its public members.
+// The remote file commands and uploads act through its signals and public methods.
 class RemoteBrowserWindow : public QWidget
 {
     Q_OBJECT
@@ -115,29 +115,8 @@ public:
     QString entryPath(const QString &entry) const;
     // Index of the Transfer Mode choice: 0 "Auto", 1 "Ascii", 2 "Binary".
     int transferMode() const;
-
-    QLineEdit *pathField = nullptr;
-    RemoteFileList *fileList = nullptr;
-    // The size and date columns of fileList and their headings.
-    RemoteListColumns *columns = nullptr;
-    QPushButton *passwordButton = nullptr;
-    QPushButton *upButton = nullptr;
-    QPushButton *makeFolderButton = nullptr;
-    QPushButton *uploadButton = nullptr;
-    QPushButton *refreshButton = nullptr;
-    QPushButton *closeConnectionButton = nullptr;
-    // Opens the selected file as a page (as does editAction in the file pop-up).
-    QPushButton *editButton = nullptr;
-    QAction *editAction = nullptr;
-    QGroupBox *transferGroup = nullptr;
-    QButtonGroup *transferTypes = nullptr;
-    QRadioButton *transferTypeOptions[3] = {};
-    // File pop-up: 0 "Check File Size", 1 separator, 2 "Download", 3 "Rename File",
-    // 4 separator, 5 "Delete File". Directory pop-up: "Delete Directory".
-    QMenu *fileMenu = nullptr;
-    QAction *fileMenuActions[6] = {};
-    QMenu *folderMenu = nullptr;
-    QAction *deleteFolderAction = nullptr;
+    // The path field's text (the current folder, or what the window is doing).
+    void setPathText(const QString &text);
 
 signals:
     // A login made while loading succeeded for this site position.
@@ -145,13 +124,44 @@ signals:
     void browserClosed();
     // Edit on the selected file entry.
     void editRequested(const QString &entry);
+    // The remote file commands: the pop-up entries, the buttons and drops on the list.
+    void checkFileSizeRequested();
+    void downloadRequested();
+    void renameFileRequested();
+    void deleteFileRequested();
+    void deleteFolderRequested();
+    void makeFolderRequested();
+    void uploadRequested();
+    void filesDropped(const QMimeData *data);
 
 protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    void setPathText(const QString &text);
     void updatePasswordEcho();
+
+    QLineEdit *m_pathField = nullptr;
+    RemoteFileList *m_fileList = nullptr;
+    // The size and date columns of the list and their headings.
+    RemoteListColumns *m_columns = nullptr;
+    QPushButton *m_passwordButton = nullptr;
+    QPushButton *m_upButton = nullptr;
+    QPushButton *m_makeFolderButton = nullptr;
+    QPushButton *m_uploadButton = nullptr;
+    QPushButton *m_refreshButton = nullptr;
+    QPushButton *m_closeConnectionButton = nullptr;
+    // Opens the selected file as a page (as does the Edit entry in the file pop-up).
+    QPushButton *m_editButton = nullptr;
+    QAction *m_editAction = nullptr;
+    QGroupBox *m_transferGroup = nullptr;
+    QButtonGroup *m_transferTypes = nullptr;
+    QRadioButton *m_transferTypeOptions[3] = {};
+    // File pop-up: 0 "Check File Size", 1 separator, 2 "Download", 3 "Rename File",
+    // 4 separator, 5 "Delete File". Directory pop-up: "Delete Directory".
+    QMenu *m_fileMenu = nullptr;
+    QAction *m_fileMenuActions[6] = {};
+    QMenu *m_folderMenu = nullptr;
+    QAction *m_deleteFolderAction = nullptr;
 
     Workspace &m_workspace;
     QPointer<ConnectionStatusWindow> m_status;

@@ -23,14 +23,14 @@ RemoteFileCommands::RemoteFileCommands(Workspace &workspace, RemoteBrowserWindow
     , m_browser(browser)
     , m_ops(std::make_unique<RemoteFileOps>(static_cast<RemoteFolderView &>(*this), workspace.prompter()))
 {
-    connect(browser.fileMenuActions[0], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::checkFileSize); });
-    connect(browser.fileMenuActions[2], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::download); });
-    connect(browser.fileMenuActions[3], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::renameFile); });
-    connect(browser.fileMenuActions[5], &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::deleteFile); });
-    connect(browser.deleteFolderAction, &QAction::triggered, this, [this] { onSelected(&RemoteFileOps::deleteDirectory); });
-    connect(browser.makeFolderButton, &QPushButton::clicked, this, [this] { m_ops->createDirectory(); });
-    connect(browser.uploadButton, &QPushButton::clicked, this, &RemoteFileCommands::uploadCurrentDocument);
-    connect(browser.fileList, &RemoteFileList::dropped, this,
+    connect(&browser, &RemoteBrowserWindow::checkFileSizeRequested, this, [this] { onSelected(&RemoteFileOps::checkFileSize); });
+    connect(&browser, &RemoteBrowserWindow::downloadRequested, this, [this] { onSelected(&RemoteFileOps::download); });
+    connect(&browser, &RemoteBrowserWindow::renameFileRequested, this, [this] { onSelected(&RemoteFileOps::renameFile); });
+    connect(&browser, &RemoteBrowserWindow::deleteFileRequested, this, [this] { onSelected(&RemoteFileOps::deleteFile); });
+    connect(&browser, &RemoteBrowserWindow::deleteFolderRequested, this, [this] { onSelected(&RemoteFileOps::deleteDirectory); });
+    connect(&browser, &RemoteBrowserWindow::makeFolderRequested, this, [this] { m_ops->createDirectory(); });
+    connect(&browser, &RemoteBrowserWindow::uploadRequested, this, &RemoteFileCommands::uploadCurrentDocument);
+    connect(&browser, &RemoteBrowserWindow::filesDropped, this,
             [this](const QMimeData *data) { m_ops->uploadDropped(droppedFiles(data)); });
 }
 
@@ -92,7 +92,7 @@ void RemoteFileCommands::listRemote()
 
 void RemoteFileCommands::setPathText(const QString &text)
 {
-    m_browser.pathField->setText(text);
+    m_browser.setPathText(text);
     m_browser.progress().setLabel(text);
 }
 

@@ -8,6 +8,7 @@
 #include "ftp/RemoteBrowserWindow.h"
 #include "ftp/SiteCommands.h"
 #include "core/common/TransferActivity.h"
+#include "support/Controls.h"
 #include "support/TestMain.h"
 
 #include <QCoreApplication>
@@ -418,7 +419,7 @@ private slots:
         main->siteCommands()->loadSiteMenu();
         RemoteBrowserWindow *browser = main->siteCommands()->openBrowser(0);
         QVERIFY(browser);
-        QCOMPARE(browser->fileList->count(), FtpClient::kMaxListingLines);
+        QCOMPARE(control<RemoteFileList>(browser, "lstRemoteFiles")->count(), FtpClient::kMaxListingLines);
         const auto messages = scriptedPrompter().messages();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().first, QStringLiteral("Pelmora Note:"));
@@ -442,8 +443,8 @@ private slots:
         RemoteBrowserWindow *browser = main->siteCommands()->openBrowser(0);
         QVERIFY(browser);
         QStringList names;
-        for (int i = 0; i < browser->fileList->count(); ++i)
-            names << browser->fileList->item(i)->text();
+        for (int i = 0; i < control<RemoteFileList>(browser, "lstRemoteFiles")->count(); ++i)
+            names << control<RemoteFileList>(browser, "lstRemoteFiles")->item(i)->text();
         QCOMPARE(names.size(), 60);
         for (int i = 0; i < 60; ++i)
             QCOMPARE(names.at(i), i % 2 ? QStringLiteral("dir%1/").arg(i, 4, 10, QLatin1Char('0'))
@@ -494,8 +495,8 @@ private slots:
         QVERIFY(browser);
         QVERIFY(seen > 0);
         QStringList names;
-        for (int i = 0; i < browser->fileList->count(); ++i)
-            names << browser->fileList->item(i)->text();
+        for (int i = 0; i < control<RemoteFileList>(browser, "lstRemoteFiles")->count(); ++i)
+            names << control<RemoteFileList>(browser, "lstRemoteFiles")->item(i)->text();
         QCOMPARE(names.size(), 40);
         // Those tried before Cancel carry their mark; the others are as listed.
         QVERIFY2(names.at(1) == QLatin1String("dir0001/"), qPrintable(names.at(1)));

@@ -140,7 +140,7 @@ private slots:
         if (publish)
             main->action(QStringLiteral("mnuUploadPublish"))->trigger();
         else
-            b->uploadButton->click();
+            control<QPushButton>(b, "cmdUp")->click();
         const QStringList asked = scriptedPrompter().messageTexts();
         QVERIFY(!asked.isEmpty());
         QCOMPARE(asked.first(), QStringLiteral("dec.htm has changes that are not saved.\r\nSave them before uploading?\r\n"

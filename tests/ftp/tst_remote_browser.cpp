@@ -14,6 +14,7 @@
 #include "core/ftp/SiteList.h"
 #include "ftp/ConnectionStatusWindow.h"
 #include "ftp/RemoteBrowserWindow.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -35,17 +36,17 @@ namespace {
 QStringList shown(const RemoteBrowserWindow *b)
 {
     QStringList l;
-    for (int i = 0; i < b->fileList->count(); ++i)
-        l << b->fileList->item(i)->text();
+    for (int i = 0; i < control<RemoteFileList>(b, "lstRemoteFiles")->count(); ++i)
+        l << control<RemoteFileList>(b, "lstRemoteFiles")->item(i)->text();
     return l;
 }
 
 bool select(RemoteBrowserWindow *b, const QString &text)
 {
-    const auto items = b->fileList->findItems(text, Qt::MatchExactly);
+    const auto items = control<RemoteFileList>(b, "lstRemoteFiles")->findItems(text, Qt::MatchExactly);
     if (items.isEmpty())
         return false;
-    b->fileList->setCurrentItem(items.first());
+    control<RemoteFileList>(b, "lstRemoteFiles")->setCurrentItem(items.first());
     return true;
 }
 
@@ -147,7 +148,7 @@ private slots:
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(b->isVisible());
         QCOMPARE(b->windowTitle(), QStringLiteral("Pelmora FTP - tester@") + server->hostPort());
-        QCOMPARE(b->pathField->text(), QStringLiteral("/"));
+        QCOMPARE(control<QLineEdit>(b, "txtCurDir")->text(), QStringLiteral("/"));
         QCOMPARE(b->currentDir(), QStringLiteral("/"));
         QCOMPARE(b->homeDir(), QStringLiteral("/"));
 
@@ -156,11 +157,11 @@ private slots:
         for (const char *e : {"images/", "v1.0/", "empty/", "sub/", "www/", "index.html", "README", "my page.htm"})
             QVERIFY2(list.contains(QLatin1String(e)), e);
 
-        QVERIFY(!b->upButton->isEnabled());
-        QVERIFY(b->makeFolderButton->isEnabled());
-        QVERIFY(b->uploadButton->isEnabled());
-        QVERIFY(!b->passwordButton->isEnabled());
-        QVERIFY(b->transferTypeOptions[0]->isChecked());
+        QVERIFY(!control<QPushButton>(b, "cmdUpDir")->isEnabled());
+        QVERIFY(control<QPushButton>(b, "cmdMakeDir")->isEnabled());
+        QVERIFY(control<QPushButton>(b, "cmdUp")->isEnabled());
+        QVERIFY(!control<QPushButton>(b, "cmdPassword")->isEnabled());
+        QVERIFY(control<QRadioButton>(b, "upType_0")->isChecked());
         QCOMPARE(b->transferMode(), 0);
         QVERIFY(b->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(b->frameGeometry().right(), main->frameGeometry().right());
@@ -195,20 +196,21 @@ private slots:
         storeSite(true);
         RemoteBrowserWindow *b = open();
         QVERIFY(b);
-        QCOMPARE(b->passwordButton->text(), QStringLiteral("Enter Password"));
-        QCOMPARE(b->upButton->text(), QStringLiteral("Move Up a Directory"));
-        QCOMPARE(b->makeFolderButton->text(), QStringLiteral("Create a New Directory"));
-        QCOMPARE(b->uploadButton->text(), QStringLiteral("Upload Current Document"));
-        QCOMPARE(b->refreshButton->text(), QStringLiteral("Refresh"));
-        QCOMPARE(b->closeConnectionButton->text(), QStringLiteral("Close Connection"));
-        QCOMPARE(b->transferTypeOptions[1]->text(), QStringLiteral("Ascii"));
-        QCOMPARE(b->transferTypeOptions[2]->text(), QStringLiteral("Binary"));
+        QCOMPARE(control<QPushButton>(b, "cmdPassword")->text(), QStringLiteral("Enter Password"));
+        QCOMPARE(control<QPushButton>(b, "cmdUpDir")->text(), QStringLiteral("Move Up a Directory"));
+        QCOMPARE(control<QPushButton>(b, "cmdMakeDir")->text(), QStringLiteral("Create a New Directory"));
+        QCOMPARE(control<QPushButton>(b, "cmdUp")->text(), QStringLiteral("Upload Current Document"));
+        QCOMPARE(control<QPushButton>(b, "cmdRefresh")->text(), QStringLiteral("Refresh"));
+        QCOMPARE(control<QPushButton>(b, "cmdShut")->text(), QStringLiteral("Close Connection"));
+        QCOMPARE(control<QRadioButton>(b, "upType_1")->text(), QStringLiteral("Ascii"));
+        QCOMPARE(control<QRadioButton>(b, "upType_2")->text(), QStringLiteral("Binary"));
         const QStringList rc{"Check File Size", "", "Download", "Rename File", "", "Delete File"};
         for (int i = 0; i < 6; ++i) {
-            QCOMPARE(b->fileMenuActions[i]->isSeparator(), rc[i].isEmpty());
-            QCOMPARE(Mnemonics::visibleText(b->fileMenuActions[i]->text()), rc[i]);
+            const QAction *entry = control<QAction>(b, ("mnuRClist_" + QByteArray::number(i)).constData());
+            QCOMPARE(entry->isSeparator(), rc[i].isEmpty());
+            QCOMPARE(Mnemonics::visibleText(entry->text()), rc[i]);
         }
-        QCOMPARE(Mnemonics::visibleText(b->deleteFolderAction->text()), QStringLiteral("Delete Directory"));
+        QCOMPARE(Mnemonics::visibleText(control<QAction>(b, "mnuDirDelete")->text()), QStringLiteral("Delete Directory"));
     }
 
     void typedPasswordLogsInWithoutMarkingTheSite()
@@ -223,36 +225,36 @@ private slots:
         RemoteBrowserWindow *b = open();
         QVERIFY(b);
         QVERIFY(b->isVisible());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->pathField));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(control<QLineEdit>(b, "txtCurDir")));
         QVERIFY(!b->noInfoNeeded());
-        QCOMPARE(b->pathField->text(), QStringLiteral("ENTER PASSWORD HERE"));
-        QCOMPARE(b->pathField->selectedText(), QStringLiteral("ENTER PASSWORD HERE"));
-        QVERIFY(!b->pathField->isReadOnly());
-        QVERIFY(b->passwordButton->isEnabled());
-        QVERIFY(!b->makeFolderButton->isEnabled());
-        QVERIFY(!b->uploadButton->isEnabled());
+        QCOMPARE(control<QLineEdit>(b, "txtCurDir")->text(), QStringLiteral("ENTER PASSWORD HERE"));
+        QCOMPARE(control<QLineEdit>(b, "txtCurDir")->selectedText(), QStringLiteral("ENTER PASSWORD HERE"));
+        QVERIFY(!control<QLineEdit>(b, "txtCurDir")->isReadOnly());
+        QVERIFY(control<QPushButton>(b, "cmdPassword")->isEnabled());
+        QVERIFY(!control<QPushButton>(b, "cmdMakeDir")->isEnabled());
+        QVERIFY(!control<QPushButton>(b, "cmdUp")->isEnabled());
         QVERIFY(!b->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         // The status window's place, moved in as far as the larger browser needs to be whole.
         const QRect wanted(main->siteCommands()->statusWindow()->pos(), b->frameGeometry().size());
         QCOMPARE(b->frameGeometry(), ScreenFit::fitted(wanted, b->screen()->availableGeometry()));
 
-        b->passwordButton->click();
+        control<QPushButton>(b, "cmdPassword")->click();
         expectOnly("NO PASSWORD GIVEN", "Must enter PASSWORD to use FTP.", MsgIcon::None);
-        QVERIFY(b->passwordButton->isEnabled());
+        QVERIFY(control<QPushButton>(b, "cmdPassword")->isEnabled());
 
         scriptedPrompter().clear();
-        b->pathField->selectAll();
-        QTest::keyClicks(b->pathField, server->password());
-        QCOMPARE(b->pathField->displayText(), QString(server->password().size(), QLatin1Char('*')));
-        QTest::keyClick(b->pathField, Qt::Key_Return);
+        control<QLineEdit>(b, "txtCurDir")->selectAll();
+        QTest::keyClicks(control<QLineEdit>(b, "txtCurDir"), server->password());
+        QCOMPARE(control<QLineEdit>(b, "txtCurDir")->displayText(), QString(server->password().size(), QLatin1Char('*')));
+        QTest::keyClick(control<QLineEdit>(b, "txtCurDir"), Qt::Key_Return);
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(!b->notConnected());
-        QCOMPARE(b->pathField->text(), QStringLiteral("/"));
-        QCOMPARE(b->pathField->echoMode(), QLineEdit::Normal);
-        QVERIFY(b->pathField->isReadOnly());
-        QVERIFY(!b->passwordButton->isEnabled());
-        QVERIFY(b->makeFolderButton->isEnabled());
-        QVERIFY(b->uploadButton->isEnabled());
+        QCOMPARE(control<QLineEdit>(b, "txtCurDir")->text(), QStringLiteral("/"));
+        QCOMPARE(control<QLineEdit>(b, "txtCurDir")->echoMode(), QLineEdit::Normal);
+        QVERIFY(control<QLineEdit>(b, "txtCurDir")->isReadOnly());
+        QVERIFY(!control<QPushButton>(b, "cmdPassword")->isEnabled());
+        QVERIFY(control<QPushButton>(b, "cmdMakeDir")->isEnabled());
+        QVERIFY(control<QPushButton>(b, "cmdUp")->isEnabled());
         QCOMPARE(shown(b), serverOrder("/"));
         QVERIFY(marker().isEmpty());
         QVERIFY(!main->siteCommands()->siteActions()[0]->isChecked());
@@ -262,9 +264,9 @@ private slots:
         // Logged in this way the login directory is unknown: Move Up is offered at the
         // root, but its parent comes out empty and nothing changes.
         QCOMPARE(b->homeDir(), QString());
-        QVERIFY(b->upButton->isEnabled());
-        b->upButton->click();
-        QVERIFY(!b->upButton->isEnabled());
+        QVERIFY(control<QPushButton>(b, "cmdUpDir")->isEnabled());
+        control<QPushButton>(b, "cmdUpDir")->click();
+        QVERIFY(!control<QPushButton>(b, "cmdUpDir")->isEnabled());
         QCOMPARE(b->currentDir(), QStringLiteral("/"));
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
@@ -287,14 +289,14 @@ private slots:
         storeSite(false);
         RemoteBrowserWindow *b = open();
         QVERIFY(b);
-        b->pathField->setText("wrong");
+        control<QLineEdit>(b, "txtCurDir")->setText("wrong");
         b->enterPassword();
         expectOnly("NOT CONNECTED", "Cannot connect to FTP site...", MsgIcon::Information);
         QCOMPARE(main->siteCommands()->browser(), b);
         QVERIFY(b->notConnected());
-        QCOMPARE(b->pathField->text(), QStringLiteral("NO SITE ACTIVE"));
-        QCOMPARE(b->fileList->count(), 0);
-        b->closeConnectionButton->click();
+        QCOMPARE(control<QLineEdit>(b, "txtCurDir")->text(), QStringLiteral("NO SITE ACTIVE"));
+        QCOMPARE(control<RemoteFileList>(b, "lstRemoteFiles")->count(), 0);
+        control<QPushButton>(b, "cmdShut")->click();
         QVERIFY(!main->siteCommands()->browser());
     }
 
@@ -334,24 +336,24 @@ private slots:
         QCOMPARE(shown(b), top);
 
         doubleClick(b, "sub/");
-        QCOMPARE(b->pathField->text(), QStringLiteral("/sub"));
+        QCOMPARE(control<QLineEdit>(b, "txtCurDir")->text(), QStringLiteral("/sub"));
         QCOMPARE(shown(b), QStringList{"deeper/"});
-        QVERIFY(b->upButton->isEnabled());
+        QVERIFY(control<QPushButton>(b, "cmdUpDir")->isEnabled());
         doubleClick(b, "deeper/");
         QCOMPARE(shown(b), QStringList{"page.htm"});
         QCOMPARE(b->currentDir(), QStringLiteral("/sub/deeper"));
 
-        b->upButton->click();
+        control<QPushButton>(b, "cmdUpDir")->click();
         QCOMPARE(b->currentDir(), QStringLiteral("/sub"));
-        QVERIFY(b->upButton->isEnabled());
+        QVERIFY(control<QPushButton>(b, "cmdUpDir")->isEnabled());
         // One level below the root: the rest holds no "/", so the browser logs in again.
-        b->upButton->click();
+        control<QPushButton>(b, "cmdUpDir")->click();
         QCOMPARE(b->currentDir(), QStringLiteral("/"));
-        QCOMPARE(b->pathField->text(), QStringLiteral("/"));
-        QVERIFY(!b->upButton->isEnabled());
+        QCOMPARE(control<QLineEdit>(b, "txtCurDir")->text(), QStringLiteral("/"));
+        QVERIFY(!control<QPushButton>(b, "cmdUpDir")->isEnabled());
         QVERIFY(!b->notConnected());
         QCOMPARE(shown(b), top);
-        b->upButton->click();   // at the login directory: nothing happens
+        control<QPushButton>(b, "cmdUpDir")->click();   // at the login directory: nothing happens
         QCOMPARE(b->currentDir(), QStringLiteral("/"));
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
@@ -365,12 +367,12 @@ private slots:
         RemoteBrowserWindow *b = open();
         QVERIFY(b);
         QCOMPARE(b->homeDir(), QStringLiteral("/sub"));
-        QVERIFY(!b->upButton->isEnabled());
+        QVERIFY(!control<QPushButton>(b, "cmdUpDir")->isEnabled());
         doubleClick(b, "deeper/");
-        QVERIFY(b->upButton->isEnabled());
-        b->upButton->click();
+        QVERIFY(control<QPushButton>(b, "cmdUpDir")->isEnabled());
+        control<QPushButton>(b, "cmdUpDir")->click();
         QCOMPARE(b->currentDir(), QStringLiteral("/sub"));
-        QVERIFY(!b->upButton->isEnabled());
+        QVERIFY(!control<QPushButton>(b, "cmdUpDir")->isEnabled());
     }
 
     void emptyDirectoryShowsItsPath()
@@ -380,10 +382,10 @@ private slots:
         RemoteBrowserWindow *b = open();
         QVERIFY(b);
         doubleClick(b, "empty/");
-        QCOMPARE(b->fileList->count(), 0);
-        QCOMPARE(b->pathField->text(), QStringLiteral("/empty"));
+        QCOMPARE(control<RemoteFileList>(b, "lstRemoteFiles")->count(), 0);
+        QCOMPARE(control<QLineEdit>(b, "txtCurDir")->text(), QStringLiteral("/empty"));
         server->writeFile("empty/new.htm", "n");
-        b->refreshButton->click();
+        control<QPushButton>(b, "cmdRefresh")->click();
         QCOMPARE(shown(b), QStringList{"new.htm"});
     }
 
@@ -446,28 +448,28 @@ private slots:
         b->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(b));
         // The keyboard moves onto the file; its pop-up comes up for it.
-        const auto items = b->fileList->findItems("index.html", Qt::MatchExactly);
+        const auto items = control<RemoteFileList>(b, "lstRemoteFiles")->findItems("index.html", Qt::MatchExactly);
         QVERIFY(!items.isEmpty());
-        b->fileList->setFocus();
-        b->fileList->setCurrentItem(items.first(), QItemSelectionModel::NoUpdate);
-        QTest::keyClick(b->fileList, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QTRY_VERIFY(b->fileMenu->isVisible());
+        control<RemoteFileList>(b, "lstRemoteFiles")->setFocus();
+        control<RemoteFileList>(b, "lstRemoteFiles")->setCurrentItem(items.first(), QItemSelectionModel::NoUpdate);
+        QTest::keyClick(control<RemoteFileList>(b, "lstRemoteFiles"), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(control<QMenu>(b, "mnuRC")->isVisible());
         QCOMPARE(b->selectedEntry(), QStringLiteral("index.html"));
         // Named for screen readers, and each command has its letter.
-        QCOMPARE(b->fileMenu->accessibleName(), QStringLiteral("File commands"));
-        QCOMPARE(b->folderMenu->accessibleName(), QStringLiteral("Directory commands"));
-        QCOMPARE(b->fileMenuActions[2]->text(), QStringLiteral("&Download"));
-        QCOMPARE(b->fileMenuActions[3]->property("accessibleName").toString(), QStringLiteral("Rename File"));
+        QCOMPARE(control<QMenu>(b, "mnuRC")->accessibleName(), QStringLiteral("File commands"));
+        QCOMPARE(control<QMenu>(b, "mnuDir")->accessibleName(), QStringLiteral("Directory commands"));
+        QCOMPARE(control<QAction>(b, "mnuRClist_2")->text(), QStringLiteral("&Download"));
+        QCOMPARE(control<QAction>(b, "mnuRClist_3")->property("accessibleName").toString(), QStringLiteral("Rename File"));
         QSet<QChar> keys;
         int commands = 0;
-        for (QAction *a : b->fileMenu->actions())
+        for (QAction *a : control<QMenu>(b, "mnuRC")->actions())
             if (!a->isSeparator()) {
                 keys.insert(Mnemonics::keyOf(a->text()).toLower());
                 ++commands;
             }
         QCOMPARE(keys.size(), commands);
         QVERIFY(!keys.contains(QChar()));
-        b->fileMenu->hide();
+        control<QMenu>(b, "mnuRC")->hide();
     }
 
     void tabFollowsTheLayout()
@@ -478,10 +480,10 @@ private slots:
         QVERIFY(b);
         b->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(b));
-        const QList<QWidget *> expected = {b->pathField, b->fileList, b->makeFolderButton, b->uploadButton,
-                                           b->refreshButton, b->transferTypeOptions[0], b->transferTypeOptions[1],
-                                           b->transferTypeOptions[2], b->closeConnectionButton};
-        b->pathField->setFocus();
+        const QList<QWidget *> expected = {control<QLineEdit>(b, "txtCurDir"), control<RemoteFileList>(b, "lstRemoteFiles"), control<QPushButton>(b, "cmdMakeDir"), control<QPushButton>(b, "cmdUp"),
+                                           control<QPushButton>(b, "cmdRefresh"), control<QRadioButton>(b, "upType_0"), control<QRadioButton>(b, "upType_1"),
+                                           control<QRadioButton>(b, "upType_2"), control<QPushButton>(b, "cmdShut")};
+        control<QLineEdit>(b, "txtCurDir")->setFocus();
         QList<QWidget *> seen = {b->focusWidget()};
         for (int i = 1; i < expected.size(); ++i) {
             QTest::keyClick(b->focusWidget(), Qt::Key_Tab);
@@ -498,14 +500,14 @@ private slots:
         RemoteBrowserWindow *b = open();
         QVERIFY(b);
         QVERIFY(QTest::qWaitForWindowExposed(b));
-        const auto items = b->fileList->findItems("index.html", Qt::MatchExactly);
+        const auto items = control<RemoteFileList>(b, "lstRemoteFiles")->findItems("index.html", Qt::MatchExactly);
         QVERIFY(!items.isEmpty());
-        const QPoint at = b->fileList->visualItemRect(items.first()).center();
-        QTest::mouseClick(b->fileList->viewport(), Qt::RightButton, {}, at);
+        const QPoint at = control<RemoteFileList>(b, "lstRemoteFiles")->visualItemRect(items.first()).center();
+        QTest::mouseClick(control<RemoteFileList>(b, "lstRemoteFiles")->viewport(), Qt::RightButton, {}, at);
         QCOMPARE(b->selectedEntry(), QStringLiteral("index.html"));
-        QTRY_VERIFY(b->fileMenu->isVisible());
-        b->fileMenu->hide();
-        QVERIFY(!b->folderMenu->isVisible());
+        QTRY_VERIFY(control<QMenu>(b, "mnuRC")->isVisible());
+        control<QMenu>(b, "mnuRC")->hide();
+        QVERIFY(!control<QMenu>(b, "mnuDir")->isVisible());
     }
 
     void silentServerFailsWithinTheTimeLimit()
@@ -553,7 +555,7 @@ private slots:
         QVERIFY(page);
         QPointer<RemoteBrowserWindow> b = open();
         QVERIFY(b);
-        b->closeConnectionButton->click();
+        control<QPushButton>(b, "cmdShut")->click();
         QVERIFY(!main->siteCommands()->browser());
         QTRY_VERIFY(!b);
         QTRY_COMPARE(QApplication::focusWidget(), page->editor()->widget());

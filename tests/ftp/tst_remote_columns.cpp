@@ -8,6 +8,7 @@
 #include "ftp/RemoteBrowserWindow.h"
 #include "ftp/RemoteListColumns.h"
 #include "ftp/SiteCommands.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -34,13 +35,13 @@ class TestRemoteColumns : public QObject
     QStringList texts(const RemoteBrowserWindow &b)
     {
         QStringList l;
-        for (int i = 0; i < b.fileList->count(); ++i)
-            l << b.fileList->item(i)->text();
+        for (int i = 0; i < control<RemoteFileList>(b, "lstRemoteFiles")->count(); ++i)
+            l << control<RemoteFileList>(b, "lstRemoteFiles")->item(i)->text();
         return l;
     }
     void clickHeading(RemoteBrowserWindow &b, int section)
     {
-        QHeaderView *h = b.columns->header();
+        QHeaderView *h = control<RemoteListColumns>(b, "remoteColumns")->header();
         const QPoint at(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
     }
@@ -161,9 +162,9 @@ private slots:
         for (const FtpFindData &e : *listed)
             serverOrder << (e.attributes == 16 ? e.name + QLatin1Char('/') : e.name);
         QCOMPARE(texts(*b), serverOrder);
-        QCOMPARE(b->columns->sortColumn(), -1);
+        QCOMPARE(control<RemoteListColumns>(b, "remoteColumns")->sortColumn(), -1);
 
-        const auto item = [&](const QString &name) { return b->fileList->findItems(name, Qt::MatchExactly).value(0); };
+        const auto item = [&](const QString &name) { return control<RemoteFileList>(b, "lstRemoteFiles")->findItems(name, Qt::MatchExactly).value(0); };
         QVERIFY(item("big.htm") && item("pics/"));
         QCOMPARE(item("big.htm")->data(RemoteListColumns::sizeRole).toLongLong(), 3000);
         QCOMPARE(item("small.htm")->data(RemoteListColumns::sizeRole).toLongLong(), 4);

@@ -17,6 +17,7 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "shell/Workspace.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -67,10 +68,10 @@ class TestRemoteEdit : public QObject
         RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
         if (!b || b->notConnected())
             return nullptr;
-        const auto items = b->fileList->findItems(entry, Qt::MatchExactly);
+        const auto items = control<RemoteFileList>(b, "lstRemoteFiles")->findItems(entry, Qt::MatchExactly);
         if (items.isEmpty())
             return nullptr;
-        b->fileList->setCurrentItem(items.first());
+        control<RemoteFileList>(b, "lstRemoteFiles")->setCurrentItem(items.first());
         return b;
     }
     PageWindow *editViaBrowser(const QString &entry)
@@ -79,7 +80,7 @@ class TestRemoteEdit : public QObject
         if (!b)
             return nullptr;
         const int before = int(main->workspace().pages().size());
-        b->editButton->click();
+        control<QPushButton>(b, "cmdEdit")->click();
         b->closeBrowser();
         const auto all = main->workspace().pages();
         return all.size() > before ? all.last() : nullptr;
@@ -161,17 +162,17 @@ private slots:
         RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
         QVERIFY(b && !b->notConnected());
         scriptedPrompter().clear();
-        const auto dir = b->fileList->findItems(QStringLiteral("site/"), Qt::MatchExactly);
+        const auto dir = control<RemoteFileList>(b, "lstRemoteFiles")->findItems(QStringLiteral("site/"), Qt::MatchExactly);
         QCOMPARE(dir.size(), 1);
-        b->fileList->setCurrentItem(dir.first());
+        control<RemoteFileList>(b, "lstRemoteFiles")->setCurrentItem(dir.first());
         b->openEntry();
-        const auto file = b->fileList->findItems(QStringLiteral("page.htm"), Qt::MatchExactly);
+        const auto file = control<RemoteFileList>(b, "lstRemoteFiles")->findItems(QStringLiteral("page.htm"), Qt::MatchExactly);
         QCOMPARE(file.size(), 1);
-        b->fileList->setCurrentItem(file.first());
+        control<RemoteFileList>(b, "lstRemoteFiles")->setCurrentItem(file.first());
         // Double-click on a file still opens nothing.
         b->openEntry();
         QVERIFY(main->workspace().pages().isEmpty());
-        b->editButton->click();
+        control<QPushButton>(b, "cmdEdit")->click();
         QCOMPARE(main->workspace().pages().size(), 1);
         b->closeBrowser();
         PageWindow *page = main->workspace().pages().first();

@@ -169,8 +169,8 @@ private slots:
         QCOMPARE(scriptedPrompter().calls[0].buttons, MsgButtons::YesNo);
         QVERIFY(!b->notConnected());
         QCOMPARE(b->currentDir(), server.home());
-        QCOMPARE(b->fileList->count(), 1);
-        QCOMPARE(b->fileList->item(0)->text(), QStringLiteral("index.html"));
+        QCOMPARE(control<RemoteFileList>(b, "lstRemoteFiles")->count(), 1);
+        QCOMPARE(control<RemoteFileList>(b, "lstRemoteFiles")->item(0)->text(), QStringLiteral("index.html"));
         b->closeBrowser();
         QFile::remove(key);
     }
@@ -201,7 +201,7 @@ private slots:
         QVERIFY(b);
         QCOMPARE(scriptedPrompter().calls.size(), 1); // the host key question, nothing else
         QVERIFY(!b->notConnected());
-        QCOMPARE(b->fileList->count(), 1);
+        QCOMPARE(control<RemoteFileList>(b, "lstRemoteFiles")->count(), 1);
         b->closeBrowser();
     }
 };

@@ -13,6 +13,7 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "shell/Workspace.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -85,8 +86,8 @@ private slots:
         page->editor()->setText(QString());
         RemoteBrowserWindow *b = openBrowser();
         QVERIFY(b);
-        b->fileList->setCurrentItem(b->fileList->findItems(QStringLiteral("big.bin"), Qt::MatchExactly).value(0));
-        QVERIFY(b->fileList->currentItem());
+        control<RemoteFileList>(b, "lstRemoteFiles")->setCurrentItem(control<RemoteFileList>(b, "lstRemoteFiles")->findItems(QStringLiteral("big.bin"), Qt::MatchExactly).value(0));
+        QVERIFY(control<RemoteFileList>(b, "lstRemoteFiles")->currentItem());
         const QString target = local.filePath(QStringLiteral("big.bin"));
         scriptedPrompter().fileAnswers = {target};
         qint64 sizeAtMessage = -1;
@@ -106,7 +107,7 @@ private slots:
             typedDuring = page->editor()->text();
         });
         typist.start(5);
-        b->fileMenuActions[2]->trigger();
+        control<QAction>(b, "mnuRClist_2")->trigger();
         typist.stop();
         scriptedPrompter().onCall = nullptr;
         QVERIFY(!panelWasModal);
@@ -153,14 +154,14 @@ private slots:
             QVERIFY(QFile::copy(server->pathOf(QStringLiteral("big.bin")), source));
             PageWindow *page = main->fileCommands()->openPath(source);
             QVERIFY(page);
-            b->fileList->setCurrentItem(b->fileList->findItems(QStringLiteral("in/"), Qt::MatchExactly).value(0));
+            control<RemoteFileList>(b, "lstRemoteFiles")->setCurrentItem(control<RemoteFileList>(b, "lstRemoteFiles")->findItems(QStringLiteral("in/"), Qt::MatchExactly).value(0));
             b->openEntry();
             QCOMPARE(b->currentDir(), QStringLiteral("/in"));
-            b->uploadButton->click();
+            control<QPushButton>(b, "cmdUp")->click();
         } else {
-            b->fileList->setCurrentItem(b->fileList->findItems(QStringLiteral("big.bin"), Qt::MatchExactly).value(0));
+            control<RemoteFileList>(b, "lstRemoteFiles")->setCurrentItem(control<RemoteFileList>(b, "lstRemoteFiles")->findItems(QStringLiteral("big.bin"), Qt::MatchExactly).value(0));
             scriptedPrompter().fileAnswers = {folder + QStringLiteral("/big.bin")};
-            b->fileMenuActions[2]->trigger();
+            control<QAction>(b, "mnuRClist_2")->trigger();
         }
         canceller.stop();
         QCOMPARE(presses, 1);
@@ -181,7 +182,7 @@ private slots:
     {
         RemoteBrowserWindow *b = openBrowser();
         QVERIFY(b);
-        b->fileList->setCurrentItem(b->fileList->findItems(QStringLiteral("big.bin"), Qt::MatchExactly).value(0));
+        control<RemoteFileList>(b, "lstRemoteFiles")->setCurrentItem(control<RemoteFileList>(b, "lstRemoteFiles")->findItems(QStringLiteral("big.bin"), Qt::MatchExactly).value(0));
         scriptedPrompter().fileAnswers = {local.filePath(QStringLiteral("closing.bin"))};
         scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
         bool asked = false;
@@ -194,7 +195,7 @@ private slots:
             }
         });
         closer.start(5);
-        b->fileMenuActions[2]->trigger();
+        control<QAction>(b, "mnuRClist_2")->trigger();
         closer.stop();
         QVERIFY(asked);
         QCOMPARE(scriptedPrompter().messageTexts().first(),

@@ -62,9 +62,9 @@ QByteArray readLocal(const QString &path)
 
 void selectEntry(RemoteBrowserWindow *browser, const QString &text)
 {
-    const QList<QListWidgetItem *> found = browser->fileList->findItems(text, Qt::MatchExactly);
+    const QList<QListWidgetItem *> found = control<RemoteFileList>(browser, "lstRemoteFiles")->findItems(text, Qt::MatchExactly);
     QVERIFY2(!found.isEmpty(), qPrintable(text));
-    browser->fileList->setCurrentItem(found.first());
+    control<RemoteFileList>(browser, "lstRemoteFiles")->setCurrentItem(found.first());
 }
 
 // What a drag from the desktop delivers: enter, move, then the drop, all on the viewport.
@@ -293,14 +293,14 @@ private slots:
         RemoteBrowserWindow *b = openSiteZero();
         QVERIFY(b);
         selectEntry(b, "page.htm");
-        b->fileMenuActions[0]->trigger();
+        control<QAction>(b, "mnuRClist_0")->trigger();
         QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"SIZE of page.htm is:", "Approximately 14 Bytes"}}));
 
         // Binary as chosen in the group: the bytes come down unchanged.
         scriptedPrompter().clear();
-        b->transferTypeOptions[2]->setChecked(true);
+        control<QRadioButton>(b, "upType_2")->setChecked(true);
         scriptedPrompter().fileAnswers << m_local + "/down.htm";
-        b->fileMenuActions[2]->trigger();
+        control<QAction>(b, "mnuRClist_2")->trigger();
         const FileDialogRequest dialog = scriptedPrompter().calls.first().file;
         QCOMPARE(dialog.title, QStringLiteral("Save File As..."));
         QCOMPARE(dialog.fileName, QStringLiteral("page.htm"));
@@ -310,33 +310,33 @@ private slots:
         QFile down(m_local + "/down.htm");
         QVERIFY(down.open(QIODevice::ReadOnly));
         QCOMPARE(down.readAll(), QByteArray("<p>remote</p>\n"));
-        QCOMPARE(b->pathField->text(), QStringLiteral("/"));
+        QCOMPARE(control<QLineEdit>(b, "txtCurDir")->text(), QStringLiteral("/"));
 
         scriptedPrompter().clear();
         selectEntry(b, "empty.d/");
         scriptedPrompter().messageAnswers << MsgAnswer::Yes;
-        b->deleteFolderAction->trigger();
+        control<QAction>(b, "mnuDirDelete")->trigger();
         QVERIFY(!QFileInfo::exists(m_server.pathOf("empty.d")));
-        QVERIFY(b->fileList->findItems("empty.d/", Qt::MatchExactly).isEmpty());
+        QVERIFY(control<RemoteFileList>(b, "lstRemoteFiles")->findItems("empty.d/", Qt::MatchExactly).isEmpty());
 
         scriptedPrompter().clear();
         scriptedPrompter().inputAnswers << QStringLiteral("fresh");
-        b->makeFolderButton->click();
+        control<QPushButton>(b, "cmdMakeDir")->click();
         QVERIFY(QFileInfo(m_server.pathOf("fresh")).isDir());
-        QVERIFY(!b->fileList->findItems("fresh/", Qt::MatchExactly).isEmpty());
+        QVERIFY(!control<RemoteFileList>(b, "lstRemoteFiles")->findItems("fresh/", Qt::MatchExactly).isEmpty());
     }
 
     void currentPageUploadSendsTheSavedFile()
     {
         RemoteBrowserWindow *b = openSiteZero();
         QVERIFY(b);
-        b->uploadButton->click();
+        control<QPushButton>(b, "cmdUp")->click();
         QCOMPARE(scriptedPrompter().messageTexts(), QStringList{"No file is currently open."});
 
         scriptedPrompter().clear();
         PageWindow *page = m_main->fileCommands()->newDocument();
         writeLocal(page->filePath(), "a stale file where the new page would go\n");
-        b->uploadButton->click();
+        control<QPushButton>(b, "cmdUp")->click();
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<Msg>{{"PRECAUTION", "The Current page SHOULD BE SAVED before uploading."}}));
         QVERIFY(!QFile::exists(m_server.pathOf(QFileInfo(page->filePath()).fileName())));
@@ -351,7 +351,7 @@ private slots:
             m_main->fileCommands()->showFileDialog(false, page); // Save As
             QCOMPARE(page->filePath(), path);
             scriptedPrompter().clear();
-            b->uploadButton->click();
+            control<QPushButton>(b, "cmdUp")->click();
             QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora", "Upload Complete"}}));
             QCOMPARE(m_server.readFile(QFileInfo(path).fileName()), readLocal(path).replace("\r\n", "\n"));
         }
@@ -362,10 +362,10 @@ private slots:
         page->setFilePath(saved);
         page->setSavedPath(saved); // as if read from that file
         page->editor()->setText("<p>edited, not saved</p>");
-        b->transferTypeOptions[2]->setChecked(true); // not consulted: the page goes as text
+        control<QRadioButton>(b, "upType_2")->setChecked(true); // not consulted: the page goes as text
         // The unsaved edit is asked about; No sends the file as saved.
         scriptedPrompter().messageAnswers = {MsgAnswer::No};
-        b->uploadButton->click();
+        control<QPushButton>(b, "cmdUp")->click();
         QCOMPARE(m_server.readFile("page.htm"), QByteArray("<p>saved</p>\n"));
         QCOMPARE(scriptedPrompter().messages().size(), 2);
         QVERIFY(scriptedPrompter().messages().first().second.endsWith(" has changes that are not saved.\r\n"
@@ -405,7 +405,7 @@ private slots:
             }
         });
         poll.start(50);
-        b->uploadButton->click();
+        control<QPushButton>(b, "cmdUp")->click();
         poll.stop();
 
         QVERIFY2(label.startsWith("Uploading....."), qPrintable(label));
@@ -427,17 +427,17 @@ private slots:
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile(html), QUrl::fromLocalFile(gif)});
         // Offered Move as well (a Shift-drag): the source is told Copy and keeps its files.
-        QCOMPARE(dropOn(b->fileList, &files), Qt::CopyAction);
+        QCOMPARE(dropOn(control<RemoteFileList>(b, "lstRemoteFiles"), &files), Qt::CopyAction);
 
         QCOMPARE(m_server.readFile("drop.html"), QByteArray("<i>x</i>\n"));
         QCOMPARE(m_server.readFile("drop.gif"), gifBytes);
         QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora", "Uploading Completed."}}));
-        QVERIFY(!b->fileList->findItems("drop.gif", Qt::MatchExactly).isEmpty());
+        QVERIFY(!control<RemoteFileList>(b, "lstRemoteFiles")->findItems("drop.gif", Qt::MatchExactly).isEmpty());
 
         scriptedPrompter().clear();
         QMimeData text;
         text.setText("not a file");
-        QCOMPARE(dropOn(b->fileList, &text), Qt::IgnoreAction);
+        QCOMPARE(dropOn(control<RemoteFileList>(b, "lstRemoteFiles"), &text), Qt::IgnoreAction);
         QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora Note:", "Unknown Object"}}));
     }
 };
