@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLoggingCategory>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 
@@ -15,6 +16,10 @@
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 QT_END_NAMESPACE
+
+namespace {
+Q_LOGGING_CATEGORY(lcPreview, "pelmora.preview")
+} // namespace
 
 bool PreviewModule::prepareEngine(QString *reason)
 {
@@ -40,14 +45,14 @@ bool PreviewModule::prepareEngine(QString *reason)
     // The engine draws with OpenGL through a context it shares with the program's. That
     // context is normally made before the program's first window; the program makes none
     // (start-up stays as lean as before the preview existed), so it is made here, before the
-    // engine's first page. Where OpenGL cannot start, the engine draws in software.
+    // engine's first page. Where OpenGL cannot start the context stays invalid and the engine
+    // draws in software; it is handed over all the same, as the engine reads it unchecked.
     if (!QOpenGLContext::globalShareContext()) {
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         auto *shared = new QOpenGLContext(qApp);
-        if (shared->create())
-            qt_gl_set_global_share_context(shared);
-        else
-            delete shared;
+        if (!shared->create())
+            qCInfo(lcPreview) << "no OpenGL for the live preview: it draws in software";
+        qt_gl_set_global_share_context(shared);
     }
     PageSchemeHandler::registerScheme();
     ready = true;
