@@ -4,6 +4,7 @@
 #include "core/common/Clock.h"
 #include "core/common/Prompter.h"
 #include "core/common/Services.h"
+#include "core/common/TransferActivity.h"
 #include "core/files/EditorSettings.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
@@ -91,7 +92,8 @@ int main(int argc, char *argv[])
     EditorSettings settings;
     SystemClock clock;
     DesktopBrowserLauncher browser;
-    const Services services{prompterStub, settings, clock, browser};
+    TransferActivity transfers;
+    const Services services{prompterStub, settings, clock, browser, transfers};
 
     const QByteArray bytes = makePage(10 * 1024 * 1024);
     const QString page = QString::fromUtf8(bytes);
@@ -129,11 +131,11 @@ int main(int argc, char *argv[])
     pad->setSelStart(0);
     main.runToolButton(9);
     FindDialog *fd = main.findReplace()->findDialog();
-    fd->findField->setText(find);
+    fd->findChild<QLineEdit *>(QStringLiteral("txtFind"))->setText(find);
     row("Find button on the page (text copy, search, count, select)", medianMs(
-        [&] { fd->findField->clear(); fd->findField->setText(find); pad->setSelStart(0); },
-        [&] { fd->findButton->click(); }));
-    if (fd->resultLabel->text() != QString::number(matches) + "\noccurrences")
+        [&] { fd->findChild<QLineEdit *>(QStringLiteral("txtFind"))->clear(); fd->findChild<QLineEdit *>(QStringLiteral("txtFind"))->setText(find); pad->setSelStart(0); },
+        [&] { fd->findChild<QPushButton *>(QStringLiteral("cmdFind"))->click(); }));
+    if (fd->findChild<QLabel *>(QStringLiteral("lblResult"))->text() != QString::number(matches) + "\noccurrences")
         return 1;
     fd->close();
     QCoreApplication::processEvents();
@@ -185,10 +187,10 @@ int main(int argc, char *argv[])
             pad->clearUndo();
             main.runToolButton(10);
             rd = main.findReplace()->replaceDialog();
-            rd->replaceField->setText(find);
-            rd->replaceWithField->setText(with);
+            rd->findChild<QLineEdit *>(QStringLiteral("txtReplace"))->setText(find);
+            rd->findChild<QLineEdit *>(QStringLiteral("txtReplaceWith"))->setText(with);
         },
-        [&] { rd->replaceAllButton->click(); }));
+        [&] { rd->findChild<QPushButton *>(QStringLiteral("cmdReplaceAll"))->click(); }));
     if (pad->text() != replaced)
         return 1;
     std::printf("  (%s)\n", qPrintable(main.statusLabel()->text()));

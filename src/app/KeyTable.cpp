@@ -51,8 +51,7 @@ KeyTable::KeyTable(MainWindow &main, Workspace &workspace)
     connect(m_desktopKeys, &QAction::toggled, this, &KeyTable::setDesktopKeys);
     // Commands that sit on the tool strip only answer their keys through the window.
     for (const Binding &b : bindings())
-        if (QAction *a = m_main.action(QString::fromLatin1(b.name)))
-            m_main.addAction(a);
+        m_main.addAction(m_main.action(QString::fromLatin1(b.name)));
     apply(m_desktopKeys->isChecked());
 }
 
@@ -75,6 +74,5 @@ void KeyTable::setDesktopKeys(bool on)
 void KeyTable::apply(bool desktop)
 {
     for (const Binding &b : bindings())
-        if (QAction *a = m_main.action(QString::fromLatin1(b.name)))
-            a->setShortcuts(desktop ? b.desktopKeys : b.keys);
+        m_main.action(QString::fromLatin1(b.name))->setShortcuts(desktop ? b.desktopKeys : b.keys);
 }

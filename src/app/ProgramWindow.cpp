@@ -8,6 +8,7 @@
 #include "core/common/Helpers.h"
 #include "core/common/Logging.h"
 #include "core/common/Prompter.h"
+#include "core/common/TransferActivity.h"
 #include "core/files/EditorSettings.h"
 #include "core/files/ReopenPages.h"
 #include "editing/EditCommands.h"
@@ -16,15 +17,16 @@
 #include "files/OptionCommands.h"
 #include "files/RecentFilesMenu.h"
 #include "files/TemplateCommands.h"
-#include "ftp/FtpProgressDialog.h"
 #include "ftp/SiteCommands.h"
+#include "ftp/RemotePages.h"
+#include "ftp/SyncCommands.h"
 #include "ftp/UploadCommands.h"
 #include "services/ServiceCommands.h"
 #include "shell/Actions.h"
 #include "shell/Mnemonics.h"
 #include "shell/ScreenFit.h"
 #include "shell/PageEditor.h"
-#include "shell/PageFiles.h"
+#include "shell/PageOpening.h"
 #include "shell/PageRecovery.h"
 #include "shell/PageWindow.h"
 #include "shell/ToolStrip.h"
@@ -58,6 +60,7 @@ ProgramWindow::ProgramWindow(const Services &services)
     m_checkPage = new CheckPageCommands(ws, this);
     m_siteCommands = new SiteCommands(ws, this);
     m_uploadCommands = new UploadCommands(ws, *m_siteCommands, this);
+    m_syncCommands = new SyncCommands(ws, this);
     m_serviceCommands = new ServiceCommands(ws, this);
     m_pageRecovery = new PageRecovery(ws, this);
 
@@ -125,6 +128,8 @@ void ProgramWindow::buildMenus()
     // After the site list's own entries, which keep their places.
     separator(upload, "mnuUploadSep3");
     place(upload, {"mnuUploadPublish"});
+    separator(upload, "mnuUploadSepSync");
+    place(upload, {"mnuUploadCompare"});
 
     QMenu *options = menu(QStringLiteral("mnuOpt"));
     const auto submenu = [this, options](const char *name, const QString &caption, const QList<QAction *> &items) {
@@ -251,6 +256,10 @@ void ProgramWindow::startup(const QString &commandLine)
     m_templateCommands->loadTemplateList();
     // What a run that ended without closing its pages left behind comes back first.
     const bool recovered = m_pageRecovery->restoreLeftPages() > 0;
+    // Copies of server files that no page holds now are left over; another running copy
+    // of the program may still be using its own.
+    if (!m_pageRecovery->store().otherSessionRunning())
+        m_uploadCommands->remotePages().removeStaleCopies();
     const bool reopened = reopenLastPages() > 0;
     if (commandLine.isEmpty() || !fileExists(commandLine)) {
         if (!recovered && !reopened)
@@ -258,24 +267,23 @@ void ProgramWindow::startup(const QString &commandLine)
         m_recentFiles->loadRecentFiles();
         return;
     }
-    // Kept absolute, as every other page path is.
-    const QString path = QFileInfo(commandLine).absoluteFilePath();
-    PageWindow *page = ws.addPage();
-    QString reason;
-    if (!PageFiles::load(*page, path, &reason)) {
-        // The page stays, empty and without a path; the recent files are not loaded.
-        page->show();
-        page->setModified(false);
-        workspace().prompter().failure(tr("Pelmora Note:"), tr("Unable to open File"), reason);
-        return;
+    const PageOpening::Result opened = PageOpening::open(ws, commandLine, {QString(), QString(), tr("Unable to open File")});
+    switch (opened.outcome) {
+    case PageOpening::Outcome::AlreadyOpen:
+        // A page that came back already holds the file: that page is the one asked for.
+        ws.activatePage(opened.page);
+        opened.page->editor()->setFocus();
+        [[fallthrough]];
+    case PageOpening::Outcome::Opened:
+        m_recentFiles->startupWithFile(opened.page->filePath());
+        break;
+    case PageOpening::Outcome::Unreadable:
+    case PageOpening::Outcome::Missing:
+        // The recent files are not loaded; the start goes on as one without a file.
+        if (ws.pages().isEmpty())
+            m_fileCommands->newDocument();
+        break;
     }
-    page->setFilePath(path);
-    page->setWindowTitle(fileNameOf(path));
-    page->show();
-    page->editor()->setFocus();
-    page->setModified(false);
-    ws.showLineNumber(1);
-    m_recentFiles->startupWithFile(path);
 }
 
 int ProgramWindow::reopenLastPages()
@@ -285,20 +293,10 @@ int ProgramWindow::reopenLastPages()
         return 0;
     int count = 0;
     for (const QString &path : ReopenPages::stored(ws.settings())) {
-        // A file gone since, or one a recovered page already holds, is passed over quietly.
-        if (!fileExists(path) || ws.isFileOpen(path))
-            continue;
-        PageWindow *page = ws.addPage();
-        if (!PageFiles::load(*page, path)) {
-            page->setModified(false);
-            page->close();
-            continue;
-        }
-        page->setFilePath(path);
-        page->setWindowTitle(fileNameOf(path));
-        page->show();
-        page->setModified(false);
-        ++count;
+        // A file gone since, one a recovered page already holds, or one that cannot be read
+        // is passed over quietly.
+        if (PageOpening::open(ws, path, {}).opened())
+            ++count;
     }
     if (PageWindow *page = ws.activePage())
         page->editor()->setFocus();
@@ -308,20 +306,21 @@ int ProgramWindow::reopenLastPages()
 void ProgramWindow::closeEvent(QCloseEvent *event)
 {
     // A transfer runs beneath this call: the program may go only once it has ended.
-    if (FtpProgressDialog::running() > 0) {
+    TransferActivity &transfers = workspace().services().transfers;
+    if (transfers.running() > 0) {
         event->ignore();
         const MsgAnswer answer = workspace().prompter().message(
             programTitle(), tr("A transfer is still running.\r\nCancel it and close the program?"), MsgButtons::YesNo,
             MsgIcon::Question);
         if (answer != MsgAnswer::Yes)
             return;
-        FtpProgressDialog::cancelAll();
+        transfers.cancelAll();
         auto *wait = new QTimer(this);
-        connect(wait, &QTimer::timeout, this, [this, wait] {
-            if (FtpProgressDialog::running() > 0)
+        connect(wait, &QTimer::timeout, this, [this, wait, &transfers] {
+            if (transfers.running() > 0)
                 return;
             wait->deleteLater();
-            FtpProgressDialog::resumeAll();
+            transfers.resumeAll();
             close();
         });
         wait->start(50);

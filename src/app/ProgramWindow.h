@@ -13,6 +13,7 @@ class PreviewCommands;
 class RecentFilesMenu;
 class ServiceCommands;
 class SiteCommands;
+class SyncCommands;
 class TagCommands;
 class TemplateCommands;
 class UploadCommands;
@@ -54,6 +55,7 @@ public:
     FindReplaceCommands *findReplace() const { return m_findReplace; }
     SiteCommands *siteCommands() const { return m_siteCommands; }
     UploadCommands *uploadCommands() const { return m_uploadCommands; }
+    SyncCommands *syncCommands() const { return m_syncCommands; }
     ServiceCommands *serviceCommands() const { return m_serviceCommands; }
     CheckPageCommands *checkPage() const { return m_checkPage; }
     KeyTable *keyTable() const { return m_keyTable; }
@@ -79,6 +81,7 @@ private:
     FindReplaceCommands *m_findReplace = nullptr;
     SiteCommands *m_siteCommands = nullptr;
     UploadCommands *m_uploadCommands = nullptr;
+    SyncCommands *m_syncCommands = nullptr;
     ServiceCommands *m_serviceCommands = nullptr;
     CheckPageCommands *m_checkPage = nullptr;
     KeyTable *m_keyTable = nullptr;

@@ -84,15 +84,15 @@ ColorChartDialog::ColorChartDialog(Workspace &workspace)
     const int side = WebColors::cellSizeTwips / twipsPerPixel;
     for (int i = 0; i < WebColors::cellCount; ++i) {
         const WebColors::Rgb rgb = WebColors::cellColor(i);
-        auto *cell = new ColorCell(QColor(rgb.red, rgb.green, rgb.blue), i, colorCells, this);
+        auto *cell = new ColorCell(QColor(rgb.red, rgb.green, rgb.blue), i, m_colorCells, this);
         const int row = i / WebColors::columns;
         const int column = i % WebColors::columns;
         cell->setObjectName(QStringLiteral("Text1_%1").arg(i));
         cell->setAccessibleName(WebColors::cellCode(i).mid(1, 7));
         cell->setGeometry(WebColors::cellLeftTwips(column) / twipsPerPixel, WebColors::cellTopTwips(row) / twipsPerPixel,
                           side, side);
-        connect(cell, &QAbstractButton::clicked, this, [this, i] { Text1_Click(i); });
-        colorCells.append(cell);
+        connect(cell, &QAbstractButton::clicked, this, [this, i] { pickColor(i); });
+        m_colorCells.append(cell);
     }
 
     // Near the top right corner of the screen.
@@ -104,7 +104,7 @@ ColorChartDialog::ColorChartDialog(Workspace &workspace)
     }
 }
 
-void ColorChartDialog::Text1_Click(int index)
+void ColorChartDialog::pickColor(int index)
 {
     const QString code = WebColors::cellCode(index);
     QApplication::clipboard()->setText(code);

@@ -17,15 +17,15 @@ class ColorChartDialog : public QWidget
 public:
     explicit ColorChartDialog(Workspace &workspace);
 
-    // The cells by index (row * 12 + column).
-    QList<QAbstractButton *> colorCells;
-
-    void Text1_Click(int index);
+    void pickColor(int index);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The cells by index (row * 12 + column).
+    QList<QAbstractButton *> m_colorCells;
+
     Workspace &m_workspace;
 };

@@ -60,17 +60,17 @@ void DocumentDialog::addSearchBoxes(const QString &section, const FindEngine::Se
         x += b->width() + 8;
         return b;
     };
-    matchCaseBox = box(tr("Match case"), "chkMatchCase", "MatchCase", defaults.matchCase);
-    wholeWordBox = box(tr("Whole word"), "chkWholeWord", "WholeWord", defaults.wholeWord);
-    regexBox = box(tr("Regular expression"), "chkRegex", "RegularExpression", defaults.regex);
+    m_matchCaseBox = box(tr("Match case"), "chkMatchCase", "MatchCase", defaults.matchCase);
+    m_wholeWordBox = box(tr("Whole word"), "chkWholeWord", "WholeWord", defaults.wholeWord);
+    m_regexBox = box(tr("Regular expression"), "chkRegex", "RegularExpression", defaults.regex);
 }
 
 FindEngine::SearchOptions DocumentDialog::searchOptions() const
 {
     FindEngine::SearchOptions o;
-    o.matchCase = matchCaseBox && matchCaseBox->isChecked();
-    o.wholeWord = wholeWordBox && wholeWordBox->isChecked();
-    o.regex = regexBox && regexBox->isChecked();
+    o.matchCase = m_matchCaseBox && m_matchCaseBox->isChecked();
+    o.wholeWord = m_wholeWordBox && m_wholeWordBox->isChecked();
+    o.regex = m_regexBox && m_regexBox->isChecked();
     return o;
 }
 
@@ -197,4 +197,9 @@ void DocumentDialog::keyPressEvent(QKeyEvent *event)
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+QRect DocumentDialog::searchBoxesArea() const
+{
+    return m_matchCaseBox->geometry().united(m_wholeWordBox->geometry()).united(m_regexBox->geometry());
 }

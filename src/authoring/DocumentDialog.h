@@ -27,13 +27,11 @@ public:
 
     PageWindow *page() const { return m_page; }
 
-    // "Match case", "Whole word" and "Regular expression", kept per dialog in the option store.
-    QCheckBox *matchCaseBox = nullptr;
-    QCheckBox *wholeWordBox = nullptr;
-    QCheckBox *regexBox = nullptr;
     FindEngine::SearchOptions searchOptions() const;
     // True from the moment the dialog starts closing; it is released soon after.
     bool isClosing() const { return m_closing; }
+    // Puts the focus in the field that takes it whenever the dialog is activated.
+    void focusFirstField() { firstField()->setFocus(); }
 
 protected:
     // The field that takes the focus whenever the dialog is activated.
@@ -52,6 +50,8 @@ protected:
     // The three search boxes in a row at (x, y), as stored in section (defaults when never
     // stored); each change is stored at once.
     void addSearchBoxes(const QString &section, const FindEngine::SearchOptions &defaults, int x, int y);
+    // Where the row of search boxes lies in the dialog.
+    QRect searchBoxesArea() const;
     // The search under the boxes; an invalid regular expression is reported (false).
     bool validSearch(const FindEngine::Search &search, const QString &title);
     // Brings the remembered page to the top and makes it the active page; null when it is gone.
@@ -69,6 +69,11 @@ protected:
     Workspace &m_workspace;
 
 private:
+    // "Match case", "Whole word" and "Regular expression", kept per dialog in the option store.
+    QCheckBox *m_matchCaseBox = nullptr;
+    QCheckBox *m_wholeWordBox = nullptr;
+    QCheckBox *m_regexBox = nullptr;
+
     QPointer<PageWindow> m_page;
     QTimer m_watch;
     bool m_closing = false;

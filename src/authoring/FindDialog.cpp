@@ -37,34 +37,34 @@ FindDialog::FindDialog(Workspace &workspace)
     const int line = fm.height();
     const int buttons = column + 16;
 
-    findField = new QLineEdit(this);
-    findField->setObjectName(QStringLiteral("txtFind"));
-    findField->setAccessibleName(tr("Text to find"));
-    findField->setGeometry(8, 8, column, 22);
-    promptLabel = new QLabel(enterPrompt(), this);
-    promptLabel->setObjectName(QStringLiteral("lblEnter"));
-    promptLabel->setGeometry(8, 32, column, qMax(18, line));
-    resultLabel = new QLabel(this);
-    resultLabel->setObjectName(QStringLiteral("lblResult"));
-    resultLabel->setGeometry(8, 32 + qMax(18, line) + 2, column, qMax(34, 2 * line));
-    resultLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_findField = new QLineEdit(this);
+    m_findField->setObjectName(QStringLiteral("txtFind"));
+    m_findField->setAccessibleName(tr("Text to find"));
+    m_findField->setGeometry(8, 8, column, 22);
+    m_promptLabel = new QLabel(enterPrompt(), this);
+    m_promptLabel->setObjectName(QStringLiteral("lblEnter"));
+    m_promptLabel->setGeometry(8, 32, column, qMax(18, line));
+    m_resultLabel = new QLabel(this);
+    m_resultLabel->setObjectName(QStringLiteral("lblResult"));
+    m_resultLabel->setGeometry(8, 32 + qMax(18, line) + 2, column, qMax(34, 2 * line));
+    m_resultLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    findButton = makeButton(tr("Find"), "cmdFind");
-    findButton->setGeometry(buttons, 8, 80, 24);
-    findNextButton = makeButton(tr("Find Next"), "cmdFindNext");
-    findNextButton->setGeometry(buttons, 36, 80, 24);
-    findNextButton->setEnabled(false);
-    cancelButton = makeButton(tr("Close"), "cmdCancel");
-    cancelButton->setGeometry(buttons, 64, 80, 24);
+    m_findButton = makeButton(tr("Find"), "cmdFind");
+    m_findButton->setGeometry(buttons, 8, 80, 24);
+    m_findNextButton = makeButton(tr("Find Next"), "cmdFindNext");
+    m_findNextButton->setGeometry(buttons, 36, 80, 24);
+    m_findNextButton->setEnabled(false);
+    m_cancelButton = makeButton(tr("Close"), "cmdCancel");
+    m_cancelButton->setGeometry(buttons, 64, 80, 24);
     // Today's Find ignores letter case: every box starts clear.
-    const int boxesTop = qMax(96, resultLabel->geometry().bottom() + 9);
+    const int boxesTop = qMax(96, m_resultLabel->geometry().bottom() + 9);
     addSearchBoxes(QStringLiteral("Find"), FindEngine::SearchOptions{}, 8, boxesTop);
-    setFixedSize(qMax(buttons + 88, regexBox->geometry().right() + 8), regexBox->geometry().bottom() + 8);
+    setFixedSize(qMax(buttons + 88, searchBoxesArea().right() + 8), searchBoxesArea().bottom() + 8);
 
-    connect(findField, &QLineEdit::textChanged, this, &FindDialog::onTextEdited);
-    connect(findButton, &QPushButton::clicked, this, &FindDialog::onFindReleased);
-    connect(findNextButton, &QPushButton::clicked, this, &FindDialog::runFindNext);
-    connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_findField, &QLineEdit::textChanged, this, &FindDialog::onTextEdited);
+    connect(m_findButton, &QPushButton::clicked, this, &FindDialog::onFindReleased);
+    connect(m_findNextButton, &QPushButton::clicked, this, &FindDialog::runFindNext);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void FindDialog::place()
@@ -79,23 +79,23 @@ void FindDialog::place()
 
 QPushButton *FindDialog::defaultButton() const
 {
-    return findButton->isEnabled() ? findButton : findNextButton;
+    return m_findButton->isEnabled() ? m_findButton : m_findNextButton;
 }
 
 void FindDialog::onTextEdited()
 {
-    promptLabel->setText(findField->text().isEmpty() ? enterPrompt() : QString());
-    findNextButton->setEnabled(false);
-    findButton->setEnabled(true);
-    resultLabel->clear();
+    m_promptLabel->setText(m_findField->text().isEmpty() ? enterPrompt() : QString());
+    m_findNextButton->setEnabled(false);
+    m_findButton->setEnabled(true);
+    m_resultLabel->clear();
 }
 
 void FindDialog::onFindReleased()
 {
-    if (findField->text().isEmpty()) {
+    if (m_findField->text().isEmpty()) {
         m_workspace.prompter().message(tr("Ferrith Note:"), tr("You must enter text to find..."),
                            MsgButtons::Ok, MsgIcon::None, true);
-        findField->setFocus();
+        m_findField->setFocus();
         return;
     }
     runFind();
@@ -112,15 +112,15 @@ void FindDialog::runFind()
     PageWindow *page = raisePage();
     if (!page)
         return;
-    resultLabel->setText(tr("\nSearching..."));
-    resultLabel->repaint();
+    m_resultLabel->setText(tr("\nSearching..."));
+    m_resultLabel->repaint();
     std::optional<BusyCursor> busy(std::in_place);
 
     PageEditor *pad = page->editor();
-    const FindEngine::Search search(findField->text(), searchOptions());
+    const FindEngine::Search search(m_findField->text(), searchOptions());
     if (!validSearch(search, tr("Ferrith Note:"))) {
-        resultLabel->clear();
-        findField->setFocus();
+        m_resultLabel->clear();
+        m_findField->setFocus();
         return;
     }
     const QString all = pad->text();
@@ -131,9 +131,9 @@ void FindDialog::runFind()
         selectMatch(page, int(pos), int(match.length));
         m_nextStart = int(pos + match.length);
         const qsizetype n = search.count(all, pos);
-        findButton->setEnabled(false);
-        findNextButton->setEnabled(n > 1);
-        resultLabel->setText(QString::number(n) + tr("\noccurrences"));
+        m_findButton->setEnabled(false);
+        m_findNextButton->setEnabled(n > 1);
+        m_resultLabel->setText(QString::number(n) + tr("\noccurrences"));
         return;
     }
     if (start != 0) {
@@ -141,9 +141,9 @@ void FindDialog::runFind()
         askFromTop();
         return;
     }
-    resultLabel->setText(QLatin1Char('\n') + notFoundText());
-    findField->setFocus();
-    findField->selectAll();
+    m_resultLabel->setText(QLatin1Char('\n') + notFoundText());
+    m_findField->setFocus();
+    m_findField->selectAll();
 }
 
 void FindDialog::runFindNext()
@@ -152,8 +152,8 @@ void FindDialog::runFindNext()
     if (!page)
         return;
     std::optional<BusyCursor> busy(std::in_place);
-    resultLabel->repaint();
-    const FindEngine::Search search(findField->text(), searchOptions());
+    m_resultLabel->repaint();
+    const FindEngine::Search search(m_findField->text(), searchOptions());
     if (!validSearch(search, tr("Ferrith Note:")))
         return;
     const FindEngine::Match match = search.next(page->editor()->text(), m_nextStart);
@@ -180,7 +180,7 @@ void FindDialog::askFromTop()
         }
         return;
     }
-    resultLabel->clear();
-    findField->clear();
-    findField->setFocus();
+    m_resultLabel->clear();
+    m_findField->clear();
+    m_findField->setFocus();
 }

@@ -16,23 +16,23 @@ class FindDialog : public DocumentDialog
 public:
     explicit FindDialog(Workspace &workspace);
 
-    QLineEdit *findField = nullptr;
-    QLabel *promptLabel = nullptr;
-    QLabel *resultLabel = nullptr;
-    QPushButton *findButton = nullptr;
-    QPushButton *findNextButton = nullptr;
-    QPushButton *cancelButton = nullptr;
-
     // Where Find Next searches from: the end of the match last selected.
     int nextStart() const { return m_nextStart; }
 
 protected:
     void place() override;
-    QLineEdit *firstField() const override { return findField; }
+    QLineEdit *firstField() const override { return m_findField; }
     // Find, or Find Next once a search has found its first match.
     QPushButton *defaultButton() const override;
 
 private:
+    QLineEdit *m_findField = nullptr;
+    QLabel *m_promptLabel = nullptr;
+    QLabel *m_resultLabel = nullptr;
+    QPushButton *m_findButton = nullptr;
+    QPushButton *m_findNextButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+
     void onTextEdited();
     void onFindReleased();
     void runFind();

@@ -66,14 +66,14 @@ ReplaceDialog *FindReplaceCommands::replaceDialog() const
 }
 
 template<typename Dialog>
-static Dialog *openDialog(Workspace &workspace, QPointer<Dialog> &slot, QLineEdit *(*field)(Dialog *))
+static Dialog *openDialog(Workspace &workspace, QPointer<Dialog> &slot)
 {
     if (!slot || slot->isClosing())
         slot = new Dialog(workspace);
     slot->show();
     slot->raise();
     slot->activateWindow();
-    field(slot)->setFocus();
+    slot->focusFirstField();
     return slot;
 }
 
@@ -81,14 +81,14 @@ void FindReplaceCommands::showFind()
 {
     for (PageWindow *page : m_workspace.pages())
         watchPage(page);
-    openDialog<FindDialog>(m_workspace, m_find, [](FindDialog *d) { return d->findField; });
+    openDialog<FindDialog>(m_workspace, m_find);
 }
 
 void FindReplaceCommands::showReplace()
 {
     for (PageWindow *page : m_workspace.pages())
         watchPage(page);
-    openDialog<ReplaceDialog>(m_workspace, m_replace, [](ReplaceDialog *d) { return d->replaceField; });
+    openDialog<ReplaceDialog>(m_workspace, m_replace);
 }
 
 void FindReplaceCommands::closeDialogs()

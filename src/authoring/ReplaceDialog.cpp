@@ -29,36 +29,36 @@ ReplaceDialog::ReplaceDialog(Workspace &workspace)
     : DocumentDialog(workspace, tr("Replace"))
 {
     setObjectName(QStringLiteral("frmReplace"));
-    replaceLabel = new QLabel(tr("Replace..."), this);
-    replaceLabel->setObjectName(QStringLiteral("Label1"));
-    replaceLabel->setGeometry(8, 6, 200, 18);
-    replaceField = new QLineEdit(this);
-    replaceField->setObjectName(QStringLiteral("txtReplace"));
-    replaceField->setAccessibleName(tr("Text to be replaced"));
-    replaceField->setGeometry(8, 24, 200, 22);
-    replaceWithLabel = new QLabel(tr("Replace with..."), this);
-    replaceWithLabel->setObjectName(QStringLiteral("Label2"));
-    replaceWithLabel->setGeometry(8, 50, 200, 18);
-    replaceWithField = new QLineEdit(this);
-    replaceWithField->setObjectName(QStringLiteral("txtReplaceWith"));
-    replaceWithField->setAccessibleName(tr("Text to replace with"));
-    replaceWithField->setGeometry(8, 68, 200, 22);
+    m_replaceLabel = new QLabel(tr("Replace..."), this);
+    m_replaceLabel->setObjectName(QStringLiteral("Label1"));
+    m_replaceLabel->setGeometry(8, 6, 200, 18);
+    m_replaceField = new QLineEdit(this);
+    m_replaceField->setObjectName(QStringLiteral("txtReplace"));
+    m_replaceField->setAccessibleName(tr("Text to be replaced"));
+    m_replaceField->setGeometry(8, 24, 200, 22);
+    m_replaceWithLabel = new QLabel(tr("Replace with..."), this);
+    m_replaceWithLabel->setObjectName(QStringLiteral("Label2"));
+    m_replaceWithLabel->setGeometry(8, 50, 200, 18);
+    m_replaceWithField = new QLineEdit(this);
+    m_replaceWithField->setObjectName(QStringLiteral("txtReplaceWith"));
+    m_replaceWithField->setAccessibleName(tr("Text to replace with"));
+    m_replaceWithField->setGeometry(8, 68, 200, 22);
 
-    replaceButton = makeButton(tr("Replace Next"), "cmdReplace");
-    replaceButton->setGeometry(216, 10, 96, 24);
-    replaceAllButton = makeButton(tr("Replace All"), "cmdReplaceAll");
-    replaceAllButton->setGeometry(216, 38, 96, 24);
-    cancelButton = makeButton(tr("Cancel"), "cmdCancel");
-    cancelButton->setGeometry(216, 66, 96, 24);
+    m_replaceButton = makeButton(tr("Replace Next"), "cmdReplace");
+    m_replaceButton->setGeometry(216, 10, 96, 24);
+    m_replaceAllButton = makeButton(tr("Replace All"), "cmdReplaceAll");
+    m_replaceAllButton->setGeometry(216, 38, 96, 24);
+    m_cancelButton = makeButton(tr("Cancel"), "cmdCancel");
+    m_cancelButton->setGeometry(216, 66, 96, 24);
     // Today's Replace compares letter case exactly: "Match case" starts ticked.
     FindEngine::SearchOptions defaults;
     defaults.matchCase = true;
     addSearchBoxes(QStringLiteral("Replace"), defaults, 8, 98);
-    setFixedSize(qMax(320, regexBox->geometry().right() + 8), regexBox->geometry().bottom() + 8);
+    setFixedSize(qMax(320, searchBoxesArea().right() + 8), searchBoxesArea().bottom() + 8);
 
-    connect(replaceButton, &QPushButton::clicked, this, &ReplaceDialog::runReplaceNext);
-    connect(replaceAllButton, &QPushButton::clicked, this, &ReplaceDialog::runReplaceAll);
-    connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_replaceButton, &QPushButton::clicked, this, &ReplaceDialog::runReplaceNext);
+    connect(m_replaceAllButton, &QPushButton::clicked, this, &ReplaceDialog::runReplaceAll);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void ReplaceDialog::place()
@@ -75,11 +75,11 @@ QString ReplaceDialog::replaceEverywhere(const QString &text, const QString &fin
 
 bool ReplaceDialog::inputsOk(bool forAll)
 {
-    if (replaceField->text().isEmpty()) {
+    if (m_replaceField->text().isEmpty()) {
         m_workspace.prompter().message(noteTitle(), tr("Enter text to be replaced."), MsgButtons::Ok, MsgIcon::None, true);
         return false;
     }
-    if (replaceWithField->text().isEmpty()) {
+    if (m_replaceWithField->text().isEmpty()) {
         // The two commands word this one differently: Replace All brings it to the front.
         m_workspace.prompter().message(forAll ? noteTitle() : programTitle(), tr("Enter text to replace with..."),
                            MsgButtons::Ok, MsgIcon::None, forAll);
@@ -91,8 +91,8 @@ bool ReplaceDialog::inputsOk(bool forAll)
 void ReplaceDialog::noMatch()
 {
     m_workspace.prompter().message(noteTitle(), tr("No match found"), MsgButtons::Ok, MsgIcon::None, true);
-    replaceField->setFocus();
-    replaceField->selectAll();
+    m_replaceField->setFocus();
+    m_replaceField->selectAll();
 }
 
 void ReplaceDialog::runReplaceNext()
@@ -100,8 +100,8 @@ void ReplaceDialog::runReplaceNext()
     PageWindow *page = raisePage();
     if (!page || !inputsOk(false))
         return;
-    const QString find = replaceField->text();
-    const QString with = PageEditor::normalizeLineBreaks(replaceWithField->text());
+    const QString find = m_replaceField->text();
+    const QString with = PageEditor::normalizeLineBreaks(m_replaceWithField->text());
     PageEditor *pad = page->editor();
     const FindEngine::Search search(find, searchOptions());
     if (!validSearch(search, noteTitle()))
@@ -124,8 +124,8 @@ void ReplaceDialog::runReplaceNext()
     // Once no further occurrence follows, both buttons stay off for the dialog's life.
     if (!search.next(pad->text(), p + 1).found()) {
         m_exhausted = true;
-        replaceButton->setEnabled(false);
-        replaceAllButton->setEnabled(false);
+        m_replaceButton->setEnabled(false);
+        m_replaceAllButton->setEnabled(false);
     }
 }
 
@@ -189,8 +189,8 @@ FindEngine::ReplaceResult ReplaceDialog::buildReplacement(PageWindow *page, cons
     // read-only while pending messages run; a change that still gets through (a reset
     // from code) makes the pass run again on the new text.
     m_stop = false;
-    replaceButton->setEnabled(false);
-    replaceAllButton->setEnabled(false);
+    m_replaceButton->setEnabled(false);
+    m_replaceAllButton->setEnabled(false);
     {
         PageLock lock(pad, m_busy);
         bool changedMeanwhile = false;
@@ -210,8 +210,8 @@ FindEngine::ReplaceResult ReplaceDialog::buildReplacement(PageWindow *page, cons
         }
         disconnect(watch);
     }
-    replaceButton->setEnabled(!m_exhausted);
-    replaceAllButton->setEnabled(!m_exhausted);
+    m_replaceButton->setEnabled(!m_exhausted);
+    m_replaceAllButton->setEnabled(!m_exhausted);
     if (!guard || m_stop)
         result.status = FindEngine::ReplaceResult::Cancelled;
     return result;
@@ -222,8 +222,8 @@ void ReplaceDialog::runReplaceAll()
     PageWindow *page = raisePage();
     if (!page || !inputsOk(true))
         return;
-    const QString find = replaceField->text();
-    const QString with = PageEditor::normalizeLineBreaks(replaceWithField->text());
+    const QString find = m_replaceField->text();
+    const QString with = PageEditor::normalizeLineBreaks(m_replaceWithField->text());
     QPointer<PageWindow> guard(page);
 
     FindEngine::ReplaceResult result;

@@ -16,14 +16,6 @@ class ReplaceDialog : public DocumentDialog
 public:
     explicit ReplaceDialog(Workspace &workspace);
 
-    QLabel *replaceLabel = nullptr;
-    QLineEdit *replaceField = nullptr;
-    QLabel *replaceWithLabel = nullptr;
-    QLineEdit *replaceWithField = nullptr;
-    QPushButton *replaceButton = nullptr;
-    QPushButton *replaceAllButton = nullptr;
-    QPushButton *cancelButton = nullptr;
-
     // Every non-overlapping occurrence of find, left to right, replaced by with.
     static QString replaceEverywhere(const QString &text, const QString &find, const QString &with);
 
@@ -34,11 +26,19 @@ public:
 
 protected:
     void place() override;
-    QLineEdit *firstField() const override { return replaceField; }
-    QPushButton *defaultButton() const override { return replaceButton; }
+    QLineEdit *firstField() const override { return m_replaceField; }
+    QPushButton *defaultButton() const override { return m_replaceButton; }
     void stopBusy() override { m_stop = true; }
 
 private:
+    QLabel *m_replaceLabel = nullptr;
+    QLineEdit *m_replaceField = nullptr;
+    QLabel *m_replaceWithLabel = nullptr;
+    QLineEdit *m_replaceWithField = nullptr;
+    QPushButton *m_replaceButton = nullptr;
+    QPushButton *m_replaceAllButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+
     // The two input checks; false (after its message) when one fails.
     bool inputsOk(bool forAll);
     void noMatch();

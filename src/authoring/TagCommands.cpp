@@ -147,16 +147,16 @@ void TagCommands::buildTagsMenu()
 void TagCommands::buildScriptsMenu()
 {
     QMenu *scriptTags = namedSubMenu(&m_scriptsMenu, QStringLiteral("Script Tags"), "mnuScriptsTags");
-    const QStringList tagCaptions = {QStringLiteral("JavaScript"), QStringLiteral("VB Script"), QStringLiteral("Style"),
-                                     QStringLiteral("Applet"), QStringLiteral("Object"), QStringLiteral("Embed")};
+    const QStringList tagCaptions = {tr("JavaScript"), tr("VB Script"), tr("Style"),
+                                     tr("Applet"), tr("Object"), tr("Embed")};
     for (int i = 0; i < tagCaptions.size(); ++i) {
         QAction *a = namedAction(scriptTags, tagCaptions.at(i), QStringLiteral("mnuScriptTags_%1").arg(i));
         connect(a, &QAction::triggered, this, [this, i] { scriptTagsClicked(i); });
         scriptTagActions.append(a);
     }
-    QMenu *drops = namedSubMenu(&m_scriptsMenu, QStringLiteral("Drop Menus"), "mnuScriptsDrops");
-    const QStringList dropCaptions = {QStringLiteral("w/Redirect"), QStringLiteral("above w/ GO button"),
-                                      QStringLiteral("w/ New Window Option"), QStringLiteral("Dynamic Duel-Combo")};
+    QMenu *drops = namedSubMenu(&m_scriptsMenu, tr("Drop Menus"), "mnuScriptsDrops");
+    const QStringList dropCaptions = {tr("w/Redirect"), tr("above w/ GO button"),
+                                      tr("w/ New Window Option"), tr("Dynamic Duel-Combo")};
     for (int i = 0; i < dropCaptions.size(); ++i) {
         QAction *a = namedAction(drops, dropCaptions.at(i), QStringLiteral("mnuScriptDrops_%1").arg(i));
         connect(a, &QAction::triggered, this, [this, i] { scriptDropsClicked(i); });

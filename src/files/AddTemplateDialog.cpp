@@ -18,43 +18,43 @@ AddTemplateDialog::AddTemplateDialog(TemplateCommands &commands, PageWindow *pag
     setWindowTitle(tr("Add a Template"));
     setModal(true);
 
-    fileNameLabel = new QLabel(tr("Enter a filename for the template\n(ex. template1.htm)"), this);
-    fileNameLabel->setObjectName(QStringLiteral("lblFilename"));
-    fileNameField = new QLineEdit(this);
-    fileNameField->setObjectName(QStringLiteral("txtFilename"));
-    fileNameField->setAccessibleName(tr("Enter a filename for the template"));
-    fileNameLabel->setBuddy(fileNameField);
-    idLabel = new QLabel(tr("Enter an ID for the template\n(ex. My Cool Template)"), this);
-    idLabel->setObjectName(QStringLiteral("lblID"));
-    idField = new QLineEdit(this);
-    idField->setObjectName(QStringLiteral("txtID"));
-    idField->setAccessibleName(tr("Enter an ID for the template"));
-    idLabel->setBuddy(idField);
+    m_fileNameLabel = new QLabel(tr("Enter a filename for the template\n(ex. template1.htm)"), this);
+    m_fileNameLabel->setObjectName(QStringLiteral("lblFilename"));
+    m_fileNameField = new QLineEdit(this);
+    m_fileNameField->setObjectName(QStringLiteral("txtFilename"));
+    m_fileNameField->setAccessibleName(tr("Enter a filename for the template"));
+    m_fileNameLabel->setBuddy(m_fileNameField);
+    m_idLabel = new QLabel(tr("Enter an ID for the template\n(ex. My Cool Template)"), this);
+    m_idLabel->setObjectName(QStringLiteral("lblID"));
+    m_idField = new QLineEdit(this);
+    m_idField->setObjectName(QStringLiteral("txtID"));
+    m_idField->setAccessibleName(tr("Enter an ID for the template"));
+    m_idLabel->setBuddy(m_idField);
 
-    enterButton = new QPushButton(tr("Enter"), this);
-    enterButton->setObjectName(QStringLiteral("cmdEnter"));
-    enterButton->setDefault(true);
-    cancelButton = new QPushButton(tr("Cancel"), this);
-    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
+    m_enterButton = new QPushButton(tr("Enter"), this);
+    m_enterButton->setObjectName(QStringLiteral("cmdEnter"));
+    m_enterButton->setDefault(true);
+    m_cancelButton = new QPushButton(tr("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *layout = new QGridLayout(this);
-    layout->addWidget(fileNameLabel, 0, 0);
-    layout->addWidget(fileNameField, 1, 0);
-    layout->addWidget(idLabel, 2, 0);
-    layout->addWidget(idField, 3, 0);
+    layout->addWidget(m_fileNameLabel, 0, 0);
+    layout->addWidget(m_fileNameField, 1, 0);
+    layout->addWidget(m_idLabel, 2, 0);
+    layout->addWidget(m_idField, 3, 0);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(enterButton);
-    buttons->addWidget(cancelButton);
+    buttons->addWidget(m_enterButton);
+    buttons->addWidget(m_cancelButton);
     layout->addLayout(buttons, 4, 0);
 
-    connect(enterButton, &QPushButton::clicked, this, &AddTemplateDialog::enter);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_enterButton, &QPushButton::clicked, this, &AddTemplateDialog::enter);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void AddTemplateDialog::enter()
 {
     // Refusals leave the entries as typed, ready to be corrected.
-    if (m_commands.addTemplate(fileNameField->text(), idField->text(), m_page))
+    if (m_commands.addTemplate(m_fileNameField->text(), m_idField->text(), m_page))
         accept();
 }

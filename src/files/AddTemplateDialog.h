@@ -17,14 +17,14 @@ class AddTemplateDialog : public QDialog
 public:
     AddTemplateDialog(TemplateCommands &commands, PageWindow *page, QWidget *parent = nullptr);
 
-    QLabel *fileNameLabel = nullptr;
-    QLineEdit *fileNameField = nullptr;
-    QLabel *idLabel = nullptr;
-    QLineEdit *idField = nullptr;
-    QPushButton *enterButton = nullptr;
-    QPushButton *cancelButton = nullptr;
-
 private:
+    QLabel *m_fileNameLabel = nullptr;
+    QLineEdit *m_fileNameField = nullptr;
+    QLabel *m_idLabel = nullptr;
+    QLineEdit *m_idField = nullptr;
+    QPushButton *m_enterButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+
     void enter();
 
     TemplateCommands &m_commands;

@@ -6,6 +6,7 @@
 #include "shell/PageWindow.h"
 #include "shell/Actions.h"
 #include "shell/PageFiles.h"
+#include "shell/PageOpening.h"
 #include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
 #include "core/files/FileDialogRules.h"
@@ -57,6 +58,7 @@ FileCommands::FileCommands(Workspace &workspace, RecentFilesMenu &recentFiles, Q
     connect(add("mnuFileExit", tr("Exit"), Qt::Key_F5, "application-exit"), &QAction::triggered, this,
             [this] { m_workspace.window().close(); });
     connect(&m_workspace, &Workspace::saveAsRequested, this, [this](PageWindow *page) { showFileDialog(false, page); });
+    connect(&m_workspace, &Workspace::saveRequested, this, &FileCommands::saveDocument);
 }
 
 QString FileCommands::skeleton()
@@ -175,6 +177,11 @@ void FileCommands::saveCurrentDocument()
         m_workspace.prompter().message(programTitle(), tr("Error Getting the file saved."));
         return;
     }
+    saveDocument(page);
+}
+
+void FileCommands::saveDocument(PageWindow *page)
+{
     const QString path = page->filePath();
     const int caret = page->editor()->selStart();
     // A page that never had a file of its own asks for a name, even when a file
@@ -200,33 +207,14 @@ void FileCommands::closeActive()
 
 PageWindow *FileCommands::openPath(const QString &path)
 {
-    if (!fileExists(path)) {
-        m_workspace.prompter().message(programTitle(), tr("That file has been moved or deleted."), MsgButtons::Ok,
-                           MsgIcon::Exclamation);
+    const PageOpening::Result opened =
+        PageOpening::open(m_workspace, path,
+                          {tr("That file has been moved or deleted."), tr("That file is already open."),
+                           tr("Error While Processing the File.")});
+    if (!opened.opened())
         return nullptr;
-    }
-    if (m_workspace.isFileOpen(path)) {
-        m_workspace.prompter().message(programTitle(), tr("That file is already open."), MsgButtons::Ok,
-                           MsgIcon::Exclamation);
-        return nullptr;
-    }
-    auto *page = m_workspace.addPage();
-    QString reason;
-    if (!PageFiles::load(*page, path, &reason)) {
-        // The window stays, empty and without a path.
-        page->show();
-        page->setModified(false);
-        m_workspace.prompter().failure(noteTitle(), tr("Error While Processing the File."), reason);
-        return page;
-    }
-    m_workspace.showLineNumber(1);
-    page->setWindowTitle(fileNameOf(path));
-    page->setFilePath(path);
-    page->show();
-    page->editor()->setFocus();
-    page->setModified(false);
-    m_recentFiles.addRecentFile(path);
-    return page;
+    m_recentFiles.addRecentFile(opened.page->filePath());
+    return opened.page;
 }
 
 QString FileCommands::dialogStartFolder() const

@@ -19,6 +19,8 @@ public:
     // The Open dialog (forOpen) or the Save As dialog for page (the active page when null).
     void showFileDialog(bool forOpen, PageWindow *page = nullptr);
     void saveCurrentDocument();
+    // Save of one page, active or not.
+    void saveDocument(PageWindow *page);
     void closeActive();
     // What Open does after its dialog: the checks, messages and the new page.
     PageWindow *openPath(const QString &path);

@@ -45,27 +45,27 @@ FontDialog::FontDialog(EditorSettings &settings, PageEditor *target, QWidget *pa
     setWindowTitle(tr("Fonts"));
     setModal(true);
 
-    fontBox = new QComboBox(this);
-    fontBox->setObjectName(QStringLiteral("cboFonts"));
-    fontBox->setAccessibleName(tr("Font"));
-    fontBox->installEventFilter(this);
-    sizeBox = new QComboBox(this);
-    sizeBox->setObjectName(QStringLiteral("cboSize"));
-    sizeBox->setAccessibleName(tr("Size"));
-    sizeBox->installEventFilter(this);
-    okButton = new QPushButton(tr("Use Selections"), this);
-    okButton->setObjectName(QStringLiteral("cmdOK"));
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(tr("Cancel"), this);
-    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
+    m_fontBox = new QComboBox(this);
+    m_fontBox->setObjectName(QStringLiteral("cboFonts"));
+    m_fontBox->setAccessibleName(tr("Font"));
+    m_fontBox->installEventFilter(this);
+    m_sizeBox = new QComboBox(this);
+    m_sizeBox->setObjectName(QStringLiteral("cboSize"));
+    m_sizeBox->setAccessibleName(tr("Size"));
+    m_sizeBox->installEventFilter(this);
+    m_okButton = new QPushButton(tr("Use Selections"), this);
+    m_okButton->setObjectName(QStringLiteral("cmdOK"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(tr("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *layout = new QGridLayout(this);
-    layout->addWidget(fontBox, 0, 0);
-    layout->addWidget(sizeBox, 0, 1);
+    layout->addWidget(m_fontBox, 0, 0);
+    layout->addWidget(m_sizeBox, 0, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     layout->addLayout(buttons, 1, 0, 1, 2);
 
     const EditorSettings &reg = m_settings;
@@ -85,24 +85,24 @@ FontDialog::FontDialog(EditorSettings &settings, PageEditor *target, QWidget *pa
     }
 
     m_filling = true;
-    fontBox->addItems(QFontDatabase::families());
+    m_fontBox->addItems(QFontDatabase::families());
     // Exact comparison: a face that is not installed selects nothing.
-    fontBox->setCurrentIndex(fontBox->findText(m_face, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    m_fontBox->setCurrentIndex(m_fontBox->findText(m_face, Qt::MatchExactly | Qt::MatchCaseSensitive));
     for (int s : sizes())
-        sizeBox->addItem(QString::number(s));
-    sizeBox->setCurrentIndex(sizeIndexFor(m_size));
+        m_sizeBox->addItem(QString::number(s));
+    m_sizeBox->setCurrentIndex(sizeIndexFor(m_size));
     m_filling = false;
 
-    connect(fontBox, &QComboBox::currentIndexChanged, this, [this](int i) {
+    connect(m_fontBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!m_filling && i >= 0)
-            applyFace(fontBox->itemText(i));
+            applyFace(m_fontBox->itemText(i));
     });
-    connect(sizeBox, &QComboBox::currentIndexChanged, this, [this](int i) {
+    connect(m_sizeBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!m_filling && i >= 0)
-            applySize(sizeBox->itemText(i).toDouble());
+            applySize(m_sizeBox->itemText(i).toDouble());
     });
-    connect(okButton, &QPushButton::clicked, this, &FontDialog::useSelections);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_okButton, &QPushButton::clicked, this, &FontDialog::useSelections);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void FontDialog::applyFace(const QString &face)
@@ -126,7 +126,7 @@ void FontDialog::applySize(double size)
 bool FontDialog::eventFilter(QObject *watched, QEvent *event)
 {
     // Typing into the lists is refused; moving through them with the keyboard still works.
-    if ((watched == fontBox || watched == sizeBox) && event->type() == QEvent::KeyPress) {
+    if ((watched == m_fontBox || watched == m_sizeBox) && event->type() == QEvent::KeyPress) {
         const QString text = static_cast<QKeyEvent *>(event)->text();
         if (!text.isEmpty() && text.at(0).isPrint())
             return true;
@@ -139,8 +139,8 @@ void FontDialog::useSelections()
     const EditorSettings &reg = m_settings;
     // A face that is not installed selects nothing in the list; storing that empty
     // selection would silently drop the face the user chose earlier.
-    if (!fontBox->currentText().isEmpty())
-        reg.setValue(kSection, QStringLiteral("font_Face"), fontBox->currentText());
-    reg.setValue(kSection, QStringLiteral("font_Size"), QString::number(leadingNumber(sizeBox->currentText())));
+    if (!m_fontBox->currentText().isEmpty())
+        reg.setValue(kSection, QStringLiteral("font_Face"), m_fontBox->currentText());
+    reg.setValue(kSection, QStringLiteral("font_Size"), QString::number(leadingNumber(m_sizeBox->currentText())));
     accept();
 }

@@ -28,15 +28,15 @@ public:
     // The list position a size selects: the last offered size less than 1.1 away, -1 for none.
     static int sizeIndexFor(double size);
 
-    QComboBox *fontBox = nullptr;
-    QComboBox *sizeBox = nullptr;
-    QPushButton *okButton = nullptr;
-    QPushButton *cancelButton = nullptr;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QComboBox *m_fontBox = nullptr;
+    QComboBox *m_sizeBox = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+
     void applyFace(const QString &face);
     void applySize(double size);
     void useSelections();

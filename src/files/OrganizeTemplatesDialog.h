@@ -20,16 +20,16 @@ public:
 
     Mode mode() const { return m_mode; }
 
-    QComboBox *templateBox = nullptr;
-    QRadioButton *changeOptions[2] = {};
-    QLineEdit *renameField = nullptr;
-    QPushButton *enterButton = nullptr;
-    QPushButton *cancelButton = nullptr;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QComboBox *m_templateBox = nullptr;
+    QRadioButton *m_changeOptions[2] = {};
+    QLineEdit *m_renameField = nullptr;
+    QPushButton *m_enterButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+
     void chooseMode(Mode mode);
     void templateChosen();
     void enter();

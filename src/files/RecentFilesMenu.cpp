@@ -5,7 +5,7 @@
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "shell/Actions.h"
-#include "shell/PageFiles.h"
+#include "shell/PageOpening.h"
 #include "shell/Workspace.h"
 #include "core/files/RecentFiles.h"
 
@@ -106,31 +106,11 @@ void RecentFilesMenu::openEntry(int index)
 
 void RecentFilesMenu::openPath(const QString &path)
 {
-    if (!fileExists(path)) {
-        // The entry stays until the next add prunes it.
-        m_workspace.prompter().message(programTitle(), tr("File appears to have been moved or deleted."), MsgButtons::Ok,
-                           MsgIcon::Exclamation);
-        return;
-    }
-    if (m_workspace.isFileOpen(path)) {
-        m_workspace.prompter().message(programTitle(), tr("That file is already open."), MsgButtons::Ok,
-                           MsgIcon::Exclamation);
-        return;
-    }
-    auto *page = m_workspace.addPage();
-    QString reason;
-    if (!PageFiles::load(*page, path, &reason)) {
-        // A click that fails changes nothing: the empty window goes again without a question.
-        page->setModified(false);
-        page->close();
-        m_workspace.prompter().failure(noteTitle(), tr("Unable to open File"), reason);
-        return;
-    }
-    m_workspace.showLineNumber(1);
-    page->setFilePath(path);
-    page->setWindowTitle(fileNameOf(path));
-    page->show();
-    page->editor()->setFocus();
-    page->setModified(false);
-    addRecentFile(path);
+    // A gone file's entry stays until the next add prunes it.
+    const PageOpening::Result opened =
+        PageOpening::open(m_workspace, path,
+                          {tr("File appears to have been moved or deleted."), tr("That file is already open."),
+                           tr("Unable to open File")});
+    if (opened.opened())
+        addRecentFile(opened.page->filePath());
 }

@@ -111,7 +111,7 @@ PageWindow *TemplateCommands::openTemplate(int slot)
     }
     const QString path = Templates::filePath(t.fileName);
     auto *page = m_workspace.addPage();
-    QString reason = QStringLiteral("The template has no file.");
+    QString reason = tr("The template has no file.");
     if (path.isEmpty() || !PageFiles::load(*page, path, &reason)) {
         // The empty window made for the file holds nothing: it goes again.
         page->setModified(false);

@@ -21,33 +21,6 @@ public:
     // Opens the dialog empty (not modal, above the other windows), or brings it forward.
     void open();
 
-    QLabel *addressLabel = nullptr;
-    QLabel *userLabel = nullptr;
-    QLabel *passwordLabel = nullptr;
-    QLineEdit *addressField = nullptr;
-    QLineEdit *userField = nullptr;
-    QLineEdit *passwordField = nullptr;
-    QCheckBox *savePasswordBox = nullptr;
-    QPushButton *enterButton = nullptr;
-    // How the site is reached: "FTP", "FTP over TLS" or "SFTP"; the port ("" for the
-    // protocol's own); "Passive" or "Active"; the folder to start in ("" for the login one).
-    QLabel *protocolLabel = nullptr;
-    QComboBox *protocolBox = nullptr;
-    QLabel *portLabel = nullptr;
-    QLineEdit *portField = nullptr;
-    QLabel *modeLabel = nullptr;
-    QComboBox *modeBox = nullptr;
-    QLabel *folderLabel = nullptr;
-    QLineEdit *folderField = nullptr;
-    // The local folder that mirrors the start folder ("" for none), and whether each save
-    // under it is uploaded too (off unless checked).
-    QLabel *localFolderLabel = nullptr;
-    QLineEdit *localFolderField = nullptr;
-    QCheckBox *uploadOnSaveBox = nullptr;
-    // Says, the first time a password is to be saved without a keyring, that it is
-    // only hidden.
-    QLabel *passwordNote = nullptr;
-
     // The check made when the focus leaves the URL box for one of the other fields.
     // Strips a scheme and refuses what is no host name (the message, the box emptied); true when it holds one.
     bool checkUrl();
@@ -63,6 +36,36 @@ protected:
     void done(int result) override;
 
 private:
+    QLabel *m_addressLabel = nullptr;
+    QLabel *m_userLabel = nullptr;
+    QLabel *m_passwordLabel = nullptr;
+    QLineEdit *m_addressField = nullptr;
+    QLineEdit *m_userField = nullptr;
+    QLineEdit *m_passwordField = nullptr;
+    QCheckBox *m_savePasswordBox = nullptr;
+    QPushButton *m_enterButton = nullptr;
+    // How the site is reached: "FTP", "FTP over TLS" or "SFTP"; the port ("" for the
+    // protocol's own); "Passive" or "Active"; the folder to start in ("" for the login one).
+    QLabel *m_protocolLabel = nullptr;
+    QComboBox *m_protocolBox = nullptr;
+    QLabel *m_portLabel = nullptr;
+    QLineEdit *m_portField = nullptr;
+    QLabel *m_modeLabel = nullptr;
+    QComboBox *m_modeBox = nullptr;
+    QLabel *m_folderLabel = nullptr;
+    QLineEdit *m_folderField = nullptr;
+    // SFTP: a private key file to log in with ("" for the user's usual keys).
+    QLabel *m_keyFileLabel = nullptr;
+    QLineEdit *m_keyFileField = nullptr;
+    // The local folder that mirrors the start folder ("" for none), and whether each save
+    // under it is uploaded too (off unless checked).
+    QLabel *m_localFolderLabel = nullptr;
+    QLineEdit *m_localFolderField = nullptr;
+    QCheckBox *m_uploadOnSaveBox = nullptr;
+    // Says, the first time a password is to be saved without a keyring, that it is
+    // only hidden.
+    QLabel *m_passwordNote = nullptr;
+
     void onFocusChanged(QWidget *old, QWidget *now);
     void onSaveToggled(bool on);
     void onProtocolChanged();

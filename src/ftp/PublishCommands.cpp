@@ -9,6 +9,7 @@
 #include "ftp/RemotePages.h"
 #include "shell/Actions.h"
 #include "shell/PageWindow.h"
+#include "shell/UnsavedUpload.h"
 #include "shell/Workspace.h"
 
 #include <QAction>
@@ -38,7 +39,7 @@ PublishCommands::Outcome PublishCommands::publish(int position, const QString &l
     const QString remotePath = FtpClient::joinPath(session->baseDir(), relative);
     out.caption = RemotePages::captionOf(*session, remotePath);
     if (remotePath.isEmpty()) {
-        out.error = QStringLiteral("The page's path leads out of the start folder.");
+        out.error = tr("The page's path leads out of the start folder.");
         return out;
     }
     m_remote.setTransferLabel(*session, tr("Uploading ") + out.caption);
@@ -67,6 +68,9 @@ void PublishCommands::publishActive()
                          MsgIcon::Exclamation);
         return;
     }
+    const UnsavedUpload::Choice choice = UnsavedUpload::ask(m_workspace, *page);
+    if (choice == UnsavedUpload::Choice::Cancelled)
+        return;
     const Outcome out = publish(match->position, path, match->relativePath);
     if (!out.ok) {
         qCWarning(lcFtp) << "publishing" << path << "to" << out.caption << "failed:" << out.error;
@@ -75,7 +79,9 @@ void PublishCommands::publishActive()
                          MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
-    m_workspace.showStatus(tr("Uploaded :  ") + out.caption);
+    m_workspace.showStatus(choice == UnsavedUpload::Choice::AsOnDisk
+                               ? tr("Uploaded as last saved, without the unsaved changes :  ") + out.caption
+                               : tr("Uploaded :  ") + out.caption);
 }
 
 void PublishCommands::uploadOnSave(PageWindow *, const QString &path)

@@ -169,7 +169,7 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     , m_workspace(workspace)
     , m_status(status)
     , m_trust(workspace.prompter())
-    , m_progress(this)
+    , m_progress(workspace.services().transfers, this)
 {
     setObjectName(QStringLiteral("frmUpload"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -191,8 +191,8 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
         return b;
     };
     passwordButton = button("cmdPassword", QStringLiteral("Enter Password"));
-    upButton = button("cmdUpDir", QStringLiteral("Move Up a Directory"));
-    makeFolderButton = button("cmdMakeDir", QStringLiteral("Create a New Directory"));
+    upButton = button("cmdUpDir", tr("Move Up a Directory"));
+    makeFolderButton = button("cmdMakeDir", tr("Create a New Directory"));
     uploadButton = button("cmdUp", QStringLiteral("Upload Current Document"));
     refreshButton = button("cmdRefresh", QStringLiteral("Refresh"));
     closeConnectionButton = button("cmdShut", QStringLiteral("Close Connection"));
@@ -205,7 +205,7 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     transferTypes = new QButtonGroup(this);
     transferTypes->setObjectName(QStringLiteral("upType"));
     auto *modes = new QVBoxLayout(transferGroup);
-    const QString captions[3] = {QStringLiteral("Auto"), QStringLiteral("Ascii"), QStringLiteral("Binary")};
+    const QString captions[3] = {tr("Auto"), tr("Ascii"), tr("Binary")};
     for (int i = 0; i < 3; ++i) {
         transferTypeOptions[i] = new QRadioButton(captions[i], transferGroup);
         transferTypeOptions[i]->setObjectName(QStringLiteral("upType_%1").arg(i));
@@ -241,8 +241,8 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     fileMenu->setObjectName(QStringLiteral("mnuRC"));
     fileMenu->setTitle(tr("File commands"));
     fileMenu->setAccessibleName(fileMenu->title());
-    const QString rc[6] = {QStringLiteral("Check File Size"), QString(), QStringLiteral("Download"),
-                           QStringLiteral("Rename File"), QString(), QStringLiteral("Delete File")};
+    const QString rc[6] = {tr("Check File Size"), QString(), tr("Download"),
+                           tr("Rename File"), QString(), tr("Delete File")};
     for (int i = 0; i < 6; ++i) {
         fileMenuActions[i] = rc[i].isEmpty() ? fileMenu->addSeparator() : fileMenu->addAction(rc[i]);
         fileMenuActions[i]->setObjectName(QStringLiteral("mnuRClist_%1").arg(i));
@@ -376,6 +376,7 @@ void RemoteBrowserWindow::configureClient()
     m_client.setPort(m_details.port);
     m_client.setPassive(m_details.passive);
     m_client.setStartFolder(m_details.startFolder);
+    m_client.setKeyFile(m_details.protocol == RemoteProtocol::Sftp ? m_details.keyFile : QString());
 }
 
 bool RemoteBrowserWindow::logInByKey()
@@ -383,7 +384,7 @@ bool RemoteBrowserWindow::logInByKey()
     BusyPointer busy(*this);
     if (!m_client.open())
         return false;
-    m_progress.setLabel(QStringLiteral("Connecting to ") + m_siteUrl);
+    m_progress.setLabel(tr("Connecting to ") + m_siteUrl);
     configureClient();
     if (!m_client.connect(m_siteUrl, m_siteUser, QString())) {
         // Not a failure yet: the password comes next.
@@ -421,7 +422,7 @@ void RemoteBrowserWindow::connectSite()
         closeBrowser();
         return;
     }
-    m_progress.setLabel(QStringLiteral("Connecting to ") + m_siteUrl);
+    m_progress.setLabel(tr("Connecting to ") + m_siteUrl);
     configureClient();
     if (!m_client.connect(m_siteUrl, m_siteUser, m_sitePassword)) {
         if (m_status)
@@ -463,7 +464,7 @@ void RemoteBrowserWindow::enterPassword()
     }
     m_sitePassword = typed;
     m_waitingForPassword = false;
-    setPathText(QStringLiteral("Connecting to ") + m_siteUrl);
+    setPathText(tr("Connecting to ") + m_siteUrl);
     passwordButton->setEnabled(false);
     letWindowsPaint();
     pathField->setReadOnly(true);
@@ -546,7 +547,7 @@ QStringList RemoteBrowserWindow::withFolderMarks(const QList<ListedEntry> &entri
     for (const ListedEntry &e : entries) {
         QString name = e.name;
         if (probing && !name.endsWith(QLatin1Char('/')) && !e.knownFile) {
-            if (!progress && clock.elapsed() >= FtpProgressDialog::showDelay()) {
+            if (!progress && clock.elapsed() >= m_workspace.services().transfers.panelDelay()) {
                 progress = std::make_unique<QProgressDialog>(tr("Checking folders..."), tr("Cancel"), 0, int(unknown), this);
                 progress->setWindowTitle(tr("Pelmora FTP"));
                 progress->setWindowModality(Qt::ApplicationModal);

@@ -1,6 +1,8 @@
 #include "ftp/RemoteFileCommands.h"
 
 #include "shell/PageWindow.h"
+#include "shell/UnsavedUpload.h"
+#include "core/common/Helpers.h"
 #include "shell/Workspace.h"
 #include "core/common/Prompter.h"
 #include "core/files/FileDialogRules.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -49,12 +52,20 @@ std::optional<QStringList> RemoteFileCommands::droppedFiles(const QMimeData *dat
 
 void RemoteFileCommands::uploadCurrentDocument()
 {
-    const PageWindow *page = m_workspace.activePage();
+    PageWindow *page = m_workspace.activePage();
     // A new or template page carries a path in the temp folder but has no file of its
     // own; whatever file may stand at that path is not this page. Where the page was
     // saved (the temp folder included) does not matter.
     const QString path = page && !page->neverSaved() ? page->filePath() : QString();
-    m_ops->uploadCurrentDocument(m_workspace.hasPages() && page, path);
+    UnsavedUpload::Choice choice = UnsavedUpload::Choice::Saved;
+    if (!path.isEmpty() && fileExists(path)) {
+        QPointer<RemoteBrowserWindow> browser(&m_browser);
+        choice = UnsavedUpload::ask(m_workspace, *page);
+        if (choice == UnsavedUpload::Choice::Cancelled || !browser)
+            return;
+    }
+    if (m_ops->uploadCurrentDocument(m_workspace.hasPages() && page, path) && choice == UnsavedUpload::Choice::AsOnDisk)
+        m_workspace.showStatus(tr("Uploaded as last saved, without the unsaved changes :  ") + path);
 }
 
 void RemoteFileCommands::onSelected(void (RemoteFileOps::*command)(const QString &))

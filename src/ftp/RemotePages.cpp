@@ -5,6 +5,9 @@
 #include "core/common/Prompter.h"
 #include "core/ftp/RemoteCache.h"
 #include "core/ftp/RemoteEdit.h"
+#include "core/ftp/RemoteOrigin.h"
+#include "core/ftp/Scrambler.h"
+#include "core/ftp/SiteList.h"
 #include "ftp/FtpProgressDialog.h"
 #include "ftp/RemoteBrowserWindow.h"
 #include "shell/PageEditor.h"
@@ -14,6 +17,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 
 RemotePages::RemotePages(Workspace &workspace, QObject *parent)
     : QObject(parent)
@@ -21,6 +25,7 @@ RemotePages::RemotePages(Workspace &workspace, QObject *parent)
     , m_trust(workspace.prompter())
 {
     connect(&m_workspace, &Workspace::pageSaved, this, &RemotePages::pageSaved);
+    connect(&m_workspace, &Workspace::pageRestored, this, &RemotePages::pageRestored);
 }
 
 RemotePages::~RemotePages()
@@ -44,7 +49,7 @@ std::shared_ptr<RemoteSession> RemotePages::session(const SiteLogin &login)
     if (auto found = m_sessions.value(key))
         return found;
     auto s = std::make_shared<RemoteSession>(login, &m_trust);
-    auto progress = std::make_shared<FtpProgressDialog>(nullptr, tr("Working with ") + s->hostName());
+    auto progress = std::make_shared<FtpProgressDialog>(m_workspace.services().transfers, nullptr, tr("Working with ") + s->hostName());
     s->client().setProgress(progress.get());
     m_progress.insert(key, progress);
     const QString who = login.user + QLatin1Char('@') + login.url;
@@ -109,7 +114,7 @@ PageWindow *RemotePages::open(const std::shared_ptr<RemoteSession> &session, con
     if (cache && m_workspace.isFileOpen(*cache)) {
         // Every copy is open already; none is overwritten.
         cache.reset();
-        reason = QStringLiteral("Too many copies of this file are open.");
+        reason = tr("Too many copies of this file are open.");
     }
     RemoteEdit::Fetched fetched;
     setTransferLabel(*session, tr("Downloading ") + caption);
@@ -133,7 +138,18 @@ PageWindow *RemotePages::open(const std::shared_ptr<RemoteSession> &session, con
     }
     page->setFilePath(*cache);
     page->setWindowTitle(caption);
-    m_origins.insert(page, Origin{session, remotePath, *cache, fetched.stamp});
+    link(page, Origin{session, remotePath, *cache, fetched.stamp});
+    page->show();
+    m_workspace.showLineNumber(1);
+    page->editor()->setFocus();
+    page->setModified(false);
+    return page;
+}
+
+void RemotePages::link(PageWindow *page, const Origin &origin)
+{
+    m_origins.insert(page, origin);
+    describe(page, origin);
     // The private copy goes with its page: the server holds the file, not this machine.
     connect(page, &QObject::destroyed, this, [this, page] {
         const auto it = m_origins.constFind(page);
@@ -142,11 +158,82 @@ PageWindow *RemotePages::open(const std::shared_ptr<RemoteSession> &session, con
         QFile::remove(it->cachePath);
         m_origins.remove(page);
     });
-    page->show();
-    m_workspace.showLineNumber(1);
-    page->editor()->setFocus();
-    page->setModified(false);
-    return page;
+}
+
+void RemotePages::describe(PageWindow *page, const Origin &origin) const
+{
+    const SiteLogin &login = origin.session->login();
+    page->setOrigin(RemoteOrigin{login.url, login.user, login.details, origin.remotePath, origin.stamp}.toText());
+}
+
+void RemotePages::pageRestored(PageWindow *page)
+{
+    const std::optional<RemoteOrigin> origin = RemoteOrigin::fromText(page->origin());
+    if (!origin)
+        return;
+    // Only a copy in our own cache is stored back; the password comes from the site list
+    // (or is asked for), never from the recovery copy.
+    if (!page->filePath().startsWith(RemoteCache::root() + QLatin1Char('/'))) {
+        page->setOrigin(QString());
+        return;
+    }
+    SiteLogin login{origin->url, origin->user, QString(), origin->details};
+    for (int p = 0; p < SiteList::capacity; ++p) {
+        const SiteList::UploadSite site = SiteList::site(p);
+        if (site.url == origin->url && site.user == origin->user) {
+            login.password = SiteList::storedPasswordOf(p, scrambleKey(m_workspace.settings()));
+            login.details = site.details;
+            break;
+        }
+    }
+    const std::shared_ptr<RemoteSession> s = session(login);
+    page->setWindowTitle(captionOf(*s, origin->remotePath));
+    link(page, Origin{s, origin->remotePath, page->filePath(), origin->stamp});
+}
+
+void RemotePages::removeStaleCopies()
+{
+    QStringList open;
+    for (const PageWindow *page : m_workspace.pages())
+        open.append(page->filePath());
+    if (const int removed = RemoteCache::removeAllBut(open))
+        qCInfo(lcFtp) << "removed" << removed << "private copies of server files no page holds";
+}
+
+bool RemotePages::mayStore(PageWindow *page, const Origin &origin, const QString &caption)
+{
+    Prompter &prompter = m_workspace.prompter();
+    QString question;
+    bool offerTheirs = true;
+    switch (RemoteEdit::compare(*origin.session, origin.remotePath, origin.stamp)) {
+    case RemoteEdit::Change::Changed:
+        question = tr("%1 was changed on the server since it was opened.\r\nOverwrite it with this page?");
+        break;
+    case RemoteEdit::Change::Gone:
+        question = tr("%1 no longer exists on the server.\r\nStore this page there again?");
+        offerTheirs = false;
+        break;
+    case RemoteEdit::Change::CannotTell:
+        question = tr("The server does not tell whether %1 was changed since it was opened.\r\n"
+                      "Overwrite it with this page?");
+        break;
+    case RemoteEdit::Change::Unchanged:
+    case RemoteEdit::Change::Unknown:
+        return true;
+    }
+    QPointer<PageWindow> guard(page);
+    if (prompter.message(programTitle(), question.arg(caption), MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes)
+        return true;
+    // Not on the server: the page still holds changes the server lacks.
+    if (guard)
+        page->setModified(true);
+    m_workspace.showStatus(tr("Not uploaded :  ") + caption);
+    if (offerTheirs
+        && prompter.message(programTitle(), tr("Open the server's version of %1 in another page?").arg(caption),
+                            MsgButtons::YesNo, MsgIcon::Question)
+               == MsgAnswer::Yes)
+        open(origin.session, origin.remotePath, true);
+    return false;
 }
 
 void RemotePages::pageSaved(PageWindow *page, const QString &path)
@@ -157,6 +244,7 @@ void RemotePages::pageSaved(PageWindow *page, const QString &path)
     if (path != it->cachePath) {
         // Saved under another name: the page is a local file from now on.
         m_origins.erase(it);
+        page->setOrigin(QString());
         return;
     }
     // The cache copy is the user's own, whatever wrote it.
@@ -164,42 +252,31 @@ void RemotePages::pageSaved(PageWindow *page, const QString &path)
     Origin origin = *it;
     const QString caption = captionOf(*origin.session, origin.remotePath);
     QPointer<PageWindow> guard(page);
-    Prompter &prompter = m_workspace.prompter();
-
-    if (RemoteEdit::compare(*origin.session, origin.remotePath, origin.stamp) == RemoteEdit::Change::Changed) {
-        const MsgAnswer overwrite =
-            prompter.message(programTitle(),
-                             tr("%1 was changed on the server since it was opened.\r\nOverwrite it with this page?")
-                                 .arg(caption),
-                             MsgButtons::YesNo, MsgIcon::Question);
-        if (overwrite != MsgAnswer::Yes) {
-            // Not on the server: the page still holds changes the server lacks.
-            if (guard)
-                page->setModified(true);
-            m_workspace.showStatus(tr("Not uploaded :  ") + caption);
-            const MsgAnswer other = prompter.message(programTitle(),
-                                                     tr("Open the server's version of %1 in another page?").arg(caption),
-                                                     MsgButtons::YesNo, MsgIcon::Question);
-            if (other == MsgAnswer::Yes)
-                open(origin.session, origin.remotePath, true);
-            return;
-        }
-    }
+    // The page, its copy and its recovery copy stay until the server has answered.
+    page->setCloseBlocked(tr("%1 is being stored on the server.\nThe page can be closed when the upload has ended.")
+                              .arg(caption));
+    const auto unblock = qScopeGuard([guard] {
+        if (guard)
+            guard->setCloseBlocked(QString());
+    });
+    if (!mayStore(page, origin, caption))
+        return;
     setTransferLabel(*origin.session, tr("Uploading ") + caption);
     const RemoteEdit::Stored stored = RemoteEdit::store(*origin.session, path, origin.remotePath);
-    if (!guard)
-        return;
     if (!stored.ok) {
-        page->setModified(true);
+        if (guard)
+            page->setModified(true);
         m_workspace.showStatus(tr("Not uploaded :  ") + caption);
         qCWarning(lcFtp) << "storing" << caption << "failed:" << stored.error;
-        prompter.failure(tr("UPLOAD FAILURE"),
-                         tr("The page was saved here but could not be stored on the server as %1.").arg(caption),
-                         stored.error, MsgButtons::Ok, MsgIcon::Exclamation);
+        m_workspace.prompter().failure(
+            tr("UPLOAD FAILURE"), tr("The page was saved here but could not be stored on the server as %1.").arg(caption),
+            stored.error, MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
     auto again = m_origins.find(page);
-    if (again != m_origins.end())
+    if (guard && again != m_origins.end()) {
         again->stamp = stored.stamp;
+        describe(page, *again);
+    }
     m_workspace.showStatus(tr("Uploaded :  ") + caption);
 }

@@ -48,11 +48,22 @@ public:
     const Origin *originOf(PageWindow *page) const;
     // What the session's transfer panel says the transfer is.
     void setTransferLabel(const RemoteSession &session, const QString &label);
+    // Removes the private copies no open page holds (left by Save As elsewhere or a crash).
+    void removeStaleCopies();
     // "host:/path".
     static QString captionOf(const RemoteSession &session, const QString &remotePath);
 
 private:
     void pageSaved(PageWindow *page, const QString &path);
+    // A recovered page of a server file is linked to its site again.
+    void pageRestored(PageWindow *page);
+    // The page edits origin's file from now on; its copy goes when it closes.
+    void link(PageWindow *page, const Origin &origin);
+    // The page's origin in the words its recovery copy keeps.
+    void describe(PageWindow *page, const Origin &origin) const;
+    // Asks before a save stores over a file the server changed, lost or does not describe;
+    // true when the store may go ahead.
+    bool mayStore(PageWindow *page, const Origin &origin, const QString &caption);
 
     Workspace &m_workspace;
     PromptingHostTrust m_trust;

@@ -46,7 +46,7 @@ void SiteChooserDialog::showSite(const QString &url, int position)
 {
     setWindowTitle(url);
     // The label keeps the text's own line break; a label shows a bare LF as the new line.
-    m_siteText = QStringLiteral("Connect to this site or\r\nDelete entry from FTP list.");
+    m_siteText = tr("Connect to this site or\r\nDelete entry from FTP list.");
     siteLabel->setText(QString(m_siteText).replace(tr("\r\n"), tr("\n")));
     m_position = position;
 }

@@ -21,76 +21,77 @@ AboutDialog::AboutDialog(const EditorSettings &settings, QWidget *parent)
     setWindowTitle(tr("About ") + title);
 
     auto *grid = new QGridLayout(this);
-    titleLabel = new QLabel(title);
-    titleLabel->setObjectName(QStringLiteral("lblTitle"));
-    QFont big = titleLabel->font();
+    m_titleLabel = new QLabel(title);
+    m_titleLabel->setObjectName(QStringLiteral("lblTitle"));
+    QFont big = m_titleLabel->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.6);
-    titleLabel->setFont(big);
+    m_titleLabel->setFont(big);
 
     const QVersionNumber v = QVersionNumber::fromString(QStringLiteral(PELMORA_VERSION));
-    versionLabel = new QLabel(tr("Version %1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion()));
-    versionLabel->setObjectName(QStringLiteral("lblVersion"));
+    m_versionLabel = new QLabel(tr("Version %1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion()));
+    m_versionLabel->setObjectName(QStringLiteral("lblVersion"));
 
-    descriptionLabel = new QLabel(tr(
+    m_descriptionLabel = new QLabel(tr(
         "A small, fast HTML editor for web authors, with tags, scripts, colours, spelling, printing and FTP "
         "publishing built in.\nAll of it is one small program: nothing else to install."));
-    descriptionLabel->setObjectName(QStringLiteral("lblDescription"));
-    descriptionLabel->setWordWrap(true);
+    m_descriptionLabel->setObjectName(QStringLiteral("lblDescription"));
+    m_descriptionLabel->setWordWrap(true);
 
-    const QString captions[2] = {QStringLiteral("Email Address:"), QStringLiteral("Homepage and Support:")};
+    const QString captions[2] = {tr("Email Address:"), tr("Homepage and Support:")};
     const QString addresses[2] = {HelpLinks::supportEmail(settings), HelpLinks::homePage(settings)};
     for (int i = 0; i < 2; ++i) {
-        linkCaptionLabels[i] = new QLabel(captions[i]);
-        linkLabels[i] = new QLabel(addresses[i]);
-        linkLabels[i]->setObjectName(QStringLiteral("lblLinks_%1").arg(i));
-        linkLabels[i]->setTextFormat(Qt::PlainText);
-        linkLabels[i]->setCursor(Qt::PointingHandCursor);
-        linkLabels[i]->setFocusPolicy(Qt::TabFocus);
-        linkLabels[i]->setAccessibleName(captions[i]);
-        QFont f = linkLabels[i]->font();
+        m_linkCaptionLabels[i] = new QLabel(captions[i]);
+        m_linkCaptionLabels[i]->setObjectName(QStringLiteral("lblLinkCaption_%1").arg(i));
+        m_linkLabels[i] = new QLabel(addresses[i]);
+        m_linkLabels[i]->setObjectName(QStringLiteral("lblLinks_%1").arg(i));
+        m_linkLabels[i]->setTextFormat(Qt::PlainText);
+        m_linkLabels[i]->setCursor(Qt::PointingHandCursor);
+        m_linkLabels[i]->setFocusPolicy(Qt::TabFocus);
+        m_linkLabels[i]->setAccessibleName(captions[i]);
+        QFont f = m_linkLabels[i]->font();
         f.setUnderline(true);
-        linkLabels[i]->setFont(f);
+        m_linkLabels[i]->setFont(f);
         // A label draws no focus cue of its own: a dotted frame shows where Tab has got to.
-        linkLabels[i]->setStyleSheet(QStringLiteral("QLabel { color: palette(link); border: 1px solid transparent; }"
+        m_linkLabels[i]->setStyleSheet(QStringLiteral("QLabel { color: palette(link); border: 1px solid transparent; }"
                                                   "QLabel:focus { border: 1px dotted palette(link); }"));
-        linkLabels[i]->installEventFilter(this);
+        m_linkLabels[i]->installEventFilter(this);
     }
 
-    disclaimerLabel = new QLabel(tr(
+    m_disclaimerLabel = new QLabel(tr(
         "Pelmora is provided free of charge, as it is, without warranty of any kind. Its makers accept no "
         "liability for any loss or damage that comes from its use."));
-    disclaimerLabel->setObjectName(QStringLiteral("lblDisclaimer"));
-    disclaimerLabel->setWordWrap(true);
+    m_disclaimerLabel->setObjectName(QStringLiteral("lblDisclaimer"));
+    m_disclaimerLabel->setWordWrap(true);
 
-    okButton = new QPushButton(tr("OK"));
-    okButton->setObjectName(QStringLiteral("cmdOK"));
-    okButton->setDefault(true);
-    connect(okButton, &QPushButton::clicked, this, &QDialog::close);
+    m_okButton = new QPushButton(tr("OK"));
+    m_okButton->setObjectName(QStringLiteral("cmdOK"));
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::close);
 
-    grid->addWidget(titleLabel, 0, 0, 1, 2);
-    grid->addWidget(versionLabel, 1, 0, 1, 2);
-    grid->addWidget(descriptionLabel, 2, 0, 1, 2);
-    grid->addWidget(linkCaptionLabels[0], 3, 0);
-    grid->addWidget(linkLabels[0], 3, 1);
-    grid->addWidget(linkCaptionLabels[1], 4, 0);
-    grid->addWidget(linkLabels[1], 4, 1);
-    grid->addWidget(disclaimerLabel, 5, 0, 1, 2);
-    grid->addWidget(okButton, 6, 1, Qt::AlignRight);
+    grid->addWidget(m_titleLabel, 0, 0, 1, 2);
+    grid->addWidget(m_versionLabel, 1, 0, 1, 2);
+    grid->addWidget(m_descriptionLabel, 2, 0, 1, 2);
+    grid->addWidget(m_linkCaptionLabels[0], 3, 0);
+    grid->addWidget(m_linkLabels[0], 3, 1);
+    grid->addWidget(m_linkCaptionLabels[1], 4, 0);
+    grid->addWidget(m_linkLabels[1], 4, 1);
+    grid->addWidget(m_disclaimerLabel, 5, 0, 1, 2);
+    grid->addWidget(m_okButton, 6, 1, Qt::AlignRight);
     setMinimumWidth(420);
     // The links take Tab focus too; Enter on a fresh box must mean OK, not open the mail program.
-    okButton->setFocus();
+    m_okButton->setFocus();
 }
 
 void AboutDialog::openLink(int index)
 {
-    openWithDesktop(HelpLinks::linkAddress(linkLabels[index]->text()));
+    openWithDesktop(HelpLinks::linkAddress(m_linkLabels[index]->text()));
 }
 
 bool AboutDialog::eventFilter(QObject *watched, QEvent *event)
 {
     for (int i = 0; i < 2; ++i) {
-        if (watched != linkLabels[i])
+        if (watched != m_linkLabels[i])
             continue;
         if (event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {

@@ -14,17 +14,18 @@ class AboutDialog : public QDialog
 public:
     explicit AboutDialog(const EditorSettings &settings, QWidget *parent = nullptr);
 
-    QLabel *titleLabel = nullptr;
-    QLabel *versionLabel = nullptr;
-    QLabel *descriptionLabel = nullptr;
-    QLabel *linkLabels[2] = {};        // 0: support e-mail, 1: home page
-    QLabel *linkCaptionLabels[2] = {};
-    QLabel *disclaimerLabel = nullptr;
-    QPushButton *okButton = nullptr;
-
     // Opens what link label index stands for.
     void openLink(int index);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLabel *m_titleLabel = nullptr;
+    QLabel *m_versionLabel = nullptr;
+    QLabel *m_descriptionLabel = nullptr;
+    QLabel *m_linkLabels[2] = {}; // 0: support e-mail, 1: home page
+    QLabel *m_linkCaptionLabels[2] = {};
+    QLabel *m_disclaimerLabel = nullptr;
+    QPushButton *m_okButton = nullptr;
 };

@@ -38,29 +38,29 @@ HelpWindow::HelpWindow(Workspace &workspace)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    menuBar = new QMenuBar(this);
-    outer->setMenuBar(menuBar);
-    featuresMenu = menuBar->addMenu(tr("Features"));
-    featuresMenu->setObjectName(QStringLiteral("mnuFeatures"));
-    QAction **items[] = {&dragTopic, &ftpTopic, &lineTopic,    &updateTopic, &previewTopic,
-                         &settingsTopic,  &spellTopic, &spyTopic,   &currentTopic,    &recentTopic,
-                         &notepadTopic, &wrapTopic, &colorsTopic, &printTopic};
+    m_menuBar = new QMenuBar(this);
+    outer->setMenuBar(m_menuBar);
+    m_featuresMenu = m_menuBar->addMenu(tr("Features"));
+    m_featuresMenu->setObjectName(QStringLiteral("mnuFeatures"));
+    QAction **items[] = {&m_dragTopic, &m_ftpTopic, &m_lineTopic,    &m_updateTopic, &m_previewTopic,
+                         &m_settingsTopic,  &m_spellTopic, &m_spyTopic,   &m_currentTopic,    &m_recentTopic,
+                         &m_notepadTopic, &m_wrapTopic, &m_colorsTopic, &m_printTopic};
     const QList<HelpTopics::Feature> features = HelpTopics::features();
     for (int i = 0; i < features.size(); ++i) {
         const HelpTopics::Feature f = features.at(i);
-        QAction *a = featuresMenu->addAction(f.caption);
+        QAction *a = m_featuresMenu->addAction(f.caption);
         a->setObjectName(f.objectName);
         connect(a, &QAction::triggered, this,
                 [this, f] { showTopic(f.heading, HelpTopics::paragraphsText(f.paragraphs)); });
         *items[i] = a;
     }
-    featuresSeparator = featuresMenu->addSeparator();
-    featuresSeparator->setObjectName(QStringLiteral("mnuHelpSep1"));
-    closeHelpAction = featuresMenu->addAction(tr("Close Help"));
-    closeHelpAction->setObjectName(QStringLiteral("mnuFeatClose"));
-    connect(closeHelpAction, &QAction::triggered, this, &QWidget::close);
+    m_featuresSeparator = m_featuresMenu->addSeparator();
+    m_featuresSeparator->setObjectName(QStringLiteral("mnuHelpSep1"));
+    m_closeHelpAction = m_featuresMenu->addAction(tr("Close Help"));
+    m_closeHelpAction->setObjectName(QStringLiteral("mnuFeatClose"));
+    connect(m_closeHelpAction, &QAction::triggered, this, &QWidget::close);
     // Alt+F opens Features; each topic and Close Help take a letter of their own.
-    Mnemonics::keepAssigned(*this, *menuBar, {{QStringLiteral("mnuFeatClose"), QLatin1Char('C')}});
+    Mnemonics::keepAssigned(*this, *m_menuBar, {{QStringLiteral("mnuFeatClose"), QLatin1Char('C')}});
 
     m_client = new QWidget(this);
     m_client->setMouseTracking(true);
@@ -69,49 +69,49 @@ HelpWindow::HelpWindow(Workspace &workspace)
 
     // The main toolbar as it is, but for its last button, which closes this window.
     QList<ToolStrip::Button> buttons = ToolStrip::mainButtons();
-    buttons.last().toolTip = QStringLiteral("Close Help");
+    buttons.last().toolTip = tr("Close Help");
     buttonStrip = new ToolStrip(buttons, ToolStrip::mainSeparators(), m_client);
     connect(buttonStrip, &ToolStrip::buttonReleased, this, &HelpWindow::showButtonTopic);
 
-    captionLabel = new QLabel(tr("Click Above for a description of each button.  "), m_client);
-    captionLabel->setObjectName(QStringLiteral("Label1"));
-    captionLabel->setAlignment(Qt::AlignCenter);
-    QFont big = captionLabel->font();
+    m_captionLabel = new QLabel(tr("Click Above for a description of each button.  "), m_client);
+    m_captionLabel->setObjectName(QStringLiteral("Label1"));
+    m_captionLabel->setAlignment(Qt::AlignCenter);
+    QFont big = m_captionLabel->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.2);
-    captionLabel->setFont(big);
+    m_captionLabel->setFont(big);
 
-    headingLabel = new QLabel(m_client);
-    headingLabel->setObjectName(QStringLiteral("lblHead"));
-    headingLabel->setTextFormat(Qt::PlainText);
-    QFont head = headingLabel->font();
+    m_headingLabel = new QLabel(m_client);
+    m_headingLabel->setObjectName(QStringLiteral("lblHead"));
+    m_headingLabel->setTextFormat(Qt::PlainText);
+    QFont head = m_headingLabel->font();
     head.setBold(true);
-    headingLabel->setFont(head);
+    m_headingLabel->setFont(head);
 
-    topicFrame = new QFrame(m_client);
-    topicFrame->setObjectName(QStringLiteral("Frame1"));
-    topicFrame->setFrameShape(QFrame::StyledPanel);
-    auto *frameLayout = new QVBoxLayout(topicFrame);
-    auto *scroll = new QScrollArea(topicFrame);
+    m_topicFrame = new QFrame(m_client);
+    m_topicFrame->setObjectName(QStringLiteral("Frame1"));
+    m_topicFrame->setFrameShape(QFrame::StyledPanel);
+    auto *frameLayout = new QVBoxLayout(m_topicFrame);
+    auto *scroll = new QScrollArea(m_topicFrame);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    wordsLabel = new QLabel;
-    wordsLabel->setObjectName(QStringLiteral("lblWords"));
-    wordsLabel->setTextFormat(Qt::PlainText);
-    wordsLabel->setWordWrap(true);
-    wordsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    wordsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QPalette grey = wordsLabel->palette();
+    m_wordsLabel = new QLabel;
+    m_wordsLabel->setObjectName(QStringLiteral("lblWords"));
+    m_wordsLabel->setTextFormat(Qt::PlainText);
+    m_wordsLabel->setWordWrap(true);
+    m_wordsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_wordsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPalette grey = m_wordsLabel->palette();
     grey.setColor(QPalette::WindowText, QColor(102, 102, 102));
     grey.setColor(QPalette::Text, QColor(102, 102, 102));
-    wordsLabel->setPalette(grey);
-    scroll->setWidget(wordsLabel);
+    m_wordsLabel->setPalette(grey);
+    scroll->setWidget(m_wordsLabel);
     frameLayout->addWidget(scroll);
 
-    closeButton = new QPushButton(tr("Close"), m_client);
-    closeButton->setObjectName(QStringLiteral("cmdClose"));
-    closeButton->setDefault(true);
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    m_closeButton = new QPushButton(tr("Close"), m_client);
+    m_closeButton->setObjectName(QStringLiteral("cmdClose"));
+    m_closeButton->setDefault(true);
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
@@ -122,13 +122,13 @@ HelpWindow::HelpWindow(Workspace &workspace)
 
 void HelpWindow::showTopic(const QString &heading, const QString &words)
 {
-    headingLabel->setText(heading);
-    wordsLabel->setText(words);
+    m_headingLabel->setText(heading);
+    m_wordsLabel->setText(words);
 }
 
 void HelpWindow::showButtonTopic(int index)
 {
-    captionLabel->setText(programTitle());
+    m_captionLabel->setText(programTitle());
     showTopic(HelpTopics::buttonHeading(), HelpTopics::buttonText(index));
 }
 
@@ -137,11 +137,11 @@ void HelpWindow::placeControls()
     const int w = m_client->width();
     const int h = m_client->height();
     buttonStrip->setGeometry(0, 0, w, 450 / kTwipsPerPixel);
-    captionLabel->setGeometry(8, 36, w - 16, 40);
-    headingLabel->setGeometry(12, 88, w - 24, 22);
-    closeButton->adjustSize();
-    closeButton->move(w - closeButton->width() - 12, h - closeButton->height() - 10);
-    topicFrame->setGeometry(12, 114, w - 24, closeButton->y() - 10 - 114);
+    m_captionLabel->setGeometry(8, 36, w - 16, 40);
+    m_headingLabel->setGeometry(12, 88, w - 24, 22);
+    m_closeButton->adjustSize();
+    m_closeButton->move(w - m_closeButton->width() - 12, h - m_closeButton->height() - 10);
+    m_topicFrame->setGeometry(12, 114, w - 24, m_closeButton->y() - 10 - 114);
 }
 
 bool HelpWindow::eventFilter(QObject *watched, QEvent *event)

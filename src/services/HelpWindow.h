@@ -21,17 +21,6 @@ public:
     explicit HelpWindow(Workspace &workspace);
 
     ToolStrip *buttonStrip = nullptr;
-    QLabel *captionLabel = nullptr;
-    QLabel *headingLabel = nullptr;
-    QLabel *wordsLabel = nullptr;
-    QFrame *topicFrame = nullptr;
-    QPushButton *closeButton = nullptr;
-    QMenuBar *menuBar = nullptr;
-    QMenu *featuresMenu = nullptr;
-    QAction *dragTopic = nullptr, *ftpTopic = nullptr, *lineTopic = nullptr, *updateTopic = nullptr;
-    QAction *previewTopic = nullptr, *settingsTopic = nullptr, *spellTopic = nullptr, *spyTopic = nullptr;
-    QAction *currentTopic = nullptr, *recentTopic = nullptr, *notepadTopic = nullptr, *wrapTopic = nullptr;
-    QAction *colorsTopic = nullptr, *printTopic = nullptr, *featuresSeparator = nullptr, *closeHelpAction = nullptr;
 
     void showButtonTopic(int index);
 
@@ -40,6 +29,18 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QLabel *m_captionLabel = nullptr;
+    QLabel *m_headingLabel = nullptr;
+    QLabel *m_wordsLabel = nullptr;
+    QFrame *m_topicFrame = nullptr;
+    QPushButton *m_closeButton = nullptr;
+    QMenuBar *m_menuBar = nullptr;
+    QMenu *m_featuresMenu = nullptr;
+    QAction *m_dragTopic = nullptr, *m_ftpTopic = nullptr, *m_lineTopic = nullptr, *m_updateTopic = nullptr;
+    QAction *m_previewTopic = nullptr, *m_settingsTopic = nullptr, *m_spellTopic = nullptr, *m_spyTopic = nullptr;
+    QAction *m_currentTopic = nullptr, *m_recentTopic = nullptr, *m_notepadTopic = nullptr, *m_wrapTopic = nullptr;
+    QAction *m_colorsTopic = nullptr, *m_printTopic = nullptr, *m_featuresSeparator = nullptr, *m_closeHelpAction = nullptr;
+
     void showTopic(const QString &heading, const QString &words);
     void placeControls();
 

@@ -31,16 +31,16 @@ ServiceCommands::ServiceCommands(Workspace &workspace, QObject *parent)
     , m_spellChecker(std::make_unique<SpellComponent>(&workspace.window()))
 {
     using Actions::create;
-    connect(create(this, QStringLiteral("mnuFilePrint"), QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P),
+    connect(create(this, QStringLiteral("mnuFilePrint"), tr("Print"), QKeySequence(Qt::CTRL | Qt::Key_P),
                    Actions::themeIcon("document-print")),
             &QAction::triggered, this, &ServiceCommands::printActive);
-    connect(create(this, QStringLiteral("mnuHelpCont"), QStringLiteral("Contents"), Qt::Key_F1), &QAction::triggered,
+    connect(create(this, QStringLiteral("mnuHelpCont"), tr("Contents"), Qt::Key_F1), &QAction::triggered,
             this, &ServiceCommands::showHelp);
-    connect(create(this, QStringLiteral("mnuHelpAbout"), QStringLiteral("About"), Qt::Key_F4), &QAction::triggered,
+    connect(create(this, QStringLiteral("mnuHelpAbout"), tr("About"), Qt::Key_F4), &QAction::triggered,
             this, &ServiceCommands::showAbout);
-    connect(create(this, QStringLiteral("mnuHelpOnline"), QStringLiteral("Online Help")), &QAction::triggered, this,
+    connect(create(this, QStringLiteral("mnuHelpOnline"), tr("Online Help")), &QAction::triggered, this,
             &ServiceCommands::openOnlineHelp);
-    connect(create(this, QStringLiteral("toolSpelling"), QStringLiteral("Spelling")), &QAction::triggered, this,
+    connect(create(this, QStringLiteral("toolSpelling"), tr("Spelling")), &QAction::triggered, this,
             &ServiceCommands::spellCheckText);
 }
 

@@ -34,66 +34,66 @@ SpellDialog::SpellDialog(SpellSession &session, QWidget *parent)
 
     auto *grid = new QGridLayout(this);
     auto *notFound = new QLabel(tr("Not in &Dictionary:"));
-    sentenceField = new QTextEdit;
-    sentenceField->setObjectName(QStringLiteral("txtSentence"));
-    sentenceField->setReadOnly(true);
-    sentenceField->setMaximumHeight(90);
-    notFound->setBuddy(sentenceField);
+    m_sentenceField = new QTextEdit;
+    m_sentenceField->setObjectName(QStringLiteral("txtSentence"));
+    m_sentenceField->setReadOnly(true);
+    m_sentenceField->setMaximumHeight(90);
+    notFound->setBuddy(m_sentenceField);
     auto *changeLabel = new QLabel(tr("C&hange To:"));
-    changeToField = new QLineEdit;
-    changeToField->setObjectName(QStringLiteral("txtChangeTo"));
-    changeLabel->setBuddy(changeToField);
+    m_changeToField = new QLineEdit;
+    m_changeToField->setObjectName(QStringLiteral("txtChangeTo"));
+    changeLabel->setBuddy(m_changeToField);
     auto *suggestLabel = new QLabel(tr("&Suggestions:"));
-    suggestionList = new QListWidget;
-    suggestionList->setObjectName(QStringLiteral("lstSuggestions"));
-    suggestLabel->setBuddy(suggestionList);
+    m_suggestionList = new QListWidget;
+    m_suggestionList->setObjectName(QStringLiteral("lstSuggestions"));
+    suggestLabel->setBuddy(m_suggestionList);
 
     grid->addWidget(notFound, 0, 0);
-    grid->addWidget(sentenceField, 1, 0);
+    grid->addWidget(m_sentenceField, 1, 0);
     grid->addWidget(changeLabel, 2, 0);
-    grid->addWidget(changeToField, 3, 0);
+    grid->addWidget(m_changeToField, 3, 0);
     grid->addWidget(suggestLabel, 4, 0);
-    grid->addWidget(suggestionList, 5, 0);
+    grid->addWidget(m_suggestionList, 5, 0);
 
     auto *column = new QVBoxLayout;
-    ignoreButton = addButton(column, "cmdIgnore", QStringLiteral("&Ignore"));
-    ignoreAllButton = addButton(column, "cmdIgnoreAll", QStringLiteral("I&gnore All"));
-    changeButton = addButton(column, "cmdChange", QStringLiteral("&Change"));
-    changeAllButton = addButton(column, "cmdChangeAll", QStringLiteral("Change A&ll"));
-    addWordButton = addButton(column, "cmdAdd", QStringLiteral("&Add"));
+    m_ignoreButton = addButton(column, "cmdIgnore", tr("&Ignore"));
+    m_ignoreAllButton = addButton(column, "cmdIgnoreAll", tr("I&gnore All"));
+    m_changeButton = addButton(column, "cmdChange", tr("&Change"));
+    m_changeAllButton = addButton(column, "cmdChangeAll", tr("Change A&ll"));
+    m_addWordButton = addButton(column, "cmdAdd", tr("&Add"));
     column->addStretch();
-    cancelButton = addButton(column, "cmdCancel", QStringLiteral("Cancel"));
+    m_cancelButton = addButton(column, "cmdCancel", tr("Cancel"));
     grid->addLayout(column, 1, 1, 5, 1);
-    changeButton->setDefault(true);
+    m_changeButton->setDefault(true);
 
-    connect(suggestionList, &QListWidget::currentTextChanged, changeToField, &QLineEdit::setText);
+    connect(m_suggestionList, &QListWidget::currentTextChanged, m_changeToField, &QLineEdit::setText);
     // Enter reaches the default button (Change) from the box and the list alike; answering it
     // here as well would change the next word too, unseen.
-    connect(suggestionList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+    connect(m_suggestionList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         m_session.change(item->text());
         moveOn();
     });
-    connect(changeButton, &QPushButton::clicked, this, [this] {
-        m_session.change(changeToField->text());
+    connect(m_changeButton, &QPushButton::clicked, this, [this] {
+        m_session.change(m_changeToField->text());
         moveOn();
     });
-    connect(changeAllButton, &QPushButton::clicked, this, [this] {
-        m_session.changeAll(changeToField->text());
+    connect(m_changeAllButton, &QPushButton::clicked, this, [this] {
+        m_session.changeAll(m_changeToField->text());
         moveOn();
     });
-    connect(ignoreButton, &QPushButton::clicked, this, [this] {
+    connect(m_ignoreButton, &QPushButton::clicked, this, [this] {
         m_session.ignore();
         moveOn();
     });
-    connect(ignoreAllButton, &QPushButton::clicked, this, [this] {
+    connect(m_ignoreAllButton, &QPushButton::clicked, this, [this] {
         m_session.ignoreAll();
         moveOn();
     });
-    connect(addWordButton, &QPushButton::clicked, this, [this] {
+    connect(m_addWordButton, &QPushButton::clicked, this, [this] {
         m_session.addToDictionary();
         moveOn();
     });
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(460, 300);
     showCurrent();
@@ -109,16 +109,16 @@ void SpellDialog::showCurrent()
     const SpellSession::Misspelling &m = m_session.current();
     const QString before = m.sentence.left(m.offsetInSentence);
     const QString after = m.sentence.mid(m.offsetInSentence + m.word.size());
-    sentenceField->setHtml(before.toHtmlEscaped() + QStringLiteral("<b><font color=\"#c00000\">")
+    m_sentenceField->setHtml(before.toHtmlEscaped() + QStringLiteral("<b><font color=\"#c00000\">")
                          + m.word.toHtmlEscaped() + QStringLiteral("</font></b>") + after.toHtmlEscaped());
-    suggestionList->clear();
+    m_suggestionList->clear();
     const QStringList suggestions = m_session.suggestions();
-    suggestionList->addItems(suggestions);
-    changeToField->setText(suggestions.isEmpty() ? m.word : suggestions.first());
+    m_suggestionList->addItems(suggestions);
+    m_changeToField->setText(suggestions.isEmpty() ? m.word : suggestions.first());
     if (!suggestions.isEmpty())
-        suggestionList->setCurrentRow(0);
-    changeToField->setFocus();
-    changeToField->selectAll();
+        m_suggestionList->setCurrentRow(0);
+    m_changeToField->setFocus();
+    m_changeToField->selectAll();
 }
 
 void SpellDialog::moveOn()

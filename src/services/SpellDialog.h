@@ -22,17 +22,17 @@ public:
     // The misspelt word on show.
     QString currentWord() const;
 
-    QTextEdit *sentenceField = nullptr;
-    QLineEdit *changeToField = nullptr;
-    QListWidget *suggestionList = nullptr;
-    QPushButton *changeButton = nullptr;
-    QPushButton *changeAllButton = nullptr;
-    QPushButton *ignoreButton = nullptr;
-    QPushButton *ignoreAllButton = nullptr;
-    QPushButton *addWordButton = nullptr;
-    QPushButton *cancelButton = nullptr;
-
 private:
+    QTextEdit *m_sentenceField = nullptr;
+    QLineEdit *m_changeToField = nullptr;
+    QListWidget *m_suggestionList = nullptr;
+    QPushButton *m_changeButton = nullptr;
+    QPushButton *m_changeAllButton = nullptr;
+    QPushButton *m_ignoreButton = nullptr;
+    QPushButton *m_ignoreAllButton = nullptr;
+    QPushButton *m_addWordButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+
     void showCurrent();
     void moveOn();
 

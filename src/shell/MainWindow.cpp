@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include "core/common/Helpers.h"
+#include "core/common/Logging.h"
 #include "core/common/Prompter.h"
 #include "shell/Actions.h"
 #include "shell/PageWindow.h"
@@ -115,7 +116,13 @@ QMenu *MainWindow::menu(const QString &objectName) const
 
 QAction *MainWindow::action(const QString &objectName) const
 {
-    return findChild<QAction *>(objectName);
+    if (QAction *found = findChild<QAction *>(objectName))
+        return found;
+    qCCritical(lcShell).noquote() << "MainWindow::action: no command is named" << objectName;
+    // Not named like the command, so that a later lookup still reports the slip.
+    auto *standIn = new QAction(const_cast<MainWindow *>(this));
+    standIn->setEnabled(false);
+    return standIn;
 }
 
 void MainWindow::setToolAction(int index, QAction *action)

@@ -32,7 +32,9 @@ public:
 
     // A top-level menu by its objectName ("mnuFile", "mnuEdit", ...).
     QMenu *menu(const QString &objectName) const;
-    // Any command of the program by its objectName.
+    // Any command of the program by its objectName. A name no command has is a slip in the
+    // code: it is logged with the name, and a disabled stand-in that does nothing comes back
+    // so the caller goes on.
     QAction *action(const QString &objectName) const;
 
     // The tool strip button index runs action and is enabled exactly when it is.

@@ -79,7 +79,7 @@ PageFiles::WriteResult PageFiles::writeResult(Prompter &prompter, PageWindow *pa
 {
     QPointer<PageWindow> guard(page);
     bool ok = false;
-    QString reason = QStringLiteral("No page to write.");
+    QString reason = QCoreApplication::translate("PageFiles", "No page to write.");
     if (page) {
         const QByteArray text = page->editor()->utf8Text();
         const DocumentFormat format = page->format();

@@ -358,6 +358,10 @@ void PageWindow::closeEvent(QCloseEvent *event)
 
 bool PageWindow::runCloseRequest()
 {
+    if (!m_closeBlocked.isEmpty()) {
+        m_workspace.prompter().message(programTitle(), m_closeBlocked, MsgButtons::Ok, MsgIcon::Exclamation);
+        return false;
+    }
     if (modified()) {
         const QString text = windowTitle().toUpper()
             + QStringLiteral(" has changed since last saved...(or has not yet been saved.)\n\n"

@@ -48,6 +48,11 @@ public:
     QString origin() const { return m_origin; }
     void setOrigin(const QString &origin) { m_origin = origin; }
 
+    // While a reason is set (an upload of the page runs), the page does not close: a
+    // close tells the reason instead. "" lifts it.
+    void setCloseBlocked(const QString &reason) { m_closeBlocked = reason; }
+    QString closeBlocked() const { return m_closeBlocked; }
+
     QString tabText() const { return m_tabText; }
     void setTab(const QString &text) { m_tabText = text; }
 
@@ -101,6 +106,7 @@ private:
     DocumentFormat m_format;
     FileIdentity m_identity;
     QString m_origin;
+    QString m_closeBlocked;
     QString m_tabText = QStringLiteral("    ");
     // Given its first place and size in the page area.
     bool m_placed = false;

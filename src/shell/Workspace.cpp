@@ -2,6 +2,9 @@
 
 #include "core/common/Helpers.h"
 #include "core/files/DocumentFile.h"
+#include "core/common/Prompter.h"
+#include "core/ftp/HostTrust.h"
+#include "core/transfer/TransferEngine.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 
@@ -17,7 +20,16 @@ Workspace::Workspace(const Services &services, QMdiArea &area, QWidget &window, 
     , m_window(window)
     , m_lineLabel(lineLabel)
     , m_statusLabel(statusLabel)
+    , m_hostTrust(std::make_unique<PromptingHostTrust>(services.prompter))
+    , m_transfers(std::make_unique<TransferEngine>(m_hostTrust.get()))
 {
+    m_transfers->setPasswordSource([this](const SiteLogin &login) {
+        InputRequest request;
+        request.title = programTitle();
+        request.prompt = tr("Enter the password for ") + login.user + QLatin1Char('@') + login.url;
+        request.password = true;
+        return m_services.prompter.input(request);
+    });
     connect(&m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
         auto *page = qobject_cast<PageWindow *>(w);
         // The status tells where the caret of the page now in front stands.
@@ -26,6 +38,9 @@ Workspace::Workspace(const Services &services, QMdiArea &area, QWidget &window, 
         emit activePageChanged(page);
     });
 }
+
+// The queue's workers stop and clean up before the window goes.
+Workspace::~Workspace() = default;
 
 PageWindow *Workspace::activePage() const
 {

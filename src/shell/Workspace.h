@@ -4,11 +4,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 #include "core/common/Services.h"
 #include "core/files/DisplayOptions.h"
 
+class HostTrust;
 class PageWindow;
+class TransferEngine;
 class QLabel;
 class QMdiArea;
 class QMimeData;
@@ -25,11 +28,15 @@ class Workspace : public QObject
 
 public:
     Workspace(const Services &services, QMdiArea &area, QWidget &window, QLabel &lineLabel, QLabel &statusLabel);
+    ~Workspace() override;
 
     // The user, the option store, the clock and the browser.
     const Services &services() const { return m_services; }
     Prompter &prompter() const { return m_services.prompter; }
     EditorSettings &settings() const { return m_services.settings; }
+    // The window's one transfer queue: the site and transfers panels share it. Its
+    // questions (unknown hosts, passwords) go through the prompter.
+    TransferEngine &transfers() const { return *m_transfers; }
 
     // The frame's current page, or nullptr.
     PageWindow *activePage() const;
@@ -88,6 +95,8 @@ signals:
     void dropReceived(PageWindow *page, const QMimeData *data);
     void revertRequested(PageWindow *page);
     void saveAsRequested(PageWindow *page);
+    // Save, as the Save command does it (a name asked for when the page has no file).
+    void saveRequested(PageWindow *page);
     // A page's close ran to its end; dialogs that act on pages go with it.
     void pageCloseCompleted(PageWindow *page);
     // A page was written to path and its result shown; only after a successful save.
@@ -98,6 +107,8 @@ signals:
 
 private:
     Services m_services;
+    std::unique_ptr<HostTrust> m_hostTrust;
+    std::unique_ptr<TransferEngine> m_transfers;
     QMdiArea &m_area;
     QWidget &m_window;
     QLabel &m_lineLabel;

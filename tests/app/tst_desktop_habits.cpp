@@ -26,6 +26,7 @@
 #include "shell/PageWindow.h"
 #include "shell/ScreenFit.h"
 #include "shell/Workspace.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -350,7 +351,7 @@ private slots:
             }
         };
         check(main->menuBar()->actions(), QStringLiteral("menu bar"), true);
-        QVERIFY(menus.contains(main->serviceCommands()->helpWindow()->featuresMenu));
+        QVERIFY(menus.contains(control<QMenu>(main->serviceCommands()->helpWindow(), "mnuFeatures")));
         for (const QMenu *m : menus) {
             // Up to 36 items can each have a letter or digit of their own.
             check(m->actions(), m->objectName(), m->actions().size() <= 36);

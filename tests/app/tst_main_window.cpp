@@ -133,7 +133,8 @@ private slots:
         QStringList upload = {"mnuUploadFile", "mnuUploadSep1"};
         for (int i = 0; i < 13; ++i)
             upload << QStringLiteral("mnuUploadSites_%1").arg(i);
-        upload << "mnuUploadSep2" << "mnuUploadSite" << "mnuUploadSep3" << "mnuUploadPublish";
+        upload << "mnuUploadSep2" << "mnuUploadSite" << "mnuUploadSep3" << "mnuUploadPublish" << "mnuUploadSepSync"
+               << "mnuUploadCompare";
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuUpload"))), upload);
         // The menu's own entries first, then the page display aids after a separator.
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOpt"))).mid(0, 10), (QStringList{"mnuOptDefOpen", "mnuOptDefSave", "mnuOptsSep1", "mnuOptsTemp",
@@ -266,6 +267,19 @@ private slots:
         QCOMPARE(int(sp().calls.first().icon), int(MsgIcon::Exclamation));
     }
 
+    void unknownCommandNameIsReportedByName()
+    {
+        QTest::ignoreMessage(QtCriticalMsg, "MainWindow::action: no command is named mnuFileSvae");
+        QAction *standIn = main->action(QStringLiteral("mnuFileSvae"));
+        QVERIFY(standIn);
+        QVERIFY(!standIn->isEnabled());
+        standIn->trigger();
+        QVERIFY(sp().calls.isEmpty());
+        // Asking again reports it again rather than finding the stand-in.
+        QTest::ignoreMessage(QtCriticalMsg, "MainWindow::action: no command is named mnuFileSvae");
+        QVERIFY(main->action(QStringLiteral("mnuFileSvae")) != standIn);
+    }
+
     void closingLastPageDisablesDocumentCommands()
     {
         PageWindow *a = main->fileCommands()->newDocument();
@@ -331,13 +345,14 @@ private slots:
         QVERIFY(sp().calls.isEmpty());
     }
 
-    void startWithUnreadableFileLeavesEmptyPage()
+    // The failed page goes; the start goes on as one without a file.
+    void startWithUnreadableFileStartsWithNewPage()
     {
         main->startup(QStringLiteral("/proc/self/mem"));
         QCOMPARE(sp().messages(), QList<Msg>{qMakePair(QStringLiteral("Pelmora Note:"), QStringLiteral("Unable to open File"))});
         QCOMPARE(int(sp().calls.first().icon), int(MsgIcon::None));
-        QCOMPARE(main->workspace().pages().size(), 1);
-        QCOMPARE(main->workspace().activePage()->filePath(), QString());
+        QTRY_COMPARE(main->workspace().pages().size(), 1);
+        QVERIFY(main->workspace().activePage()->filePath().contains(QStringLiteral("Untitled")));
     }
 
     void startupFailurePath()

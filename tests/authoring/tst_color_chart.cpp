@@ -6,6 +6,7 @@
 #include "authoring/TagCommands.h"
 #include "authoring/ColorChartDialog.h"
 #include "files/FileCommands.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -17,6 +18,13 @@
 class ColorChartTest : public QObject, private PageFixture
 {
     Q_OBJECT
+
+    // The cell by index (row * 12 + column).
+    static QAbstractButton *cell(const ColorChartDialog *chart, int index)
+    {
+        const QString name = QStringLiteral("Text1_%1").arg(index);
+        return control<QAbstractButton>(chart, qPrintable(name));
+    }
 
     ColorChartDialog *openChart()
     {
@@ -54,12 +62,12 @@ private slots:
         QCOMPARE(chart->x(), screen.x() + screen.width() - chart->width() - 8);
         QCOMPARE(chart->y(), screen.y() + 8);
 
-        QCOMPARE(chart->colorCells.size(), 216);
+        QCOMPARE(chart->findChildren<QAbstractButton *>(QRegularExpression(QStringLiteral("^Text1_\\d+$"))).size(), 216);
         const struct { int row, column; QRgb color; } cells[] = {
             {0, 0, 0x000000}, {0, 11, 0x3300FF}, {6, 6, 0x990000}, {5, 5, 0x00FFFF}, {17, 0, 0xCCFF00}, {17, 11, 0xFFFFFF},
         };
         for (const auto &c : cells) {
-            QAbstractButton *cell = chart->colorCells.at(c.row * 12 + c.column);
+            QAbstractButton *cell = ColorChartTest::cell(chart, c.row * 12 + c.column);
             QCOMPARE(cell->geometry(), QRect(21 * c.column, 1 + 20 * c.row, 19, 19));
             QVERIFY(cell->text().isEmpty());
             const QImage shown = cell->grab().toImage();
@@ -74,7 +82,7 @@ private slots:
         page->setModified(false);
         ColorChartDialog *chart = openChart();
         QVERIFY(chart);
-        QTest::mouseClick(chart->colorCells.at(12 * 12 + 6), Qt::LeftButton);
+        QTest::mouseClick(cell(chart, 12 * 12 + 6), Qt::LeftButton);
         QCOMPARE(pad->text(), QStringLiteral("<FONT color=\"#FF0000\">"));
         QCOMPARE(pad->selStart(), 21);
         QCOMPARE(pad->selLength(), 0);
@@ -90,12 +98,12 @@ private slots:
         ColorChartDialog *chart = openChart();
         QVERIFY(chart);
         // From the top left cell: down to row 1, right to column 1, then Space.
-        chart->colorCells.at(0)->setFocus();
-        QTest::keyClick(chart->colorCells.at(0), Qt::Key_Down);
-        QTRY_COMPARE(QApplication::focusWidget(), chart->colorCells.at(12));
-        QTest::keyClick(chart->colorCells.at(12), Qt::Key_Right);
-        QTRY_COMPARE(QApplication::focusWidget(), chart->colorCells.at(13));
-        QTest::keyClick(chart->colorCells.at(13), Qt::Key_Space);
+        cell(chart, 0)->setFocus();
+        QTest::keyClick(cell(chart, 0), Qt::Key_Down);
+        QTRY_COMPARE(QApplication::focusWidget(), cell(chart, 12));
+        QTest::keyClick(cell(chart, 12), Qt::Key_Right);
+        QTRY_COMPARE(QApplication::focusWidget(), cell(chart, 13));
+        QTest::keyClick(cell(chart, 13), Qt::Key_Space);
         QCOMPARE(pad->text(), QStringLiteral("\"#003333\""));
         QTRY_VERIFY(!main->tagCommands()->colorChart());
     }
@@ -108,7 +116,7 @@ private slots:
         QVERIFY(!main->workspace().hasPages());
         ColorChartDialog *chart = openChart();
         QVERIFY(chart);
-        QTest::mouseClick(chart->colorCells.at(11), Qt::LeftButton);
+        QTest::mouseClick(cell(chart, 11), Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("\"#3300FF\""));
         QTRY_VERIFY(!main->tagCommands()->colorChart());
         QVERIFY(scriptedPrompter().calls.isEmpty());
@@ -121,8 +129,8 @@ private slots:
         page->setModified(false);
         ColorChartDialog *chart = openChart();
         QVERIFY(chart);
-        chart->colorCells.at(40)->setFocus();
-        QTest::keyClick(chart->colorCells.at(40), Qt::Key_Escape);
+        cell(chart, 40)->setFocus();
+        QTest::keyClick(cell(chart, 40), Qt::Key_Escape);
         QTRY_VERIFY(!main->tagCommands()->colorChart());
         QCOMPARE(pad->text(), QStringLiteral("abc"));
         QCOMPARE(pad->selText(), QStringLiteral("b"));

@@ -1,3 +1,4 @@
+#include "support/Controls.h"
 #include "PageFixture.h"
 #include "authoring/FindDialog.h"
 #include "authoring/FindReplaceCommands.h"
@@ -102,28 +103,28 @@ private slots:
     void boxesDefaultToTodaysBehaviourAndAreStoredPerDialog()
     {
         FindDialog *f = openFind();
-        QVERIFY(f && f->matchCaseBox && f->wholeWordBox && f->regexBox);
-        QCOMPARE(f->matchCaseBox->text(), QStringLiteral("Match case"));
-        QCOMPARE(f->wholeWordBox->text(), QStringLiteral("Whole word"));
-        QCOMPARE(f->regexBox->text(), QStringLiteral("Regular expression"));
-        QVERIFY(!f->matchCaseBox->isChecked() && !f->wholeWordBox->isChecked() && !f->regexBox->isChecked());
+        QVERIFY(f && control<QCheckBox>(f, "chkMatchCase") && control<QCheckBox>(f, "chkWholeWord") && control<QCheckBox>(f, "chkRegex"));
+        QCOMPARE(control<QCheckBox>(f, "chkMatchCase")->text(), QStringLiteral("Match case"));
+        QCOMPARE(control<QCheckBox>(f, "chkWholeWord")->text(), QStringLiteral("Whole word"));
+        QCOMPARE(control<QCheckBox>(f, "chkRegex")->text(), QStringLiteral("Regular expression"));
+        QVERIFY(!control<QCheckBox>(f, "chkMatchCase")->isChecked() && !control<QCheckBox>(f, "chkWholeWord")->isChecked() && !control<QCheckBox>(f, "chkRegex")->isChecked());
         ReplaceDialog *r = openReplace();
         QVERIFY(r);
-        QVERIFY(r->matchCaseBox->isChecked() && !r->wholeWordBox->isChecked() && !r->regexBox->isChecked());
+        QVERIFY(control<QCheckBox>(r, "chkMatchCase")->isChecked() && !control<QCheckBox>(r, "chkWholeWord")->isChecked() && !control<QCheckBox>(r, "chkRegex")->isChecked());
         // Every box lies inside its dialog.
         for (QWidget *d : {static_cast<QWidget *>(f), static_cast<QWidget *>(r)})
             for (QCheckBox *b : d->findChildren<QCheckBox *>())
                 QVERIFY(d->rect().contains(b->geometry()));
 
-        f->wholeWordBox->setChecked(true);
-        r->matchCaseBox->setChecked(false);
+        control<QCheckBox>(f, "chkWholeWord")->setChecked(true);
+        control<QCheckBox>(r, "chkMatchCase")->setChecked(false);
         f->close();
         r->close();
         QTRY_VERIFY(!main->findReplace()->findDialog() && !main->findReplace()->replaceDialog());
         f = openFind();
         r = openReplace();
-        QVERIFY(f->wholeWordBox->isChecked() && !f->matchCaseBox->isChecked());
-        QVERIFY(!r->wholeWordBox->isChecked() && !r->matchCaseBox->isChecked());
+        QVERIFY(control<QCheckBox>(f, "chkWholeWord")->isChecked() && !control<QCheckBox>(f, "chkMatchCase")->isChecked());
+        QVERIFY(!control<QCheckBox>(r, "chkWholeWord")->isChecked() && !control<QCheckBox>(r, "chkMatchCase")->isChecked());
     }
 
     void findUsesTheBoxes()
@@ -131,26 +132,26 @@ private slots:
         pad->setText(QStringLiteral("Cat catalog cat"));
         pad->setSelStart(0);
         FindDialog *f = openFind();
-        f->wholeWordBox->setChecked(true);
-        f->matchCaseBox->setChecked(true);
-        f->findField->setText(QStringLiteral("cat"));
-        QTest::mouseClick(f->findButton, Qt::LeftButton);
+        control<QCheckBox>(f, "chkWholeWord")->setChecked(true);
+        control<QCheckBox>(f, "chkMatchCase")->setChecked(true);
+        control<QLineEdit>(f, "txtFind")->setText(QStringLiteral("cat"));
+        QTest::mouseClick(control<QPushButton>(f, "cmdFind"), Qt::LeftButton);
         QCOMPARE(pad->selStart(), 12);
         QCOMPARE(pad->selLength(), 3);
-        QCOMPARE(f->resultLabel->text(), QStringLiteral("1\noccurrences"));
+        QCOMPARE(control<QLabel>(f, "lblResult")->text(), QStringLiteral("1\noccurrences"));
 
         pad->setSelStart(0);
-        f->wholeWordBox->setChecked(false);
-        f->matchCaseBox->setChecked(false);
-        f->regexBox->setChecked(true);
-        f->findField->setText(QStringLiteral("c\\w+g"));
-        QTest::mouseClick(f->findButton, Qt::LeftButton);
+        control<QCheckBox>(f, "chkWholeWord")->setChecked(false);
+        control<QCheckBox>(f, "chkMatchCase")->setChecked(false);
+        control<QCheckBox>(f, "chkRegex")->setChecked(true);
+        control<QLineEdit>(f, "txtFind")->setText(QStringLiteral("c\\w+g"));
+        QTest::mouseClick(control<QPushButton>(f, "cmdFind"), Qt::LeftButton);
         QCOMPARE(pad->selText(), QStringLiteral("catalog"));
 
         // An invalid expression is reported, the page untouched.
         scriptedPrompter().clear();
-        f->findField->setText(QStringLiteral("[a"));
-        QTest::mouseClick(f->findButton, Qt::LeftButton);
+        control<QLineEdit>(f, "txtFind")->setText(QStringLiteral("[a"));
+        QTest::mouseClick(control<QPushButton>(f, "cmdFind"), Qt::LeftButton);
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         QCOMPARE(scriptedPrompter().calls.at(0).text, QStringLiteral("The regular expression is not valid."));
         QCOMPARE(pad->text(), QStringLiteral("Cat catalog cat"));
@@ -161,13 +162,13 @@ private slots:
         pad->setText(QStringLiteral("Cat cat catalog"));
         page->setModified(false);
         ReplaceDialog *r = openReplace();
-        r->matchCaseBox->setChecked(false);
-        r->wholeWordBox->setChecked(true);
-        r->replaceField->setText(QStringLiteral("cat"));
-        r->replaceWithField->setText(QStringLiteral("dog"));
-        QTest::mouseClick(r->replaceButton, Qt::LeftButton);
+        control<QCheckBox>(r, "chkMatchCase")->setChecked(false);
+        control<QCheckBox>(r, "chkWholeWord")->setChecked(true);
+        control<QLineEdit>(r, "txtReplace")->setText(QStringLiteral("cat"));
+        control<QLineEdit>(r, "txtReplaceWith")->setText(QStringLiteral("dog"));
+        QTest::mouseClick(control<QPushButton>(r, "cmdReplace"), Qt::LeftButton);
         QCOMPARE(pad->text(), QStringLiteral("dog cat catalog"));
-        QTest::mouseClick(r->replaceAllButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(r, "cmdReplaceAll"), Qt::LeftButton);
         QCOMPARE(pad->text(), QStringLiteral("dog dog catalog"));
         pad->undo();
         QCOMPARE(pad->text(), QStringLiteral("dog cat catalog"));

@@ -6,6 +6,7 @@
 #include "authoring/FindDialog.h"
 #include "authoring/ReplaceDialog.h"
 #include "files/FileCommands.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -73,8 +74,8 @@ void addDialogRows()
 
 void findText(FindDialog *d, const QString &what)
 {
-    d->findField->setText(what);
-    click(d->findButton);
+    control<QLineEdit>(d, "txtFind")->setText(what);
+    click(control<QPushButton>(d, "cmdFind"));
 }
 
 } // namespace
@@ -142,19 +143,19 @@ private slots:
         QCOMPARE(rep->frameGeometry().right(), m.right());
         QCOMPARE(rep->frameGeometry().top(), m.top());
 
-        QCOMPARE(find->promptLabel->text(), QStringLiteral("Enter search string above..."));
-        QVERIFY(find->resultLabel->text().isEmpty());
-        QCOMPARE(find->findButton->text(), QStringLiteral("Find"));
-        QCOMPARE(find->findNextButton->text(), QStringLiteral("Find Next"));
-        QCOMPARE(find->cancelButton->text(), QStringLiteral("Close"));
-        QVERIFY(find->findButton->isEnabled());
-        QVERIFY(!find->findNextButton->isEnabled());
-        QCOMPARE(rep->replaceLabel->text(), QStringLiteral("Replace..."));
-        QCOMPARE(rep->replaceWithLabel->text(), QStringLiteral("Replace with..."));
-        QCOMPARE(rep->replaceButton->text(), QStringLiteral("Replace Next"));
-        QCOMPARE(rep->replaceAllButton->text(), QStringLiteral("Replace All"));
-        QCOMPARE(rep->cancelButton->text(), QStringLiteral("Cancel"));
-        QVERIFY(rep->replaceButton->isEnabled() && rep->replaceAllButton->isEnabled());
+        QCOMPARE(control<QLabel>(find, "lblEnter")->text(), QStringLiteral("Enter search string above..."));
+        QVERIFY(control<QLabel>(find, "lblResult")->text().isEmpty());
+        QCOMPARE(control<QPushButton>(find, "cmdFind")->text(), QStringLiteral("Find"));
+        QCOMPARE(control<QPushButton>(find, "cmdFindNext")->text(), QStringLiteral("Find Next"));
+        QCOMPARE(control<QPushButton>(find, "cmdCancel")->text(), QStringLiteral("Close"));
+        QVERIFY(control<QPushButton>(find, "cmdFind")->isEnabled());
+        QVERIFY(!control<QPushButton>(find, "cmdFindNext")->isEnabled());
+        QCOMPARE(control<QLabel>(rep, "Label1")->text(), QStringLiteral("Replace..."));
+        QCOMPARE(control<QLabel>(rep, "Label2")->text(), QStringLiteral("Replace with..."));
+        QCOMPARE(control<QPushButton>(rep, "cmdReplace")->text(), QStringLiteral("Replace Next"));
+        QCOMPARE(control<QPushButton>(rep, "cmdReplaceAll")->text(), QStringLiteral("Replace All"));
+        QCOMPARE(control<QPushButton>(rep, "cmdCancel")->text(), QStringLiteral("Cancel"));
+        QVERIFY(control<QPushButton>(rep, "cmdReplace")->isEnabled() && control<QPushButton>(rep, "cmdReplaceAll")->isEnabled());
     }
 
     // Every text a label of the fixed-size dialogs shows fits in it, clear of the buttons.
@@ -165,12 +166,12 @@ private slots:
         ReplaceDialog *rep = f.openReplace();
         QVERIFY(find && rep);
         const QList<std::pair<QLabel *, QString>> shown = {
-            {find->promptLabel, QStringLiteral("Enter search string above...")},
-            {find->resultLabel, QStringLiteral("\nSearching...")},
-            {find->resultLabel, QStringLiteral("\nThe highlighted text was not found")},
-            {find->resultLabel, QStringLiteral("12345\noccurrences")},
-            {rep->replaceLabel, QStringLiteral("Replace...")},
-            {rep->replaceWithLabel, QStringLiteral("Replace with...")},
+            {control<QLabel>(find, "lblEnter"), QStringLiteral("Enter search string above...")},
+            {control<QLabel>(find, "lblResult"), QStringLiteral("\nSearching...")},
+            {control<QLabel>(find, "lblResult"), QStringLiteral("\nThe highlighted text was not found")},
+            {control<QLabel>(find, "lblResult"), QStringLiteral("12345\noccurrences")},
+            {control<QLabel>(rep, "Label1"), QStringLiteral("Replace...")},
+            {control<QLabel>(rep, "Label2"), QStringLiteral("Replace with...")},
         };
         for (const auto &[label, text] : shown) {
             const QFontMetrics fm(label->font());
@@ -220,15 +221,15 @@ private slots:
         findText(d, what);
         QCOMPARE(f.pad()->selStart(), first);
         QCOMPARE(f.pad()->selLength(), int(what.size()));
-        QCOMPARE(d->resultLabel->text(), label);
-        QVERIFY(!d->findButton->isEnabled());
-        QCOMPARE(d->findNextButton->isEnabled(), nextOn);
+        QCOMPARE(control<QLabel>(d, "lblResult")->text(), label);
+        QVERIFY(!control<QPushButton>(d, "cmdFind")->isEnabled());
+        QCOMPARE(control<QPushButton>(d, "cmdFindNext")->isEnabled(), nextOn);
         QTRY_COMPARE(QApplication::focusWidget(), f.pad()->widget());
         for (int pos : nexts) {
-            click(d->findNextButton);
+            click(control<QPushButton>(d, "cmdFindNext"));
             QCOMPARE(f.pad()->selStart(), pos);
             QCOMPARE(f.pad()->selText().toLower(), what.toLower());
-            QCOMPARE(d->resultLabel->text(), label);
+            QCOMPARE(control<QLabel>(d, "lblResult")->text(), label);
         }
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
@@ -249,15 +250,15 @@ private slots:
         const QString text = QStringLiteral("cat Cat dog");
         Fixture f(text, viaNext ? 0 : 5);
         FindDialog *d = f.openFind();
-        d->findField->setText(QStringLiteral("cat"));
+        control<QLineEdit>(d, "txtFind")->setText(QStringLiteral("cat"));
         if (viaNext) {
-            click(d->findButton);
-            click(d->findNextButton);
+            click(control<QPushButton>(d, "cmdFind"));
+            click(control<QPushButton>(d, "cmdFindNext"));
             QCOMPARE(f.pad()->selStart(), 4);
             QVERIFY(scriptedPrompter().calls.isEmpty());
         }
         scriptedPrompter().messageAnswers = {yes ? MsgAnswer::Yes : MsgAnswer::No};
-        click(viaNext ? d->findNextButton : d->findButton);
+        click(viaNext ? control<QPushButton>(d, "cmdFindNext") : control<QPushButton>(d, "cmdFind"));
 
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const ScriptedPrompter::Call &c = scriptedPrompter().calls.first();
@@ -269,15 +270,15 @@ private slots:
         if (yes) {
             QCOMPARE(f.pad()->selStart(), 0);
             QCOMPARE(f.pad()->selLength(), 3);
-            QCOMPARE(d->resultLabel->text(), QStringLiteral("2\noccurrences"));
-            QVERIFY(d->findNextButton->isEnabled());
+            QCOMPARE(control<QLabel>(d, "lblResult")->text(), QStringLiteral("2\noccurrences"));
+            QVERIFY(control<QPushButton>(d, "cmdFindNext")->isEnabled());
         } else {
-            QVERIFY(d->resultLabel->text().isEmpty());
-            QVERIFY(d->findField->text().isEmpty());
-            QCOMPARE(d->promptLabel->text(), QStringLiteral("Enter search string above..."));
-            QVERIFY(d->findButton->isEnabled());
-            QVERIFY(!d->findNextButton->isEnabled());
-            QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->findField));
+            QVERIFY(control<QLabel>(d, "lblResult")->text().isEmpty());
+            QVERIFY(control<QLineEdit>(d, "txtFind")->text().isEmpty());
+            QCOMPARE(control<QLabel>(d, "lblEnter")->text(), QStringLiteral("Enter search string above..."));
+            QVERIFY(control<QPushButton>(d, "cmdFind")->isEnabled());
+            QVERIFY(!control<QPushButton>(d, "cmdFindNext")->isEnabled());
+            QCOMPARE(d->focusWidget(), static_cast<QWidget *>(control<QLineEdit>(d, "txtFind")));
         }
         QCOMPARE(f.pad()->text(), text);
     }
@@ -288,17 +289,17 @@ private slots:
         FindDialog *d = f.openFind();
         findText(d, QStringLiteral("cat"));
         QVERIFY(scriptedPrompter().calls.isEmpty());
-        QCOMPARE(d->resultLabel->text(), QStringLiteral("\nThe highlighted text was not found"));
-        QCOMPARE(d->findField->selectedText(), QStringLiteral("cat"));
-        QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->findField));
-        QVERIFY(d->findButton->isEnabled());
+        QCOMPARE(control<QLabel>(d, "lblResult")->text(), QStringLiteral("\nThe highlighted text was not found"));
+        QCOMPARE(control<QLineEdit>(d, "txtFind")->selectedText(), QStringLiteral("cat"));
+        QCOMPARE(d->focusWidget(), static_cast<QWidget *>(control<QLineEdit>(d, "txtFind")));
+        QVERIFY(control<QPushButton>(d, "cmdFind")->isEnabled());
     }
 
     void emptySearchTextIsRefused()
     {
         Fixture f(QStringLiteral("cat"));
         FindDialog *d = f.openFind();
-        click(d->findButton);
+        click(control<QPushButton>(d, "cmdFind"));
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const ScriptedPrompter::Call &c = scriptedPrompter().calls.first();
         QCOMPARE(c.title, QStringLiteral("Ferrith Note:"));
@@ -306,36 +307,36 @@ private slots:
         QCOMPARE(c.buttons, MsgButtons::Ok);
         QCOMPARE(c.icon, MsgIcon::None);
         QVERIFY(c.topmost);
-        QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->findField));
-        QVERIFY(d->resultLabel->text().isEmpty());
+        QCOMPARE(d->focusWidget(), static_cast<QWidget *>(control<QLineEdit>(d, "txtFind")));
+        QVERIFY(control<QLabel>(d, "lblResult")->text().isEmpty());
     }
 
     void editingSearchTextResetsButtonsAndResult()
     {
         Fixture f(QStringLiteral("cat cat"));
         FindDialog *d = f.openFind();
-        QTest::keyClicks(d->findField, QStringLiteral("cat"));
-        QVERIFY(d->promptLabel->text().isEmpty());
-        click(d->findButton);
-        QVERIFY(!d->findButton->isEnabled());
-        QVERIFY(d->findNextButton->isEnabled());
-        QTest::keyClick(d->findField, Qt::Key_Backspace);
-        QVERIFY(d->findButton->isEnabled());
-        QVERIFY(!d->findNextButton->isEnabled());
-        QVERIFY(d->resultLabel->text().isEmpty());
-        d->findField->clear();
-        QCOMPARE(d->promptLabel->text(), QStringLiteral("Enter search string above..."));
+        QTest::keyClicks(control<QLineEdit>(d, "txtFind"), QStringLiteral("cat"));
+        QVERIFY(control<QLabel>(d, "lblEnter")->text().isEmpty());
+        click(control<QPushButton>(d, "cmdFind"));
+        QVERIFY(!control<QPushButton>(d, "cmdFind")->isEnabled());
+        QVERIFY(control<QPushButton>(d, "cmdFindNext")->isEnabled());
+        QTest::keyClick(control<QLineEdit>(d, "txtFind"), Qt::Key_Backspace);
+        QVERIFY(control<QPushButton>(d, "cmdFind")->isEnabled());
+        QVERIFY(!control<QPushButton>(d, "cmdFindNext")->isEnabled());
+        QVERIFY(control<QLabel>(d, "lblResult")->text().isEmpty());
+        control<QLineEdit>(d, "txtFind")->clear();
+        QCOMPARE(control<QLabel>(d, "lblEnter")->text(), QStringLiteral("Enter search string above..."));
     }
 
     void buttonsActOnRelease()
     {
         Fixture f(QStringLiteral("cat cat"));
         FindDialog *d = f.openFind();
-        d->findField->setText(QStringLiteral("cat"));
-        QTest::mousePress(d->findButton, Qt::LeftButton);
-        QVERIFY(d->resultLabel->text().isEmpty());
-        QTest::mouseRelease(d->findButton, Qt::LeftButton);
-        QCOMPARE(d->resultLabel->text(), QStringLiteral("2\noccurrences"));
+        control<QLineEdit>(d, "txtFind")->setText(QStringLiteral("cat"));
+        QTest::mousePress(control<QPushButton>(d, "cmdFind"), Qt::LeftButton);
+        QVERIFY(control<QLabel>(d, "lblResult")->text().isEmpty());
+        QTest::mouseRelease(control<QPushButton>(d, "cmdFind"), Qt::LeftButton);
+        QCOMPARE(control<QLabel>(d, "lblResult")->text(), QStringLiteral("2\noccurrences"));
     }
 
     // Where Tab takes the focus from w.
@@ -350,31 +351,31 @@ private slots:
     {
         Fixture f(QStringLiteral("cat cat"));
         FindDialog *d = f.openFind();
-        d->findNextButton->setEnabled(true);
+        control<QPushButton>(d, "cmdFindNext")->setEnabled(true);
         // Tab runs through the field and the buttons in reading order.
-        QCOMPARE(tabFrom(d->findField), static_cast<QWidget *>(d->findButton));
-        QCOMPARE(tabFrom(d->findButton), static_cast<QWidget *>(d->findNextButton));
-        QCOMPARE(tabFrom(d->findNextButton), static_cast<QWidget *>(d->cancelButton));
-        QVERIFY(d->findButton->focusPolicy() & Qt::TabFocus);
-        d->findField->setFocus();
-        QTest::keyClicks(d->findField, QStringLiteral("cat"));
+        QCOMPARE(tabFrom(control<QLineEdit>(d, "txtFind")), static_cast<QWidget *>(control<QPushButton>(d, "cmdFind")));
+        QCOMPARE(tabFrom(control<QPushButton>(d, "cmdFind")), static_cast<QWidget *>(control<QPushButton>(d, "cmdFindNext")));
+        QCOMPARE(tabFrom(control<QPushButton>(d, "cmdFindNext")), static_cast<QWidget *>(control<QPushButton>(d, "cmdCancel")));
+        QVERIFY(control<QPushButton>(d, "cmdFind")->focusPolicy() & Qt::TabFocus);
+        control<QLineEdit>(d, "txtFind")->setFocus();
+        QTest::keyClicks(control<QLineEdit>(d, "txtFind"), QStringLiteral("cat"));
         // Enter in the field finds, and then finds the next one.
-        QTest::keyClick(d->findField, Qt::Key_Return);
-        QCOMPARE(d->resultLabel->text(), QStringLiteral("2\noccurrences"));
+        QTest::keyClick(control<QLineEdit>(d, "txtFind"), Qt::Key_Return);
+        QCOMPARE(control<QLabel>(d, "lblResult")->text(), QStringLiteral("2\noccurrences"));
         QCOMPARE(f.pad()->selStart(), 0);
         // The keyboard stays in the dialog, so the next Enter cannot type over the match.
-        QTest::keyClick(d->findField, Qt::Key_Enter);
+        QTest::keyClick(control<QLineEdit>(d, "txtFind"), Qt::Key_Enter);
         QCOMPARE(f.pad()->selStart(), 4);
         QCOMPARE(f.pad()->text(), QStringLiteral("cat cat"));
         // Space presses the focused button.
-        d->findField->setText(QStringLiteral("cat"));
+        control<QLineEdit>(d, "txtFind")->setText(QStringLiteral("cat"));
         f.pad()->setSelStart(0);
-        d->findButton->setFocus();
-        QTest::keyClick(d->findButton, Qt::Key_Space);
-        QCOMPARE(d->resultLabel->text(), QStringLiteral("2\noccurrences"));
+        control<QPushButton>(d, "cmdFind")->setFocus();
+        QTest::keyClick(control<QPushButton>(d, "cmdFind"), Qt::Key_Space);
+        QCOMPARE(control<QLabel>(d, "lblResult")->text(), QStringLiteral("2\noccurrences"));
         // Escape closes.
         QPointer<FindDialog> gone(d);
-        QTest::keyClick(d->findField, Qt::Key_Escape);
+        QTest::keyClick(control<QLineEdit>(d, "txtFind"), Qt::Key_Escape);
         QVERIFY(!d->isVisible());
         QTRY_VERIFY(!gone);
     }
@@ -383,20 +384,20 @@ private slots:
     {
         Fixture f(QStringLiteral("cat cat"));
         ReplaceDialog *d = f.openReplace();
-        QCOMPARE(tabFrom(d->replaceField), static_cast<QWidget *>(d->replaceWithField));
-        QCOMPARE(tabFrom(d->replaceWithField), static_cast<QWidget *>(d->replaceButton));
-        QCOMPARE(tabFrom(d->replaceButton), static_cast<QWidget *>(d->replaceAllButton));
-        QCOMPARE(tabFrom(d->replaceAllButton), static_cast<QWidget *>(d->cancelButton));
-        d->replaceField->setFocus();
-        QTest::keyClicks(d->replaceField, QStringLiteral("cat"));
-        QTest::keyClick(d->replaceField, Qt::Key_Tab);
-        QTest::keyClicks(d->replaceWithField, QStringLiteral("dog"));
-        QTest::keyClick(d->replaceWithField, Qt::Key_Return);
+        QCOMPARE(tabFrom(control<QLineEdit>(d, "txtReplace")), static_cast<QWidget *>(control<QLineEdit>(d, "txtReplaceWith")));
+        QCOMPARE(tabFrom(control<QLineEdit>(d, "txtReplaceWith")), static_cast<QWidget *>(control<QPushButton>(d, "cmdReplace")));
+        QCOMPARE(tabFrom(control<QPushButton>(d, "cmdReplace")), static_cast<QWidget *>(control<QPushButton>(d, "cmdReplaceAll")));
+        QCOMPARE(tabFrom(control<QPushButton>(d, "cmdReplaceAll")), static_cast<QWidget *>(control<QPushButton>(d, "cmdCancel")));
+        control<QLineEdit>(d, "txtReplace")->setFocus();
+        QTest::keyClicks(control<QLineEdit>(d, "txtReplace"), QStringLiteral("cat"));
+        QTest::keyClick(control<QLineEdit>(d, "txtReplace"), Qt::Key_Tab);
+        QTest::keyClicks(control<QLineEdit>(d, "txtReplaceWith"), QStringLiteral("dog"));
+        QTest::keyClick(control<QLineEdit>(d, "txtReplaceWith"), Qt::Key_Return);
         QCOMPARE(f.pad()->text(), QStringLiteral("dog cat"));
-        d->replaceAllButton->setFocus();
-        QTest::keyClick(d->replaceAllButton, Qt::Key_Return);
+        control<QPushButton>(d, "cmdReplaceAll")->setFocus();
+        QTest::keyClick(control<QPushButton>(d, "cmdReplaceAll"), Qt::Key_Return);
         QCOMPARE(f.pad()->text(), QStringLiteral("dog dog"));
-        QTest::keyClick(d->replaceField, Qt::Key_Escape);
+        QTest::keyClick(control<QLineEdit>(d, "txtReplace"), Qt::Key_Escape);
         QVERIFY(!d->isVisible());
     }
 
@@ -416,9 +417,9 @@ private slots:
         ReplaceDialog *rep = replace ? f.openReplace() : nullptr;
         f.main->mdiArea()->setActiveSubWindow(other);
         if (replace) {
-            rep->replaceField->setText(QStringLiteral("cat"));
-            rep->replaceWithField->setText(QStringLiteral("dog"));
-            click(rep->replaceButton);
+            control<QLineEdit>(rep, "txtReplace")->setText(QStringLiteral("cat"));
+            control<QLineEdit>(rep, "txtReplaceWith")->setText(QStringLiteral("dog"));
+            click(control<QPushButton>(rep, "cmdReplace"));
             QCOMPARE(f.pad()->text(), QStringLiteral("one dog"));
         } else {
             findText(find, QStringLiteral("cat"));
@@ -439,8 +440,8 @@ private slots:
         QFETCH(bool, replace);
         Fixture f(QStringLiteral("cat"));
         QWidget *d = replace ? static_cast<QWidget *>(f.openReplace()) : f.openFind();
-        QWidget *field = replace ? static_cast<QWidget *>(f.main->findReplace()->replaceDialog()->replaceField)
-                                 : f.main->findReplace()->findDialog()->findField;
+        QWidget *field = replace ? static_cast<QWidget *>(control<QLineEdit>(f.main->findReplace()->replaceDialog(), "txtReplace"))
+                                 : control<QLineEdit>(f.main->findReplace()->findDialog(), "txtFind");
         f.main->activateWindow();
         f.pad()->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), f.pad()->widget());
@@ -457,13 +458,13 @@ private slots:
         f.main->activateWindow();
         f.pad()->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), f.pad()->widget());
-        QTest::mousePress(d->replaceWithField, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mousePress(control<QLineEdit>(d, "txtReplaceWith"), Qt::LeftButton, {}, QPoint(5, 5));
         d->activateWindow();
         QTRY_VERIFY(d->isActiveWindow());
-        QTest::mouseRelease(d->replaceWithField, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(control<QLineEdit>(d, "txtReplaceWith"), Qt::LeftButton, {}, QPoint(5, 5));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("dog"));
-        QCOMPARE(d->replaceWithField->text(), QStringLiteral("dog"));
-        QVERIFY(d->replaceField->text().isEmpty());
+        QCOMPARE(control<QLineEdit>(d, "txtReplaceWith")->text(), QStringLiteral("dog"));
+        QVERIFY(control<QLineEdit>(d, "txtReplace")->text().isEmpty());
     }
 
     void dialogsCloseWhenAPageCloses_data()
@@ -508,14 +509,14 @@ private slots:
         QPointer<DocumentDialog> d;
         if (replace) {
             ReplaceDialog *r = f.openReplace();
-            r->replaceField->setText(QStringLiteral("x"));
+            control<QLineEdit>(r, "txtReplace")->setText(QStringLiteral("x"));
             d = r;
-            click(r->cancelButton);
+            click(control<QPushButton>(r, "cmdCancel"));
         } else {
             FindDialog *fd = f.openFind();
-            fd->findField->setText(QStringLiteral("x"));
+            control<QLineEdit>(fd, "txtFind")->setText(QStringLiteral("x"));
             d = fd;
-            click(fd->cancelButton);
+            click(control<QPushButton>(fd, "cmdCancel"));
         }
         QVERIFY(!d->isVisible());
         QVERIFY(!(d->windowFlags() & Qt::WindowStaysOnTopHint));
@@ -523,9 +524,9 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), f.pad()->widget());
         // Nothing is kept between openings.
         if (replace)
-            QVERIFY(f.openReplace()->replaceField->text().isEmpty());
+            QVERIFY(control<QLineEdit>(f.openReplace(), "txtReplace")->text().isEmpty());
         else
-            QVERIFY(f.openFind()->findField->text().isEmpty());
+            QVERIFY(control<QLineEdit>(f.openFind(), "txtFind")->text().isEmpty());
     }
 
     // ---- Replace ----
@@ -553,9 +554,9 @@ private slots:
         QFETCH(bool, topmost);
         Fixture f(QStringLiteral("cat"));
         ReplaceDialog *d = f.openReplace();
-        d->replaceField->setText(find);
-        d->replaceWithField->setText(with);
-        click(all ? d->replaceAllButton : d->replaceButton);
+        control<QLineEdit>(d, "txtReplace")->setText(find);
+        control<QLineEdit>(d, "txtReplaceWith")->setText(with);
+        click(all ? control<QPushButton>(d, "cmdReplaceAll") : control<QPushButton>(d, "cmdReplace"));
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const ScriptedPrompter::Call &c = scriptedPrompter().calls.first();
         QCOMPARE(c.title, title);
@@ -579,18 +580,18 @@ private slots:
         // Letter case matters: cat is not Cat.
         Fixture f(QStringLiteral("Cat"));
         ReplaceDialog *d = f.openReplace();
-        d->replaceField->setText(QStringLiteral("cat"));
-        d->replaceWithField->setText(QStringLiteral("dog"));
+        control<QLineEdit>(d, "txtReplace")->setText(QStringLiteral("cat"));
+        control<QLineEdit>(d, "txtReplaceWith")->setText(QStringLiteral("dog"));
         const QString before = f.main->statusLabel()->text();
-        click(all ? d->replaceAllButton : d->replaceButton);
+        click(all ? control<QPushButton>(d, "cmdReplaceAll") : control<QPushButton>(d, "cmdReplace"));
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{{QStringLiteral("Ferrith Note:"), QStringLiteral("No match found")}}));
         QVERIFY(scriptedPrompter().calls.first().topmost);
         QCOMPARE(f.pad()->text(), QStringLiteral("Cat"));
         QVERIFY(!f.page->modified());
         QCOMPARE(f.main->statusLabel()->text(), before);
-        QCOMPARE(d->replaceField->selectedText(), QStringLiteral("cat"));
-        QCOMPARE(d->focusWidget(), static_cast<QWidget *>(d->replaceField));
+        QCOMPARE(control<QLineEdit>(d, "txtReplace")->selectedText(), QStringLiteral("cat"));
+        QCOMPARE(d->focusWidget(), static_cast<QWidget *>(control<QLineEdit>(d, "txtReplace")));
         QVERIFY(d->isVisible());
     }
 
@@ -626,15 +627,15 @@ private slots:
         QFETCH(bool, buttonsOn);
         Fixture f(text, caret);
         ReplaceDialog *d = f.openReplace();
-        d->replaceField->setText(find);
-        d->replaceWithField->setText(with);
+        control<QLineEdit>(d, "txtReplace")->setText(find);
+        control<QLineEdit>(d, "txtReplaceWith")->setText(with);
         for (int i = 0; i < clicks; ++i)
-            click(d->replaceButton);
+            click(control<QPushButton>(d, "cmdReplace"));
         QCOMPARE(f.pad()->text(), expected);
         QCOMPARE(f.pad()->selStart(), caretAfter);
         QCOMPARE(f.pad()->selLength(), 0);
-        QCOMPARE(d->replaceButton->isEnabled(), buttonsOn);
-        QCOMPARE(d->replaceAllButton->isEnabled(), buttonsOn);
+        QCOMPARE(control<QPushButton>(d, "cmdReplace")->isEnabled(), buttonsOn);
+        QCOMPARE(control<QPushButton>(d, "cmdReplaceAll")->isEnabled(), buttonsOn);
         QCOMPARE(f.main->statusLabel()->text(), QStringLiteral("Last Replace changed 1 occurrence."));
         QVERIFY(f.page->modified());
         QVERIFY(scriptedPrompter().calls.isEmpty());
@@ -664,9 +665,9 @@ private slots:
         QFETCH(int, count);
         Fixture f(text, int(text.size()));
         QPointer<ReplaceDialog> d = f.openReplace();
-        d->replaceField->setText(find);
-        d->replaceWithField->setText(with);
-        click(d->replaceAllButton);
+        control<QLineEdit>(d, "txtReplace")->setText(find);
+        control<QLineEdit>(d, "txtReplaceWith")->setText(with);
+        click(control<QPushButton>(d, "cmdReplaceAll"));
         QCOMPARE(f.pad()->text(), expected);
         QCOMPARE(QApplication::clipboard()->text(), expected);
         QCOMPARE(f.main->statusLabel()->text(),
@@ -693,9 +694,9 @@ private slots:
         }
         Fixture f(text);
         QPointer<ReplaceDialog> d = f.openReplace();
-        d->replaceField->setText(QStringLiteral("hello"));
-        d->replaceWithField->setText(QStringLiteral("howdy!"));
-        click(d->replaceAllButton);
+        control<QLineEdit>(d, "txtReplace")->setText(QStringLiteral("hello"));
+        control<QLineEdit>(d, "txtReplaceWith")->setText(QStringLiteral("howdy!"));
+        click(control<QPushButton>(d, "cmdReplaceAll"));
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(f.pad()->text() == expected);
         QVERIFY(QApplication::clipboard()->text() == expected);
@@ -710,10 +711,10 @@ private slots:
         f.pad()->setSelText(QStringLiteral("my "));
         f.pad()->setReadOnly(true); // the text control refuses the new text
         QPointer<ReplaceDialog> d = f.openReplace();
-        d->replaceField->setText(QStringLiteral("cat"));
-        d->replaceWithField->setText(QStringLiteral("dog"));
+        control<QLineEdit>(d, "txtReplace")->setText(QStringLiteral("cat"));
+        control<QLineEdit>(d, "txtReplaceWith")->setText(QStringLiteral("dog"));
         const QString before = f.main->statusLabel()->text();
-        click(d->replaceAllButton);
+        click(control<QPushButton>(d, "cmdReplaceAll"));
         QCOMPARE(scriptedPrompter().messages(),
                  (QList<QPair<QString, QString>>{
                      {QStringLiteral("Ferrith Note:"), QStringLiteral("Too much to handle at this time!")}}));
@@ -722,7 +723,7 @@ private slots:
         QCOMPARE(f.main->statusLabel()->text(), before);
         QVERIFY(f.pad()->isReadOnly());
         QVERIFY(d && d->isVisible());
-        QVERIFY(d->replaceAllButton->isEnabled());
+        QVERIFY(control<QPushButton>(d, "cmdReplaceAll")->isEnabled());
     }
 
     // Replace All builds the new text from the old one while pending messages run:
@@ -742,8 +743,8 @@ private slots:
         QPointer<PageWindow> page = f.page;
         QPointer<ReplaceDialog> d = f.openReplace();
         d->setPumpInterval(0);
-        d->replaceField->setText(QStringLiteral("a"));
-        d->replaceWithField->setText(QStringLiteral("x"));
+        control<QLineEdit>(d, "txtReplace")->setText(QStringLiteral("a"));
+        control<QLineEdit>(d, "txtReplaceWith")->setText(QStringLiteral("x"));
         int busyTicks = 0;
         QTimer poke;
         poke.setInterval(0);
@@ -761,7 +762,7 @@ private slots:
             }
         });
         poke.start();
-        click(d->replaceAllButton);
+        click(control<QPushButton>(d, "cmdReplaceAll"));
         poke.stop();
         QVERIFY(busyTicks > 0);
         if (action == QLatin1String("edit")) {

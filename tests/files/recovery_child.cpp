@@ -1,12 +1,18 @@
 // The first of two real processes in the crash recovery test: opens the file given (or a
-// new page), types into it as a user would ("delete" as the second argument: deletes the
-// file instead, which leaves the page modified without a key pressed), waits until its
-// recovery copy is on disk, says "ready" on stdout and waits to be killed. Runs in the
-// caller's HOME and XDG folders.
+// new page), types into it as a user would, waits until its recovery copy is on disk,
+// says "ready" on stdout and waits to be killed. Runs in the caller's HOME and XDG folders.
+// A second argument changes what happens: "delete" deletes the file instead of typing
+// (the page becomes modified without a key pressed); "server" takes the first argument
+// for a path on the first stored site and opens that file from the server.
 #include "core/common/BrowserLauncher.h"
 #include "core/common/Clock.h"
 #include "core/common/Services.h"
+#include "core/common/TransferActivity.h"
 #include "core/files/EditorSettings.h"
+#include "core/ftp/Scrambler.h"
+#include "core/ftp/SiteList.h"
+#include "ftp/RemotePages.h"
+#include "ftp/UploadCommands.h"
 #include "files/FileCommands.h"
 #include "app/ProgramWindow.h"
 #include "shell/PageEditor.h"
@@ -30,14 +36,23 @@ int main(int argc, char *argv[])
     EditorSettings settings;
     SystemClock clock;
     DesktopBrowserLauncher browser;
-    const Services services{prompter, settings, clock, browser};
+    TransferActivity transfers;
+    const Services services{prompter, settings, clock, browser, transfers};
     ProgramWindow main(services);
     main.show();
-    main.startup(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
+    const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    main.startup(mode == "server" ? QString() : file);
     PageWindow *page = main.workspace().activePage();
+    if (mode == "server") {
+        const SiteList::UploadSite site = SiteList::site(0);
+        const SiteLogin login{site.url, site.user, SiteList::storedPasswordOf(0, scrambleKey(settings)), site.details};
+        RemotePages &remote = main.uploadCommands()->remotePages();
+        page = remote.open(remote.session(login), file, false);
+    }
     if (!page)
         return 3;
-    if (argc > 2 && qstrcmp(argv[2], "delete") == 0) {
+    if (mode == "delete") {
         if (!QFile::remove(page->filePath()))
             return 5;
         page->checkFileOnDisk();

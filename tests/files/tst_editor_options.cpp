@@ -7,6 +7,7 @@
 #include "files/OptionCommands.h"
 #include "core/files/SettingsStore.h"
 #include "files/FontDialog.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "shell/Mnemonics.h"
 #include "support/TestMain.h"
@@ -104,6 +105,37 @@ private slots:
             QCOMPARE(paths, (QStringList{a, b}));
         else
             QVERIFY(paths.size() == 1 && paths.first().contains(QStringLiteral("Untitled")));
+    }
+
+    // A page that came back at start holds the file given on the command line: that page is
+    // the one shown, and the file is not opened a second time.
+    void commandLineFileThatCameBackIsOpenOnce()
+    {
+        m_main->action(QStringLiteral("mnuOptReopen"))->trigger();
+        const QString a = testRootFolder() + QStringLiteral("/back-a.htm");
+        const QString b = testRootFolder() + QStringLiteral("/back-b.htm");
+        for (const QString &f : {a, b}) {
+            QFile out(f);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("<p>page</p>\r\n");
+        }
+        m_main->startup(QString());
+        QVERIFY(m_main->fileCommands()->openPath(a));
+        QVERIFY(m_main->fileCommands()->openPath(b));
+        m_main->show();
+        QVERIFY(m_main->close());
+
+        m_main = std::make_unique<ProgramWindow>(testServices());
+        m_main->workspace().setTempPath(testRootFolder() + QStringLiteral("/tmp/"));
+        m_main->show();
+        scriptedPrompter().clear();
+        m_main->startup(a);
+        QStringList paths;
+        for (const PageWindow *page : m_main->workspace().pages())
+            paths << page->filePath();
+        QCOMPARE(paths, (QStringList{a, b}));
+        QCOMPARE(m_main->workspace().activePage()->filePath(), a);
+        QVERIFY(scriptedPrompter().calls.isEmpty());
     }
 
     void menuCaptions()
@@ -285,22 +317,22 @@ private slots:
     {
         FontDialog dialog(m_main->workspace().settings(), nullptr, m_main.get());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Fonts"));
-        QCOMPARE(dialog.okButton->text(), QStringLiteral("Use Selections"));
-        QCOMPARE(dialog.cancelButton->text(), QStringLiteral("Cancel"));
+        QCOMPARE(control<QPushButton>(dialog, "cmdOK")->text(), QStringLiteral("Use Selections"));
+        QCOMPARE(control<QPushButton>(dialog, "cmdCancel")->text(), QStringLiteral("Cancel"));
         QCOMPARE(dialog.chosenFace(), QStringLiteral("Arial"));
         QCOMPARE(dialog.chosenSize(), 12.0);
-        QCOMPARE(dialog.fontBox->count(), int(QFontDatabase::families().size()));
-        QVERIFY(!dialog.fontBox->isEditable());
+        QCOMPARE(control<QComboBox>(dialog, "cboFonts")->count(), int(QFontDatabase::families().size()));
+        QVERIFY(!control<QComboBox>(dialog, "cboFonts")->isEditable());
         QStringList sizes;
-        for (int i = 0; i < dialog.sizeBox->count(); ++i)
-            sizes << dialog.sizeBox->itemText(i);
+        for (int i = 0; i < control<QComboBox>(dialog, "cboSize")->count(); ++i)
+            sizes << control<QComboBox>(dialog, "cboSize")->itemText(i);
         QCOMPARE(sizes, (QStringList{"8", "10", "12", "14", "16", "18", "20", "24"}));
-        QCOMPARE(dialog.sizeBox->currentText(), QStringLiteral("12"));
+        QCOMPARE(control<QComboBox>(dialog, "cboSize")->currentText(), QStringLiteral("12"));
         // Exact comparison: a face that is not installed selects nothing.
         const bool installed = QFontDatabase::families().contains(QStringLiteral("Arial"));
-        QCOMPARE(dialog.fontBox->currentText(), installed ? QStringLiteral("Arial") : QString());
+        QCOMPARE(control<QComboBox>(dialog, "cboFonts")->currentText(), installed ? QStringLiteral("Arial") : QString());
 
-        dialog.okButton->click();
+        control<QPushButton>(dialog, "cmdOK")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(setting("font preferences", "font_Face"), installed ? QStringLiteral("Arial") : QString());
         QCOMPARE(setting("font preferences", "font_Size"), QStringLiteral("12"));
@@ -315,8 +347,8 @@ private slots:
         QCOMPARE(pad->font().family(), face(1));
         QCOMPARE(pad->font().pointSize(), 20);
         QCOMPARE(engineSize(pad), 20);
-        QCOMPARE(dialog.fontBox->currentText(), face(1));
-        QCOMPARE(dialog.sizeBox->currentText(), QStringLiteral("20"));
+        QCOMPARE(control<QComboBox>(dialog, "cboFonts")->currentText(), face(1));
+        QCOMPARE(control<QComboBox>(dialog, "cboSize")->currentText(), QStringLiteral("20"));
     }
 
     void fontDialogWithoutAStoredFaceShowsThePagesFont()
@@ -328,9 +360,9 @@ private slots:
         pad->setFont(f);
         FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
         QCOMPARE(dialog.chosenFace(), face(0));
-        QCOMPARE(dialog.fontBox->currentText(), face(0));
+        QCOMPARE(control<QComboBox>(dialog, "cboFonts")->currentText(), face(0));
         // 11 is nearest to 12; selecting it while filling the list is not applied.
-        QCOMPARE(dialog.sizeBox->currentText(), QStringLiteral("12"));
+        QCOMPARE(control<QComboBox>(dialog, "cboSize")->currentText(), QStringLiteral("12"));
         QCOMPARE(pad->font().pointSize(), 11);
     }
 
@@ -357,12 +389,12 @@ private slots:
     {
         PageEditor *pad = newPage()->editor();
         FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
-        dialog.fontBox->setCurrentIndex(dialog.fontBox->findText(face(1)));
+        control<QComboBox>(dialog, "cboFonts")->setCurrentIndex(control<QComboBox>(dialog, "cboFonts")->findText(face(1)));
         QCOMPARE(pad->font().family(), face(1));
-        dialog.sizeBox->setCurrentIndex(dialog.sizeBox->findText("24"));
+        control<QComboBox>(dialog, "cboSize")->setCurrentIndex(control<QComboBox>(dialog, "cboSize")->findText("24"));
         QCOMPARE(pad->font().pointSize(), 24);
         QCOMPARE(engineSize(pad), 24);
-        dialog.cancelButton->click();
+        control<QPushButton>(dialog, "cmdCancel")->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(pad->font().family(), face(1));
         QCOMPARE(setting("font preferences", "font_Face"), QString());
@@ -373,9 +405,9 @@ private slots:
     {
         PageEditor *pad = newPage()->editor();
         FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
-        dialog.fontBox->setCurrentIndex(dialog.fontBox->findText(face(1)));
-        dialog.sizeBox->setCurrentIndex(dialog.sizeBox->findText("8"));
-        dialog.okButton->click();
+        control<QComboBox>(dialog, "cboFonts")->setCurrentIndex(control<QComboBox>(dialog, "cboFonts")->findText(face(1)));
+        control<QComboBox>(dialog, "cboSize")->setCurrentIndex(control<QComboBox>(dialog, "cboSize")->findText("8"));
+        control<QPushButton>(dialog, "cmdOK")->click();
         QCOMPARE(setting("font preferences", "font_Face"), face(1));
         QCOMPARE(setting("font preferences", "font_Size"), QStringLiteral("8"));
         QCOMPARE(pad->font().pointSize(), 8);
@@ -387,9 +419,9 @@ private slots:
         storeFont(QStringLiteral("No Such Face Installed"), QStringLiteral("14"));
         PageEditor *pad = newPage()->editor();
         FontDialog dialog(m_main->workspace().settings(), pad, m_main.get());
-        QCOMPARE(dialog.fontBox->currentText(), QString());
-        dialog.sizeBox->setCurrentIndex(dialog.sizeBox->findText("10"));
-        dialog.okButton->click();
+        QCOMPARE(control<QComboBox>(dialog, "cboFonts")->currentText(), QString());
+        control<QComboBox>(dialog, "cboSize")->setCurrentIndex(control<QComboBox>(dialog, "cboSize")->findText("10"));
+        control<QPushButton>(dialog, "cmdOK")->click();
         QCOMPARE(setting("font preferences", "font_Face"), QStringLiteral("No Such Face Installed"));
         QCOMPARE(setting("font preferences", "font_Size"), QStringLiteral("10"));
     }
@@ -398,17 +430,17 @@ private slots:
     {
         FontDialog dialog(m_main->workspace().settings(), nullptr, m_main.get());
         dialog.show();
-        dialog.sizeBox->setFocus();
-        const int before = dialog.sizeBox->currentIndex();
-        QTest::keyClicks(dialog.sizeBox, "24");
-        QCOMPARE(dialog.sizeBox->currentIndex(), before);
+        control<QComboBox>(dialog, "cboSize")->setFocus();
+        const int before = control<QComboBox>(dialog, "cboSize")->currentIndex();
+        QTest::keyClicks(control<QComboBox>(dialog, "cboSize"), "24");
+        QCOMPARE(control<QComboBox>(dialog, "cboSize")->currentIndex(), before);
         // The keyboard still moves through the list.
-        QTest::keyClick(dialog.sizeBox, Qt::Key_Down);
-        QCOMPARE(dialog.sizeBox->currentIndex(), before + 1);
+        QTest::keyClick(control<QComboBox>(dialog, "cboSize"), Qt::Key_Down);
+        QCOMPARE(control<QComboBox>(dialog, "cboSize")->currentIndex(), before + 1);
 
-        dialog.fontBox->setCurrentIndex(0);
-        QTest::keyClicks(dialog.fontBox, face(1).left(3));
-        QCOMPARE(dialog.fontBox->currentIndex(), 0);
+        control<QComboBox>(dialog, "cboFonts")->setCurrentIndex(0);
+        QTest::keyClicks(control<QComboBox>(dialog, "cboFonts"), face(1).left(3));
+        QCOMPARE(control<QComboBox>(dialog, "cboFonts")->currentIndex(), 0);
     }
 
     void fontsItemOpensTheDialogModallyOnTheActivePage()

@@ -477,16 +477,16 @@ private slots:
         QVERIFY(sp().messages().isEmpty());
     }
 
-    void unreadableFileLeavesEmptyPageWithoutPath()
+    void unreadableFileLeavesNoPage()
     {
+        const int before = int(main->workspace().pages().size());
         // Readable to the test of existence, but reading it fails.
         const QString broken = QStringLiteral("/proc/self/mem");
-        PageWindow *page = openThroughDialog(broken);
+        openThroughDialog(broken);
         QCOMPARE(sp().messages(),
                  QList<Msg>{qMakePair(QStringLiteral("Pelmora Note:"), QStringLiteral("Error While Processing the File."))});
-        QVERIFY(page);
-        QCOMPARE(page->filePath(), QString());
-        QCOMPARE(page->editor()->text(), QString());
+        QTRY_COMPARE(int(main->workspace().pages().size()), before);
+        QVERIFY(!main->workspace().isFileOpen(broken));
     }
 
     void saveAsFailuresAndCancel()

@@ -169,6 +169,10 @@ private slots:
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        // A copy the kill cut short, as the writer leaves it beside the page's file.
+        const QString killedCopy = pageFiles(recoveryFolder()).first();
+        const QString cutShort = recoveryFolder() + QStringLiteral("/.") + killedCopy + QStringLiteral(".a1B2c3");
+        QVERIFY(writeFileBytes(cutShort, "PELMORA-RECOVERY 1\n"));
         if (!changedAfter.isEmpty()) {
             // Another program writes the file before the next start (a different size and time).
             QTest::qWait(20);
@@ -202,6 +206,8 @@ private slots:
         // The killed session's files are gone; the page has a copy of its own again.
         main.pageRecovery()->store().flush();
         QCOMPARE(pageFiles(recoveryFolder()).size(), 1);
+        QVERIFY(!pageFiles(recoveryFolder()).contains(killedCopy));
+        QVERIFY(!QFileInfo::exists(cutShort));
         QVERIFY(!QDir(recoveryFolder()).entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden).isEmpty());
         if (deleted) {
             QVERIFY(!QFile::exists(file));
@@ -264,7 +270,7 @@ private slots:
         const QString reason = recovery.store().lastWriteError();
         QVERIFY(!reason.isEmpty());
         QCOMPARE(status->text(),
-                 QStringLiteral("Recovery copies cannot be written (%1): changed pages are not protected against a crash.")
+                 QStringLiteral("Changed pages are not protected against a crash: recovery copies cannot be written (%1).")
                      .arg(reason));
         QVERIFY(status->text() != shown);
         // Told once: a further failure does not take the status line again.
@@ -281,7 +287,7 @@ private slots:
         QVERIFY(QDir().rename(recoveryFolder(), aside));
         QVERIFY(writeFileBytes(recoveryFolder(), "in the way"));
         copyNow(QStringLiteral("e"));
-        QVERIFY(status->text().startsWith(QStringLiteral("Recovery copies cannot be written (")));
+        QVERIFY(status->text().startsWith(QStringLiteral("Changed pages are not protected against a crash: ")));
         QVERIFY(QFile::remove(recoveryFolder()));
         QVERIFY(QDir().rename(aside, recoveryFolder()));
         scriptedPrompter().messageAnswers = {MsgAnswer::No};

@@ -8,6 +8,7 @@
 #include "core/files/Templates.h"
 #include "files/AddTemplateDialog.h"
 #include "files/OrganizeTemplatesDialog.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "shell/Mnemonics.h"
 #include "support/TestMain.h"
@@ -44,9 +45,9 @@ class TemplateCommandsTest : public QObject
     bool addThroughDialog(const QString &fileName, const QString &id, PageWindow *page)
     {
         AddTemplateDialog dialog(commands(), page, m_main.get());
-        dialog.fileNameField->setText(fileName);
-        dialog.idField->setText(id);
-        dialog.enterButton->click();
+        control<QLineEdit>(dialog, "txtFilename")->setText(fileName);
+        control<QLineEdit>(dialog, "txtID")->setText(id);
+        control<QPushButton>(dialog, "cmdEnter")->click();
         return dialog.result() == QDialog::Accepted;
     }
 
@@ -137,9 +138,9 @@ private slots:
         QVERIFY(addThroughDialog("a.htm", "Home", page));
 
         AddTemplateDialog dialog(commands(), page, m_main.get());
-        dialog.fileNameField->setText(fileName);
-        dialog.idField->setText(id);
-        dialog.enterButton->click();
+        control<QLineEdit>(dialog, "txtFilename")->setText(fileName);
+        control<QLineEdit>(dialog, "txtID")->setText(id);
+        control<QPushButton>(dialog, "cmdEnter")->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const auto call = scriptedPrompter().calls.first();
@@ -147,13 +148,13 @@ private slots:
         QCOMPARE(call.buttons, MsgButtons::Ok);
         QCOMPARE(call.icon, MsgIcon::None);
         QCOMPARE(call.text.split(QLatin1Char('\n')).first(), firstLine);
-        QCOMPARE(dialog.fileNameField->text(), fileName);
+        QCOMPARE(control<QLineEdit>(dialog, "txtFilename")->text(), fileName);
         QCOMPARE(shownEntries(), QStringList{"Home"});
 
         // A corrected entry in the same dialog is taken.
-        dialog.fileNameField->setText("c.htm");
-        dialog.idField->setText("Other");
-        dialog.enterButton->click();
+        control<QLineEdit>(dialog, "txtFilename")->setText("c.htm");
+        control<QLineEdit>(dialog, "txtID")->setText("Other");
+        control<QPushButton>(dialog, "cmdEnter")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(shownEntries(), (QStringList{"Other", "Home"}));
     }
@@ -162,13 +163,13 @@ private slots:
     {
         AddTemplateDialog dialog(commands(), pageWith("x"), m_main.get());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Add a Template"));
-        QCOMPARE(dialog.fileNameLabel->text(), QStringLiteral("Enter a filename for the template\n(ex. template1.htm)"));
-        QCOMPARE(dialog.idLabel->text(), QStringLiteral("Enter an ID for the template\n(ex. My Cool Template)"));
-        QCOMPARE(dialog.enterButton->text(), QStringLiteral("Enter"));
-        QCOMPARE(dialog.cancelButton->text(), QStringLiteral("Cancel"));
-        dialog.fileNameField->setText("a.htm");
-        dialog.idField->setText("Home");
-        dialog.cancelButton->click();
+        QCOMPARE(control<QLabel>(dialog, "lblFilename")->text(), QStringLiteral("Enter a filename for the template\n(ex. template1.htm)"));
+        QCOMPARE(control<QLabel>(dialog, "lblID")->text(), QStringLiteral("Enter an ID for the template\n(ex. My Cool Template)"));
+        QCOMPARE(control<QPushButton>(dialog, "cmdEnter")->text(), QStringLiteral("Enter"));
+        QCOMPARE(control<QPushButton>(dialog, "cmdCancel")->text(), QStringLiteral("Cancel"));
+        control<QLineEdit>(dialog, "txtFilename")->setText("a.htm");
+        control<QLineEdit>(dialog, "txtID")->setText("Home");
+        control<QPushButton>(dialog, "cmdCancel")->click();
         QCOMPARE(shownEntries(), QStringList());
         QVERIFY(!QFileInfo::exists(Templates::filePath("a.htm")));
     }
@@ -275,36 +276,36 @@ private slots:
         OrganizeTemplatesDialog dialog(commands(), m_main.get());
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Organize Templates"));
-        QCOMPARE(dialog.templateBox->count(), 2);
-        QCOMPARE(dialog.templateBox->itemText(0), QStringLiteral("Blog"));
-        QCOMPARE(dialog.templateBox->currentText(), QString());
-        QCOMPARE(dialog.templateBox->placeholderText(), QStringLiteral("Template List"));
-        QVERIFY(!dialog.templateBox->isEditable());
-        QCOMPARE(dialog.changeOptions[0]->text(), QStringLiteral("ReName"));
-        QCOMPARE(dialog.changeOptions[0]->toolTip(), QStringLiteral("Re Names the name in Templates menu, NOT the file."));
-        QCOMPARE(dialog.changeOptions[1]->text(), QStringLiteral("Delete"));
-        QCOMPARE(dialog.changeOptions[1]->toolTip(), QStringLiteral("Deletes the entry in the Templates menu, NOT the file."));
-        QCOMPARE(dialog.renameField->text(), QStringLiteral("Enter Name for Template"));
-        QCOMPARE(dialog.renameField->toolTip(), QStringLiteral("New name will appear in Template List Menu."));
-        QVERIFY(!dialog.enterButton->isEnabled());
-        QVERIFY(!dialog.renameField->isEnabled());
+        QCOMPARE(control<QComboBox>(dialog, "cboTemplates")->count(), 2);
+        QCOMPARE(control<QComboBox>(dialog, "cboTemplates")->itemText(0), QStringLiteral("Blog"));
+        QCOMPARE(control<QComboBox>(dialog, "cboTemplates")->currentText(), QString());
+        QCOMPARE(control<QComboBox>(dialog, "cboTemplates")->placeholderText(), QStringLiteral("Template List"));
+        QVERIFY(!control<QComboBox>(dialog, "cboTemplates")->isEditable());
+        QCOMPARE(control<QRadioButton>(dialog, "optChange_0")->text(), QStringLiteral("ReName"));
+        QCOMPARE(control<QRadioButton>(dialog, "optChange_0")->toolTip(), QStringLiteral("Re Names the name in Templates menu, NOT the file."));
+        QCOMPARE(control<QRadioButton>(dialog, "optChange_1")->text(), QStringLiteral("Delete"));
+        QCOMPARE(control<QRadioButton>(dialog, "optChange_1")->toolTip(), QStringLiteral("Deletes the entry in the Templates menu, NOT the file."));
+        QCOMPARE(control<QLineEdit>(dialog, "txtRename")->text(), QStringLiteral("Enter Name for Template"));
+        QCOMPARE(control<QLineEdit>(dialog, "txtRename")->toolTip(), QStringLiteral("New name will appear in Template List Menu."));
+        QVERIFY(!control<QPushButton>(dialog, "cmdEnter")->isEnabled());
+        QVERIFY(!control<QLineEdit>(dialog, "txtRename")->isEnabled());
 
         // ReName without a template: Enter works, the name box waits for a template.
-        dialog.changeOptions[0]->click();
+        control<QRadioButton>(dialog, "optChange_0")->click();
         QCOMPARE(dialog.mode(), OrganizeTemplatesDialog::Mode::Rename);
-        QVERIFY(dialog.enterButton->isEnabled());
-        QVERIFY(!dialog.renameField->isEnabled());
-        dialog.enterButton->click();
+        QVERIFY(control<QPushButton>(dialog, "cmdEnter")->isEnabled());
+        QVERIFY(!control<QLineEdit>(dialog, "txtRename")->isEnabled());
+        control<QPushButton>(dialog, "cmdEnter")->click();
         QVERIFY(dialog.isVisible());
 
-        dialog.templateBox->setCurrentIndex(1);
-        QVERIFY(dialog.renameField->isEnabled());
-        QTRY_VERIFY(dialog.renameField->hasFocus());
-        QTRY_COMPARE(dialog.renameField->selectedText(), QStringLiteral("Enter Name for Template"));
+        control<QComboBox>(dialog, "cboTemplates")->setCurrentIndex(1);
+        QVERIFY(control<QLineEdit>(dialog, "txtRename")->isEnabled());
+        QTRY_VERIFY(control<QLineEdit>(dialog, "txtRename")->hasFocus());
+        QTRY_COMPARE(control<QLineEdit>(dialog, "txtRename")->selectedText(), QStringLiteral("Enter Name for Template"));
 
-        dialog.changeOptions[1]->click();
+        control<QRadioButton>(dialog, "optChange_1")->click();
         QCOMPARE(dialog.mode(), OrganizeTemplatesDialog::Mode::Delete);
-        dialog.cancelButton->click();
+        control<QPushButton>(dialog, "cmdCancel")->click();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(shownEntries(), (QStringList{"Blog", "Home"}));
     }
@@ -324,10 +325,10 @@ private slots:
         QVERIFY(addThroughDialog("b.htm", "Blog", pageWith("y")));
         OrganizeTemplatesDialog dialog(commands(), m_main.get());
         dialog.show();
-        dialog.changeOptions[0]->click();
-        dialog.templateBox->setCurrentIndex(1);
-        dialog.renameField->setText(newId);
-        dialog.enterButton->click();
+        control<QRadioButton>(dialog, "optChange_0")->click();
+        control<QComboBox>(dialog, "cboTemplates")->setCurrentIndex(1);
+        control<QLineEdit>(dialog, "txtRename")->setText(newId);
+        control<QPushButton>(dialog, "cmdEnter")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(shownEntries(), expected);
         QVERIFY(QFileInfo::exists(Templates::filePath("a.htm")));
@@ -339,11 +340,11 @@ private slots:
         QVERIFY(addThroughDialog("b.htm", "Blog", pageWith("y")));
         OrganizeTemplatesDialog dialog(commands(), m_main.get());
         dialog.show();
-        dialog.templateBox->setCurrentIndex(1);
-        dialog.changeOptions[1]->click();
+        control<QComboBox>(dialog, "cboTemplates")->setCurrentIndex(1);
+        control<QRadioButton>(dialog, "optChange_1")->click();
 
         // No keeps everything and the dialog open.
-        dialog.enterButton->click();
+        control<QPushButton>(dialog, "cmdEnter")->click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const auto ask = scriptedPrompter().calls.first();
@@ -354,7 +355,7 @@ private slots:
         QVERIFY(QFileInfo::exists(Templates::filePath("a.htm")));
 
         scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
-        dialog.enterButton->click();
+        control<QPushButton>(dialog, "cmdEnter")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!QFileInfo::exists(Templates::filePath("a.htm")));
         QVERIFY(QFileInfo::exists(trashed("a.htm")));
@@ -368,10 +369,10 @@ private slots:
         QFile::remove(Templates::filePath("a.htm"));
         OrganizeTemplatesDialog dialog(commands(), m_main.get());
         dialog.show();
-        dialog.templateBox->setCurrentIndex(0);
-        dialog.changeOptions[1]->click();
+        control<QComboBox>(dialog, "cboTemplates")->setCurrentIndex(0);
+        control<QRadioButton>(dialog, "optChange_1")->click();
         scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
-        dialog.enterButton->click();
+        control<QPushButton>(dialog, "cmdEnter")->click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(scriptedPrompter().calls.size(), 2);
         QCOMPARE(scriptedPrompter().calls.at(1).text,

@@ -33,7 +33,8 @@ struct AnyServer
     QTemporaryDir certificates;
     bool tls = false;
 
-    bool start(RemoteProtocol protocol)
+    // FTP's misbehaviour options (the server's own, for FTP and FTP over TLS) in o.
+    bool start(RemoteProtocol protocol, FtpServerFixture::Options o = {})
     {
         if (protocol == RemoteProtocol::Sftp) {
             ssh = std::make_unique<SshServerFixture>();
@@ -52,7 +53,6 @@ struct AnyServer
             known.write("[127.0.0.1]:" + QByteArray::number(ssh->port()) + ' ' + ssh->hostKeyLine() + '\n');
             return true;
         }
-        FtpServerFixture::Options o;
         if (protocol == RemoteProtocol::FtpTls) {
             // A self-signed certificate: the browser's first login asks about it.
             tls = true;

@@ -99,6 +99,8 @@ bool FtpServerFixture::start()
         args << QStringLiteral("--announce-size");
     if (m_options.noSize)
         args << QStringLiteral("--no-size");
+    if (m_options.noMdtm)
+        args << QStringLiteral("--no-mdtm");
     if (!m_options.tlsCert.isEmpty())
         args << QStringLiteral("--tls-cert") << m_options.tlsCert << QStringLiteral("--tls-key") << m_options.tlsKey;
     if (m_options.drops)

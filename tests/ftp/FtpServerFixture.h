@@ -26,6 +26,7 @@ public:
         qint64 truncateAfter = -1;  // downloads end after this many bytes, confirmed with 226
         bool announceSize = false;  // the reply to RETR names the size ("(N bytes)")
         bool noSize = false;        // the server does not know SIZE
+        bool noMdtm = false;        // the server does not know MDTM
         bool drops = false;         // setDropAfter() can make the server hang up mid-transfer
         QString tlsCert;            // FTP over TLS with this certificate and key (PEM files)
         QString tlsKey;

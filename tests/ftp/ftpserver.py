@@ -16,6 +16,7 @@ Misbehaviour on request:
   --truncate-after N  send only N bytes of a download, then end it as if complete (226)
   --announce-size   name the file's size in the 125/150 reply to RETR ("(N bytes)")
   --no-size         the server does not know SIZE
+  --no-mdtm         the server does not know MDTM (with --no-size it describes no file)
   --tls-cert F --tls-key K  FTP over TLS (AUTH TLS), required on control and data
   --drop-after-file F  hang up the data and the control connection together, with no
                     reply, once a transfer has moved the number of bytes written in F (read
@@ -86,6 +87,7 @@ def main():
     ap.add_argument("--truncate-after", type=int, default=-1)
     ap.add_argument("--announce-size", action="store_true")
     ap.add_argument("--no-size", action="store_true")
+    ap.add_argument("--no-mdtm", action="store_true")
     ap.add_argument("--tls-cert", default="")
     ap.add_argument("--tls-key", default="")
     ap.add_argument("--drop-after-file", default="")
@@ -216,6 +218,8 @@ def main():
         proto.pop("MLST", None)
     if args.no_size:
         proto.pop("SIZE", None)
+    if args.no_mdtm:
+        proto.pop("MDTM", None)
 
     start_dir = args.start_dir
 

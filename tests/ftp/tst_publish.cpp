@@ -5,13 +5,16 @@
 #include "core/ftp/SiteList.h"
 #include "files/FileCommands.h"
 #include "ftp/AddSiteDialog.h"
+#include "ftp/RemoteBrowserWindow.h"
 #include "ftp/SiteChooserDialog.h"
 #include "ftp/SiteCommands.h"
 #include "ftp/UploadCommands.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "shell/Workspace.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestFiles.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -83,8 +86,6 @@ private slots:
         QVERIFY(writeLocal(QStringLiteral("news/2026/dec.htm"), "<p>saved</p>\r\n"));
         PageWindow *page = openLocal(QStringLiteral("news/2026/dec.htm"));
         QVERIFY(page);
-        // Unsaved edits stay here: the saved file is what goes.
-        page->editor()->setText(QStringLiteral("not saved"));
         QAction *publish = main->action(QStringLiteral("mnuUploadPublish"));
         QCOMPARE(publish->text().remove(QLatin1Char('&')), QStringLiteral("Publish Page"));
         QCOMPARE(publish->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+U")));
@@ -101,6 +102,75 @@ private slots:
         QCOMPARE(server.read(QStringLiteral("www/news/2026/dec.htm")), QByteArray("<p>saved</p>\r\n"));
         QCOMPARE(status(), QStringLiteral("Uploaded :  127.0.0.1:") + server.remote(QStringLiteral("www/news/2026/dec.htm")));
         QCOMPARE(server.read(QStringLiteral("www/index.htm")), QByteArray("home"));
+    }
+
+    // Publish Page and Upload Current Document on a page with unsaved changes: Yes saves
+    // and sends the page, No sends the file as saved and says so, Cancel sends nothing.
+    void unsavedChangesAskBeforeUploading_data()
+    {
+        QTest::addColumn<bool>("publish");
+        QTest::addColumn<MsgAnswer>("answer");
+        for (const bool publish : {true, false}) {
+            const char *command = publish ? "Publish Page" : "Upload Current Document";
+            QTest::addRow("%s, Yes", command) << publish << MsgAnswer::Yes;
+            QTest::addRow("%s, No", command) << publish << MsgAnswer::No;
+            QTest::addRow("%s, Cancel", command) << publish << MsgAnswer::Cancel;
+        }
+    }
+    void unsavedChangesAskBeforeUploading()
+    {
+        QFETCH(bool, publish);
+        QFETCH(MsgAnswer, answer);
+        QVERIFY(server.start(RemoteProtocol::Ftp));
+        QVERIFY(server.write(QStringLiteral("www/keep.htm"), "x"));
+        server.storeSite(mirrored(false));
+        QVERIFY(writeLocal(QStringLiteral("dec.htm"), "<p>saved</p>\r\n"));
+        PageWindow *page = openLocal(QStringLiteral("dec.htm"));
+        QVERIFY(page);
+        page->editor()->setText(QStringLiteral("<p>edited</p>\n"));
+        RemoteBrowserWindow *b = nullptr;
+        if (!publish) {
+            b = main->siteCommands()->openBrowser(0);
+            QVERIFY(b && !b->notConnected());
+            QCOMPARE(b->currentDir(), QStringLiteral("/www"));
+            main->workspace().activatePage(page);
+        }
+        scriptedPrompter().clear();
+        scriptedPrompter().messageAnswers = {answer};
+        if (publish)
+            main->action(QStringLiteral("mnuUploadPublish"))->trigger();
+        else
+            b->uploadButton->click();
+        const QStringList asked = scriptedPrompter().messageTexts();
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.first(), QStringLiteral("dec.htm has changes that are not saved.\r\nSave them before uploading?\r\n"
+                                               "(No uploads the file as it was last saved.)"));
+        QCOMPARE(scriptedPrompter().calls.first().buttons, MsgButtons::YesNoCancel);
+        QCOMPARE(asked.mid(1), publish || answer == MsgAnswer::Cancel ? QStringList() : QStringList{"Upload Complete"});
+        const QString caption = QStringLiteral("127.0.0.1:/www/dec.htm");
+        // Upload Current Document sends text: the server keeps its own line ends.
+        const QByteArray eol = publish ? "\r\n" : "\n";
+        switch (answer) {
+        case MsgAnswer::Yes:
+            QCOMPARE(readFileBytes(localPath(QStringLiteral("dec.htm"))), QByteArray("<p>edited</p>\r\n"));
+            QCOMPARE(server.read(QStringLiteral("www/dec.htm")), "<p>edited</p>" + eol);
+            QVERIFY(!page->modified());
+            break;
+        case MsgAnswer::No:
+            QCOMPARE(readFileBytes(localPath(QStringLiteral("dec.htm"))), QByteArray("<p>saved</p>\r\n"));
+            QCOMPARE(server.read(QStringLiteral("www/dec.htm")), "<p>saved</p>" + eol);
+            QVERIFY(page->modified());
+            QCOMPARE(status(), QStringLiteral("Uploaded as last saved, without the unsaved changes :  ")
+                                   + (publish ? caption : localPath(QStringLiteral("dec.htm"))));
+            break;
+        default:
+            QVERIFY(!QFile::exists(server.local(QStringLiteral("www/dec.htm"))));
+            QVERIFY(page->modified());
+            break;
+        }
+        if (b)
+            b->closeBrowser();
+        page->setModified(false);
     }
 
     // Pages that have no place on a site say so, and nothing goes anywhere.
@@ -178,12 +248,12 @@ private slots:
         main->action(QStringLiteral("mnuUploadSite"))->trigger();
         AddSiteDialog *d = main->siteCommands()->addSiteDialog();
         QVERIFY(QTest::qWaitForWindowActive(d));
-        QVERIFY(!d->uploadOnSaveBox->isChecked());
-        d->addressField->setText(QStringLiteral("ftp.example.com"));
-        d->userField->setText(QStringLiteral("me"));
-        d->localFolderField->setText(local->path());
-        d->uploadOnSaveBox->setChecked(true);
-        d->enterButton->click();
+        QVERIFY(!control<QCheckBox>(d, "chkUploadOnSave")->isChecked());
+        control<QLineEdit>(d, "txtURL")->setText(QStringLiteral("ftp.example.com"));
+        control<QLineEdit>(d, "txtName")->setText(QStringLiteral("me"));
+        control<QLineEdit>(d, "localFolderField")->setText(local->path());
+        control<QCheckBox>(d, "chkUploadOnSave")->setChecked(true);
+        control<QPushButton>(d, "cmdSetVal")->click();
         QCOMPARE(site(0).details.localFolder, local->path());
         QVERIFY(site(0).details.uploadOnSave);
         QCOMPARE(siteForLocalFile(localPath(QStringLiteral("x/y.htm")))->relativePath, QStringLiteral("x/y.htm"));
@@ -194,11 +264,11 @@ private slots:
         main->siteCommands()->siteActions().at(0)->trigger();
         SiteChooserDialog *chooser = main->uploadCommands()->chooser();
         QVERIFY(chooser);
-        QCOMPARE(chooser->localFolderField->text(), local->path());
-        QVERIFY(chooser->uploadOnSaveBox->isChecked());
-        chooser->uploadOnSaveBox->setChecked(false);
-        chooser->localFolderField->setText(QStringLiteral("/srv/pages"));
-        emit chooser->localFolderField->editingFinished();
+        QCOMPARE(control<QLineEdit>(chooser, "localFolderField")->text(), local->path());
+        QVERIFY(control<QCheckBox>(chooser, "chkUploadOnSave")->isChecked());
+        control<QCheckBox>(chooser, "chkUploadOnSave")->setChecked(false);
+        control<QLineEdit>(chooser, "localFolderField")->setText(QStringLiteral("/srv/pages"));
+        emit control<QLineEdit>(chooser, "localFolderField")->editingFinished();
         chooser->cancelButton->click();
         QCOMPARE(site(0).details.localFolder, QStringLiteral("/srv/pages"));
         QVERIFY(!site(0).details.uploadOnSave);

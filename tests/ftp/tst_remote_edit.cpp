@@ -7,6 +7,9 @@
 #include "core/ftp/RemoteCache.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
+#include "core/files/RecoveryStore.h"
+#include "core/common/TransferActivity.h"
+#include "ftp/FtpProgressDialog.h"
 #include "ftp/RemoteBrowserWindow.h"
 #include "ftp/RemotePages.h"
 #include "ftp/SiteCommands.h"
@@ -18,6 +21,10 @@
 #include "support/TestMain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +33,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,7 +101,7 @@ private slots:
     }
     void cleanup()
     {
-        if (RemoteBrowserWindow *b = main->siteCommands()->browser())
+        if (RemoteBrowserWindow *b = main ? main->siteCommands()->browser() : nullptr)
             b->closeBrowser();
         main.reset();
         server.reset();
@@ -248,6 +256,171 @@ private slots:
         QCOMPARE(theirs->windowTitle(), caption);
         QVERIFY(theirs->filePath() != page->filePath());
         QVERIFY(pages().originOf(theirs));
+    }
+
+    // Before a save stores over a file the server lost, or one it does not describe, the
+    // user decides; No keeps the page modified and the server as it was.
+    void serverCannotConfirmTheFile_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::newRow("deleted since opened, Yes") << true << MsgAnswer::Yes;
+        QTest::newRow("deleted since opened, No") << true << MsgAnswer::No;
+        QTest::newRow("neither size nor time, No") << false << MsgAnswer::No;
+        QTest::newRow("neither size nor time, Yes") << false << MsgAnswer::Yes;
+    }
+    void serverCannotConfirmTheFile()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(MsgAnswer, answer);
+        FtpServerFixture::Options o;
+        o.noSize = o.noMdtm = !deleted;
+        QVERIFY(server.start(RemoteProtocol::Ftp, o));
+        QVERIFY(server.write(QStringLiteral("c.htm"), "theirs"));
+        server.storeSite();
+        PageWindow *page = editViaBrowser(QStringLiteral("c.htm"));
+        QVERIFY(page);
+        if (deleted)
+            QVERIFY(QFile::remove(server.local(QStringLiteral("c.htm"))));
+        page->editor()->setText(QStringLiteral("mine"));
+        scriptedPrompter().clear();
+        scriptedPrompter().messageAnswers = {answer, MsgAnswer::No};
+        save(page);
+        const QString caption = QStringLiteral("127.0.0.1:/c.htm");
+        const QStringList asked = scriptedPrompter().messageTexts();
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.first(),
+                 deleted ? caption + QStringLiteral(" no longer exists on the server.\r\nStore this page there again?")
+                         : QStringLiteral("The server does not tell whether ") + caption
+                               + QStringLiteral(" was changed since it was opened.\r\nOverwrite it with this page?"));
+        QCOMPARE(scriptedPrompter().calls.first().buttons, MsgButtons::YesNo);
+        if (answer == MsgAnswer::Yes) {
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(server.read(QStringLiteral("c.htm")), QByteArray("mine"));
+            QVERIFY(!page->modified());
+            QCOMPARE(status(), QStringLiteral("Uploaded :  ") + caption);
+            return;
+        }
+        // Nothing to open from the server when the file is gone.
+        QCOMPARE(asked.size(), deleted ? 1 : 2);
+        QCOMPARE(QFile::exists(server.local(QStringLiteral("c.htm"))), !deleted);
+        if (!deleted)
+            QCOMPARE(server.read(QStringLiteral("c.htm")), QByteArray("theirs"));
+        QVERIFY(page->modified());
+        QCOMPARE(status(), QStringLiteral("Not uploaded :  ") + caption);
+    }
+
+    // A page whose upload runs stays open, with its copies, and the upload's failure is shown.
+    void pageStaysOpenWhileItsUploadRuns()
+    {
+        FtpServerFixture::Options o;
+        o.stallAfter = 1000; // the upload stops moving here and waits
+        QVERIFY(server.start(RemoteProtocol::Ftp, o));
+        QVERIFY(server.write(QStringLiteral("d.htm"), "small"));
+        server.storeSite();
+        PageWindow *page = editViaBrowser(QStringLiteral("d.htm"));
+        QVERIFY(page);
+        const QPointer<PageWindow> guard(page);
+        const QString cache = page->filePath();
+        const QString caption = QStringLiteral("127.0.0.1:/d.htm");
+        page->editor()->setText(QStringLiteral("<p>long enough to stall</p>\n").repeated(200));
+        scriptedPrompter().clear();
+        testServices().transfers.setPanelDelay(0);
+        int closes = 0;
+        bool cacheDuringUpload = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            QProgressDialog *panel = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->isVisible())
+                    panel = d;
+            if (!panel || !panel->labelText().startsWith(QStringLiteral("Uploading")) || !guard)
+                return;
+            if (closes++ == 0) {
+                guard->close();
+                cacheDuringUpload = QFile::exists(cache);
+                return;
+            }
+            panel->cancel();
+        });
+        closer.start(20);
+        save(page);
+        closer.stop();
+        testServices().transfers.setPanelDelay(500);
+        QVERIFY(closes >= 2);
+        QVERIFY(guard);
+        QVERIFY(cacheDuringUpload);
+        QVERIFY(QFile::exists(cache));
+        QVERIFY(page->modified());
+        const QStringList asked = scriptedPrompter().messageTexts();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.first(),
+                 caption + QStringLiteral(" is being stored on the server.\nThe page can be closed when the upload has ended."));
+        QCOMPARE(scriptedPrompter().calls.last().title, QStringLiteral("UPLOAD FAILURE"));
+        QCOMPARE(asked.last(),
+                 QStringLiteral("The page was saved here but could not be stored on the server as ") + caption
+                     + QLatin1Char('.'));
+        // The text that did not reach the server is kept against a crash too.
+        const QDir recovery(RecoveryStore::defaultFolder());
+        QTRY_VERIFY_WITH_TIMEOUT(!recovery.entryList({QStringLiteral("*.page")}, QDir::Files).isEmpty(), 10000);
+        // Once the upload has ended the page closes as any other.
+        scriptedPrompter().messageAnswers = {MsgAnswer::No};
+        page->close();
+        QTRY_VERIFY(!guard);
+        QTRY_VERIFY(!QFile::exists(cache));
+    }
+
+    // A program killed while a server page is modified: the next start brings the page back
+    // linked to its site (Save stores it there, the browser finds it open), and private
+    // copies no page holds go.
+    void recoveredServerPageStoresBackToItsSite()
+    {
+        main.reset();
+        QDir(RecoveryStore::defaultFolder()).removeRecursively();
+        QVERIFY(server.start(RemoteProtocol::Ftp));
+        QVERIFY(server.write(QStringLiteral("r.htm"), "<p>server</p>\r\n"));
+        server.storeSite();
+        const QString stale = RemoteCache::root() + QStringLiteral("/tester@elsewhere/left.htm");
+        QVERIFY(QDir().mkpath(QFileInfo(stale).path()));
+        QFile staleFile(stale);
+        QVERIFY(staleFile.open(QIODevice::WriteOnly));
+        staleFile.close();
+
+        QProcess child;
+        child.start(QStringLiteral(RECOVERY_CHILD), {QStringLiteral("/r.htm"), QStringLiteral("server")});
+        QVERIFY(child.waitForStarted());
+        QVERIFY2(child.waitForReadyRead(60000), child.readAllStandardError().constData());
+        QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(30000));
+
+        scriptedPrompter().clear();
+        main = std::make_unique<ProgramWindow>(testServices());
+        main->workspace().setTempPath(QStringLiteral("/tmp/"));
+        main->show();
+        main->startup(QString());
+        QCOMPARE(main->workspace().pages().size(), 1);
+        PageWindow *page = main->workspace().pages().first();
+        const QString caption = QStringLiteral("127.0.0.1:/r.htm");
+        QCOMPARE(page->windowTitle(), caption);
+        QVERIFY(page->modified());
+        QCOMPARE(page->editor()->text(), QStringLiteral("typed before the kill <p>server</p>\n"));
+        QVERIFY(pages().originOf(page));
+        QVERIFY(QFile::exists(page->filePath()));
+        QVERIFY(!QFile::exists(stale));
+        QVERIFY(!QFileInfo::exists(QFileInfo(stale).path()));
+
+        // Edit in the browser finds the page open: no second, unlinked page.
+        QVERIFY(!editViaBrowser(QStringLiteral("r.htm")));
+        QCOMPARE(main->workspace().pages().size(), 1);
+        QCOMPARE(main->workspace().activePage(), page);
+
+        scriptedPrompter().clear();
+        save(page);
+        QVERIFY2(scriptedPrompter().calls.isEmpty(), qPrintable(scriptedPrompter().messageTexts().join('|')));
+        QCOMPARE(server.read(QStringLiteral("r.htm")), QByteArray("typed before the kill <p>server</p>\r\n"));
+        QCOMPARE(status(), QStringLiteral("Uploaded :  ") + caption);
+        QVERIFY(!page->modified());
     }
 
     // The server gone when saving: the page keeps its changes and the box says why.

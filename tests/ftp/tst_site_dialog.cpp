@@ -10,6 +10,7 @@
 #include "ftp/SiteCommands.h"
 #include "core/ftp/SiteList.h"
 #include "ftp/AddSiteDialog.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -38,10 +39,10 @@ class TestSiteDialog : public QObject
     }
     void fill(AddSiteDialog *d, const QString &url, const QString &name, const QString &pw, bool save)
     {
-        d->addressField->setText(url);
-        d->userField->setText(name);
-        d->passwordField->setText(pw);
-        d->savePasswordBox->setChecked(save);
+        control<QLineEdit>(d, "txtURL")->setText(url);
+        control<QLineEdit>(d, "txtName")->setText(name);
+        control<QLineEdit>(d, "txtPassWord")->setText(pw);
+        control<QCheckBox>(d, "chkPass")->setChecked(save);
     }
 
 private slots:
@@ -58,19 +59,19 @@ private slots:
         QVERIFY(d->isVisible());
         QVERIFY(!d->isModal());
         QCOMPARE(d->windowTitle(), QStringLiteral(" ADD An Upload Site"));
-        QCOMPARE(d->addressLabel->text(), QStringLiteral("FTP URL"));
-        QCOMPARE(d->userLabel->text(), QStringLiteral("Name"));
-        QCOMPARE(d->passwordLabel->text(), QStringLiteral("Password"));
-        QCOMPARE(d->savePasswordBox->text(), QStringLiteral("Save Password"));
-        QCOMPARE(d->enterButton->text(), QStringLiteral("ENTER"));
-        QVERIFY(!d->savePasswordBox->isChecked());
-        QCOMPARE(d->passwordField->echoMode(), QLineEdit::Password);
-        QTest::keyClicks(d->passwordField, "abc");
-        QCOMPARE(d->passwordField->displayText(), QStringLiteral("***"));
+        QCOMPARE(control<QLabel>(d, "lblURL")->text(), QStringLiteral("FTP URL"));
+        QCOMPARE(control<QLabel>(d, "lblName")->text(), QStringLiteral("Name"));
+        QCOMPARE(control<QLabel>(d, "lblPassWord")->text(), QStringLiteral("Password"));
+        QCOMPARE(control<QCheckBox>(d, "chkPass")->text(), QStringLiteral("Save Password"));
+        QCOMPARE(control<QPushButton>(d, "cmdSetVal")->text(), QStringLiteral("ENTER"));
+        QVERIFY(!control<QCheckBox>(d, "chkPass")->isChecked());
+        QCOMPARE(control<QLineEdit>(d, "txtPassWord")->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(control<QLineEdit>(d, "txtPassWord"), "abc");
+        QCOMPARE(control<QLineEdit>(d, "txtPassWord")->displayText(), QStringLiteral("***"));
         QVERIFY(d->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(d->frameGeometry().right(), main->frameGeometry().right());
         QCOMPARE(d->frameGeometry().top(), main->frameGeometry().top());
-        QTRY_COMPARE(QApplication::focusWidget(), d->addressField);
+        QTRY_COMPARE(QApplication::focusWidget(), control<QLineEdit>(d, "txtURL"));
 
         d->close();
         QVERIFY(!d->isVisible());
@@ -105,7 +106,7 @@ private slots:
         QCOMPARE(c.buttons, MsgButtons::Ok);
         QCOMPARE(c.icon, MsgIcon::None);
         QVERIFY(d->isVisible());
-        QCOMPARE(d->userField->text(), name);
+        QCOMPARE(control<QLineEdit>(d, "txtName")->text(), name);
         QVERIFY(isEmpty());
     }
 
@@ -126,20 +127,20 @@ private slots:
         QFETCH(QString, target);
         QFETCH(bool, warned);
         AddSiteDialog *d = openDialog();
-        QTRY_COMPARE(QApplication::focusWidget(), d->addressField);
-        d->addressField->setText(typed);
-        QWidget *to = target == "name" ? static_cast<QWidget *>(d->userField)
-                      : target == "password" ? static_cast<QWidget *>(d->passwordField)
-                                             : static_cast<QWidget *>(d->enterButton);
+        QTRY_COMPARE(QApplication::focusWidget(), control<QLineEdit>(d, "txtURL"));
+        control<QLineEdit>(d, "txtURL")->setText(typed);
+        QWidget *to = target == "name" ? static_cast<QWidget *>(control<QLineEdit>(d, "txtName"))
+                      : target == "password" ? static_cast<QWidget *>(control<QLineEdit>(d, "txtPassWord"))
+                                             : static_cast<QWidget *>(control<QPushButton>(d, "cmdSetVal"));
         to->setFocus();
-        QTEST(d->addressField->text(), "after");
+        QTEST(control<QLineEdit>(d, "txtURL")->text(), "after");
         QCOMPARE(scriptedPrompter().calls.size(), warned ? 1 : 0);
         if (warned) {
             const auto &c = scriptedPrompter().calls.first();
             QCOMPARE(c.title, QStringLiteral("FTP URL NEEDED"));
             QCOMPARE(c.text, QStringLiteral("You must enter a valid FTP URL, for example: \r\nftp.example.com"));
             QCOMPARE(c.icon, MsgIcon::Information);
-            QCOMPARE(QApplication::focusWidget(), d->addressField);
+            QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(d, "txtURL"));
         }
     }
 
@@ -157,10 +158,10 @@ private slots:
         QFETCH(QString, stored);
         AddSiteDialog *d = openDialog();
         fill(d, QString(), "me", "pw", false);
-        d->addressField->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), d->addressField);
-        QTest::keyClicks(d->addressField, typed);
-        QTest::keyClick(d->addressField, Qt::Key_Return);
+        control<QLineEdit>(d, "txtURL")->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), control<QLineEdit>(d, "txtURL"));
+        QTest::keyClicks(control<QLineEdit>(d, "txtURL"), typed);
+        QTest::keyClick(control<QLineEdit>(d, "txtURL"), Qt::Key_Return);
         if (stored.isEmpty()) {
             QCOMPARE(scriptedPrompter().messageTexts(),
                      QStringList{QStringLiteral("You must enter a valid FTP URL, for example: \r\nftp.example.com")});
@@ -178,7 +179,7 @@ private slots:
         QVERIFY(page);
         AddSiteDialog *d = openDialog();
         fill(d, "ftp.first.com", "me", "secret", true);
-        d->enterButton->click();
+        control<QPushButton>(d, "cmdSetVal")->click();
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(!d->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), page->editor()->widget());
@@ -191,8 +192,8 @@ private slots:
 
         // Opened again it is empty; a second site goes on top; the typed password is not kept.
         d = openDialog();
-        QVERIFY(d->addressField->text().isEmpty());
-        QVERIFY(d->passwordField->text().isEmpty());
+        QVERIFY(control<QLineEdit>(d, "txtURL")->text().isEmpty());
+        QVERIFY(control<QLineEdit>(d, "txtPassWord")->text().isEmpty());
         fill(d, "R&D.site.com", "you", "typed", false);
         d->checkAddress();
         QCOMPARE(site(0).storedPassword, QString());
@@ -215,7 +216,7 @@ private slots:
         QCOMPARE(c.text, QStringLiteral("There is already an entry for ftp.a.com."));
         QCOMPARE(c.icon, MsgIcon::Exclamation);
         QVERIFY(d->isVisible());
-        QCOMPARE(d->userField->text(), QStringLiteral("other"));
+        QCOMPARE(control<QLineEdit>(d, "txtName")->text(), QStringLiteral("other"));
         QCOMPARE(marker(), QStringLiteral("1"));
         QCOMPARE(AppSettings::values(sitesSection).size(), 2);
     }

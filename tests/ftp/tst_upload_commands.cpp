@@ -362,9 +362,15 @@ private slots:
         page->setSavedPath(saved); // as if read from that file
         page->editor()->setText("<p>edited, not saved</p>");
         b->transferTypeOptions[2]->setChecked(true); // not consulted: the page goes as text
+        // The unsaved edit is asked about; No sends the file as saved.
+        scriptedPrompter().messageAnswers = {MsgAnswer::No};
         b->uploadButton->click();
         QCOMPARE(m_server.readFile("page.htm"), QByteArray("<p>saved</p>\n"));
-        QCOMPARE(scriptedPrompter().messages(), (QList<Msg>{{"Pelmora", "Upload Complete"}}));
+        QCOMPARE(scriptedPrompter().messages().size(), 2);
+        QVERIFY(scriptedPrompter().messages().first().second.endsWith(" has changes that are not saved.\r\n"
+                                                                      "Save them before uploading?\r\n"
+                                                                      "(No uploads the file as it was last saved.)"));
+        QCOMPARE(scriptedPrompter().messages().last(), (Msg{"Pelmora", "Upload Complete"}));
     }
 
     void cancelledUploadLeavesTheServerAsItWas()

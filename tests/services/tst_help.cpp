@@ -11,6 +11,7 @@
 #include "services/ServiceCommands.h"
 #include "services/AboutDialog.h"
 #include "services/HelpWindow.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -106,19 +107,19 @@ private slots:
         QVERIFY(!(help->windowFlags() & Qt::WindowStaysOnTopHint));
         QCOMPARE(help->pos(), main.pos());
         QCOMPARE(help->buttonStrip->hotButton(), 100);
-        QCOMPARE(help->captionLabel->text(), QStringLiteral("Click Above for a description of each button.  "));
-        QCOMPARE(help->headingLabel->text(), QStringLiteral("\"Pelmora Help\"  "));
-        expectIndentedParagraphs(help->wordsLabel->text(), 3, 3);
-        QVERIFY(help->wordsLabel->text().contains(QStringLiteral("\"Features\"")));
-        QCOMPARE(help->wordsLabel->palette().color(QPalette::WindowText), QColor(102, 102, 102));
+        QCOMPARE(control<QLabel>(help, "Label1")->text(), QStringLiteral("Click Above for a description of each button.  "));
+        QCOMPARE(control<QLabel>(help, "lblHead")->text(), QStringLiteral("\"Pelmora Help\"  "));
+        expectIndentedParagraphs(control<QLabel>(help, "lblWords")->text(), 3, 3);
+        QVERIFY(control<QLabel>(help, "lblWords")->text().contains(QStringLiteral("\"Features\"")));
+        QCOMPARE(control<QLabel>(help, "lblWords")->palette().color(QPalette::WindowText), QColor(102, 102, 102));
 
         // Closing ends this instance: the next Contents makes a fresh window.
-        QCOMPARE(help->closeButton->text(), QStringLiteral("Close"));
-        QTest::mouseClick(help->closeButton, Qt::LeftButton);
+        QCOMPARE(control<QPushButton>(help, "cmdClose")->text(), QStringLiteral("Close"));
+        QTest::mouseClick(control<QPushButton>(help, "cmdClose"), Qt::LeftButton);
         QTRY_VERIFY(!main.serviceCommands()->helpWindow());
         main.action(QStringLiteral("mnuHelpCont"))->trigger();
         QVERIFY(main.serviceCommands()->helpWindow());
-        QCOMPARE(main.serviceCommands()->helpWindow()->headingLabel->text(), QStringLiteral("\"Pelmora Help\"  "));
+        QCOMPARE(control<QLabel>(main.serviceCommands()->helpWindow(), "lblHead")->text(), QStringLiteral("\"Pelmora Help\"  "));
         QCOMPARE(openHelpWindows(), 1);
     }
 
@@ -166,9 +167,9 @@ private slots:
         QCOMPARE(pictureOf(button), pictureOf(main.toolStrip()->button(index)));
 
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(help->headingLabel->text(), QStringLiteral(" Toolbar Details"));
-        QCOMPARE(help->captionLabel->text(), QStringLiteral("Pelmora"));
-        const QString words = help->wordsLabel->text();
+        QCOMPARE(control<QLabel>(help, "lblHead")->text(), QStringLiteral(" Toolbar Details"));
+        QCOMPARE(control<QLabel>(help, "Label1")->text(), QStringLiteral("Pelmora"));
+        const QString words = control<QLabel>(help, "lblWords")->text();
         QVERIFY2(words.startsWith(title + QStringLiteral("\n\n")), qPrintable(words));
         expectIndentedParagraphs(words.mid(title.size() + 2), 1, 3);
         QVERIFY(help->isVisible()); // the "Close Help" button explains itself, it does not close
@@ -182,7 +183,7 @@ private slots:
         QStringList shown;
         for (int i = 4; i <= 9; ++i) {
             QTest::mouseClick(help->buttonStrip->button(i), Qt::LeftButton);
-            shown << help->wordsLabel->text();
+            shown << control<QLabel>(help, "lblWords")->text();
         }
         for (int i = 2; i <= 4; ++i)
             QCOMPARE(shown.at(i), shown.at(1));
@@ -223,15 +224,15 @@ private slots:
         ProgramWindow main(testServices());
         main.serviceCommands()->showHelp();
         HelpWindow *help = main.serviceCommands()->helpWindow();
-        QCOMPARE(Mnemonics::visibleText(help->featuresMenu->title()), QStringLiteral("Features"));
-        const QList<QAction *> items = help->featuresMenu->actions();
+        QCOMPARE(Mnemonics::visibleText(control<QMenu>(help, "mnuFeatures")->title()), QStringLiteral("Features"));
+        const QList<QAction *> items = control<QMenu>(help, "mnuFeatures")->actions();
         QCOMPARE(items.size(), 16);
         QAction *item = items.at(position);
         QCOMPARE(item->objectName(), name);
         QTEST(Mnemonics::visibleText(item->text()), "caption");
         item->trigger();
-        QTEST(help->headingLabel->text(), "heading");
-        expectIndentedParagraphs(help->wordsLabel->text(), 1, 3);
+        QTEST(control<QLabel>(help, "lblHead")->text(), "heading");
+        expectIndentedParagraphs(control<QLabel>(help, "lblWords")->text(), 1, 3);
     }
 
     void notepadTopicNamesTheInstalledDesktopEntry()
@@ -258,12 +259,12 @@ private slots:
         main.mdiArea()->setFocus();
         QVERIFY(main.focusWidget() != page->editor()->widget());
         HelpWindow *help = main.serviceCommands()->helpWindow();
-        const QList<QAction *> items = help->featuresMenu->actions();
+        const QList<QAction *> items = control<QMenu>(help, "mnuFeatures")->actions();
         QVERIFY(items.at(14)->isSeparator());
         QCOMPARE(items.at(14)->objectName(), QStringLiteral("mnuHelpSep1"));
-        QCOMPARE(items.at(15), help->closeHelpAction);
-        QCOMPARE(help->closeHelpAction->text(), QStringLiteral("&Close Help"));
-        help->closeHelpAction->trigger();
+        QCOMPARE(items.at(15), control<QAction>(help, "mnuFeatClose"));
+        QCOMPARE(control<QAction>(help, "mnuFeatClose")->text(), QStringLiteral("&Close Help"));
+        control<QAction>(help, "mnuFeatClose")->trigger();
         QTRY_VERIFY(!main.serviceCommands()->helpWindow());
         QVERIFY(!(main.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)));
         QCOMPARE(main.focusWidget(), page->editor()->widget());
@@ -309,14 +310,14 @@ private slots:
         QVERIFY(about->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!about->isModal());
         QCOMPARE(about->windowTitle(), QStringLiteral("About Pelmora"));
-        QCOMPARE(about->titleLabel->text(), QStringLiteral("Pelmora"));
-        QCOMPARE(about->versionLabel->text(), QStringLiteral("Version 4.1.2"));
-        QVERIFY(about->descriptionLabel->text().contains(QLatin1Char('\n')));
-        QCOMPARE(about->linkCaptionLabels[0]->text(), QStringLiteral("Email Address:"));
-        QCOMPARE(about->linkCaptionLabels[1]->text(), QStringLiteral("Homepage and Support:"));
-        QVERIFY(about->linkLabels[0]->text().contains(QLatin1Char('@')));
-        QVERIFY(!about->disclaimerLabel->text().isEmpty());
-        QTest::mouseClick(about->okButton, Qt::LeftButton);
+        QCOMPARE(control<QLabel>(about, "lblTitle")->text(), QStringLiteral("Pelmora"));
+        QCOMPARE(control<QLabel>(about, "lblVersion")->text(), QStringLiteral("Version 4.1.2"));
+        QVERIFY(control<QLabel>(about, "lblDescription")->text().contains(QLatin1Char('\n')));
+        QCOMPARE(control<QLabel>(about, "lblLinkCaption_0")->text(), QStringLiteral("Email Address:"));
+        QCOMPARE(control<QLabel>(about, "lblLinkCaption_1")->text(), QStringLiteral("Homepage and Support:"));
+        QVERIFY(control<QLabel>(about, "lblLinks_0")->text().contains(QLatin1Char('@')));
+        QVERIFY(!control<QLabel>(about, "lblDisclaimer")->text().isEmpty());
+        QTest::mouseClick(control<QPushButton>(about, "cmdOK"), Qt::LeftButton);
         QTRY_VERIFY(!main.serviceCommands()->aboutBox());
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
@@ -329,11 +330,11 @@ private slots:
         main.serviceCommands()->showAbout();
         AboutDialog *about = main.serviceCommands()->aboutBox();
         QVERIFY(QTest::qWaitForWindowActive(about));
-        QCOMPARE(QApplication::focusWidget(), about->okButton);
-        const QImage unfocused = about->linkLabels[0]->grab().toImage();
+        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(about, "cmdOK"));
+        const QImage unfocused = control<QLabel>(about, "lblLinks_0")->grab().toImage();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), about->linkLabels[0]);
-        QVERIFY2(about->linkLabels[0]->grab().toImage() != unfocused, "the link shows that it has the focus");
+        QCOMPARE(QApplication::focusWidget(), control<QLabel>(about, "lblLinks_0"));
+        QVERIFY2(control<QLabel>(about, "lblLinks_0")->grab().toImage() != unfocused, "the link shows that it has the focus");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(m_urls.opened, QList<QUrl>{QUrl(QStringLiteral("mailto:support@example.com"))});
 
@@ -369,9 +370,9 @@ private slots:
         ProgramWindow main(testServices());
         main.serviceCommands()->showAbout();
         AboutDialog *about = main.serviceCommands()->aboutBox();
-        QCOMPARE(about->linkLabels[1]->text(), QStringLiteral("https://pelmora.example.net/start"));
-        QTest::mouseClick(about->linkLabels[0], Qt::LeftButton);
-        QTest::mouseClick(about->linkLabels[1], Qt::LeftButton);
+        QCOMPARE(control<QLabel>(about, "lblLinks_1")->text(), QStringLiteral("https://pelmora.example.net/start"));
+        QTest::mouseClick(control<QLabel>(about, "lblLinks_0"), Qt::LeftButton);
+        QTest::mouseClick(control<QLabel>(about, "lblLinks_1"), Qt::LeftButton);
         QCOMPARE(m_urls.opened, (QList<QUrl>{QUrl(QStringLiteral("mailto:desk@example.net")),
                                              QUrl(QStringLiteral("https://pelmora.example.net/start"))}));
     }

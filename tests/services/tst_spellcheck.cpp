@@ -10,6 +10,7 @@
 #include "core/services/SpellEngine.h"
 #include "core/services/SpellSession.h"
 #include "core/services/SpellText.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -60,14 +61,14 @@ private:
             return;
         if (m_steps.isEmpty()) {
             extra << dialog->currentWord();
-            dialog->cancelButton->click();
+            control<QPushButton>(dialog, "cmdCancel")->click();
             return;
         }
         const Step step = m_steps.takeFirst();
         shown << dialog->currentWord();
-        sentences << dialog->sentenceField->toPlainText();
+        sentences << control<QTextEdit>(dialog, "txtSentence")->toPlainText();
         if (!step.changeTo.isNull())
-            dialog->changeToField->setText(step.changeTo);
+            control<QLineEdit>(dialog, "txtChangeTo")->setText(step.changeTo);
         dialog->findChild<QPushButton *>(step.button)->click();
     }
 
@@ -284,18 +285,18 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         if (how == QLatin1String("changeTo")) {
-            dialog.changeToField->setText(QStringLiteral("the"));
-            QTest::keyClick(dialog.changeToField, Qt::Key_Return);
+            control<QLineEdit>(dialog, "txtChangeTo")->setText(QStringLiteral("the"));
+            QTest::keyClick(control<QLineEdit>(dialog, "txtChangeTo"), Qt::Key_Return);
         } else {
-            const QList<QListWidgetItem *> the = dialog.suggestionList->findItems(QStringLiteral("the"), Qt::MatchExactly);
+            const QList<QListWidgetItem *> the = control<QListWidget>(dialog, "lstSuggestions")->findItems(QStringLiteral("the"), Qt::MatchExactly);
             QCOMPARE(the.size(), 1);
-            dialog.suggestionList->setCurrentItem(the.first());
-            dialog.suggestionList->setFocus();
+            control<QListWidget>(dialog, "lstSuggestions")->setCurrentItem(the.first());
+            control<QListWidget>(dialog, "lstSuggestions")->setFocus();
             if (how == QLatin1String("listEnter")) {
-                QTest::keyClick(dialog.suggestionList, Qt::Key_Return);
+                QTest::keyClick(control<QListWidget>(dialog, "lstSuggestions"), Qt::Key_Return);
             } else {
-                QWidget *viewport = dialog.suggestionList->viewport();
-                const QPoint at = dialog.suggestionList->visualItemRect(the.first()).center();
+                QWidget *viewport = control<QListWidget>(dialog, "lstSuggestions")->viewport();
+                const QPoint at = control<QListWidget>(dialog, "lstSuggestions")->visualItemRect(the.first()).center();
                 QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
                 QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
             }

@@ -2,8 +2,12 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,11 +29,17 @@ QString followLink(const QString &target)
     return info.isSymLink() ? info.symLinkTarget() : target;
 }
 
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 } // namespace
 
-ReplacementFile::ReplacementFile(const QString &target)
+ReplacementFile::ReplacementFile(const QString &target, Durability durability)
     : m_target(followLink(target))
     , m_temp(QFileInfo(m_target).absolutePath() + QLatin1Char('/') + temporaryName(QFileInfo(m_target).fileName()))
+    , m_durability(durability)
 {
 }
 
@@ -47,29 +57,67 @@ QString ReplacementFile::temporaryName(QString name)
     return QLatin1Char('.') + name + QStringLiteral(".XXXXXX");
 }
 
-bool ReplacementFile::open()
+QString ReplacementFile::temporaryPattern(const QString &namePattern)
+{
+    return QLatin1Char('.') + namePattern + QStringLiteral(".??????");
+}
+
+QString ReplacementFile::errorString() const
+{
+    if (!m_error.isEmpty())
+        return m_error;
+    if (m_temp.error() != QFileDevice::NoError)
+        return m_temp.errorString();
+    return QStringLiteral("%1 could not be written completely").arg(m_target);
+}
+
+bool ReplacementFile::fail(const QString &reason)
+{
+    m_error = reason;
+    return false;
+}
+
+bool ReplacementFile::open(std::optional<QFileDevice::Permissions> permissions)
 {
     if (!m_temp.open())
-        return false;
-    const QFileInfo old(m_target);
-    if (old.exists()) {
-        m_temp.setPermissions(old.permissions());
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        m_temp.setPermissions(fromMode(0666 & ~mask));
+        return fail(m_temp.errorString());
+    if (!permissions) {
+        const QFileInfo old(m_target);
+        if (old.exists()) {
+            permissions = old.permissions();
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            permissions = fromMode(0666 & ~mask);
+        }
     }
+    // The temporary file starts as the owner's alone. A file system without permission bits
+    // refuses the change, and the file is still worth writing there.
+    m_temp.setPermissions(*permissions);
     return true;
 }
 
 bool ReplacementFile::commit()
 {
-    if (!m_temp.flush())
-        return false;
+    // What the write buffer still holds fails only when flushed (an empty page put in place
+    // of the old one on a full disk); the disk's own late failures show in fsync.
+    if (m_temp.error() != QFileDevice::NoError || !m_temp.flush())
+        return fail(m_temp.errorString());
+    if (m_durability == Durability::Synced && ::fsync(m_temp.handle()) != 0)
+        return fail(errnoText());
     m_temp.close();
     if (::rename(QFile::encodeName(m_temp.fileName()).constData(), QFile::encodeName(m_target).constData()) != 0)
-        return false;
+        return fail(errnoText());
     m_committed = true;
     m_temp.setAutoRemove(false);
+    if (m_durability == Durability::Synced) {
+        // The rename itself must survive a power cut.
+        const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
     return true;
 }

@@ -1,12 +1,12 @@
 #include "core/files/DocumentFile.h"
 
 #include "core/common/RegularFile.h"
+#include "core/common/ReplacementFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -642,33 +642,19 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
         if (st.st_nlink > 1 || st.st_uid != ::geteuid() || ::access(folder.constData(), W_OK | X_OK) != 0)
             return writeInPlace(native, bytes, error);
     }
-    QSaveFile f(target);
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly)) {
+    ReplacementFile f(target, ReplacementFile::Durability::Synced);
+    if (!f.open()) {
         setError(error, f.errorString());
         return false;
     }
     if (exists) {
-        ::fchmod(f.handle(), st.st_mode & 07777);
-        if (st.st_gid != ::getegid() && ::fchown(f.handle(), st.st_uid, st.st_gid) != 0) {
+        ::fchmod(f.file()->handle(), st.st_mode & 07777);
+        if (st.st_gid != ::getegid() && ::fchown(f.file()->handle(), st.st_uid, st.st_gid) != 0) {
             // The new file could not take the file's group: keep the file itself instead.
-            f.cancelWriting();
             return writeInPlace(native, bytes, error);
         }
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(f.handle(), 0666 & ~mask);
     }
-    // What the write buffer still holds fails only when flushed, and commit() would not
-    // notice (an empty page put in place of the old one on a full disk); the disk's own
-    // late failures show in fsync.
-    if (f.write(bytes) != bytes.size() || !f.flush() || ::fsync(f.handle()) != 0) {
-        setError(error, f.error() != QFileDevice::NoError ? f.errorString() : QString::fromLocal8Bit(std::strerror(errno)));
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
+    if (f.file()->write(bytes) != bytes.size() || !f.commit()) {
         setError(error, f.errorString());
         return false;
     }

@@ -1,6 +1,7 @@
 #include "core/files/RecoveryStore.h"
 
 #include "core/common/Logging.h"
+#include "core/common/ReplacementFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,23 +33,6 @@ QString sessionOf(const QString &fileName)
 {
     const QString base = fileName.left(fileName.size() - kPageSuffix.size());
     return base.left(base.lastIndexOf(QLatin1Char('-')));
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
 }
 
 } // namespace
@@ -196,25 +179,13 @@ void RecoveryStore::run()
 
 bool RecoveryStore::writeFile(const QString &key, const Job &job, QString *error) const
 {
-    const QByteArray target = QFile::encodeName(pageFile(key));
-    const QByteArray temp = target + ".tmp";
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        *error = errnoText();
+    // The text of a page is the user's alone, from the first byte written.
+    ReplacementFile out(pageFile(key), ReplacementFile::Durability::Synced);
+    const QByteArray bytes = serialize(job.page);
+    if (!out.open(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || out.file()->write(bytes) != bytes.size()
+        || !out.commit()) {
+        *error = out.errorString();
         return false;
-    }
-    const bool written = writeAll(fd, serialize(job.page)) && ::fsync(fd) == 0;
-    const QString reason = errnoText();
-    if (::close(fd) != 0 || !written || ::rename(temp.constData(), target.constData()) != 0) {
-        *error = written ? errnoText() : reason;
-        ::unlink(temp.constData());
-        return false;
-    }
-    // The rename itself must survive a power cut.
-    const int dir = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }
@@ -324,8 +295,10 @@ void RecoveryStore::discard(const QList<Entry> &entries) const
             sessions.append(session);
     }
     for (const QString &session : sessions) {
-        // A copy cut short by the crash is of no use.
-        for (const QString &temp : dir.entryList({session + QStringLiteral("-*.tmp")}, QDir::Files | QDir::Hidden))
+        // A copy cut short by the crash is of no use (".tmp": written by earlier versions).
+        const QStringList partial{ReplacementFile::temporaryPattern(session + QStringLiteral("-*") + kPageSuffix),
+                                  session + QStringLiteral("-*.tmp")};
+        for (const QString &temp : dir.entryList(partial, QDir::Files | QDir::Hidden))
             dir.remove(temp);
         if (!dir.entryList({session + QStringLiteral("-*")}, QDir::Files | QDir::Hidden).isEmpty())
             continue;
@@ -333,22 +306,6 @@ void RecoveryStore::discard(const QList<Entry> &entries) const
         if (lock.tryLock(0))
             lock.unlock(); // unlock removes the file
     }
-}
-
-QStringList RecoveryStore::origins() const
-{
-    QStringList out;
-    if (!m_ready)
-        return out;
-    QDir dir(m_folder);
-    for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("*") + kPageSuffix}, QDir::Files | QDir::Hidden)) {
-        QFile f(info.filePath());
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        if (const std::optional<Entry> e = parse(f.readAll()); e && !e->origin.isEmpty())
-            out.append(e->origin);
-    }
-    return out;
 }
 
 bool RecoveryStore::otherSessionRunning() const

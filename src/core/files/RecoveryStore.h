@@ -78,8 +78,6 @@ public:
     QList<Entry> orphans() const;
     // Removes the files of entries taken back (and the lock files of their sessions).
     void discard(const QList<Entry> &entries) const;
-    // The origin of every copy in the folder, of any session, running or not.
-    QStringList origins() const;
     // Whether a program other than this one keeps copies here now.
     bool otherSessionRunning() const;
 

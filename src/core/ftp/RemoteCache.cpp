@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -106,6 +108,34 @@ std::optional<QString> prepare(const QString &siteFolder, const QString &remoteP
 bool makePrivate(const QString &file)
 {
     return QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+int removeAllBut(const QStringList &keep)
+{
+    QString ignored;
+    // Only a cache that is ours: never walk into someone else's folder.
+    if (!QFileInfo(root()).isDir() || !privateFolder(QFileInfo(root()).path(), &ignored)
+        || !privateFolder(root(), &ignored))
+        return 0;
+    QSet<QString> kept;
+    for (const QString &path : keep)
+        kept.insert(QDir::cleanPath(path));
+    int removed = 0;
+    QStringList folders;
+    QDirIterator it(root(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir() && !info.isSymLink())
+            folders.prepend(path);
+        else if (!kept.contains(QDir::cleanPath(path)) && QFile::remove(path))
+            ++removed;
+    }
+    // Deepest first: a folder emptied here goes too.
+    for (const QString &folder : std::as_const(folders))
+        QDir().rmdir(folder);
+    return removed;
 }
 
 } // namespace RemoteCache

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The private copies of files opened from a server: $XDG_CACHE_HOME/pelmora/remote/
@@ -19,5 +20,8 @@ QString siteFolderName(const QString &url, const QString &user);
 std::optional<QString> prepare(const QString &siteFolder, const QString &remotePath, int copy, QString *error);
 // Narrows a cached file to its owner (0600).
 bool makePrivate(const QString &file);
+// Removes every copy in the cache but those named in keep (and the folders left empty):
+// what a page saved elsewhere or a crash left behind. Returns how many files went.
+int removeAllBut(const QStringList &keep);
 
 } // namespace RemoteCache

@@ -60,9 +60,24 @@ Change compare(RemoteSession &session, const QString &remotePath, const RemoteSt
 {
     if (!session.ensureConnected())
         return Change::Unknown;
-    const std::optional<RemoteStamp> now = session.client().stat(remotePath);
-    if (!now)
-        return Change::Unknown;
+    FtpClient &c = session.client();
+    const std::optional<RemoteStamp> now = c.stat(remotePath);
+    if (!now) {
+        // Not described: gone only when its folder is listed without it.
+        const qsizetype slash = remotePath.lastIndexOf(QLatin1Char('/'));
+        const QString folder = slash <= 0 ? QStringLiteral("/") : remotePath.left(slash);
+        const QString name = remotePath.mid(slash + 1);
+        const std::optional<QList<FtpFindData>> listed = c.listDirectory(folder);
+        if (!listed)
+            return Change::Unknown;
+        for (const FtpFindData &entry : *listed)
+            if (entry.name == name)
+                return Change::Unknown;
+        return Change::Gone;
+    }
+    const auto undescribed = [](const RemoteStamp &s) { return s.size < 0 && !s.modified.isValid(); };
+    if (undescribed(fetched) || undescribed(*now))
+        return Change::CannotTell;
     return *now == fetched ? Change::Unchanged : Change::Changed;
 }
 

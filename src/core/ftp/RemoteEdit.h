@@ -20,9 +20,14 @@ struct Fetched
 // Downloads remotePath (absolute) into local, as it is (binary), 0600.
 Fetched fetch(RemoteSession &session, const QString &remotePath, const QString &local);
 
-enum class Change { Unchanged, Changed, Unknown };
-// Compares the server's file with the stamp it had when fetched. Unknown when the server
-// cannot describe it now (gone, or not answering).
+enum class Change {
+    Unchanged,
+    Changed,
+    Gone,       // the folder is listed and the file is not in it
+    CannotTell, // the server gives neither size nor time for it
+    Unknown,    // no answer from the server (the store that follows says why)
+};
+// Compares the server's file with the stamp it had when fetched.
 Change compare(RemoteSession &session, const QString &remotePath, const RemoteStamp &fetched);
 
 struct Stored

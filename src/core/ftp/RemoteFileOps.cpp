@@ -250,15 +250,15 @@ void RemoteFileOps::createDirectory()
     say(m_prompter, tr("CONFIRMATION"), tr("New Directory [ ") + name + tr(" ] successfully created."));
 }
 
-void RemoteFileOps::uploadCurrentDocument(bool docsOpen, const QString &path)
+bool RemoteFileOps::uploadCurrentDocument(bool docsOpen, const QString &path)
 {
     if (!docsOpen) {
         say(m_prompter, tr("NO FILE OPEN"), tr("No file is currently open."), MsgIcon::Information);
-        return;
+        return false;
     }
     if (!fileExists(path)) {
         say(m_prompter, tr("PRECAUTION"), tr("The Current page SHOULD BE SAVED before uploading."));
-        return;
+        return false;
     }
     const QString remote = remotePath(m_browser.currentDir(), fileNameOf(path));
     SafeStoreResult result;
@@ -274,13 +274,14 @@ void RemoteFileOps::uploadCurrentDocument(bool docsOpen, const QString &path)
     if (result.stored) {
         m_browser.listRemote();
         say(m_prompter, programTitle(), tr("Upload Complete"));
-        return;
+        return true;
     }
     m_browser.setPathText(m_browser.currentDir());
     QString text = QStringLiteral("Unable to upload the current file.");
     if (!result.leftOnServer.isEmpty())
         text += leftOnServerNote(result.leftOnServer);
     say(m_prompter, tr("UPLOAD FAILURE"), text, MsgIcon::Exclamation, uploadFailure(result));
+    return false;
 }
 
 bool RemoteFileOps::uploadOneFile(const QString &path)

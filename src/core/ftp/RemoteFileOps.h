@@ -48,7 +48,8 @@ public:
     void createDirectory();
 
     // "Upload Current Document": docsOpen and the active page's path ("" when never saved).
-    void uploadCurrentDocument(bool docsOpen, const QString &path);
+    // True when the file was stored.
+    bool uploadCurrentDocument(bool docsOpen, const QString &path);
     // Files dropped on the list; nullopt when the drop carried no list of files.
     void uploadDropped(const std::optional<QStringList> &paths);
     // Stores one local file in the current remote directory; true when stored.

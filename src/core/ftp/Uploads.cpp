@@ -42,7 +42,7 @@ bool copyWithLfLineEnds(const QString &local, QTemporaryFile &copy)
 } // namespace
 
 SafeStoreResult storeFileSafely(FtpClient &client, const QString &local, const QString &remote,
-                                TransferType type)
+                                TransferType type, bool confirm)
 {
     SafeStoreResult result;
     // Only a regular file is sent; a pipe or a device would block or never end.
@@ -52,6 +52,7 @@ SafeStoreResult storeFileSafely(FtpClient &client, const QString &local, const Q
         return result;
     }
     const QString temp = temporaryUploadName(remote);
+    result.temporary = temp;
 
     QTemporaryFile textCopy;
     QString source = local;
@@ -67,6 +68,17 @@ SafeStoreResult storeFileSafely(FtpClient &client, const QString &local, const Q
         // Whatever part of it arrived must not stay behind; failing here changes nothing.
         client.deleteFile(temp);
         return result;
+    }
+    if (confirm) {
+        const std::optional<RemoteStamp> stamp = client.stat(temp);
+        const qint64 size = QFileInfo(local).size();
+        if (stamp)
+            result.stamp = *stamp;
+        if (stamp && type == TransferType::Binary && stamp->size >= 0 && stamp->size != size) {
+            result.reason = QStringLiteral("The server received %1 of the %2 bytes of %3.").arg(stamp->size).arg(size).arg(local);
+            client.deleteFile(temp);
+            return result;
+        }
     }
     if (client.renameFile(temp, remote)) {
         result.stored = true;
