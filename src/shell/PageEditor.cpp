@@ -104,6 +104,7 @@ void PageEditor::setUtf8Text(const QByteArray &utf8)
 
 void PageEditor::replaceWholeText(const QString &text)
 {
+    PageEditorView::ChangeScope announce(*m_view);
     m_view->beginUndoAction();
     m_view->selectAll(true);
     setSelText(text);
@@ -210,6 +211,7 @@ QString PageEditor::selText() const
 
 void PageEditor::setSelText(const QString &text)
 {
+    PageEditorView::ChangeScope announce(*m_view);
     const QString normal = normalizeLineBreaks(text);
     if (!normal.contains(QChar(0))) {
         m_view->replaceSelectedText(normal);
@@ -225,6 +227,7 @@ void PageEditor::setSelText(const QString &text)
 
 bool PageEditor::removeRunBeforeSelection(const QString &run)
 {
+    PageEditorView::ChangeScope announce(*m_view);
     const QByteArray bytes = run.toUtf8();
     const long start = m_view->SendScintilla(Sci::SCI_GETSELECTIONSTART);
     const long from = start - bytes.size();
@@ -369,6 +372,7 @@ bool PageEditor::canUndo() const
 
 void PageEditor::undo()
 {
+    PageEditorView::ChangeScope announce(*m_view);
     m_view->undo();
 }
 
@@ -379,6 +383,7 @@ bool PageEditor::canRedo() const
 
 void PageEditor::redo()
 {
+    PageEditorView::ChangeScope announce(*m_view);
     m_view->redo();
 }
 
@@ -437,6 +442,7 @@ void PageEditor::setDisplayOptions(const DisplayOptions &options)
 
 void PageEditor::wrapSelection(const QString &open, const QString &close)
 {
+    PageEditorView::ChangeScope announce(*m_view);
     const QString before = normalizeLineBreaks(open);
     const QString after = normalizeLineBreaks(close);
     const int start = selStart();
