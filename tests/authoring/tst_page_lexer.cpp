@@ -2,7 +2,7 @@
 // page with its CSS and JavaScript, a modern script, a style sheet), fold depths, and a
 // restart from any line giving what one pass gives.
 #include "core/authoring/PageLexer.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QFile>
 #include <QtTest>
@@ -247,5 +247,5 @@ private slots:
     }
 };
 
-PELMORA_TEST_MAIN(PageLexerTest)
+PELMORA_CORE_TEST_MAIN(PageLexerTest)
 #include "tst_page_lexer.moc"
