@@ -139,7 +139,8 @@ void SyncCommands::compareSite(int position)
                            site.details};
     run->localRoot = QDir::cleanPath(site.details.localFolder);
     run->transferSite.login = run->login;
-    run->transferSite.exclusions = ExclusionList::defaults();
+    run->transferSite.connections = site.details.connections;
+    run->transferSite.exclusions = site.details.exclusions.value_or(ExclusionList::defaults());
     // A sync mirrors bytes: text mode would rewrite line ends (and any binary file whose
     // name it does not know), and the record's hashes would no longer be of what the server holds.
     run->transferSite.mode = TransferMode::Binary;
