@@ -91,7 +91,12 @@ bool SyncCommands::isComparing() const
 
 void SyncCommands::compareChosenSite()
 {
-    // The site last worked with, else the only one with a local folder.
+    // The site the user works with (the site panel's), else the last used, else the first
+    // with a local folder.
+    if (const int chosen = m_currentSite ? m_currentSite() : -1; chosen >= 0) {
+        compareSite(chosen);
+        return;
+    }
     bool ok = false;
     int position = SiteList::marker().toInt(&ok);
     if (!ok || SiteList::site(position).details.localFolder.isEmpty()) {

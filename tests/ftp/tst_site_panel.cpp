@@ -483,7 +483,7 @@ private slots:
         QVERIFY(fromServer->windowTitle().endsWith(QStringLiteral(":") + server.remote("www/index.html")));
     }
 
-    // Tab goes chooser, Refresh, local tree, server tree; the Menu key opens the tree's menu.
+    // Tab goes chooser, Refresh, Compare, local tree, server tree; the Menu key opens the tree's menu.
     void keyboardOnly()
     {
         QVERIFY(showPanel(RemoteProtocol::Ftp));
@@ -491,7 +491,7 @@ private slots:
         main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         panel().siteBox->setFocus();
-        QWidget *expected[] = {panel().refreshButton, panel().localTree, panel().remoteTree};
+        QWidget *expected[] = {panel().refreshButton, panel().compareButton, panel().localTree, panel().remoteTree};
         for (QWidget *w : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), w);
