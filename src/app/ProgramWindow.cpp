@@ -19,6 +19,8 @@
 #include "ftp/FtpProgressDialog.h"
 #include "ftp/SiteCommands.h"
 #include "ftp/RemotePages.h"
+#include "core/transfer/TransferEngine.h"
+#include "ftp/TransfersPanel.h"
 #include "ftp/UploadCommands.h"
 #include "services/ServiceCommands.h"
 #include "shell/Actions.h"
@@ -33,6 +35,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -59,6 +62,7 @@ ProgramWindow::ProgramWindow(const Services &services)
     m_checkPage = new CheckPageCommands(ws, this);
     m_siteCommands = new SiteCommands(ws, this);
     m_uploadCommands = new UploadCommands(ws, *m_siteCommands, this);
+    m_transfersPanel = new TransfersPanel(ws, this);
     m_serviceCommands = new ServiceCommands(ws, this);
     m_pageRecovery = new PageRecovery(ws, this);
 
@@ -111,11 +115,15 @@ void ProgramWindow::buildMenus()
     QMenu *view = Actions::menu(this, QStringLiteral("mnuWindowView"), tr("View"));
     view->addActions(m_editCommands->viewModeActions());
     window->addMenu(view);
+    window->addAction(m_transfersPanel->toggleAction());
 
     QMenu *tags = menu(QStringLiteral("mnuTags"));
     separator(tags, "mnuTagsSepCheck");
     place(tags, {"mnuTagsCheck"});
     addDockWidget(Qt::BottomDockWidgetArea, m_checkPage->panel());
+    addDockWidget(Qt::BottomDockWidgetArea, m_transfersPanel->dock());
+    // Out of the way until there is something to transfer.
+    m_transfersPanel->dock()->hide();
 
     QMenu *upload = menu(QStringLiteral("mnuUpload"));
     place(upload, {"mnuUploadFile"});
@@ -321,6 +329,11 @@ void ProgramWindow::closeEvent(QCloseEvent *event)
         wait->start(50);
         return;
     }
+    // Queued and running transfers go only when the user agrees.
+    if (!m_transfersPanel->mayClose()) {
+        event->ignore();
+        return;
+    }
     // The pages with a file of their own, as they are when Exit starts.
     QStringList open;
     for (const PageWindow *page : workspace().pages())
@@ -328,6 +341,8 @@ void ProgramWindow::closeEvent(QCloseEvent *event)
             open.append(page->filePath());
     MainWindow::closeEvent(event);
     if (event->isAccepted()) {
+        // The queue's workers remove what they leave half-done as the window goes.
+        workspace().transfers().cancelAll();
         ReopenPages::store(workspace().settings(), open);
         storePlacement();
     }

@@ -13,6 +13,7 @@ class PreviewCommands;
 class RecentFilesMenu;
 class ServiceCommands;
 class SiteCommands;
+class TransfersPanel;
 class TagCommands;
 class TemplateCommands;
 class UploadCommands;
@@ -56,6 +57,7 @@ public:
     UploadCommands *uploadCommands() const { return m_uploadCommands; }
     ServiceCommands *serviceCommands() const { return m_serviceCommands; }
     CheckPageCommands *checkPage() const { return m_checkPage; }
+    TransfersPanel *transfersPanel() const { return m_transfersPanel; }
     KeyTable *keyTable() const { return m_keyTable; }
     PageRecovery *pageRecovery() const { return m_pageRecovery; }
 
@@ -81,6 +83,7 @@ private:
     UploadCommands *m_uploadCommands = nullptr;
     ServiceCommands *m_serviceCommands = nullptr;
     CheckPageCommands *m_checkPage = nullptr;
+    TransfersPanel *m_transfersPanel = nullptr;
     KeyTable *m_keyTable = nullptr;
     PageRecovery *m_pageRecovery = nullptr;
 };
