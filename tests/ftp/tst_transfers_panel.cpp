@@ -108,6 +108,8 @@ void TestTransfersPanel::batchShowsRowsReasonsAndOneStatusLine()
     const QStringList paths = {local.filePath(QStringLiteral("page0.html")), local.filePath(QStringLiteral("page1.html")),
                                local.filePath(QStringLiteral("page2.html"))};
     engine.upload(siteOf(server), paths, QStringLiteral("/www"));
+    QVERIFY(QTest::qWaitFor([&] { return batches.count() == 1; }, 60000));
+    QCOMPARE(status(), QStringLiteral("3 files uploaded"));
     // One that cannot succeed: its folder is not on the server.
     engine.upload(siteOf(server), {paths.first()}, QStringLiteral("/missing"));
     QVERIFY(QTest::qWaitFor([&] { return batches.count() == 2; }, 60000));

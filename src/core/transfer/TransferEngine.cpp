@@ -437,9 +437,6 @@ struct TransferEngine::Private
             // After a failure the connection may be gone: the next job finds out first.
             checkFirst = !outcome.ok;
             sinceUse.start();
-            if (!outcome.ok)
-                qCWarning(lcFtp) << "transfer of" << (job.remotePath) << "failed:" << outcome.reason;
-
             lock.lock();
             --site->busy;
             Entry &done = jobs.at(id);
@@ -448,6 +445,8 @@ struct TransferEngine::Private
                 settle(done, TransferState::Finished, QString());
             } else {
                 const bool cancelled = done.cancel || stopping;
+                if (!cancelled)
+                    qCWarning(lcFtp) << "transfer of" << job.remotePath << "failed:" << outcome.reason;
                 settle(done, cancelled ? TransferState::Cancelled : TransferState::Failed,
                        cancelled ? kCancelled : outcome.reason);
             }
