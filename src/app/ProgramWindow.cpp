@@ -21,6 +21,7 @@
 #include "ftp/RemotePages.h"
 #include "core/transfer/TransferEngine.h"
 #include "ftp/TransfersPanel.h"
+#include "ftp/SyncCommands.h"
 #include "ftp/UploadCommands.h"
 #include "services/ServiceCommands.h"
 #include "shell/Actions.h"
@@ -63,6 +64,7 @@ ProgramWindow::ProgramWindow(const Services &services)
     m_siteCommands = new SiteCommands(ws, this);
     m_uploadCommands = new UploadCommands(ws, *m_siteCommands, this);
     m_transfersPanel = new TransfersPanel(ws, this);
+    m_syncCommands = new SyncCommands(ws, this);
     m_serviceCommands = new ServiceCommands(ws, this);
     m_pageRecovery = new PageRecovery(ws, this);
 
@@ -134,6 +136,8 @@ void ProgramWindow::buildMenus()
     // After the site list's own entries, which keep their places.
     separator(upload, "mnuUploadSep3");
     place(upload, {"mnuUploadPublish"});
+    separator(upload, "mnuUploadSepSync");
+    place(upload, {"mnuUploadCompare"});
 
     QMenu *options = menu(QStringLiteral("mnuOpt"));
     const auto submenu = [this, options](const char *name, const QString &caption, const QList<QAction *> &items) {

@@ -14,6 +14,7 @@ class RecentFilesMenu;
 class ServiceCommands;
 class SiteCommands;
 class TransfersPanel;
+class SyncCommands;
 class TagCommands;
 class TemplateCommands;
 class UploadCommands;
@@ -55,6 +56,7 @@ public:
     FindReplaceCommands *findReplace() const { return m_findReplace; }
     SiteCommands *siteCommands() const { return m_siteCommands; }
     UploadCommands *uploadCommands() const { return m_uploadCommands; }
+    SyncCommands *syncCommands() const { return m_syncCommands; }
     ServiceCommands *serviceCommands() const { return m_serviceCommands; }
     CheckPageCommands *checkPage() const { return m_checkPage; }
     TransfersPanel *transfersPanel() const { return m_transfersPanel; }
@@ -81,6 +83,7 @@ private:
     FindReplaceCommands *m_findReplace = nullptr;
     SiteCommands *m_siteCommands = nullptr;
     UploadCommands *m_uploadCommands = nullptr;
+    SyncCommands *m_syncCommands = nullptr;
     ServiceCommands *m_serviceCommands = nullptr;
     CheckPageCommands *m_checkPage = nullptr;
     TransfersPanel *m_transfersPanel = nullptr;

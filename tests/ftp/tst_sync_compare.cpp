@@ -3,9 +3,11 @@
 
 #include "core/ftp/FtpClient.h"
 #include "core/transfer/SiteScan.h"
+#include "core/transfer/SiteSync.h"
 #include "core/transfer/SyncCompare.h"
 #include "core/transfer/SyncRecord.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,6 +36,7 @@ SyncEntry recorded(qint64 serverShift = 0)
     e.remoteSize = 100;
     e.remoteModified = utc(kT + 5000 + serverShift);
     e.recordedAtMs = kT + 60'000;
+    e.remoteListed = true;
     return e;
 }
 
@@ -54,7 +57,12 @@ class TestSyncCompare : public QObject
 private slots:
     void sortsEveryFile_data();
     void sortsEveryFile();
+    void serverTimesMovedTogetherAreNoChange_data();
+    void serverTimesMovedTogetherAreNoChange();
+    void askedStampIsCheckedByAskingAgain_data();
+    void askedStampIsCheckedByAskingAgain();
     void recordKeepsEntriesPrivatelyAndPerSite();
+    void uploadRecordedOnlyWhenTheFileIsWhatWasSent();
     void siteListedAgainstRealServer_data();
     void siteListedAgainstRealServer();
 };
@@ -144,6 +152,92 @@ void TestSyncCompare::sortsEveryFile()
         QCOMPARE(hashed, 0);
 }
 
+void TestSyncCompare::serverTimesMovedTogetherAreNoChange_data()
+{
+    QTest::addColumn<int>("moved");      // of 6 files, how many the server now lists an hour on
+    QTest::addColumn<qint64>("shift");   // seconds
+    QTest::addColumn<SyncState>("state"); // of an unchanged file among the moved ones
+    QTest::newRow("every file an hour on") << 6 << 3600LL << SyncState::Same;
+    QTest::newRow("every file an hour back") << 6 << -3600LL << SyncState::Same;
+    QTest::newRow("two of six an hour on: replaced") << 2 << 3600LL << SyncState::ChangedOnServer;
+    QTest::newRow("every file 37 s on: not a zone") << 6 << 37LL << SyncState::ChangedOnServer;
+}
+
+// A server that tells every time in another zone now (its setting changed, or summer time) has
+// not changed the files; a file someone replaced meanwhile still shows, and so does a same-size
+// edit here.
+void TestSyncCompare::serverTimesMovedTogetherAreNoChange()
+{
+    QFETCH(int, moved);
+    QFETCH(qint64, shift);
+    QList<LocalFileStamp> local;
+    QList<RemoteFileStamp> remote;
+    QHash<QString, SyncEntry> record;
+    for (int i = 0; i < 6; ++i) {
+        SyncEntry e = recorded();
+        e.path = QStringLiteral("f%1.html").arg(i);
+        e.remoteModified = e.remoteModified.addSecs(i * 97); // each file its own time
+        record.insert(e.path, e);
+        local.append({e.path, e.localSize, e.localModifiedMs});
+        remote.append({e.path, e.remoteSize, e.remoteModified.addSecs(i < moved ? shift : 0)});
+    }
+    local[1].modifiedMs += 5000; // saved here with new bytes of the same size
+    remote[5].modified = remote[5].modified.addSecs(4242); // replaced on the server, same size
+    const auto result = SyncCompare::compare(local, remote, record, [](const QString &path) {
+        return path == QLatin1String("f1.html") ? kHashB : kHashA;
+    });
+    QTEST(result.items.at(0).state, "state");
+    QCOMPARE(result.items.at(1).state, result.items.at(0).state == SyncState::Same ? SyncState::ChangedHere
+                                                                                     : SyncState::Conflict);
+    QCOMPARE(result.items.at(5).state, SyncState::ChangedOnServer);
+    QCOMPARE(result.serverShiftSeconds, result.items.at(0).state == SyncState::Same ? shift : 0);
+}
+
+void TestSyncCompare::askedStampIsCheckedByAskingAgain_data()
+{
+    QTest::addColumn<qint64>("listedTime"); // the listing tells another zone, or the minute only
+    QTest::addColumn<qint64>("askedTime");  // -1: the server cannot tell
+    QTest::addColumn<SyncState>("state");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("relisted");
+    const qint64 r = kT + 5000;
+    QTest::newRow("listing agrees: nothing asked") << r << r << SyncState::Same << 0 << 1;
+    QTest::newRow("listing two hours off, asking agrees") << r + 7200'000 << r << SyncState::Same << 1 << 1;
+    QTest::newRow("listing to the minute, asking agrees") << r - 5000 << r << SyncState::Same << 1 << 1;
+    QTest::newRow("changed, asking says so too") << r + 7200'000 << r + 70'000 << SyncState::ChangedOnServer << 1 << 0;
+    // No answer is no proof either way: shown as possibly different, never sent by default.
+    QTest::newRow("asking gets no answer") << r + 7200'000 << -1LL << SyncState::Differ << 1 << 0;
+}
+
+// A finished transfer records the server's answer about the one file; a later listing may tell
+// the same time in another zone or to the minute. Asking again decides, and the record then
+// takes the listing's stamp so the next compare asks nothing.
+void TestSyncCompare::askedStampIsCheckedByAskingAgain()
+{
+    QFETCH(qint64, listedTime);
+    QFETCH(qint64, askedTime);
+    SyncEntry e = recorded();
+    e.remoteListed = false;
+    int asked = 0;
+    const auto result = SyncCompare::compare(
+        {{e.path, e.localSize, e.localModifiedMs}}, {{e.path, 100, utc(listedTime)}}, {{e.path, e}},
+        [](const QString &) { return kHashA; },
+        [&](const QString &) -> std::optional<RemoteFileStamp> {
+            ++asked;
+            if (askedTime < 0)
+                return std::nullopt;
+            return RemoteFileStamp{e.path, 100, utc(askedTime)};
+        });
+    QTEST(result.items.first().state, "state");
+    QTEST(asked, "asked");
+    QTEST(int(result.relisted.size()), "relisted");
+    if (!result.relisted.isEmpty()) {
+        QCOMPARE(result.relisted.first().remoteModified, utc(listedTime));
+        QVERIFY(result.relisted.first().remoteListed);
+        QCOMPARE(result.relisted.first().sha256, kHashA);
+    }
+}
+
 void TestSyncCompare::recordKeepsEntriesPrivatelyAndPerSite()
 {
     QTemporaryDir dir;
@@ -186,6 +280,42 @@ void TestSyncCompare::recordKeepsEntriesPrivatelyAndPerSite()
     SyncRecord broken(dir.filePath(QStringLiteral("state")), siteA); // a folder, not a file
     QVERIFY(!broken.entries());
     QVERIFY(!broken.error().isEmpty());
+}
+
+void TestSyncCompare::uploadRecordedOnlyWhenTheFileIsWhatWasSent()
+{
+    QTemporaryDir dir;
+    SyncRecord record(dir.filePath(QStringLiteral("sync.db")), QStringLiteral("site"));
+    SiteSync sync(record, dir.filePath(QStringLiteral("site")), QStringLiteral("/www"), {});
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("site/css"))));
+    const auto write = [&](const QByteArray &bytes, qint64 ms) {
+        QFile f(dir.filePath(QStringLiteral("site/css/a.css")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.flush();
+        QVERIFY(f.setFileTime(utc(ms), QFileDevice::FileModificationTime));
+    };
+    write("body{}", kT);
+    const auto sent = sync.prepareUpload(QStringLiteral("css/a.css"));
+    QVERIFY(sent);
+    QCOMPARE(sent->sha256, QCryptographicHash::hash("body{}", QCryptographicHash::Sha256));
+    QCOMPARE(sync.remotePath(QStringLiteral("css/a.css")), QStringLiteral("/www/css/a.css"));
+
+    write("p{}   ", kT + 1); // saved again while it went up
+    QVERIFY(!sync.recordUpload(*sent, RemoteStamp{6, utc(kT + 9000)}));
+    QVERIFY(!record.entry(QStringLiteral("css/a.css")));
+
+    const auto again = sync.prepareUpload(QStringLiteral("css/a.css"));
+    QVERIFY(sync.recordUpload(*again, RemoteStamp{6, utc(kT + 9000)}));
+    const auto e = record.entry(QStringLiteral("css/a.css"));
+    QVERIFY(e);
+    QCOMPARE(e->sha256, QCryptographicHash::hash("p{}   ", QCryptographicHash::Sha256));
+    QCOMPARE(e->localModifiedMs, kT + 1);
+    QCOMPARE(e->remoteModified, utc(kT + 9000));
+    QVERIFY(!e->remoteListed);
+    QVERIFY(!sync.prepareUpload(QStringLiteral("css/missing.css")));
+    QVERIFY(sync.forget(QStringLiteral("css/a.css")));
+    QVERIFY(!record.entry(QStringLiteral("css/a.css")));
 }
 
 void TestSyncCompare::siteListedAgainstRealServer_data()
@@ -262,12 +392,12 @@ void TestSyncCompare::siteListedAgainstRealServer()
         e.recordedAtMs = l.modifiedMs + 60'000;
         record.insert(e.path, e);
     }
-    // Same size, new bytes, a time an hour on (some listings tell only the minute).
+    // Same size, new bytes, a time of its own (some listings tell only the minute).
     QVERIFY(server.write(QStringLiteral("site/js/app.js"), "SERVER js/app.js"));
     {
         QFile served(server.local(QStringLiteral("site/js/app.js")));
         QVERIFY(served.open(QIODevice::ReadWrite));
-        QVERIFY(served.setFileTime(QDateTime::currentDateTimeUtc().addSecs(3600), QFileDevice::FileModificationTime));
+        QVERIFY(served.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3 * 3600), QFileDevice::FileModificationTime));
     }
     {
         QFile out(local.filePath(QStringLiteral("index.html")));

@@ -28,12 +28,29 @@ bool localChanged(const LocalFileStamp &l, const SyncEntry &r, const SyncCompare
 
 enum class RemoteChange { No, Yes, Unknown };
 
-QDateTime toSecond(const QDateTime &t)
+// How finely a listed time is told: a listing that gives only the minute (or only the day)
+// leaves the rest zero.
+qint64 precisionOf(qint64 secs)
 {
-    return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch(), Qt::UTC);
+    if (secs % 86400 == 0)
+        return 86400;
+    if (secs % 60 == 0)
+        return 60;
+    return 1;
 }
 
-RemoteChange remoteChanged(const RemoteFileStamp &s, const SyncEntry &r)
+// What a compare goes by besides the three lists.
+struct Context
+{
+    const SyncCompare::LocalHash &hash;
+    const SyncCompare::RemoteStat &stat;
+    int toleranceSeconds;
+    qint64 serverShift; // seconds every listed time moved by since the record was written
+    QList<SyncEntry> &relisted;
+    bool touched = false;
+};
+
+RemoteChange stampChanged(const RemoteFileStamp &s, const SyncEntry &r, qint64 shift)
 {
     const bool sizeKnown = s.size >= 0 && r.remoteSize >= 0;
     const bool timeKnown = s.modified.isValid() && r.remoteModified.isValid();
@@ -41,9 +58,60 @@ RemoteChange remoteChanged(const RemoteFileStamp &s, const SyncEntry &r)
         return RemoteChange::Unknown;
     if (sizeKnown && s.size != r.remoteSize)
         return RemoteChange::Yes;
-    if (timeKnown && toSecond(s.modified) != toSecond(r.remoteModified))
-        return RemoteChange::Yes;
+    if (timeKnown) {
+        const qint64 listed = s.modified.toSecsSinceEpoch();
+        const qint64 expected = r.remoteModified.toSecsSinceEpoch() + shift;
+        const qint64 p = precisionOf(listed);
+        if (expected - ((expected % p) + p) % p != listed)
+            return RemoteChange::Yes;
+    }
     return RemoteChange::No;
+}
+
+// The listing against the record; a stamp recorded by asking about the file is asked again when
+// the listing tells otherwise (another time zone, another precision), and the record can then
+// take the listing's.
+RemoteChange remoteChanged(const RemoteFileStamp &s, const SyncEntry &r, Context &c)
+{
+    const RemoteChange listed = stampChanged(s, r, c.serverShift);
+    if (r.remoteListed && c.serverShift == 0)
+        return listed;
+    if (listed != RemoteChange::No) {
+        if (r.remoteListed || !c.stat)
+            return listed;
+        const auto asked = c.stat(s.path);
+        if (!asked)
+            return RemoteChange::Unknown;
+        if (const RemoteChange again = stampChanged(*asked, r, c.serverShift); again != RemoteChange::No)
+            return again;
+    }
+    c.relisted.append(r);
+    c.relisted.last().remoteSize = s.size;
+    c.relisted.last().remoteModified = s.modified;
+    c.relisted.last().remoteListed = true;
+    return RemoteChange::No;
+}
+
+// Every listed time moved by the same whole quarter hour since the record was written: the
+// server tells its times in another zone now (a changed setting, summer time). A file someone
+// replaced moves by its own amount, never by the same as half the site to the second.
+qint64 serverShiftOf(const QHash<QString, SyncItem> &items)
+{
+    QHash<qint64, int> deltas;
+    int comparable = 0;
+    for (const SyncItem &item : items) {
+        if (!item.recorded || !item.remote || !item.remote->modified.isValid()
+            || !item.recorded->remoteModified.isValid() || item.remote->size != item.recorded->remoteSize)
+            continue;
+        ++comparable;
+        const qint64 d = item.remote->modified.toSecsSinceEpoch() - item.recorded->remoteModified.toSecsSinceEpoch();
+        if (d != 0 && d % 900 == 0)
+            ++deltas[d];
+    }
+    for (auto it = deltas.cbegin(); it != deltas.cend(); ++it)
+        if (it.value() >= 2 && it.value() * 2 > comparable)
+            return it.key();
+    return 0;
 }
 
 void set(SyncItem &item, SyncState state, SyncDirection direction, bool checked)
@@ -53,7 +121,7 @@ void set(SyncItem &item, SyncState state, SyncDirection direction, bool checked)
     item.checkedByDefault = checked;
 }
 
-void classify(SyncItem &item, const SyncCompare::LocalHash &hash, int toleranceSeconds, bool *touched)
+void classify(SyncItem &item, Context &c)
 {
     const auto &l = item.local;
     const auto &s = item.remote;
@@ -63,16 +131,22 @@ void classify(SyncItem &item, const SyncCompare::LocalHash &hash, int toleranceS
             return set(item, SyncState::NewHere, SyncDirection::Upload, true);
         if (s && !l)
             return set(item, SyncState::NewOnServer, SyncDirection::Download, true);
+        // A listing that tells only the minute or the day widens the tolerance to match.
         const bool sameSize = s->size >= 0 && s->size == l->size;
-        const bool closeTimes = s->modified.isValid() && l->modifiedMs >= 0
-            && qAbs(s->modified.toMSecsSinceEpoch() - l->modifiedMs) <= qint64(toleranceSeconds) * 1000 + 999;
+        bool closeTimes = false;
+        if (s->modified.isValid() && l->modifiedMs >= 0) {
+            const qint64 listed = s->modified.toSecsSinceEpoch();
+            const qint64 p = precisionOf(listed);
+            const qint64 slack = qMax<qint64>(c.toleranceSeconds, p == 86400 ? 2 * p : p);
+            closeTimes = qAbs(listed - l->modifiedMs / 1000) <= slack;
+        }
         return set(item, sameSize && closeTimes ? SyncState::Same : SyncState::Differ, SyncDirection::None, false);
     }
-    const bool hereChanged = l && localChanged(*l, *r, hash, touched);
-    const RemoteChange serverChanged = s ? remoteChanged(*s, *r) : RemoteChange::No;
+    const bool hereChanged = l && localChanged(*l, *r, c.hash, &c.touched);
+    const RemoteChange serverChanged = s ? remoteChanged(*s, *r, c) : RemoteChange::No;
     if (l && s) {
         if (serverChanged == RemoteChange::Unknown)
-            return set(item, hereChanged ? SyncState::Differ : SyncState::Same, SyncDirection::None, false);
+            return set(item, SyncState::Differ, SyncDirection::None, false);
         const bool there = serverChanged == RemoteChange::Yes;
         if (hereChanged && there)
             return set(item, SyncState::Conflict, SyncDirection::None, false);
@@ -104,7 +178,8 @@ qint64 SyncItem::bytes() const
 namespace SyncCompare {
 
 SyncComparison compare(const QList<LocalFileStamp> &local, const QList<RemoteFileStamp> &remote,
-                       const QHash<QString, SyncEntry> &record, const LocalHash &hash, int toleranceSeconds)
+                       const QHash<QString, SyncEntry> &record, const LocalHash &hash, const RemoteStat &stat,
+                       int toleranceSeconds)
 {
     QHash<QString, SyncItem> byPath;
     byPath.reserve(local.size() + remote.size());
@@ -127,10 +202,12 @@ SyncComparison compare(const QList<LocalFileStamp> &local, const QList<RemoteFil
             found->recorded = it.value();
     }
     result.items.reserve(byPath.size());
+    Context c{hash, stat, toleranceSeconds, serverShiftOf(byPath), result.relisted};
+    result.serverShiftSeconds = c.serverShift;
     for (SyncItem &item : byPath) {
-        bool touched = false;
-        classify(item, hash, toleranceSeconds, &touched);
-        if (touched)
+        c.touched = false;
+        classify(item, c);
+        if (c.touched)
             result.touchedOnly.append(*item.local);
         result.items.append(std::move(item));
     }

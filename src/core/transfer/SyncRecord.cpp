@@ -24,6 +24,7 @@ const char *const kSchema =
     " remote_size INTEGER NOT NULL,"
     " remote_mtime INTEGER NOT NULL," // milliseconds since the epoch, -1 when the server did not say
     " recorded_at INTEGER NOT NULL,"
+    " remote_listed INTEGER NOT NULL,"
     " PRIMARY KEY (site, path))";
 
 // The folder (0700) and the file (0600) exist with private permissions before SQLite
@@ -135,6 +136,7 @@ SyncEntry readEntry(const Statement &s)
     if (remoteMs >= 0)
         e.remoteModified = QDateTime::fromMSecsSinceEpoch(remoteMs, Qt::UTC);
     e.recordedAtMs = s.integer(6);
+    e.remoteListed = s.integer(7) != 0;
     return e;
 }
 
@@ -166,7 +168,7 @@ std::optional<QHash<QString, SyncEntry>> SyncRecord::entries()
 {
     if (!d->ensureOpen())
         return std::nullopt;
-    Statement s(d->db, "SELECT path, local_size, local_mtime, sha256, remote_size, remote_mtime, recorded_at"
+    Statement s(d->db, "SELECT path, local_size, local_mtime, sha256, remote_size, remote_mtime, recorded_at, remote_listed"
                        " FROM sync_entries WHERE site = ?1");
     if (!s.ok()) {
         d->fail("read");
@@ -190,7 +192,7 @@ std::optional<SyncEntry> SyncRecord::entry(const QString &path)
 {
     if (!d->ensureOpen())
         return std::nullopt;
-    Statement s(d->db, "SELECT path, local_size, local_mtime, sha256, remote_size, remote_mtime, recorded_at"
+    Statement s(d->db, "SELECT path, local_size, local_mtime, sha256, remote_size, remote_mtime, recorded_at, remote_listed"
                        " FROM sync_entries WHERE site = ?1 AND path = ?2");
     if (!s.ok())
         return std::nullopt;
@@ -206,8 +208,8 @@ bool SyncRecord::put(const SyncEntry &e)
     if (!d->ensureOpen())
         return false;
     Statement s(d->db, "INSERT OR REPLACE INTO sync_entries"
-                       " (site, path, local_size, local_mtime, sha256, remote_size, remote_mtime, recorded_at)"
-                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+                       " (site, path, local_size, local_mtime, sha256, remote_size, remote_mtime, recorded_at,"
+                       " remote_listed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
     if (!s.ok())
         return d->fail("write");
     s.bind(1, d->site);
@@ -218,9 +220,72 @@ bool SyncRecord::put(const SyncEntry &e)
     s.bind(6, e.remoteSize);
     s.bind(7, e.remoteModified.isValid() ? e.remoteModified.toMSecsSinceEpoch() : qint64(-1));
     s.bind(8, e.recordedAtMs >= 0 ? e.recordedAtMs : QDateTime::currentMSecsSinceEpoch());
+    s.bind(9, qint64(e.remoteListed ? 1 : 0));
     if (s.step() != SQLITE_DONE)
         return d->fail("write");
     return true;
+}
+
+namespace {
+
+// BEGIN ... COMMIT around a loop of writes; rolled back unless committed.
+class Batch
+{
+public:
+    explicit Batch(sqlite3 *db)
+        : m_db(db)
+        , m_open(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
+    {
+    }
+    ~Batch()
+    {
+        if (m_open)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+    bool open() const { return m_open; }
+    bool commit()
+    {
+        m_open = false;
+        return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+private:
+    sqlite3 *m_db;
+    bool m_open;
+};
+
+} // namespace
+
+bool SyncRecord::putAll(const QList<SyncEntry> &entries)
+{
+    if (entries.isEmpty())
+        return true;
+    if (!d->ensureOpen())
+        return false;
+    Batch batch(d->db);
+    if (!batch.open())
+        return d->fail("write");
+    for (const SyncEntry &e : entries)
+        if (!put(e))
+            return false;
+    return batch.commit() || d->fail("write");
+}
+
+bool SyncRecord::removeAll(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return true;
+    if (!d->ensureOpen())
+        return false;
+    Batch batch(d->db);
+    if (!batch.open())
+        return d->fail("remove");
+    for (const QString &path : paths)
+        if (!remove(path))
+            return false;
+    return batch.commit() || d->fail("remove");
 }
 
 bool SyncRecord::remove(const QString &path)

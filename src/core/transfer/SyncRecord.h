@@ -16,6 +16,9 @@ struct SyncEntry
     QByteArray sha256;          // of the bytes that were transferred (32 bytes)
     qint64 remoteSize = -1;     // as the server reported it; -1 when it did not say
     QDateTime remoteModified;   // as the server reported it (UTC); invalid when it did not say
+    // Whether the server's stamp came from a listing, as a compare sees it, or from asking about
+    // the one file (which some servers answer in another time zone or to another precision).
+    bool remoteListed = false;
     qint64 recordedAtMs = -1;   // when this entry was written (milliseconds since the epoch)
 };
 
@@ -40,7 +43,10 @@ public:
     std::optional<QHash<QString, SyncEntry>> entries();
     std::optional<SyncEntry> entry(const QString &path);
     bool put(const SyncEntry &entry);
+    // Several entries in one transaction: all are written or none.
+    bool putAll(const QList<SyncEntry> &entries);
     bool remove(const QString &path);
+    bool removeAll(const QStringList &paths);
     // Forgets the whole site (its folders changed).
     bool clear();
 

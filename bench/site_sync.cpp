@@ -1,0 +1,120 @@
+// A site's sync from the command line, the way the sync commands do it: compare through the
+// site's sync record, then the uploads on the transfer engine, each recorded once confirmed.
+// Usage: bench_site_sync upload|sync|dryrun ftp|ftps|sftp LOCAL REMOTE CONNECTIONS
+// The server comes from the BENCH_* variables of the site benchmark kit's env file; its key
+// or certificate is trusted on first sight (the kit's own loopback servers), and the record
+// lives in the process's own HOME.
+
+#include "core/ftp/HostTrust.h"
+#include "core/ftp/RemoteSession.h"
+#include "core/transfer/ExclusionList.h"
+#include "core/transfer/SiteSync.h"
+#include "core/transfer/SyncRun.h"
+#include "core/transfer/TransferEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class TrustOwnServer : public HostTrust
+{
+public:
+    bool trustNewHost(const QString &) override { return true; }
+    void refusedChangedHost(const QString &warning) override { std::fprintf(stderr, "%s\n", qPrintable(warning)); }
+    std::optional<QString> keyPassphrase(const QString &) override { return std::nullopt; }
+};
+
+QString env(const char *name)
+{
+    return qEnvironmentVariable(name);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pelmora"));
+    const QStringList args = app.arguments();
+    if (args.size() != 6) {
+        std::fprintf(stderr, "usage: %s upload|sync|dryrun ftp|ftps|sftp LOCAL REMOTE CONNECTIONS\n", argv[0]);
+        return 2;
+    }
+    const QString action = args[1], proto = args[2], local = QDir::cleanPath(args[3]), remoteRoot = args[4];
+    SiteLogin login;
+    if (proto == QLatin1String("sftp")) {
+        login.details.protocol = RemoteProtocol::Sftp;
+        login.url = env("BENCH_HOST") + QLatin1Char(':') + env("BENCH_PORT_SFTP");
+        login.user = env("BENCH_SSH_USER");
+    } else {
+        login.details.protocol = proto == QLatin1String("ftps") ? RemoteProtocol::FtpTls : RemoteProtocol::Ftp;
+        login.url = env("BENCH_HOST") + QLatin1Char(':') + env(proto == QLatin1String("ftps") ? "BENCH_PORT_FTPS" : "BENCH_PORT_FTP");
+        login.user = env("BENCH_FTP_USER");
+        login.password = env("BENCH_FTP_PASS");
+    }
+    TransferSite site;
+    site.login = login;
+    site.connections = qMax(1, args[5].toInt());
+    site.exclusions = ExclusionList::defaults();
+    const ExclusionList exclusions(site.exclusions);
+
+    TrustOwnServer trust;
+    std::vector<std::unique_ptr<RemoteSession>> sessions;
+    QList<FtpClient *> clients;
+    for (int i = 0; i < site.connections; ++i) {
+        auto s = std::make_unique<RemoteSession>(login, &trust);
+        if (!s->ensureConnected()) {
+            std::fprintf(stderr, "cannot log in: %s\n", qPrintable(s->lastError()));
+            return 1;
+        }
+        clients.append(&s->client());
+        sessions.push_back(std::move(s));
+    }
+    if (action == QLatin1String("upload"))
+        clients.first()->createDirectory(remoteRoot); // the first upload starts on an empty server
+
+    const QString recordFile = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/sync.db");
+    SyncRecord record(recordFile, SyncRecord::siteKey(proto, login.url, 0, login.user, remoteRoot, local));
+    SiteSync sync(record, local, remoteRoot, [&](const QString &path, bool folder) { return exclusions.excludes(path, folder); });
+    QString error;
+    const auto comparison = sync.compare(clients, &error);
+    if (!comparison) {
+        std::fprintf(stderr, "compare failed: %s\n", qPrintable(error));
+        return 1;
+    }
+    // What a sync sends up: new and changed files (never a conflict or a deletion unasked).
+    QList<SyncItem> uploads;
+    for (const SyncItem &item : comparison->items)
+        if (item.checkedByDefault && item.direction == SyncDirection::Upload)
+            uploads.append(item);
+    if (action == QLatin1String("dryrun")) {
+        std::printf("BENCH_WOULD %lld\n", qlonglong(uploads.size()));
+        return 0;
+    }
+    TransferEngine engine(&trust);
+    SyncRun run(engine, site, sync);
+    int failed = 0;
+    QObject::connect(&engine, &TransferEngine::jobFinished, [&](TransferJobId id) {
+        const auto job = engine.job(id);
+        if (job && job->state != TransferState::Finished) {
+            ++failed;
+            std::fprintf(stderr, "%s: %s\n", qPrintable(job->localPath), qPrintable(job->reason));
+        }
+    });
+    const QStringList notStarted = run.apply(uploads, *comparison, clients.first());
+    sessions.clear();
+    if (run.isRunning()) {
+        QEventLoop loop;
+        QObject::connect(&run, &SyncRun::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    std::printf("uploaded %lld, failed %d\n", qlonglong(uploads.size()) - failed - notStarted.size(),
+                failed + int(notStarted.size()));
+    return failed + notStarted.size() == 0 ? 0 : 1;
+}

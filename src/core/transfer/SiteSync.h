@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/ftp/FtpClient.h"
+#include "core/transfer/SiteScan.h"
+#include "core/transfer/SyncCompare.h"
+#include "core/transfer/SyncRecord.h"
+
+#include <QString>
+#include <atomic>
+#include <optional>
+
+// What an upload is about to send: the local file's stamp and hash just before it goes.
+struct PendingUpload
+{
+    LocalFileStamp stamp;
+    QByteArray sha256;
+};
+
+// One site's two folders held against each other through its sync record: the compare, and
+// the record kept in step with every transfer that is confirmed whole.
+class SiteSync
+{
+public:
+    SiteSync(SyncRecord &record, const QString &localRoot, const QString &remoteRoot, SiteScan::Excluded excluded);
+
+    // Lists both folders (the server's over every session at once) and sorts every file; also
+    // brings the record up to date where that needs no transfer (files only touched, server
+    // stamps seen again in a listing, entries of files gone from both sides). Runs off the
+    // window's thread; the sessions are connected and idle. nullopt, with error, on failure.
+    std::optional<SyncComparison> compare(const QList<FtpClient *> &sessions, QString *error,
+                                          const std::atomic_bool *cancel = nullptr);
+
+    // The local file as it is before its upload starts; nullopt when it cannot be read.
+    std::optional<PendingUpload> prepareUpload(const QString &path) const;
+    // After an upload the server confirmed whole: recorded only while the local file is still
+    // what was sent (an edit during the upload leaves it unrecorded, so the next compare sees
+    // it as changed). server is what the server then said of the file.
+    bool recordUpload(const PendingUpload &sent, const RemoteStamp &server);
+    // After a download confirmed whole: the local file as it now is.
+    bool recordDownload(const QString &path, const RemoteStamp &server);
+    // After a confirmed deletion on either side.
+    bool forget(const QString &path);
+
+    QString localPath(const QString &path) const;
+    QString remotePath(const QString &path) const;
+    QString error() const;
+
+private:
+    std::optional<LocalFileStamp> localStamp(const QString &path) const;
+
+    SyncRecord &m_record;
+    QString m_localRoot;
+    QString m_remoteRoot;
+    SiteScan::Excluded m_excluded;
+    QString m_error;
+};

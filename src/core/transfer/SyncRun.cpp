@@ -1,0 +1,135 @@
+#include "core/transfer/SyncRun.h"
+
+#include "core/common/Logging.h"
+#include "core/ftp/FtpClient.h"
+#include "core/transfer/SiteSync.h"
+#include "core/transfer/TransferEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString parentOf(const QString &path)
+{
+    return path.section(QLatin1Char('/'), 0, -2);
+}
+
+QString relativeTo(const QString &root, const QString &path)
+{
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    return path.startsWith(prefix) ? path.mid(prefix.size()) : QString();
+}
+
+} // namespace
+
+SyncRun::SyncRun(TransferEngine &engine, const TransferSite &site, SiteSync &sync, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_site(site)
+    , m_sync(sync)
+{
+    connect(&m_engine, &TransferEngine::jobFinished, this, &SyncRun::jobFinished);
+    connect(&m_engine, &TransferEngine::batchFinished, this,
+            [this](const TransferBatchSummary &summary) { batchFinished(summary.batch); });
+}
+
+SyncRun::~SyncRun() = default;
+
+QStringList SyncRun::apply(const QList<SyncItem> &items, const SyncComparison &comparison, FtpClient *folderMaker)
+{
+    // The server's folders that hold a file already.
+    QSet<QString> folders{QString()};
+    for (const SyncItem &item : comparison.items) {
+        if (item.remote)
+            for (QString f = parentOf(item.path); !f.isEmpty(); f = parentOf(f))
+                folders.insert(f);
+    }
+    QList<TransferItem> uploads, downloads, deletions;
+    QStringList failures;
+    for (const SyncItem &item : items) {
+        const QString local = m_sync.localPath(item.path);
+        const QString remote = m_sync.remotePath(item.path);
+        switch (item.direction) {
+        case SyncDirection::Upload: {
+            const auto sent = m_sync.prepareUpload(item.path);
+            if (!sent) {
+                failures.append(item.path);
+                continue;
+            }
+            QStringList missing;
+            for (QString f = parentOf(item.path); !f.isEmpty() && !folders.contains(f); f = parentOf(f))
+                missing.prepend(f);
+            for (const QString &f : std::as_const(missing)) {
+                // A folder that cannot be made fails its uploads, each with the reason.
+                if (folderMaker && folderMaker->createDirectory(m_sync.remotePath(f)))
+                    folders.insert(f);
+                else if (folderMaker)
+                    qCWarning(lcFtp) << "sync: making the folder" << f << "failed:" << folderMaker->lastError();
+            }
+            m_sent.insert(item.path, *sent);
+            uploads.append(TransferItem{local, remote, false, sent->stamp.size, {}});
+            break;
+        }
+        case SyncDirection::Download:
+            QDir().mkpath(QFileInfo(local).absolutePath());
+            downloads.append(TransferItem{local, remote, false, item.remote ? item.remote->size : -1,
+                                          item.remote ? item.remote->modified : QDateTime()});
+            break;
+        case SyncDirection::DeleteRemote:
+            deletions.append(TransferItem{QString(), remote, false, -1, {}});
+            break;
+        case SyncDirection::DeleteLocal:
+            if (QFile::moveToTrash(local) || QFile::remove(local))
+                m_sync.forget(item.path);
+            else
+                failures.append(item.path);
+            break;
+        case SyncDirection::None:
+            break;
+        }
+    }
+    const auto queue = [this](TransferKind kind, const QList<TransferItem> &list) {
+        if (list.isEmpty())
+            return;
+        const TransferBatchId batch = m_engine.enqueue(m_site, kind, list);
+        m_batches.insert(batch);
+        m_running.insert(batch);
+    };
+    queue(TransferKind::Upload, uploads);
+    queue(TransferKind::Download, downloads);
+    queue(TransferKind::Delete, deletions);
+    if (!failures.isEmpty())
+        qCWarning(lcFtp) << "sync: not started:" << failures;
+    return failures;
+}
+
+void SyncRun::jobFinished(TransferJobId id)
+{
+    const auto job = m_engine.job(id);
+    if (!job || !m_batches.contains(job->batch) || job->state != TransferState::Finished)
+        return;
+    switch (job->kind) {
+    case TransferKind::Upload: {
+        const auto sent = m_sent.constFind(relativeTo(m_sync.localPath(QString()), job->localPath));
+        if (sent != m_sent.constEnd())
+            m_sync.recordUpload(*sent, job->serverStamp);
+        break;
+    }
+    case TransferKind::Download:
+        m_sync.recordDownload(relativeTo(m_sync.localPath(QString()), job->localPath), job->serverStamp);
+        break;
+    case TransferKind::Delete:
+        m_sync.forget(relativeTo(m_sync.remotePath(QString()), job->remotePath));
+        break;
+    default:
+        break;
+    }
+}
+
+void SyncRun::batchFinished(TransferBatchId batch)
+{
+    if (m_running.remove(batch) && m_running.isEmpty())
+        emit finished();
+}

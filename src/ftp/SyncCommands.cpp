@@ -1,0 +1,272 @@
+#include "ftp/SyncCommands.h"
+
+#include "core/common/Logging.h"
+#include "core/common/Prompter.h"
+#include "core/files/SettingsStore.h"
+#include "core/ftp/HostTrust.h"
+#include "core/ftp/RemoteSession.h"
+#include "core/ftp/Scrambler.h"
+#include "core/ftp/SiteList.h"
+#include "core/transfer/ExclusionList.h"
+#include "core/transfer/SiteSync.h"
+#include "core/transfer/SyncRun.h"
+#include "core/transfer/TransferEngine.h"
+#include "ftp/SyncPreviewDialog.h"
+#include "shell/Actions.h"
+#include "shell/BusyCursor.h"
+#include "shell/Workspace.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QThread>
+
+#include <atomic>
+#include <vector>
+
+// One compare and the transfers it leads to: the site, its sessions for the listing, its
+// record, and what each upload sent (for the record once the server confirms it).
+struct SyncCommands::Run
+{
+    explicit Run(Prompter &prompter) : trust(prompter) {}
+
+    int position = -1;
+    SiteLogin login;
+    TransferSite transferSite;
+    QString caption;
+    QString localRoot;
+    QString remoteRoot;
+    PromptingHostTrust trust;
+    std::vector<std::unique_ptr<RemoteSession>> sessions;
+    std::unique_ptr<SyncRecord> record;
+    std::unique_ptr<SiteSync> sync;
+    ExclusionList exclusions;
+    std::atomic_bool cancel{false};
+    QThread *thread = nullptr;
+    QPointer<QProgressDialog> progress;
+    std::optional<SyncComparison> result;
+    QString error;
+    std::unique_ptr<SyncRun> transfers;
+};
+
+namespace {
+
+QString title()
+{
+    return QCoreApplication::translate("SyncCommands", "Compare With Server");
+}
+
+// The record of every site beside the settings database, private like it.
+QString recordFile()
+{
+    return QFileInfo(SettingsStore::databasePath()).absolutePath() + QStringLiteral("/sync.db");
+}
+
+} // namespace
+
+SyncCommands::SyncCommands(Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
+{
+    m_compare = Actions::create(this, QStringLiteral("mnuUploadCompare"), tr("Compare With Server"));
+    connect(m_compare, &QAction::triggered, this, &SyncCommands::compareChosenSite);
+}
+
+SyncCommands::~SyncCommands()
+{
+    if (m_run && m_run->thread) {
+        m_run->cancel = true;
+        m_run->thread->wait();
+    }
+}
+
+bool SyncCommands::isComparing() const
+{
+    return m_run && m_run->thread;
+}
+
+void SyncCommands::compareChosenSite()
+{
+    // The site last worked with, else the only one with a local folder.
+    bool ok = false;
+    int position = SiteList::marker().toInt(&ok);
+    if (!ok || SiteList::site(position).details.localFolder.isEmpty()) {
+        position = -1;
+        for (int p = 0; p < 12; ++p) {
+            const SiteList::UploadSite s = SiteList::site(p);
+            if (!s.url.isEmpty() && !s.details.localFolder.isEmpty()) {
+                position = p;
+                break;
+            }
+        }
+    }
+    if (position < 0) {
+        m_workspace.prompter().message(title(), tr("No listed site has a local folder to compare with its server."),
+                                       MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    compareSite(position);
+}
+
+void SyncCommands::compareSite(int position)
+{
+    Prompter &prompter = m_workspace.prompter();
+    if (isComparing())
+        return;
+    if (m_run && m_run->transfers && m_run->transfers->isRunning()) {
+        prompter.message(title(), tr("The last synchronization is still running. Compare again when it is over."),
+                         MsgButtons::Ok, MsgIcon::Information);
+        return;
+    }
+    const SiteList::UploadSite site = SiteList::site(position);
+    if (site.url.isEmpty())
+        return;
+    if (site.details.localFolder.isEmpty() || !QFileInfo(site.details.localFolder).isDir()) {
+        prompter.message(title(), tr("The site %1 has no local folder to compare with. Choose one for it first.").arg(site.url),
+                         MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    if (m_preview)
+        m_preview->close();
+
+    auto run = std::make_shared<Run>(prompter);
+    run->position = position;
+    run->login = SiteLogin{site.url, site.user, SiteList::storedPasswordOf(position, scrambleKey(m_workspace.settings())),
+                           site.details};
+    run->localRoot = QDir::cleanPath(site.details.localFolder);
+    run->transferSite.login = run->login;
+    run->transferSite.exclusions = ExclusionList::defaults();
+    run->exclusions = ExclusionList(run->transferSite.exclusions);
+
+    {
+        // Logging in may ask questions (a new host, a password): it happens here, on the
+        // window's thread; the listing then runs on threads of its own.
+        BusyCursor busy;
+        auto first = std::make_unique<RemoteSession>(run->login, &run->trust);
+        const QString who = run->login.user + QLatin1Char('@') + run->login.url;
+        first->setPasswordSource([this, who]() {
+            InputRequest request;
+            request.title = title();
+            request.prompt = tr("Enter the password for ") + who;
+            request.password = true;
+            return m_workspace.prompter().input(request);
+        });
+        if (!first->ensureConnected()) {
+            qCWarning(lcFtp) << "compare: logging in to" << run->login.url << "failed:" << first->lastError();
+            prompter.failure(title(), tr("Could not connect to %1.").arg(first->hostName()), first->lastError(),
+                             MsgButtons::Ok, MsgIcon::Exclamation);
+            return;
+        }
+        run->caption = first->hostName();
+        run->remoteRoot = first->baseDir();
+        run->login = first->login(); // with the password typed, for the other sessions and the transfers
+        run->transferSite.login = run->login;
+        run->sessions.push_back(std::move(first));
+        for (int i = 1; i < run->transferSite.connections; ++i) {
+            auto more = std::make_unique<RemoteSession>(run->login, &run->trust);
+            if (!more->ensureConnected()) {
+                // The server may allow fewer connections: list over those it gave.
+                qCInfo(lcFtp) << "compare: a further connection to" << run->login.url << "failed:" << more->lastError();
+                break;
+            }
+            run->sessions.push_back(std::move(more));
+        }
+    }
+
+    run->record = std::make_unique<SyncRecord>(
+        recordFile(), SyncRecord::siteKey(SiteList::protocolName(run->login.details.protocol), run->login.url,
+                                          run->login.details.port, run->login.user, run->remoteRoot, run->localRoot));
+    const ExclusionList exclusions = run->exclusions;
+    run->sync = std::make_unique<SiteSync>(*run->record, run->localRoot, run->remoteRoot,
+                                           [exclusions](const QString &path, bool folder) {
+                                               return exclusions.excludes(path, folder);
+                                           });
+    QList<FtpClient *> clients;
+    for (const auto &s : run->sessions)
+        clients.append(&s->client());
+
+    run->progress = new QProgressDialog(tr("Comparing %1 with the server...").arg(run->localRoot), tr("Cancel"), 0, 0,
+                                        &m_workspace.window());
+    run->progress->setObjectName(QStringLiteral("syncProgress"));
+    run->progress->setWindowTitle(title());
+    run->progress->setWindowModality(Qt::NonModal);
+    run->progress->setMinimumDuration(500);
+    connect(run->progress, &QProgressDialog::canceled, this, [run] { run->cancel = true; });
+
+    Run *r = run.get();
+    run->thread = QThread::create([r, clients] { r->result = r->sync->compare(clients, &r->error, &r->cancel); });
+    connect(run->thread, &QThread::finished, this, &SyncCommands::compared);
+    m_run = run;
+    m_workspace.showStatus(tr("Comparing with ") + run->caption);
+    run->thread->start();
+}
+
+void SyncCommands::compared()
+{
+    Run &run = *m_run;
+    run.thread->deleteLater();
+    run.thread = nullptr;
+    if (run.progress)
+        run.progress->deleteLater();
+    if (!run.result) {
+        m_workspace.showStatus(QString());
+        if (!run.cancel) {
+            qCWarning(lcFtp) << "compare with" << run.caption << "failed:" << run.error;
+            m_workspace.prompter().failure(title(), tr("Could not compare the site with %1.").arg(run.caption), run.error,
+                                           MsgButtons::Ok, MsgIcon::Exclamation);
+        }
+        emit compareFinished(false);
+        return;
+    }
+    int differences = 0;
+    for (const SyncItem &item : run.result->items)
+        differences += item.state != SyncState::Same;
+    m_workspace.showStatus(differences == 0 ? tr("The site and %1 hold the same files.").arg(run.caption)
+                                            : tr("%1 files differ from %2.").arg(differences).arg(run.caption));
+    m_preview = new SyncPreviewDialog(run.caption, *run.result, &m_workspace.window());
+    m_preview->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_preview, &SyncPreviewDialog::applyRequested, this, &SyncCommands::apply);
+    m_preview->show();
+    emit compareFinished(true);
+}
+
+void SyncCommands::apply(const QList<SyncItem> &items)
+{
+    if (!m_run || isComparing() || (m_run->transfers && m_run->transfers->isRunning()))
+        return;
+    Run &run = *m_run;
+    int deleteThere = 0, deleteHere = 0;
+    for (const SyncItem &item : items) {
+        deleteThere += item.direction == SyncDirection::DeleteRemote;
+        deleteHere += item.direction == SyncDirection::DeleteLocal;
+    }
+    if (deleteThere + deleteHere > 0) {
+        const QString text = tr("Delete %1 files on the server and move %2 files here to the trash?")
+                                 .arg(deleteThere)
+                                 .arg(deleteHere);
+        if (m_workspace.prompter().message(title(), text, MsgButtons::YesNoEscapeCancels, MsgIcon::Exclamation)
+            != MsgAnswer::Yes)
+            return;
+    }
+    QStringList failures;
+    {
+        BusyCursor busy;
+        RemoteSession &session = *run.sessions.front();
+        run.transfers = std::make_unique<SyncRun>(m_workspace.transfers(), run.transferSite, *run.sync);
+        connect(run.transfers.get(), &SyncRun::finished, this, &SyncCommands::syncFinished);
+        failures = run.transfers->apply(items, *run.result, session.ensureConnected() ? &session.client() : nullptr);
+    }
+    // The listing's sessions are done; the transfers log in on their own.
+    run.sessions.clear();
+    if (!failures.isEmpty())
+        m_workspace.showStatus(tr("%1 files could not be read or removed here: %2")
+                                   .arg(failures.size())
+                                   .arg(failures.join(QStringLiteral(", "))));
+    if (m_preview)
+        m_preview->close();
+    if (!run.transfers->isRunning())
+        emit syncFinished();
+}

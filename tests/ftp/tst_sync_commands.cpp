@@ -1,0 +1,229 @@
+#include "AnyServerFixture.h"
+#include "SiteTestSupport.h"
+
+#include "core/transfer/TransferEngine.h"
+#include "ftp/SyncCommands.h"
+#include "ftp/SyncPreviewDialog.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Each listed file's state as the preview shows it, and whether it is ticked.
+QMap<QString, QPair<QString, bool>> rows(SyncPreviewDialog &preview)
+{
+    QMap<QString, QPair<QString, bool>> result;
+    auto *list = preview.findChild<QTreeWidget *>(QStringLiteral("syncList"));
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = list->topLevelItem(i);
+        result.insert(row->text(0), {row->text(1), row->checkState(0) == Qt::Checked});
+    }
+    return result;
+}
+
+} // namespace
+
+class TestSyncCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void syncMovesExactlyWhatChanged_data();
+    void syncMovesExactlyWhatChanged();
+    void previewShowsTotalsAndLetsTheUserChoose();
+};
+
+class SyncFixture
+{
+public:
+    bool setUp(RemoteProtocol protocol)
+    {
+        if (!server.start(protocol))
+            return false;
+        QDir().mkpath(server.local(QStringLiteral("site")));
+        SiteList::SiteDetails details;
+        details.startFolder = QStringLiteral("site");
+        details.localFolder = local.path();
+        window = freshSiteTestWindow(QPoint(0, 0));
+        server.storeSite(details);
+        // The test's own server's certificate is trusted when asked about.
+        scriptedPrompter().onCall = [](const ScriptedPrompter::Call &call) {
+            if (call.text.contains(QLatin1String("certificate")))
+                scriptedPrompter().messageAnswers.prepend(MsgAnswer::Yes);
+        };
+        return window != nullptr;
+    }
+    ~SyncFixture() { scriptedPrompter().onCall = nullptr; }
+
+    SyncCommands &sync() { return *window->syncCommands(); }
+
+    // Compares; the preview it opens, or null.
+    SyncPreviewDialog *compare()
+    {
+        QSignalSpy done(&sync(), &SyncCommands::compareFinished);
+        sync().compareSite(0);
+        if (!done.wait(60000) || !done.first().first().toBool())
+            return nullptr;
+        return sync().preview();
+    }
+    // Presses a preview button and waits for the transfers it queued.
+    bool press(SyncPreviewDialog &preview, const char *button)
+    {
+        QSignalSpy finished(&sync(), &SyncCommands::syncFinished);
+        preview.findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        return finished.count() > 0 || finished.wait(60000);
+    }
+    QString here(const QString &rel) const { return local.filePath(rel); }
+    QString there(const QString &rel) const { return server.local(QStringLiteral("site/") + rel); }
+
+    AnyServer server;
+    QTemporaryDir local;
+    std::unique_ptr<ProgramWindow> window;
+};
+
+void TestSyncCommands::syncMovesExactlyWhatChanged_data()
+{
+    addEveryProtocol();
+}
+
+// A first sync sends everything; after edits on both sides the compare sorts each file by the
+// record, the defaults move exactly the one-sided changes, a conflict is never overwritten
+// unticked, and a deletion happens only when ticked and confirmed.
+void TestSyncCommands::syncMovesExactlyWhatChanged()
+{
+    QFETCH(RemoteProtocol, protocol);
+    SyncFixture f;
+    QVERIFY(f.setUp(protocol));
+    const QStringList files{QStringLiteral("index.html"), QStringLiteral("css/site.css"), QStringLiteral("js/app.js"),
+                            QStringLiteral("old.txt"), QStringLiteral("deep/er/page.html")};
+    for (const QString &rel : files)
+        QVERIFY(writeFile(f.here(rel), "first " + rel.toUtf8()));
+    QVERIFY(writeFile(f.here(QStringLiteral(".git/config")), "excluded"));
+
+    SyncPreviewDialog *preview = f.compare();
+    QVERIFY(preview);
+    auto shown = rows(*preview);
+    QCOMPARE(shown.size(), files.size());
+    for (const QString &rel : files)
+        QCOMPARE(shown.value(rel), qMakePair(SyncCompare::stateText(SyncState::NewHere), true));
+    QVERIFY(f.press(*preview, "syncUploadChanges"));
+    for (const QString &rel : files)
+        QCOMPARE(readFile(f.there(rel)), "first " + rel.toUtf8());
+    QVERIFY(!QFileInfo::exists(f.there(QStringLiteral(".git/config"))));
+
+    preview = f.compare();
+    QVERIFY(preview);
+    QVERIFY(rows(*preview).isEmpty()); // nothing differs once everything arrived and was recorded
+    preview->close();
+
+    QVERIFY(writeFile(f.here(QStringLiteral("index.html")), "FIRST index.html"));                 // same size, here
+    QVERIFY(writeFile(f.there(QStringLiteral("css/site.css")), "changed on the server, longer")); // there
+    QVERIFY(writeFile(f.here(QStringLiteral("js/app.js")), "mine"));                              // both
+    QVERIFY(writeFile(f.there(QStringLiteral("js/app.js")), "theirs, kept"));
+    QVERIFY(QFile::remove(f.here(QStringLiteral("old.txt"))));                                    // gone here
+    QVERIFY(writeFile(f.there(QStringLiteral("new.html")), "new on the server"));
+
+    preview = f.compare();
+    QVERIFY(preview);
+    shown = rows(*preview);
+    const QMap<QString, QPair<QString, bool>> expected{
+        {QStringLiteral("index.html"), {SyncCompare::stateText(SyncState::ChangedHere), true}},
+        {QStringLiteral("css/site.css"), {SyncCompare::stateText(SyncState::ChangedOnServer), true}},
+        {QStringLiteral("js/app.js"), {SyncCompare::stateText(SyncState::Conflict), false}},
+        {QStringLiteral("old.txt"), {SyncCompare::stateText(SyncState::DeletedHere), false}},
+        {QStringLiteral("new.html"), {SyncCompare::stateText(SyncState::NewOnServer), true}},
+    };
+    QCOMPARE(shown, expected);
+    QVERIFY(f.press(*preview, "syncApplySelected"));
+    QCOMPARE(readFile(f.there(QStringLiteral("index.html"))), QByteArray("FIRST index.html"));
+    QCOMPARE(readFile(f.here(QStringLiteral("css/site.css"))), QByteArray("changed on the server, longer"));
+    QCOMPARE(readFile(f.here(QStringLiteral("new.html"))), QByteArray("new on the server"));
+    QCOMPARE(readFile(f.there(QStringLiteral("js/app.js"))), QByteArray("theirs, kept"));
+    QCOMPARE(readFile(f.here(QStringLiteral("js/app.js"))), QByteArray("mine"));
+    QVERIFY(QFileInfo::exists(f.there(QStringLiteral("old.txt"))));
+
+    // What is left is what only the user can decide; a deletion is asked once more, with the count.
+    preview = f.compare();
+    QVERIFY(preview);
+    shown = rows(*preview);
+    QCOMPARE(shown.keys(), (QStringList{QStringLiteral("js/app.js"), QStringLiteral("old.txt")}));
+    auto *list = preview->findChild<QTreeWidget *>(QStringLiteral("syncList"));
+    list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    scriptedPrompter().clear();
+    scriptedPrompter().messageAnswers = {MsgAnswer::No};
+    preview->findChild<QPushButton *>(QStringLiteral("syncApplySelected"))->click();
+    QCOMPARE(scriptedPrompter().messageTexts(),
+             QStringList{QStringLiteral("Delete 1 files on the server and move 0 files here to the trash?")});
+    QCOMPARE(scriptedPrompter().calls.first().buttons, MsgButtons::YesNoEscapeCancels);
+    QVERIFY(QFileInfo::exists(f.there(QStringLiteral("old.txt"))));
+    scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
+    QVERIFY(f.press(*preview, "syncApplySelected"));
+    QVERIFY(!QFileInfo::exists(f.there(QStringLiteral("old.txt"))));
+
+    preview = f.compare();
+    QVERIFY(preview);
+    QCOMPARE(rows(*preview).keys(), QStringList{QStringLiteral("js/app.js")});
+}
+
+void TestSyncCommands::previewShowsTotalsAndLetsTheUserChoose()
+{
+    SyncComparison c;
+    const auto item = [](const char *path, SyncState state, SyncDirection d, bool checked, qint64 here, qint64 there) {
+        SyncItem i;
+        i.path = QString::fromLatin1(path);
+        i.state = state;
+        i.direction = d;
+        i.checkedByDefault = checked;
+        if (here >= 0)
+            i.local = LocalFileStamp{i.path, here, 0};
+        if (there >= 0)
+            i.remote = RemoteFileStamp{i.path, there, {}};
+        return i;
+    };
+    c.items = {item("a.html", SyncState::ChangedHere, SyncDirection::Upload, true, 1000, 900),
+               item("b.css", SyncState::NewOnServer, SyncDirection::Download, true, -1, 250),
+               item("c.js", SyncState::Conflict, SyncDirection::None, false, 10, 20),
+               item("d.png", SyncState::Same, SyncDirection::None, false, 5, 5)};
+    SyncPreviewDialog preview(QStringLiteral("example.org"), c, nullptr);
+    QCOMPARE(preview.windowTitle(), QStringLiteral("Compare With Server - example.org"));
+    QCOMPARE(rows(preview).size(), 3); // the same file is not a difference
+    QCOMPARE(preview.totalsText(),
+             QStringLiteral("To upload: 1 file (1,000 bytes). To download: 1 file (250 bytes). To delete: 0 files."));
+    QCOMPARE(preview.chosen(true, false).size(), 1);
+    QCOMPARE(preview.chosen(false, true).size(), 1);
+
+    // A conflict goes nowhere until the user says which copy wins.
+    auto *list = preview.findChild<QTreeWidget *>(QStringLiteral("syncList"));
+    list->topLevelItem(2)->setCheckState(0, Qt::Checked);
+    QCOMPARE(preview.chosen(true, true).size(), 2);
+    list->setCurrentItem(list->topLevelItem(2));
+    list->topLevelItem(2)->setSelected(true);
+    preview.findChild<QPushButton *>(QStringLiteral("syncUseServer"))->click();
+    QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("Download"));
+    QCOMPARE(preview.chosen(false, true).size(), 2);
+    QCOMPARE(preview.totalsText(),
+             QStringLiteral("To upload: 1 file (1,000 bytes). To download: 2 files (270 bytes). To delete: 0 files."));
+    QSignalSpy applied(&preview, &SyncPreviewDialog::applyRequested);
+    preview.findChild<QPushButton *>(QStringLiteral("syncDownloadChanges"))->click();
+    QCOMPARE(applied.count(), 1);
+    QCOMPARE(applied.first().first().value<QList<SyncItem>>().size(), 2);
+}
+
+PELMORA_TEST_MAIN(TestSyncCommands)
+#include "tst_sync_commands.moc"
