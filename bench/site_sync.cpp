@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QStandardPaths>
 
@@ -62,8 +63,17 @@ int main(int argc, char *argv[])
     site.login = login;
     site.connections = qMax(1, args[5].toInt());
     site.exclusions = ExclusionList::defaults();
+    site.mode = TransferMode::Binary; // as the sync commands send
     const ExclusionList exclusions(site.exclusions);
 
+    // PELMORA_BENCH_PHASES=1 prints where the time goes.
+    const bool phases = qEnvironmentVariableIsSet("PELMORA_BENCH_PHASES");
+    QElapsedTimer clock;
+    clock.start();
+    const auto phase = [&](const char *what) {
+        if (phases)
+            std::fprintf(stderr, "%6lld ms %s\n", qlonglong(clock.elapsed()), what);
+    };
     TrustOwnServer trust;
     std::vector<std::unique_ptr<RemoteSession>> sessions;
     QList<FtpClient *> clients;
@@ -76,6 +86,7 @@ int main(int argc, char *argv[])
         clients.append(&s->client());
         sessions.push_back(std::move(s));
     }
+    phase("logged in");
     if (action == QLatin1String("upload"))
         clients.first()->createDirectory(remoteRoot); // the first upload starts on an empty server
 
@@ -84,6 +95,7 @@ int main(int argc, char *argv[])
     SiteSync sync(record, local, remoteRoot, [&](const QString &path, bool folder) { return exclusions.excludes(path, folder); });
     QString error;
     const auto comparison = sync.compare(clients, &error);
+    phase("compared");
     if (!comparison) {
         std::fprintf(stderr, "compare failed: %s\n", qPrintable(error));
         return 1;
@@ -114,6 +126,7 @@ int main(int argc, char *argv[])
         QObject::connect(&run, &SyncRun::finished, &loop, &QEventLoop::quit);
         loop.exec();
     }
+    phase("transferred");
     std::printf("uploaded %lld, failed %d\n", qlonglong(uploads.size()) - failed - notStarted.size(),
                 failed + int(notStarted.size()));
     return failed + notStarted.size() == 0 ? 0 : 1;

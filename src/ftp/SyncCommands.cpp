@@ -139,6 +139,9 @@ void SyncCommands::compareSite(int position)
     run->localRoot = QDir::cleanPath(site.details.localFolder);
     run->transferSite.login = run->login;
     run->transferSite.exclusions = ExclusionList::defaults();
+    // A sync mirrors bytes: text mode would rewrite line ends (and any binary file whose
+    // name it does not know), and the record's hashes would no longer be of what the server holds.
+    run->transferSite.mode = TransferMode::Binary;
     run->exclusions = ExclusionList(run->transferSite.exclusions);
 
     {

@@ -32,7 +32,7 @@ PageRecovery::PageRecovery(Workspace &workspace, QObject *parent, const QString 
 
 QString PageRecovery::unprotectedText(const QString &reason)
 {
-    return tr("Recovery copies cannot be written (%1): changed pages are not protected against a crash.").arg(reason);
+    return tr("Changed pages are not protected against a crash: recovery copies cannot be written (%1).").arg(reason);
 }
 
 void PageRecovery::copiesWritten(const QString &error)

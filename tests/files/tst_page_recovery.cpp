@@ -270,7 +270,7 @@ private slots:
         const QString reason = recovery.store().lastWriteError();
         QVERIFY(!reason.isEmpty());
         QCOMPARE(status->text(),
-                 QStringLiteral("Recovery copies cannot be written (%1): changed pages are not protected against a crash.")
+                 QStringLiteral("Changed pages are not protected against a crash: recovery copies cannot be written (%1).")
                      .arg(reason));
         QVERIFY(status->text() != shown);
         // Told once: a further failure does not take the status line again.
@@ -287,7 +287,7 @@ private slots:
         QVERIFY(QDir().rename(recoveryFolder(), aside));
         QVERIFY(writeFileBytes(recoveryFolder(), "in the way"));
         copyNow(QStringLiteral("e"));
-        QVERIFY(status->text().startsWith(QStringLiteral("Recovery copies cannot be written (")));
+        QVERIFY(status->text().startsWith(QStringLiteral("Changed pages are not protected against a crash: ")));
         QVERIFY(QFile::remove(recoveryFolder()));
         QVERIFY(QDir().rename(aside, recoveryFolder()));
         scriptedPrompter().messageAnswers = {MsgAnswer::No};

@@ -1,15 +1,23 @@
 #include "AnyServerFixture.h"
 #include "SiteTestSupport.h"
 
+#include "core/ftp/SiteList.h"
+#include "core/transfer/SiteSync.h"
 #include "core/transfer/TransferEngine.h"
 #include "ftp/SyncCommands.h"
 #include "ftp/SyncPreviewDialog.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <csignal>
 
 namespace {
 
@@ -38,6 +46,14 @@ QMap<QString, QPair<QString, bool>> rows(SyncPreviewDialog &preview)
     return result;
 }
 
+class TrustAllHosts : public HostTrust
+{
+public:
+    bool trustNewHost(const QString &) override { return true; }
+    void refusedChangedHost(const QString &) override {}
+    std::optional<QString> keyPassphrase(const QString &) override { return std::nullopt; }
+};
+
 } // namespace
 
 class TestSyncCommands : public QObject
@@ -47,6 +63,8 @@ private slots:
     void syncMovesExactlyWhatChanged_data();
     void syncMovesExactlyWhatChanged();
     void previewShowsTotalsAndLetsTheUserChoose();
+    void killedSyncLeavesARecordTrueOfWhatArrived_data();
+    void killedSyncLeavesARecordTrueOfWhatArrived();
 };
 
 class SyncFixture
@@ -223,6 +241,93 @@ void TestSyncCommands::previewShowsTotalsAndLetsTheUserChoose()
     preview.findChild<QPushButton *>(QStringLiteral("syncDownloadChanges"))->click();
     QCOMPARE(applied.count(), 1);
     QCOMPARE(applied.first().first().value<QList<SyncItem>>().size(), 2);
+}
+
+void TestSyncCommands::killedSyncLeavesARecordTrueOfWhatArrived_data()
+{
+    addEveryProtocol();
+}
+
+// The program killed at a random moment of a sync: every file the record holds arrived whole
+// and as recorded, and the next compare calls nothing the same that is not.
+void TestSyncCommands::killedSyncLeavesARecordTrueOfWhatArrived()
+{
+    QFETCH(RemoteProtocol, protocol);
+    AnyServer server;
+    QVERIFY(server.start(protocol));
+    const QString root = server.remote(QStringLiteral("site"));
+    QDir().mkpath(server.local(QStringLiteral("site")));
+    const int rounds = qEnvironmentVariableIntValue("PELMORA_LONG_RUN") ? 50 : 1;
+    const int files = 40;
+    for (int round = 0; round < rounds; ++round) {
+        QTemporaryDir local;
+        QTemporaryDir state;
+        for (int i = 0; i < files; ++i) {
+            QByteArray bytes(16 * 1024 + QRandomGenerator::global()->bounded(48 * 1024), Qt::Uninitialized);
+            for (auto &b : bytes)
+                b = char(QRandomGenerator::global()->bounded(256));
+            QVERIFY(writeFile(local.filePath(QStringLiteral("d%1/f%2.bin").arg(i % 4).arg(i)), bytes));
+        }
+        const QString recordFile = state.filePath(QStringLiteral("sync.db"));
+        const QString key = QStringLiteral("kill-test");
+        const QString host = server.ssh ? server.ssh->hostPort() : server.ftp->hostPort();
+        const QString user = server.ssh ? server.ssh->user() : server.ftp->user();
+        const QString password = server.ssh ? QString() : server.ftp->password();
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(PELMORA_SYNC_CHILD),
+                    {SiteList::protocolName(protocol), host, user, password, local.path(), root, recordFile, key});
+        QVERIFY(child.waitForStarted());
+        // Killed once a random number of files arrived (or at its end, for the last rows).
+        const int killAt = QRandomGenerator::global()->bounded(1, files);
+        const auto arrived = [&] {
+            int n = 0;
+            QDirIterator it(server.local(QStringLiteral("site")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                it.next();
+                n += !it.fileName().endsWith(QLatin1String(".pelmora-upload"));
+            }
+            return n;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(arrived() >= killAt || child.state() == QProcess::NotRunning, 60000);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+
+        SyncRecord record(recordFile, key);
+        const auto entries = record.entries();
+        QVERIFY(entries);
+        for (const SyncEntry &e : *entries) {
+            const QByteArray there = readFile(server.local(QStringLiteral("site/") + e.path));
+            QCOMPARE(QCryptographicHash::hash(there, QCryptographicHash::Sha256), e.sha256);
+            QCOMPARE(QCryptographicHash::hash(readFile(local.filePath(e.path)), QCryptographicHash::Sha256), e.sha256);
+        }
+        TrustAllHosts trust;
+        FtpClient client;
+        client.setProtocol(protocol);
+        client.setHostTrust(&trust);
+        QVERIFY2(client.connect(host, user, password), qPrintable(client.lastError()));
+        SiteSync sync(record, local.path(), root, {});
+        QString error;
+        const auto comparison = sync.compare({&client}, &error);
+        QVERIFY2(comparison, qPrintable(error));
+        for (const SyncItem &item : comparison->items) {
+            const bool same = readFile(local.filePath(item.path)) == readFile(server.local(QStringLiteral("site/") + item.path));
+            if (item.state == SyncState::Same)
+                QVERIFY2(same, qPrintable(item.path));
+            else
+                QVERIFY2(!entries->contains(item.path), qPrintable(item.path));
+            QVERIFY(item.state == SyncState::Same || item.state == SyncState::NewHere || item.state == SyncState::Differ);
+        }
+        // What the next sync will send is exactly what did not arrive.
+        int missing = 0, toSend = 0;
+        for (const SyncItem &item : comparison->items) {
+            missing += !QFileInfo::exists(server.local(QStringLiteral("site/") + item.path));
+            toSend += item.state == SyncState::NewHere;
+        }
+        QCOMPARE(toSend, missing);
+        QDir(server.local(QStringLiteral("site"))).removeRecursively();
+        QDir().mkpath(server.local(QStringLiteral("site")));
+    }
 }
 
 PELMORA_TEST_MAIN(TestSyncCommands)

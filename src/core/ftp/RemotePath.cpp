@@ -19,3 +19,8 @@ QString temporaryUploadName(const QString &remote)
     const QString tag = QString::number(QRandomGenerator::global()->generate(), 16);
     return dir + QStringLiteral(".") + name + QStringLiteral(".") + tag + QStringLiteral(".pelmora-upload");
 }
+
+bool isTemporaryUploadName(const QString &name)
+{
+    return name.startsWith(QLatin1Char('.')) && name.endsWith(QLatin1String(".pelmora-upload"));
+}

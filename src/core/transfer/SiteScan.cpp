@@ -3,6 +3,7 @@
 #include "core/common/Logging.h"
 #include "core/ftp/FtpClient.h"
 #include "core/ftp/FtpListing.h"
+#include "core/ftp/RemotePath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,7 +83,8 @@ void listFolders(FtpClient &session, const QString &root, Walk &walk, const Excl
             failure = QCoreApplication::translate("SiteScan", "The server's listing of %1 has no end.").arg(folder);
         } else {
             for (const FtpFindData &e : *entries) {
-                if (!FtpListing::isSafeName(e.name))
+                // A transfer cut off may leave its temporary file: never a file of the site.
+                if (!FtpListing::isSafeName(e.name) || isTemporaryUploadName(e.name))
                     continue;
                 const QString path = rel.isEmpty() ? e.name : rel + QLatin1Char('/') + e.name;
                 const bool isFolder = e.attributes & 16;

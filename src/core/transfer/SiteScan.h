@@ -24,7 +24,8 @@ std::optional<QList<LocalFileStamp>> listLocal(const QString &root, const Exclud
 
 // Every file under the absolute remote folder root, listed over the given sessions at once
 // (each used by one thread of its own while this runs; connected and idle when handed in).
-// Names a server sends that could not stand for one entry are skipped. nullopt, with error,
+// Names a server sends that could not stand for one entry, and temporary files of uploads that
+// were cut off, are skipped. nullopt, with error,
 // when a folder cannot be listed, a listing was cut short, or cancel became true.
 std::optional<QList<RemoteFileStamp>> listRemote(const QList<FtpClient *> &sessions, const QString &root,
                                                  const Excluded &excluded, QString *error,

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <thread>
+
 SiteSync::SiteSync(SyncRecord &record, const QString &localRoot, const QString &remoteRoot,
                    SiteScan::Excluded excluded)
     : m_record(record)
@@ -23,10 +25,16 @@ std::optional<SyncComparison> SiteSync::compare(const QList<FtpClient *> &sessio
         *error = m_record.error();
         return std::nullopt;
     }
-    const auto local = SiteScan::listLocal(m_localRoot, m_excluded, error);
-    if (!local)
-        return std::nullopt;
+    // The local folder is read while the server lists its own: the two wait on different things.
+    QString localError;
+    std::optional<QList<LocalFileStamp>> local;
+    std::thread reader([&] { local = SiteScan::listLocal(m_localRoot, m_excluded, &localError); });
     const auto remote = SiteScan::listRemote(sessions, m_remoteRoot, m_excluded, error, cancel);
+    reader.join();
+    if (!local) {
+        *error = localError;
+        return std::nullopt;
+    }
     if (!remote)
         return std::nullopt;
     FtpClient *asker = sessions.first();
