@@ -7,6 +7,7 @@
 #include "core/common/Clock.h"
 #include "core/common/Prompter.h"
 #include "core/common/Services.h"
+#include "core/common/TransferActivity.h"
 #include "core/files/DisplayOptions.h"
 #include "core/files/EditorSettings.h"
 #include "core/services/PageCheck.h"
@@ -110,7 +111,8 @@ int main(int argc, char *argv[])
     EditorSettings settings;
     SystemClock clock;
     DesktopBrowserLauncher browser;
-    Services services{prompter, settings, clock, browser};
+    TransferActivity transfers;
+    Services services{prompter, settings, clock, browser, transfers};
     ProgramWindow main(services);
     main.resize(1200, 900);
     main.show();

@@ -6,6 +6,7 @@
 #include "core/common/Clock.h"
 #include "core/common/Prompter.h"
 #include "core/common/Services.h"
+#include "core/common/TransferActivity.h"
 #include "core/files/EditorSettings.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
@@ -53,7 +54,8 @@ int main(int argc, char *argv[])
     EditorSettings settings;
     SystemClock clock;
     DesktopBrowserLauncher browser;
-    const Services services{loud, settings, clock, browser};
+    TransferActivity transfers;
+    const Services services{loud, settings, clock, browser, transfers};
     const QString copy = source + QStringLiteral(".bench-copy");
     std::vector<double> open, saveSame, saveEdited;
     for (int r = 0; r < runs; ++r) {

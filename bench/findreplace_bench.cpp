@@ -4,6 +4,7 @@
 #include "core/common/Clock.h"
 #include "core/common/Prompter.h"
 #include "core/common/Services.h"
+#include "core/common/TransferActivity.h"
 #include "core/files/EditorSettings.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
@@ -91,7 +92,8 @@ int main(int argc, char *argv[])
     EditorSettings settings;
     SystemClock clock;
     DesktopBrowserLauncher browser;
-    const Services services{prompterStub, settings, clock, browser};
+    TransferActivity transfers;
+    const Services services{prompterStub, settings, clock, browser, transfers};
 
     const QByteArray bytes = makePage(10 * 1024 * 1024);
     const QString page = QString::fromUtf8(bytes);

@@ -2,6 +2,7 @@
 
 #include "core/common/BrowserLauncher.h"
 #include "core/common/Clock.h"
+#include "core/common/TransferActivity.h"
 #include "core/files/EditorSettings.h"
 #include "shell/QtPrompter.h"
 #include "shell/SingleInstance.h"
@@ -91,7 +92,8 @@ int runPelmora(int argc, char *argv[])
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
 
     // A running copy takes the path (made absolute: it has another working folder) and this copy ends.
-    SingleInstance instance;
+    TransferActivity transfers;
+    SingleInstance instance(transfers);
     const QString handed = commandLine.isEmpty() ? QString() : QFileInfo(commandLine).absoluteFilePath();
     if (instance.handOverOrListen(handed)) {
         if (log)
@@ -105,7 +107,7 @@ int runPelmora(int argc, char *argv[])
     EditorSettings settings;
     SystemClock clock;
     DesktopBrowserLauncher browser;
-    const Services services{log ? static_cast<Prompter &>(*log) : qtPrompter, settings, clock, browser};
+    const Services services{log ? static_cast<Prompter &>(*log) : qtPrompter, settings, clock, browser, transfers};
 
     ProgramWindow main(services);
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main, &log](const QString &path) {

@@ -8,6 +8,7 @@
 #include "core/common/Helpers.h"
 #include "core/common/Logging.h"
 #include "core/common/Prompter.h"
+#include "core/common/TransferActivity.h"
 #include "core/files/EditorSettings.h"
 #include "core/files/ReopenPages.h"
 #include "editing/EditCommands.h"
@@ -16,7 +17,6 @@
 #include "files/OptionCommands.h"
 #include "files/RecentFilesMenu.h"
 #include "files/TemplateCommands.h"
-#include "ftp/FtpProgressDialog.h"
 #include "ftp/SiteCommands.h"
 #include "ftp/RemotePages.h"
 #include "core/transfer/TransferEngine.h"
@@ -314,20 +314,21 @@ int ProgramWindow::reopenLastPages()
 void ProgramWindow::closeEvent(QCloseEvent *event)
 {
     // A transfer runs beneath this call: the program may go only once it has ended.
-    if (FtpProgressDialog::running() > 0) {
+    TransferActivity &transfers = workspace().services().transfers;
+    if (transfers.running() > 0) {
         event->ignore();
         const MsgAnswer answer = workspace().prompter().message(
             programTitle(), tr("A transfer is still running.\r\nCancel it and close the program?"), MsgButtons::YesNo,
             MsgIcon::Question);
         if (answer != MsgAnswer::Yes)
             return;
-        FtpProgressDialog::cancelAll();
+        transfers.cancelAll();
         auto *wait = new QTimer(this);
-        connect(wait, &QTimer::timeout, this, [this, wait] {
-            if (FtpProgressDialog::running() > 0)
+        connect(wait, &QTimer::timeout, this, [this, wait, &transfers] {
+            if (transfers.running() > 0)
                 return;
             wait->deleteLater();
-            FtpProgressDialog::resumeAll();
+            transfers.resumeAll();
             close();
         });
         wait->start(50);

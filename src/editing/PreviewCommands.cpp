@@ -9,7 +9,7 @@
 #include "core/common/Logging.h"
 #include "shell/BusyCursor.h"
 #include "shell/PageFiles.h"
-#include "shell/TransferGate.h"
+#include "core/common/TransferActivity.h"
 #include "shell/Workspace.h"
 
 #include <QCoreApplication>
@@ -147,7 +147,7 @@ void PreviewCommands::preview()
         timer = new QTimer(this);
         timer->setSingleShot(true);
         connect(timer, &QTimer::timeout, this,
-                [this, name] { TransferGate::whenIdle(this, [this, name] { removeCopy(name); }); });
+                [this, name] { m_workspace.services().transfers.whenIdle(this, [this, name] { removeCopy(name); }); });
     }
     timer->start(m_removeDelay);
 }

@@ -1,55 +1,20 @@
 #include "ftp/FtpProgressDialog.h"
 
 #include <QCoreApplication>
-#include <QList>
 #include <QLocale>
 #include <QProgressDialog>
 #include <QWidget>
 
-namespace {
-int g_showDelay = 500;
-QList<FtpProgressDialog *> g_running;
-// Set once the program is to close: transfers still to come are cancelled as they start.
-bool g_stopping = false;
-}
-
-int FtpProgressDialog::running()
-{
-    return int(g_running.size());
-}
-
-void FtpProgressDialog::resumeAll()
-{
-    g_stopping = false;
-}
-
-void FtpProgressDialog::cancelAll()
-{
-    g_stopping = true;
-    for (FtpProgressDialog *p : g_running)
-        p->m_cancelled = true;
-}
-
-FtpProgressDialog::FtpProgressDialog(QWidget *parent, const QString &label)
-    : m_parent(parent)
+FtpProgressDialog::FtpProgressDialog(TransferActivity &transfers, QWidget *parent, const QString &label)
+    : m_transfers(transfers)
+    , m_parent(parent)
     , m_label(label.isEmpty() ? QCoreApplication::translate("FtpProgressDialog", "Working with the FTP site...") : label)
 {
 }
 
 FtpProgressDialog::~FtpProgressDialog()
 {
-    g_running.removeAll(this);
     delete m_dialog;
-}
-
-void FtpProgressDialog::setShowDelay(int ms)
-{
-    g_showDelay = qMax(0, ms);
-}
-
-int FtpProgressDialog::showDelay()
-{
-    return g_showDelay;
 }
 
 void FtpProgressDialog::setLabel(const QString &label)
@@ -66,13 +31,11 @@ bool FtpProgressDialog::progress(qint64 done, qint64 total)
 {
     if (!m_started.isValid()) {
         m_started.start();
-        m_cancelled = g_stopping;
-        m_transfer = std::make_unique<TransferGate::Scope>();
-        if (!m_counted)
-            g_running.append(this);
-        m_counted = true;
+        m_transfer = std::make_unique<TransferActivity::Scope>(m_transfers, TransferActivity::Kind::InCall,
+                                                               [this] { m_cancelled = true; });
+        m_cancelled = m_transfer->cancelled();
     }
-    if (!m_dialog && m_started.elapsed() >= g_showDelay) {
+    if (!m_dialog && m_started.elapsed() >= m_transfers.panelDelay()) {
         // A window of its own: the one that started the call is disabled meanwhile, and
         // a child of it would be disabled along with it.
         m_dialog = new QProgressDialog(nullptr);
@@ -120,8 +83,6 @@ bool FtpProgressDialog::progress(qint64 done, qint64 total)
 
 void FtpProgressDialog::finished()
 {
-    g_running.removeAll(this);
-    m_counted = false;
     if (m_dialog && m_parent)
         m_parent->setEnabled(m_parentWasEnabled);
     if (m_dialog)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ftp/FtpClient.h"
-#include "shell/TransferGate.h"
+#include "core/common/TransferActivity.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -15,11 +15,12 @@ class QWidget;
 // input waits), then a transfer panel (bytes done, the total where known, Cancel) that
 // leaves the program usable: the pages take keys and clicks while the transfer goes on,
 // only the window that started it waits. The call itself still returns when the transfer
-// ends, so whatever its command does next comes after it, in order.
+// ends, so whatever its command does next comes after it, in order. Each call counts in
+// transfers from its first report to its end; closing the program cancels it there.
 class FtpProgressDialog : public FtpProgress
 {
 public:
-    explicit FtpProgressDialog(QWidget *parent, const QString &label = QString());
+    FtpProgressDialog(TransferActivity &transfers, QWidget *parent, const QString &label = QString());
     ~FtpProgressDialog() override;
 
     void setLabel(const QString &label);
@@ -29,28 +30,16 @@ public:
     // The dialog while it is shown (tests press its Cancel through it).
     QProgressDialog *dialog() const;
 
-    // Milliseconds before the dialog appears (500 by default).
-    static void setShowDelay(int ms);
-    static int showDelay();
-
-    // Transfers running now, in any window.
-    static int running();
-    // Stops every running transfer and every one started later (each call then fails as
-    // cancelled): the program is closing.
-    static void cancelAll();
-    // Transfers may run again (the close went ahead or was called off).
-    static void resumeAll();
-
 private:
+    TransferActivity &m_transfers;
     QPointer<QWidget> m_parent;
     QString m_label;
     QElapsedTimer m_started;
     QProgressDialog *m_dialog = nullptr;
     bool m_cancelled = false;
-    bool m_counted = false;
     bool m_parentWasEnabled = true;
     // Held from the call's first report to its end: what the events let through waits.
-    std::unique_ptr<TransferGate::Scope> m_transfer;
+    std::unique_ptr<TransferActivity::Scope> m_transfer;
 };
 
 // Puts a progress reporter on a client for one scope and restores the previous one.

@@ -169,7 +169,7 @@ RemoteBrowserWindow::RemoteBrowserWindow(Workspace &workspace, ConnectionStatusW
     , m_workspace(workspace)
     , m_status(status)
     , m_trust(workspace.prompter())
-    , m_progress(this)
+    , m_progress(workspace.services().transfers, this)
 {
     setObjectName(QStringLiteral("frmUpload"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -546,7 +546,7 @@ QStringList RemoteBrowserWindow::withFolderMarks(const QList<ListedEntry> &entri
     for (const ListedEntry &e : entries) {
         QString name = e.name;
         if (probing && !name.endsWith(QLatin1Char('/')) && !e.knownFile) {
-            if (!progress && clock.elapsed() >= FtpProgressDialog::showDelay()) {
+            if (!progress && clock.elapsed() >= m_workspace.services().transfers.panelDelay()) {
                 progress = std::make_unique<QProgressDialog>(tr("Checking folders..."), tr("Cancel"), 0, int(unknown), this);
                 progress->setWindowTitle(tr("Pelmora FTP"));
                 progress->setWindowModality(Qt::ApplicationModal);

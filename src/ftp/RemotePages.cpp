@@ -49,7 +49,7 @@ std::shared_ptr<RemoteSession> RemotePages::session(const SiteLogin &login)
     if (auto found = m_sessions.value(key))
         return found;
     auto s = std::make_shared<RemoteSession>(login, &m_trust);
-    auto progress = std::make_shared<FtpProgressDialog>(nullptr, tr("Working with ") + s->hostName());
+    auto progress = std::make_shared<FtpProgressDialog>(m_workspace.services().transfers, nullptr, tr("Working with ") + s->hostName());
     s->client().setProgress(progress.get());
     m_progress.insert(key, progress);
     const QString who = login.user + QLatin1Char('@') + login.url;

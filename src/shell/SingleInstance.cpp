@@ -1,7 +1,7 @@
 #include "shell/SingleInstance.h"
 
 #include "core/common/Logging.h"
-#include "shell/TransferGate.h"
+#include "core/common/TransferActivity.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,8 +48,9 @@ bool namesNoPage(const QString &path)
 
 } // namespace
 
-SingleInstance::SingleInstance(QObject *parent)
+SingleInstance::SingleInstance(TransferActivity &transfers, QObject *parent)
     : QObject(parent)
+    , m_transfers(transfers)
 {
 }
 
@@ -176,5 +177,5 @@ void SingleInstance::onReadyRead(QLocalSocket *socket)
     // Opening may show messages: not inside the socket's own handler.
     const QString p = *path;
     // Nor in the middle of a transfer.
-    QTimer::singleShot(0, this, [this, p] { TransferGate::whenIdle(this, [this, p] { emit activationRequested(p); }); });
+    QTimer::singleShot(0, this, [this, p] { m_transfers.whenIdle(this, [this, p] { emit activationRequested(p); }); });
 }

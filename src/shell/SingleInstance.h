@@ -6,6 +6,7 @@
 #include <optional>
 
 class QLocalServer;
+class TransferActivity;
 class QLocalSocket;
 
 // Keeps one running copy per user. The first copy listens on a local socket in a
@@ -18,7 +19,8 @@ class SingleInstance : public QObject
     Q_OBJECT
 
 public:
-    explicit SingleInstance(QObject *parent = nullptr);
+    // A hand-over that arrives while a call of transfers runs waits for its end.
+    explicit SingleInstance(TransferActivity &transfers, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // Hands path (absolute, or "" to only bring the running copy forward) to a running
@@ -45,6 +47,7 @@ private:
     void onNewConnection();
     void onReadyRead(QLocalSocket *socket);
 
+    TransferActivity &m_transfers;
     QLocalServer *m_server = nullptr;
     QString m_socketPath;
 };

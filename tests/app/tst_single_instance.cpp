@@ -1,5 +1,5 @@
 #include "shell/SingleInstance.h"
-#include "shell/TransferGate.h"
+#include "core/common/TransferActivity.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -365,12 +365,13 @@ private slots:
     // transfer's end before it opens anything.
     void handOverWaitsForTheTransfer()
     {
-        SingleInstance first;
+        TransferActivity transfers;
+        SingleInstance first(transfers);
         QVERIFY(!first.handOverOrListen(QString()));
         QVERIFY(first.isListening());
         QStringList asked;
         connect(&first, &SingleInstance::activationRequested, this, [&asked](const QString &p) { asked << p; });
-        auto transfer = std::make_unique<TransferGate::Scope>();
+        auto transfer = std::make_unique<TransferActivity::Scope>(transfers, TransferActivity::Kind::InCall);
         QLocalSocket later;
         later.connectToServer(first.socketPath());
         QTRY_VERIFY(later.state() == QLocalSocket::ConnectedState);

@@ -7,6 +7,7 @@
 #include "core/common/BrowserLauncher.h"
 #include "core/common/Clock.h"
 #include "core/common/Services.h"
+#include "core/common/TransferActivity.h"
 #include "core/files/EditorSettings.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
@@ -35,7 +36,8 @@ int main(int argc, char *argv[])
     EditorSettings settings;
     SystemClock clock;
     DesktopBrowserLauncher browser;
-    const Services services{prompter, settings, clock, browser};
+    TransferActivity transfers;
+    const Services services{prompter, settings, clock, browser, transfers};
     ProgramWindow main(services);
     main.show();
     const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray();

@@ -6,7 +6,7 @@
 #include "ftp/FtpProgressDialog.h"
 #include "ftp/RemoteBrowserWindow.h"
 #include "ftp/SiteCommands.h"
-#include "shell/TransferGate.h"
+#include "core/common/TransferActivity.h"
 #include "support/TestMain.h"
 
 #include <QCoreApplication>
@@ -243,7 +243,7 @@ private slots:
         QVERIFY(main);
         SiteList::storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey(EditorSettings()));
         main->siteCommands()->loadSiteMenu();
-        FtpProgressDialog::setShowDelay(0);
+        testServices().transfers.setPanelDelay(0);
         // Cancel as soon as the tries have gone a little way.
         int seen = 0;
         QTimer watcher;
@@ -260,7 +260,7 @@ private slots:
         watcher.start(1);
         RemoteBrowserWindow *browser = main->siteCommands()->openBrowser(0);
         watcher.stop();
-        FtpProgressDialog::setShowDelay(500);
+        testServices().transfers.setPanelDelay(500);
         QVERIFY(browser);
         QVERIFY(seen > 0);
         QStringList names;
@@ -277,16 +277,61 @@ private slots:
         browser->closeBrowser();
     }
 
-    // Every call's progress holds the transfer gate from its first report to its end.
-    void progressHoldsTheTransferGate()
+    // A call counts as a running transfer from its first report to its end, and work that
+    // must not run inside it waits for that end.
+    void callHoldsBackIdleWorkUntilItEnds()
     {
-        FtpProgressDialog progress(nullptr);
-        QVERIFY(!TransferGate::transferRunning());
-        progress.progress(0, 100);
-        progress.progress(50, 100);
-        QVERIFY(TransferGate::transferRunning());
+        TransferActivity transfers;
+        FtpProgressDialog progress(transfers, nullptr);
+        QCOMPARE(transfers.running(), 0);
+        QVERIFY(progress.progress(0, 100));
+        QVERIFY(progress.progress(50, 100));
+        QCOMPARE(transfers.running(), 1);
+        QObject context;
+        int ran = 0;
+        transfers.whenIdle(&context, [&ran] { ++ran; });
+        QCoreApplication::processEvents();
+        QCOMPARE(ran, 0);
         progress.finished();
-        QVERIFY(!TransferGate::transferRunning());
+        QCOMPARE(transfers.running(), 0);
+        QTRY_COMPARE(ran, 1);
+        // With nothing running, the work runs at once.
+        transfers.whenIdle(&context, [&ran] { ++ran; });
+        QCOMPARE(ran, 2);
+    }
+
+    // Closing the program cancels the running calls, those that start before it resumes,
+    // and work on other threads; the latter never holds back idle work.
+    void cancelAllReachesEveryKindOfTransfer()
+    {
+        TransferActivity transfers;
+        FtpProgressDialog running(transfers, nullptr);
+        QVERIFY(running.progress(0, -1));
+        int backgroundCancels = 0;
+        auto background = std::make_unique<TransferActivity::Scope>(transfers, TransferActivity::Kind::Background,
+                                                                    [&backgroundCancels] { ++backgroundCancels; });
+        QCOMPARE(transfers.running(), 2);
+        int ran = 0;
+        QObject context;
+        running.finished();
+        transfers.whenIdle(&context, [&ran] { ++ran; });
+        QCOMPARE(ran, 1);
+
+        QVERIFY(running.progress(0, -1));
+        transfers.cancelAll();
+        QVERIFY(!running.progress(10, -1));
+        QCOMPARE(backgroundCancels, 1);
+        QVERIFY(background->cancelled());
+        running.finished();
+        FtpProgressDialog later(transfers, nullptr);
+        QVERIFY(!later.progress(0, -1));
+        later.finished();
+        background.reset();
+        QCOMPARE(transfers.running(), 0);
+
+        transfers.resumeAll();
+        QVERIFY(later.progress(0, -1));
+        later.finished();
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
 #include "core/files/RecoveryStore.h"
+#include "core/common/TransferActivity.h"
 #include "ftp/FtpProgressDialog.h"
 #include "ftp/RemoteBrowserWindow.h"
 #include "ftp/RemotePages.h"
@@ -324,7 +325,7 @@ private slots:
         const QString caption = QStringLiteral("127.0.0.1:/d.htm");
         page->editor()->setText(QStringLiteral("<p>long enough to stall</p>\n").repeated(200));
         scriptedPrompter().clear();
-        FtpProgressDialog::setShowDelay(0);
+        testServices().transfers.setPanelDelay(0);
         int closes = 0;
         bool cacheDuringUpload = false;
         QTimer closer;
@@ -345,7 +346,7 @@ private slots:
         closer.start(20);
         save(page);
         closer.stop();
-        FtpProgressDialog::setShowDelay(500);
+        testServices().transfers.setPanelDelay(500);
         QVERIFY(closes >= 2);
         QVERIFY(guard);
         QVERIFY(cacheDuringUpload);

@@ -6,6 +6,7 @@
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
 #include "files/FileCommands.h"
+#include "core/common/TransferActivity.h"
 #include "ftp/FtpProgressDialog.h"
 #include "ftp/RemoteBrowserWindow.h"
 #include "ftp/SiteCommands.h"
@@ -54,7 +55,7 @@ class TestTransfers : public QObject
 private slots:
     void initTestCase()
     {
-        FtpProgressDialog::setShowDelay(0);
+        testServices().transfers.setPanelDelay(0);
         server = std::make_unique<FtpServerFixture>();
         QVERIFY(server->start());
         QFile big(server->pathOf(QStringLiteral("big.bin")));

@@ -3,6 +3,7 @@
 #include "core/common/BrowserLauncher.h"
 #include "core/common/Clock.h"
 #include "core/common/Services.h"
+#include "core/common/TransferActivity.h"
 #include "core/files/EditorSettings.h"
 #include "support/ScriptedPrompter.h"
 
@@ -31,7 +32,8 @@ const Services &testServices()
     static EditorSettings settings;
     static SystemClock clock;
     static DesktopBrowserLauncher browser;
-    static const Services services{*g_prompter, settings, clock, browser};
+    static TransferActivity transfers;
+    static const Services services{*g_prompter, settings, clock, browser, transfers};
     return services;
 }
 

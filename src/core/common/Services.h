@@ -4,14 +4,17 @@ class BrowserLauncher;
 class Clock;
 class EditorSettings;
 class Prompter;
+class TransferActivity;
 
-// What the program reaches outside itself through: the user, the option store, the clock
-// and the desktop's browser. Built once by the program (or by a test, with stand-ins) and
-// handed to the main window, whose workspace offers it to every command family.
+// What the program reaches outside itself through (the user, the option store, the clock,
+// the desktop's browser) and the one record of the transfers that run. Built once by the
+// program (or by a test, with stand-ins) and handed to the main window, whose workspace
+// offers it to every command family.
 struct Services
 {
     Prompter &prompter;
     EditorSettings &settings;
     Clock &clock;
     BrowserLauncher &browser;
+    TransferActivity &transfers;
 };
