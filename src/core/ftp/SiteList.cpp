@@ -27,6 +27,7 @@ UploadSite site(int position)
     s.details.startFolder = AppSettings::value(foldersSection, key);
     s.details.localFolder = AppSettings::value(localFoldersSection, key);
     s.details.uploadOnSave = AppSettings::value(uploadOnSaveSection, key) == QLatin1String("1");
+    s.details.keyFile = AppSettings::value(keyFilesSection, key);
     s.passwordInKeyring = AppSettings::value(keyringSection, key) == QLatin1String("1");
     return s;
 }
@@ -77,6 +78,7 @@ void writeDetails(int position, const SiteDetails &d, bool inKeyring)
     AppSettings::setValue(localFoldersSection, key, d.localFolder);
     AppSettings::setValue(uploadOnSaveSection, key, d.uploadOnSave ? QStringLiteral("1") : QString());
     AppSettings::setValue(keyringSection, key, inKeyring ? QStringLiteral("1") : QString());
+    AppSettings::setValue(keyFilesSection, key, d.keyFile);
 }
 
 // Rewrites every detail section with its keys mapped by move (-1 drops the entry). Keys

@@ -26,8 +26,10 @@ inline const QString keyringSection = QStringLiteral("FTP Keyring");
 // uploaded as well.
 inline const QString localFoldersSection = QStringLiteral("FTP Local Folders");
 inline const QString uploadOnSaveSection = QStringLiteral("FTP Upload On Save");
-inline const QStringList detailSections = {protocolsSection,    portsSection,       modesSection, foldersSection,
-                                           keyringSection,      localFoldersSection, uploadOnSaveSection};
+// SFTP: a private key file the site logs in with, tried before the user's usual ones.
+inline const QString keyFilesSection = QStringLiteral("FTP Key Files");
+inline const QStringList detailSections = {protocolsSection,    portsSection,        modesSection,        foldersSection,
+                                           keyringSection,      localFoldersSection, uploadOnSaveSection, keyFilesSection};
 constexpr int capacity = 12;
 constexpr int menuSlots = 13;
 constexpr int menuEntries = 11;     // positions 0-10 get a menu entry
@@ -40,6 +42,7 @@ struct SiteDetails
     QString startFolder;        // "" for the login folder
     QString localFolder;        // "" for none
     bool uploadOnSave = false;
+    QString keyFile;            // SFTP: "" for the user's usual keys only
 };
 
 struct UploadSite
