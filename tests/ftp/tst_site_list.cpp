@@ -2,7 +2,7 @@
 #include "core/files/EditorSettings.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 #include "core/ftp/SiteRemoval.h"
 #include "core/ftp/TransferType.h"
 #include "core/ftp/RemotePath.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QtTest>
 
