@@ -28,8 +28,15 @@ inline const QString localFoldersSection = QStringLiteral("FTP Local Folders");
 inline const QString uploadOnSaveSection = QStringLiteral("FTP Upload On Save");
 // SFTP: a private key file the site logs in with, tried before the user's usual ones.
 inline const QString keyFilesSection = QStringLiteral("FTP Key Files");
+// How many connections the site's transfers may open at once ("" for the default), and
+// what folder transfers skip, one pattern a line (no key: the default list).
+inline const QString connectionsSection = QStringLiteral("FTP Connections");
+inline const QString exclusionsSection = QStringLiteral("FTP Exclusions");
 inline const QStringList detailSections = {protocolsSection,    portsSection,        modesSection,        foldersSection,
-                                           keyringSection,      localFoldersSection, uploadOnSaveSection, keyFilesSection};
+                                           keyringSection,      localFoldersSection, uploadOnSaveSection, keyFilesSection,
+                                           connectionsSection,  exclusionsSection};
+constexpr int defaultConnections = 2;
+constexpr int maxConnections = 10;
 constexpr int capacity = 12;
 constexpr int menuSlots = 13;
 constexpr int menuEntries = 11;     // positions 0-10 get a menu entry
@@ -43,6 +50,9 @@ struct SiteDetails
     QString localFolder;        // "" for none
     bool uploadOnSave = false;
     QString keyFile;            // SFTP: "" for the user's usual keys only
+    int connections = defaultConnections;
+    // What folder transfers skip; nullopt for the transfer queue's default list.
+    std::optional<QStringList> exclusions;
 };
 
 struct UploadSite
