@@ -483,7 +483,8 @@ struct TransferEngine::Private
             }
             session = std::make_unique<RemoteSession>(known, &threadTrust);
         }
-        {
+        // Without anyone to ask, a failed login keeps its own reason.
+        if (passwordSource) {
             session->setPasswordSource([this, site]() -> std::optional<QString> {
                 SiteLogin login;
                 {
