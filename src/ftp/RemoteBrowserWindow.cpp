@@ -325,7 +325,7 @@ void RemoteBrowserWindow::load(int site)
     m_currentDir.clear();
     transferTypeOptions[0]->setChecked(true);
     m_site = site;
-    const SiteList::UploadSite s = SiteList::site(m_site);
+    const SiteList::UploadSite s = m_workspace.sites().site(m_site);
     m_siteUrl = s.url;
     if (m_siteUrl.isEmpty()) {
         if (m_status)
@@ -336,7 +336,8 @@ void RemoteBrowserWindow::load(int site)
     }
     m_siteUser = s.user;
     m_details = s.details;
-    m_sitePassword = SiteList::hasStoredPassword(m_site) ? SiteList::storedPasswordOf(m_site, m_key) : QString();
+    SiteList &sites = m_workspace.sites();
+    m_sitePassword = sites.hasStoredPassword(m_site) ? sites.storedPasswordOf(m_site, m_key) : QString();
     // An SFTP site may need no password at all (the SSH agent or a key file).
     const bool keyLogin = m_sitePassword.isEmpty() && m_details.protocol == RemoteProtocol::Sftp && logInByKey();
     if (m_sitePassword.isEmpty() && !keyLogin) {

@@ -21,7 +21,7 @@ SiteCommands::SiteCommands(Workspace &workspace, QObject *parent)
 
 void SiteCommands::loadSiteMenu()
 {
-    const auto state = SiteList::menuState();
+    const auto state = m_workspace.sites().menuState();
     if (!state)
         return;
     for (int i = 0; i < SiteList::menuSlots; ++i) {
@@ -35,7 +35,7 @@ void SiteCommands::loadSiteMenu()
 
 void SiteCommands::markLastSite(int position)
 {
-    SiteList::setMarker(position);
+    m_workspace.sites().setMarker(position);
     for (int i = 0; i < SiteList::menuSlots; ++i) {
         m_siteSlots.at(i)->setCheckable(true);
         m_siteSlots.at(i)->setChecked(i == position);

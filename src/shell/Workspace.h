@@ -34,6 +34,7 @@ public:
     const Services &services() const { return m_services; }
     Prompter &prompter() const { return m_services.prompter; }
     EditorSettings &settings() const { return m_services.settings; }
+    SiteList &sites() const { return m_services.sites; }
     // The window's one transfer queue: the site and transfers panels share it. Its
     // questions (unknown hosts, passwords) go through the prompter.
     TransferEngine &transfers() const { return *m_transfers; }

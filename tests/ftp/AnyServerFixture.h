@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/Services.h"
+#include "support/TestMain.h"
 #include "core/files/EditorSettings.h"
 #include "FtpServerFixture.h"
 #include <QTest>
@@ -96,11 +98,11 @@ struct AnyServer
         if (ssh) {
             details.protocol = RemoteProtocol::Sftp;
             details.startFolder = QDir::cleanPath(ssh->home() + QLatin1Char('/') + details.startFolder);
-            SiteList::storeNewSite(ssh->hostPort(), ssh->user(), QString(), false, scrambleKey(EditorSettings()), details);
+            testServices().sites.storeNewSite(ssh->hostPort(), ssh->user(), QString(), false, scrambleKey(EditorSettings()), details);
         } else {
             if (tls)
                 details.protocol = RemoteProtocol::FtpTls;
-            SiteList::storeNewSite(ftp->hostPort(), ftp->user(), ftp->password(), true, scrambleKey(EditorSettings()), details);
+            testServices().sites.storeNewSite(ftp->hostPort(), ftp->user(), ftp->password(), true, scrambleKey(EditorSettings()), details);
         }
     }
     void stop()

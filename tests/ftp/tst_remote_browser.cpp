@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "core/files/EditorSettings.h"
 #include "shell/Mnemonics.h"
 #include "shell/ScreenFit.h"
@@ -28,7 +29,13 @@
 #include <QTest>
 #include <QTimer>
 
-using namespace SiteList;
+namespace {
+SiteList &siteList()
+{
+    return testServices().sites;
+}
+} // namespace
+
 
 namespace {
 
@@ -85,7 +92,7 @@ class TestRemoteBrowser : public QObject
     }
     void storeSite(bool savePassword, const QString &password = QString())
     {
-        storeNewSite(server->hostPort(), server->user(), password.isEmpty() ? server->password() : password,
+        siteList().storeNewSite(server->hostPort(), server->user(), password.isEmpty() ? server->password() : password,
                      savePassword, scrambleKey(EditorSettings()));
         main->siteCommands()->loadSiteMenu();
     }
@@ -168,7 +175,7 @@ private slots:
         QVERIFY(!main->siteCommands()->statusWindow()->isVisible());
         QCOMPARE(main->siteCommands()->statusWindow()->windowTitle().size(), 68);
         QVERIFY(main->siteCommands()->statusWindow()->windowTitle().startsWith("........STATUS...."));
-        QCOMPARE(marker(), QStringLiteral("0"));
+        QCOMPARE(siteList().marker(), QStringLiteral("0"));
         QVERIFY(main->siteCommands()->siteActions()[0]->isChecked());
     }
 
@@ -254,10 +261,10 @@ private slots:
         QVERIFY(b->makeFolderButton->isEnabled());
         QVERIFY(b->uploadButton->isEnabled());
         QCOMPARE(shown(b), serverOrder("/"));
-        QVERIFY(marker().isEmpty());
+        QVERIFY(siteList().marker().isEmpty());
         QVERIFY(!main->siteCommands()->siteActions()[0]->isChecked());
         // The typed password is not stored.
-        QCOMPARE(site(0).storedPassword, QString());
+        QCOMPARE(siteList().site(0).storedPassword, QString());
 
         // Logged in this way the login directory is unknown: Move Up is offered at the
         // root, but its parent comes out empty and nothing changes.
@@ -277,7 +284,7 @@ private slots:
         expectOnly("NOT CONNECTED", "Cannot connect to FTP site...", MsgIcon::Information);
         QVERIFY(!main->siteCommands()->browser());
         QVERIFY(!main->siteCommands()->statusWindow()->isVisible());
-        QVERIFY(marker().isEmpty());
+        QVERIFY(siteList().marker().isEmpty());
         QVERIFY(!scriptedPrompter().calls.first().text.contains("not-the-password"));
     }
 
@@ -564,3 +571,4 @@ private slots:
 
 PELMORA_TEST_MAIN(TestRemoteBrowser)
 #include "tst_remote_browser.moc"
+

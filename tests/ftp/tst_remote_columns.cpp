@@ -15,7 +15,6 @@
 #include <QHeaderView>
 #include <QTest>
 
-using namespace SiteList;
 
 namespace {
 
@@ -55,7 +54,7 @@ private slots:
     {
         main = freshSiteTestWindow(QPoint(60, 40));
         QVERIFY(main);
-        for (const QString &s : detailSections)
+        for (const QString &s : SiteList::detailSections)
             AppSettings::remove(s);
     }
     void cleanup()

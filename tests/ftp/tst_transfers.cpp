@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "FtpServerFixture.h"
 #include "core/files/EditorSettings.h"
 #include "SiteTestSupport.h"
@@ -27,7 +28,13 @@
 #include <QTimer>
 #include <QWindow>
 
-using namespace SiteList;
+namespace {
+SiteList &siteList()
+{
+    return testServices().sites;
+}
+} // namespace
+
 
 namespace {
 constexpr qint64 bigSize = 200LL << 20;
@@ -43,7 +50,7 @@ class TestTransfers : public QObject
 
     RemoteBrowserWindow *openBrowser()
     {
-        storeNewSite(server->hostPort(), server->user(), server->password(), true, scrambleKey(EditorSettings()));
+        siteList().storeNewSite(server->hostPort(), server->user(), server->password(), true, scrambleKey(EditorSettings()));
         RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
         return b && !b->notConnected() ? b : nullptr;
     }
@@ -66,7 +73,7 @@ private slots:
     {
         main = freshSiteTestWindow(QPoint(40, 40));
         QVERIFY(main);
-        for (const QString &s : detailSections)
+        for (const QString &s : SiteList::detailSections)
             AppSettings::remove(s);
     }
     void cleanup()

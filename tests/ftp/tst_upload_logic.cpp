@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "core/files/AppSettings.h"
 #include "core/ftp/SiteRemoval.h"
 #include "core/ftp/TransferType.h"
@@ -103,7 +104,7 @@ private slots:
         if (!marker.isEmpty())
             AppSettings::setValue("FTP Names", "99", marker);
 
-        const SiteListAfterRemoval after = removeStoredSite(position);
+        const SiteListAfterRemoval after = removeStoredSite(testServices().sites, position);
 
         QStringList sites, names, passes, urls;
         for (int i = 0; i < remaining.size(); ++i) {
