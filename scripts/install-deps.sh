@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqscintilla2-qt6-dev
-  libsqlite3-dev libcurl4-openssl-dev
+  libsqlite3-dev libcurl4-openssl-dev libssh-dev
   libhunspell-dev hunspell-en-us libtidy-dev
   python3 python3-pyftpdlib poppler-utils
   xdg-utils desktop-file-utils appstream

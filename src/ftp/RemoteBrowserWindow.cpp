@@ -377,6 +377,7 @@ void RemoteBrowserWindow::configureClient()
     m_client.setPort(m_details.port);
     m_client.setPassive(m_details.passive);
     m_client.setStartFolder(m_details.startFolder);
+    m_client.setKeyFile(m_details.protocol == RemoteProtocol::Sftp ? m_details.keyFile : QString());
 }
 
 bool RemoteBrowserWindow::logInByKey()

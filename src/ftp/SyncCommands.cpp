@@ -247,9 +247,11 @@ void SyncCommands::apply(const QList<SyncItem> &items)
         deleteHere += item.direction == SyncDirection::DeleteLocal;
     }
     if (deleteThere + deleteHere > 0) {
-        const QString text = tr("Delete %1 files on the server and move %2 files here to the trash?")
-                                 .arg(deleteThere)
-                                 .arg(deleteHere);
+        const auto files = [](int n) { return n == 1 ? tr("1 file") : tr("%1 files").arg(n); };
+        const QString text = deleteHere == 0 ? tr("Delete %1 on the server?").arg(files(deleteThere))
+            : deleteThere == 0              ? tr("Move %1 here to the trash?").arg(files(deleteHere))
+                                            : tr("Delete %1 on the server and move %2 here to the trash?")
+                                     .arg(files(deleteThere), files(deleteHere));
         if (m_workspace.prompter().message(title(), text, MsgButtons::YesNoEscapeCancels, MsgIcon::Exclamation)
             != MsgAnswer::Yes)
             return;

@@ -187,7 +187,7 @@ void TestSyncCommands::syncMovesExactlyWhatChanged()
     scriptedPrompter().messageAnswers = {MsgAnswer::No};
     preview->findChild<QPushButton *>(QStringLiteral("syncApplySelected"))->click();
     QCOMPARE(scriptedPrompter().messageTexts(),
-             QStringList{QStringLiteral("Delete 1 files on the server and move 0 files here to the trash?")});
+             QStringList{QStringLiteral("Delete 1 file on the server?")});
     QCOMPARE(scriptedPrompter().calls.first().buttons, MsgButtons::YesNoEscapeCancels);
     QVERIFY(QFileInfo::exists(f.there(QStringLiteral("old.txt"))));
     scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
@@ -290,7 +290,10 @@ void TestSyncCommands::killedSyncLeavesARecordTrueOfWhatArrived()
             return n;
         };
         QTRY_VERIFY_WITH_TIMEOUT(arrived() >= killAt || child.state() == QProcess::NotRunning, 60000);
-        ::kill(pid_t(child.processId()), SIGKILL);
+        // Only a child still running is killed (a finished one has no id, and kill(0) would
+        // reach the whole process group).
+        if (const qint64 pid = child.processId(); pid > 0 && child.state() != QProcess::NotRunning)
+            ::kill(pid_t(pid), SIGKILL);
         child.waitForFinished();
 
         SyncRecord record(recordFile, key);
