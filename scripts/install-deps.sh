@@ -12,6 +12,7 @@ PACKAGES=(
   xdg-utils desktop-file-utils appstream
   qtkeychain-qt6-dev libsecret-1-0 libssl-dev
   openssh-server openssh-client python3-openssl openssl gnome-keyring dbus
+  qt6-webengine-dev
 )
 
 missing=()

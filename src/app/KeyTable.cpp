@@ -36,6 +36,8 @@ const QList<KeyTable::Binding> &KeyTable::bindings()
         {"toolReset", {}, {key(Qt::Key_F5)}},
         {"mnuOptWW", {key(ctrl | Qt::Key_W)}, {key(alt | Qt::Key_Z)}},
         {"mnuHelpCont", {key(Qt::Key_F1)}, {key(Qt::Key_F1)}},
+        // Ctrl+P prints; the editing engine binds nothing to Ctrl+Shift+P.
+        {"mnuWindowLivePreview", {key(ctrl | shift | Qt::Key_P)}, {key(ctrl | shift | Qt::Key_P)}},
     };
     return table;
 }

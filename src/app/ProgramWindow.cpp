@@ -12,6 +12,7 @@
 #include "core/files/EditorSettings.h"
 #include "core/files/ReopenPages.h"
 #include "editing/EditCommands.h"
+#include "editing/LivePreviewCommands.h"
 #include "editing/PreviewCommands.h"
 #include "files/FileCommands.h"
 #include "files/OptionCommands.h"
@@ -53,6 +54,7 @@ ProgramWindow::ProgramWindow(const Services &services)
     m_fileCommands = new FileCommands(ws, *m_recentFiles, this);
     m_editCommands = new EditCommands(ws, this);
     m_previewCommands = new PreviewCommands(ws, this);
+    m_livePreview = new LivePreviewCommands(ws, *this, this);
     m_templateCommands = new TemplateCommands(ws, this);
     m_optionCommands = new OptionCommands(ws, this);
     m_tagCommands = new TagCommands(ws, *menu(QStringLiteral("mnuTags")), *menu(QStringLiteral("mnuScripts")), this);
@@ -113,6 +115,8 @@ void ProgramWindow::buildMenus()
     QMenu *view = Actions::menu(this, QStringLiteral("mnuWindowView"), tr("View"));
     view->addActions(m_editCommands->viewModeActions());
     window->addMenu(view);
+    separator(window, "mnuWindowSep2");
+    window->addAction(m_livePreview->action());
 
     QMenu *tags = menu(QStringLiteral("mnuTags"));
     separator(tags, "mnuTagsSepCheck");
@@ -165,7 +169,7 @@ const Mnemonics::Preferred &ProgramWindow::accessKeys()
         {"mnuFileSaveAs", 'A'}, {"mnuFilePrint", 'P'}, {"mnuFileExit", 'X'},
         {"mnuEditCut", 'T'}, {"mnuEditCopy", 'C'}, {"mnuEditPaste", 'P'}, {"mnuEditAll", 'A'},
         {"mnuEditClear", 'L'}, {"mnuEditUndo", 'U'}, {"mnuEditRedo", 'R'},
-        {"mnuWind_0", 'N'}, {"mnuWind_1", 'M'}, {"mnuWind_2", 'X'},
+        {"mnuWind_0", 'N'}, {"mnuWind_1", 'M'}, {"mnuWind_2", 'X'}, {"mnuWindowLivePreview", 'L'},
         {"mnuUploadFile", 'U'}, {"mnuUploadSite", 'A'},
         {"mnuOptDefOpen", 'O'}, {"mnuOptDefSave", 'S'}, {"mnuOptsTemp", 'T'}, {"mnuOptTabs", 'L'},
         {"mnuOptWW", 'W'}, {"mnuOptFont", 'F'}, {"mnuOptReopen", 'R'}, {"mnuOptDesktopKeys", 'K'},

@@ -8,6 +8,7 @@ class EditCommands;
 class FileCommands;
 class FindReplaceCommands;
 class KeyTable;
+class LivePreviewCommands;
 class OptionCommands;
 class PreviewCommands;
 class RecentFilesMenu;
@@ -49,6 +50,7 @@ public:
     RecentFilesMenu *recentFiles() const { return m_recentFiles; }
     EditCommands *editCommands() const { return m_editCommands; }
     PreviewCommands *previewCommands() const { return m_previewCommands; }
+    LivePreviewCommands *livePreview() const { return m_livePreview; }
     TemplateCommands *templateCommands() const { return m_templateCommands; }
     OptionCommands *optionCommands() const { return m_optionCommands; }
     TagCommands *tagCommands() const { return m_tagCommands; }
@@ -75,6 +77,7 @@ private:
     RecentFilesMenu *m_recentFiles = nullptr;
     EditCommands *m_editCommands = nullptr;
     PreviewCommands *m_previewCommands = nullptr;
+    LivePreviewCommands *m_livePreview = nullptr;
     TemplateCommands *m_templateCommands = nullptr;
     OptionCommands *m_optionCommands = nullptr;
     TagCommands *m_tagCommands = nullptr;
