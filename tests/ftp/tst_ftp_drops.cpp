@@ -2,7 +2,7 @@
 #include "core/ftp/FtpClient.h"
 #include "core/ftp/HostTrust.h"
 #include "core/ftp/Uploads.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "core/ftp/FtpClient.h"
 #include "core/ftp/HostTrust.h"
 #include "core/ftp/Uploads.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -764,5 +764,5 @@ private slots:
     }
 };
 
-PELMORA_TEST_MAIN(TestFtpProtocols)
+PELMORA_CORE_TEST_MAIN(TestFtpProtocols)
 #include "tst_ftp_protocols.moc"

@@ -66,10 +66,8 @@ std::optional<SyncComparison> SiteSync::compare(const QList<FtpClient *> &sessio
 
 std::optional<LocalFileStamp> SiteSync::localStamp(const QString &path) const
 {
-    const QFileInfo info(localPath(path));
-    if (!info.isFile())
-        return std::nullopt;
-    return LocalFileStamp{path, info.size(), info.lastModified().toMSecsSinceEpoch()};
+    // Read exactly as the compare reads the folder, or a recorded time would never match.
+    return SiteScan::localStamp(localPath(path), path);
 }
 
 std::optional<PendingUpload> SiteSync::prepareUpload(const QString &path) const
