@@ -77,6 +77,8 @@ def main():
     ap.add_argument("--port-file", required=True)
     ap.add_argument("--parent-pid", type=int, default=0)
     ap.add_argument("--new-host-key", action="store_true")
+    ap.add_argument("--sftp-subsystem", default="internal-sftp",
+                    help="the command sshd runs as its file server (its own by default)")
     args = ap.parse_args()
 
     os.makedirs(args.dir, exist_ok=True)
@@ -117,7 +119,7 @@ def main():
                 "PasswordAuthentication %s" % ("yes" if root else "no"),
                 "KbdInteractiveAuthentication no",
                 "AuthorizedKeysFile %s" % args.authorized_keys,
-                "Subsystem sftp internal-sftp",
+                "Subsystem sftp %s" % args.sftp_subsystem,
                 "MaxStartups 100",
                 "MaxSessions 100",
                 "LogLevel FATAL",

@@ -429,6 +429,40 @@ private slots:
         browser->closeBrowser();
     }
 
+    // Entries the listing leaves unknown are each asked about once, on helper connections
+    // beside the browser's own, and marked as the answers say.
+    void unknownEntriesAreAskedOnceEachBeside()
+    {
+        HostileServer server({QStringLiteral("--listing"), QStringLiteral("links:60"), QStringLiteral("--cwd-delay"),
+                              QStringLiteral("20")});
+        QVERIFY(server.isUp());
+        auto main = freshSiteTestWindow(QPoint(50, 40));
+        QVERIFY(main);
+        testServices().sites.storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey(EditorSettings()));
+        main->siteCommands()->loadSiteMenu();
+        RemoteBrowserWindow *browser = main->siteCommands()->openBrowser(0);
+        QVERIFY(browser);
+        QStringList names;
+        for (int i = 0; i < browser->fileList->count(); ++i)
+            names << browser->fileList->item(i)->text();
+        QCOMPARE(names.size(), 60);
+        for (int i = 0; i < 60; ++i)
+            QCOMPARE(names.at(i), i % 2 ? QStringLiteral("dir%1/").arg(i, 4, 10, QLatin1Char('0'))
+                                        : QStringLiteral("file%1").arg(i, 4, 10, QLatin1Char('0')));
+        const auto probes = [&](int session) {
+            int n = 0;
+            for (const QString &c : server.heard(session))
+                n += c.startsWith(QLatin1String("CWD /dir")) || c.startsWith(QLatin1String("CWD /file"));
+            return n;
+        };
+        QCOMPARE(probes(1), 0);
+        int beside = 0;
+        for (int session = 2; session <= 8; ++session)
+            beside += probes(session);
+        QCOMPARE(beside, 60);
+        browser->closeBrowser();
+    }
+
     // Entries of unknown kind, each tried as a folder: one progress with Cancel covers all
     // the tries, and Cancel ends them, the rest shown as listed.
     void unknownEntriesAreTriedUnderOneCancel()

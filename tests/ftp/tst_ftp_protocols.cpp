@@ -533,24 +533,23 @@ private slots:
         }
     }
 
-    // An entry the client cannot use (a link with a 4 KiB target that leads nowhere) costs
-    // only itself: the rest of the folder lists.
-    void sftpFolderWithAnOverlongLinkLists()
+    // A name the client cannot use (4 KiB long, from a server that sends what it likes)
+    // costs only itself: the rest of the folder lists.
+    void sftpOverlongNameCostsOnlyItself()
     {
-        auto s = startSsh();
-        installClientKey(*s);
-        QVERIFY(s->writeFile(QStringLiteral("ok.htm"), "ok\n"));
-        QVERIFY(s->writeFile(QStringLiteral("b.htm"), "b\n"));
-        const QString target = QLatin1Char('/') + QString(4000, QLatin1Char('x'));
-        QVERIFY(QFile::link(target, s->pathOf(QStringLiteral("far"))));
+        SshServerFixture s;
+        s.setSftpSubsystem(QStringLiteral("/usr/bin/python3 " PELMORA_HOSTILE_SFTP_SCRIPT " --long-name 4096"));
+        QVERIFY2(s.start(), qPrintable(s.errorString()));
+        installClientKey(s);
         ScriptedTrust trust;
         FtpClient c;
-        sftpClient(c, *s, trust);
-        QVERIFY2(c.connect(s->hostPort(), s->user(), QString()), qPrintable(c.lastError()));
+        c.setProtocol(RemoteProtocol::Sftp);
+        c.setHostTrust(&trust);
+        c.setTimeouts(10, 10, 10);
+        QVERIFY2(c.connect(s.hostPort(), s.user(), QString()), qPrintable(c.lastError()));
         const auto list = c.find();
         QVERIFY2(list, qPrintable(c.lastError()));
-        QVERIFY(names(list).contains(QStringLiteral("ok.htm")));
-        QVERIFY(names(list).contains(QStringLiteral("b.htm")));
+        QCOMPARE(names(list), (QSet<QString>{"ok.htm", "b.htm"}));
     }
 
     void sftpEveryRemoteOperation()

@@ -406,6 +406,22 @@ bool FtpClient::setCurrentDirectory(const QString &path)
     return true;
 }
 
+bool FtpClient::isDirectory(const QString &path)
+{
+    if (!d->usable())
+        return false;
+    const QString target = d->absolute(path);
+    if (target.isEmpty()) {
+        d->fail(QStringLiteral("Invalid directory name."));
+        return false;
+    }
+    if (d->overSsh) {
+        const std::optional<SftpSession::Stat> st = d->overSshCall([&] { return d->ssh.stat(d->encode(target)); });
+        return st && st->directory;
+    }
+    return d->session.checkDirectory(target);
+}
+
 std::optional<QList<FtpFindData>> FtpClient::find(const QString &pattern)
 {
     if (!d->usable())

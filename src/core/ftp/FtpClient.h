@@ -85,6 +85,9 @@ public:
     QString loginDirectory() const;
     // Relative or absolute; checked with the server.
     bool setCurrentDirectory(const QString &path);
+    // Whether path (relative or absolute) is a folder, asked of the server with one request;
+    // the current directory stays as it is.
+    bool isDirectory(const QString &path);
 
     // The entries of the current directory (pattern "*") or of one path, in the
     // server's order. nullopt on failure; an empty list when nothing was found.

@@ -190,6 +190,7 @@ struct SftpSession::Private
     // Transfer progress, for the reports made while waiting.
     qint64 done = 0;
     qint64 total = -1;
+    bool transferring = false; // a wait now is a stall, not an unanswered request
 
     ~Private()
     {
@@ -295,7 +296,8 @@ struct SftpSession::Private
             if (!report())
                 return fail(QStringLiteral("Cancelled."));
             if (sinceLastByte.elapsed() >= limitMs)
-                return fail(QStringLiteral("The server sent nothing for %1 seconds.").arg(limitMs / 1000));
+                return fail(transferring ? QStringLiteral("The transfer stalled: no data moved for %1 seconds.").arg(limitMs / 1000)
+                                         : QStringLiteral("The server did not answer within %1 seconds.").arg(limitMs / 1000));
         }
         return true;
     }
@@ -438,6 +440,18 @@ struct SftpSession::Private
     bool logIn(const Login &login, HostTrust &trust);
     bool tryKey(const QString &file, HostTrust &trust, QStringList *tried);
 };
+
+namespace {
+
+// Raises a flag for the life of a scope.
+struct ScopedFlag
+{
+    explicit ScopedFlag(bool &flag) : flag(flag) { flag = true; }
+    ~ScopedFlag() { flag = false; }
+    bool &flag;
+};
+
+} // namespace
 
 SftpSession::SftpSession()
     : d(std::make_unique<Private>())
@@ -842,6 +856,7 @@ bool SftpSession::download(const QByteArray &path, QIODevice &sink, qint64 expec
     const qint64 size = qMax(opened->size, expectedSize);
     d->done = 0;
     d->total = size;
+    const ScopedFlag during(d->transferring);
     // Reads go out many at a time; answers come back in order of request for one file,
     // and each one is written at its own offset so an early short answer cannot misplace data.
     QMap<quint32, quint64> pending; // id -> offset
@@ -943,6 +958,7 @@ bool SftpSession::upload(QIODevice &source, qint64 size, const QByteArray &path)
         return false;
     d->done = 0;
     d->total = size;
+    const ScopedFlag during(d->transferring);
     QByteArray hdr;
     putString(hdr, handle);
     QMap<quint32, qint64> pending; // id -> bytes it carries
