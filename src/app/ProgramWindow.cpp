@@ -3,6 +3,7 @@
 #include "authoring/CheckPageCommands.h"
 #include "app/KeyTable.h"
 
+#include "authoring/FindInFilesCommands.h"
 #include "authoring/FindReplaceCommands.h"
 #include "authoring/TagCommands.h"
 #include "core/common/Helpers.h"
@@ -59,6 +60,7 @@ ProgramWindow::ProgramWindow(const Services &services)
     m_optionCommands = new OptionCommands(ws, this);
     m_tagCommands = new TagCommands(ws, *menu(QStringLiteral("mnuTags")), *menu(QStringLiteral("mnuScripts")), this);
     m_findReplace = new FindReplaceCommands(ws, this);
+    m_findInFiles = new FindInFilesCommands(ws, this);
     m_checkPage = new CheckPageCommands(ws, this);
     m_siteCommands = new SiteCommands(ws, this);
     m_uploadCommands = new UploadCommands(ws, *m_siteCommands, this);
@@ -106,6 +108,8 @@ void ProgramWindow::buildMenus()
     place(edit, {"mnuEditAll", "mnuEditClear"});
     separator(edit, "mnuEditSep2");
     place(edit, {"mnuEditUndo", "mnuEditRedo"});
+    separator(edit, "mnuEditSep3");
+    place(edit, {"mnuEditFindFiles", "mnuEditReplaceFiles"});
     connect(edit, &QMenu::aboutToShow, m_editCommands, &EditCommands::refreshEditActions);
     connect(toolStrip(), &ToolStrip::stripHovered, m_editCommands, &EditCommands::refreshEditActions);
 
@@ -122,6 +126,9 @@ void ProgramWindow::buildMenus()
     separator(tags, "mnuTagsSepCheck");
     place(tags, {"mnuTagsCheck"});
     addDockWidget(Qt::BottomDockWidgetArea, m_checkPage->panel());
+    // Both panels share the place under the pages, as tabs when both are open.
+    addDockWidget(Qt::BottomDockWidgetArea, m_findInFiles->panel());
+    tabifyDockWidget(m_checkPage->panel(), m_findInFiles->panel());
 
     QMenu *upload = menu(QStringLiteral("mnuUpload"));
     place(upload, {"mnuUploadFile"});
@@ -169,6 +176,7 @@ const Mnemonics::Preferred &ProgramWindow::accessKeys()
         {"mnuFileSaveAs", 'A'}, {"mnuFilePrint", 'P'}, {"mnuFileExit", 'X'},
         {"mnuEditCut", 'T'}, {"mnuEditCopy", 'C'}, {"mnuEditPaste", 'P'}, {"mnuEditAll", 'A'},
         {"mnuEditClear", 'L'}, {"mnuEditUndo", 'U'}, {"mnuEditRedo", 'R'},
+        {"mnuEditFindFiles", 'I'}, {"mnuEditReplaceFiles", 'E'},
         {"mnuWind_0", 'N'}, {"mnuWind_1", 'M'}, {"mnuWind_2", 'X'}, {"mnuWindowLivePreview", 'L'},
         {"mnuUploadFile", 'U'}, {"mnuUploadSite", 'A'},
         {"mnuOptDefOpen", 'O'}, {"mnuOptDefSave", 'S'}, {"mnuOptsTemp", 'T'}, {"mnuOptTabs", 'L'},

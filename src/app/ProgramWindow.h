@@ -6,6 +6,7 @@
 class CheckPageCommands;
 class EditCommands;
 class FileCommands;
+class FindInFilesCommands;
 class FindReplaceCommands;
 class KeyTable;
 class LivePreviewCommands;
@@ -55,6 +56,7 @@ public:
     OptionCommands *optionCommands() const { return m_optionCommands; }
     TagCommands *tagCommands() const { return m_tagCommands; }
     FindReplaceCommands *findReplace() const { return m_findReplace; }
+    FindInFilesCommands *findInFiles() const { return m_findInFiles; }
     SiteCommands *siteCommands() const { return m_siteCommands; }
     UploadCommands *uploadCommands() const { return m_uploadCommands; }
     SyncCommands *syncCommands() const { return m_syncCommands; }
@@ -82,6 +84,7 @@ private:
     OptionCommands *m_optionCommands = nullptr;
     TagCommands *m_tagCommands = nullptr;
     FindReplaceCommands *m_findReplace = nullptr;
+    FindInFilesCommands *m_findInFiles = nullptr;
     SiteCommands *m_siteCommands = nullptr;
     UploadCommands *m_uploadCommands = nullptr;
     SyncCommands *m_syncCommands = nullptr;

@@ -132,6 +132,24 @@ bool SiteSync::forget(const QString &path)
     return true;
 }
 
+std::vector<std::unique_ptr<RemoteSession>> SiteSync::logIn(const SiteLogin &login, int count, HostTrust *trust)
+{
+    std::vector<std::unique_ptr<RemoteSession>> sessions(std::max(0, count));
+    std::vector<std::thread> threads;
+    for (auto &slot : sessions)
+        threads.emplace_back([&slot, &login, trust] {
+            auto s = std::make_unique<RemoteSession>(login, trust);
+            if (s->ensureConnected())
+                slot = std::move(s);
+            else
+                qCInfo(lcFtp) << "a further connection to" << login.url << "failed:" << s->lastError();
+        });
+    for (std::thread &t : threads)
+        t.join();
+    std::erase_if(sessions, [](const auto &s) { return !s; });
+    return sessions;
+}
+
 QString SiteSync::localPath(const QString &path) const
 {
     return m_localRoot + QLatin1Char('/') + path;
