@@ -89,9 +89,9 @@ SitePanel::SitePanel(QWidget *parent)
     remoteTree->setModel(remoteModel);
     remoteTree->header()->setAccessibleName(tr("Server folder columns"));
     for (SiteTreeView *tree : {localTree, remoteTree}) {
+        // The name takes the room a narrow panel has; size and date as wide as they need.
         tree->header()->setStretchLastSection(false);
-        tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-        tree->header()->setSectionResizeMode(QHeaderView::Interactive);
+        tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
         tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
         tree->setContextMenuPolicy(Qt::DefaultContextMenu);
     }

@@ -10,6 +10,7 @@
 #include "core/transfer/ExclusionList.h"
 #include "ftp/EditSiteDialog.h"
 #include "ftp/SiteCommands.h"
+#include "shell/Mnemonics.h"
 #include "shell/Workspace.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QPushButton>
@@ -127,6 +129,9 @@ private slots:
         QAction *edit = main->action(QStringLiteral("mnuUploadEditSite"));
         QVERIFY(edit);
         QCOMPARE(edit->text().remove(QLatin1Char('&')), QStringLiteral("Edit Site"));
+        main->menu(QStringLiteral("mnuUpload"))->popup(QPoint(0, 0));
+        QCOMPARE(Mnemonics::keyOf(edit->text()).toUpper(), QLatin1Char('E'));
+        main->menu(QStringLiteral("mnuUpload"))->close();
         edit->trigger();
         QVERIFY(dialog()->isVisible());
         QCOMPARE(dialog()->windowTitle(), QStringLiteral("Edit Site"));
