@@ -199,7 +199,7 @@ const Mnemonics::Preferred &ProgramWindow::accessKeys()
         {"mnuEditFindFiles", 'I'}, {"mnuEditReplaceFiles", 'E'},
         {"mnuWind_0", 'N'}, {"mnuWind_1", 'M'}, {"mnuWind_2", 'X'}, {"mnuWindowLivePreview", 'L'},
         {"mnuWindowSitePanel", 'S'},
-        {"mnuUploadFile", 'U'}, {"mnuUploadSite", 'A'}, {"mnuUploadEditSite", 'E'},
+        {"mnuUploadFile", 'U'}, {"mnuUploadSite", 'A'}, {"mnuUploadEditSite", 'E'}, {"mnuUploadCompare", 'C'},
         {"mnuOptDefOpen", 'O'}, {"mnuOptDefSave", 'S'}, {"mnuOptsTemp", 'T'}, {"mnuOptTabs", 'L'},
         {"mnuOptWW", 'W'}, {"mnuOptFont", 'F'}, {"mnuOptReopen", 'R'}, {"mnuOptDesktopKeys", 'K'},
         {"mnuOptsTempAdd", 'A'}, {"mnuOptsTempOrg", 'O'},

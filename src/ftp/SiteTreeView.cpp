@@ -18,6 +18,9 @@ SiteTreeView::SiteTreeView(const QString &acceptedFormat, QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setUniformRowHeights(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Activation opens a folder (Enter and double-click alike); the view's own double-click
+    // toggle would undo it.
+    setExpandsOnDoubleClick(false);
 }
 
 bool SiteTreeView::accepts(const QMimeData *data) const

@@ -261,7 +261,17 @@ void SyncCommands::apply(const QList<SyncItem> &items)
     {
         BusyCursor busy;
         run.transfers = std::make_unique<SyncRun>(m_workspace.transfers(), run.transferSite, *run.sync);
-        connect(run.transfers.get(), &SyncRun::finished, this, &SyncCommands::syncFinished);
+        connect(run.transfers.get(), &SyncRun::finished, this, [this] {
+            // One line for the whole sync; the transfers panel has each file with its reason.
+            const SyncRun &t = *m_run->transfers;
+            m_workspace.showStatus(t.failedCount() == 0
+                                       ? tr("%1: %2 files synchronized.").arg(m_run->caption).arg(t.doneCount())
+                                       : tr("%1: %2 files synchronized, %3 failed.")
+                                             .arg(m_run->caption)
+                                             .arg(t.doneCount())
+                                             .arg(t.failedCount()));
+            emit syncFinished();
+        });
         // The listing's sessions carry the transfers: no second login.
         failures = run.transfers->apply(items, *run.result, std::move(run.sessions));
         run.sessions.clear();

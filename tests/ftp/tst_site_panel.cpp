@@ -488,6 +488,16 @@ private slots:
         QVERIFY(fromServer && fromServer != page);
         QVERIFY(main->uploadCommands()->remotePages().originOf(fromServer));
         QVERIFY(fromServer->windowTitle().endsWith(QStringLiteral(":") + server.remote("www/index.html")));
+
+        // A double-click opens a folder, a second one closes it.
+        SiteTreeView *tree = panel().remoteTree;
+        const QModelIndex css = remoteIndex(QStringLiteral("css"));
+        const QPoint at = tree->visualRect(css).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(tree->isExpanded(css));
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(!tree->isExpanded(css));
     }
 
     // Tab goes chooser, Refresh, Compare, local tree, server tree; the Menu key opens the tree's menu.

@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
+#include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -173,6 +174,8 @@ void TestSyncCommands::syncMovesExactlyWhatChanged()
     };
     QCOMPARE(shown, expected);
     QVERIFY(f.press(*preview, "syncApplySelected"));
+    QCOMPARE(f.window->findChild<QLabel *>(QStringLiteral("lblResults"))->text(),
+             QStringLiteral("127.0.0.1: 3 files synchronized."));
     QCOMPARE(readFile(f.there(QStringLiteral("index.html"))), QByteArray("FIRST index.html"));
     QCOMPARE(readFile(f.here(QStringLiteral("css/site.css"))), QByteArray("changed on the server, longer"));
     QCOMPARE(readFile(f.here(QStringLiteral("new.html"))), QByteArray("new on the server"));

@@ -32,8 +32,7 @@ SyncRun::SyncRun(TransferEngine &engine, const TransferSite &site, SiteSync &syn
     , m_sync(sync)
 {
     connect(&m_engine, &TransferEngine::jobFinished, this, &SyncRun::jobFinished);
-    connect(&m_engine, &TransferEngine::batchFinished, this,
-            [this](const TransferBatchSummary &summary) { batchFinished(summary.batch); });
+    connect(&m_engine, &TransferEngine::batchFinished, this, &SyncRun::batchFinished);
 }
 
 SyncRun::~SyncRun() = default;
@@ -132,8 +131,17 @@ void SyncRun::jobFinished(TransferJobId id)
     }
 }
 
-void SyncRun::batchFinished(TransferBatchId batch)
+void SyncRun::batchFinished(const TransferBatchSummary &summary)
 {
-    if (m_running.remove(batch) && m_running.isEmpty())
+    if (!m_batches.contains(summary.batch))
+        return;
+    // A retried batch reports again, with its own counts: the last word holds.
+    m_summaries[summary.batch] = summary;
+    m_done = m_failed = 0;
+    for (const TransferBatchSummary &s : std::as_const(m_summaries)) {
+        m_done += s.finished;
+        m_failed += s.failed + s.cancelled;
+    }
+    if (m_running.remove(summary.batch) && m_running.isEmpty())
         emit finished();
 }

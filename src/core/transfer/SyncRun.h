@@ -37,6 +37,9 @@ public:
                       std::vector<std::unique_ptr<RemoteSession>> sessions);
     // Transfers queued by apply() are not all over yet.
     bool isRunning() const { return !m_running.isEmpty(); }
+    // Files (and deletions) carried out, and those that failed or were cancelled, so far.
+    int doneCount() const { return m_done; }
+    int failedCount() const { return m_failed; }
 
 signals:
     // Every transfer queued by apply() is over (again after a retry).
@@ -44,7 +47,7 @@ signals:
 
 private:
     void jobFinished(TransferJobId id);
-    void batchFinished(TransferBatchId batch);
+    void batchFinished(const TransferBatchSummary &summary);
 
     TransferEngine &m_engine;
     TransferSite m_site;
@@ -52,4 +55,7 @@ private:
     QHash<QString, PendingUpload> m_sent;
     QSet<TransferBatchId> m_batches; // every batch of this run: a retried job is still recorded
     QSet<TransferBatchId> m_running;
+    QHash<TransferBatchId, TransferBatchSummary> m_summaries;
+    int m_done = 0;
+    int m_failed = 0;
 };
