@@ -3,6 +3,7 @@
 
 #include "core/ftp/SiteList.h"
 #include "core/transfer/SiteSync.h"
+#include "core/transfer/SyncRun.h"
 #include "core/transfer/TransferEngine.h"
 #include "ftp/SitePanel.h"
 #include "ftp/SitePanelCommands.h"
@@ -68,6 +69,7 @@ private slots:
     void previewShowsTotalsAndLetsTheUserChoose();
     void sitePanelComparesItsSite();
     void cancelledSyncShowsOnlyWhatIsLeft();
+    void droppedConnectionsLeaveARecordTrueOfWhatArrived();
     void killedSyncLeavesARecordTrueOfWhatArrived_data();
     void killedSyncLeavesARecordTrueOfWhatArrived();
 };
@@ -303,6 +305,80 @@ void TestSyncCommands::cancelledSyncShowsOnlyWhatIsLeft()
             QCOMPARE(left.value(name), qMakePair(SyncCompare::stateText(SyncState::NewHere), true));
     }
     QVERIFY(missing > 0);
+}
+
+// The server hangs up in the middle of every transfer longer than a random size: those files
+// fail with their reasons, the others arrive, the record holds exactly what arrived, and the
+// next compare offers exactly the rest (50 times in the long run).
+void TestSyncCommands::droppedConnectionsLeaveARecordTrueOfWhatArrived()
+{
+    FtpServerFixture::Options o;
+    o.drops = true;
+    FtpServerFixture server(o);
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(server.makeDir(QStringLiteral("site")));
+    const int rounds = qEnvironmentVariableIntValue("PELMORA_LONG_RUN") ? 50 : 1;
+    for (int round = 0; round < rounds; ++round) {
+        QTemporaryDir local, state;
+        for (int i = 0; i < 20; ++i) {
+            QByteArray bytes(8 * 1024 + QRandomGenerator::global()->bounded(56 * 1024), Qt::Uninitialized);
+            for (auto &b : bytes)
+                b = char(QRandomGenerator::global()->bounded(256));
+            QVERIFY(writeFile(local.filePath(QStringLiteral("d%1/f%2.bin").arg(i % 3).arg(i)), bytes));
+        }
+        SyncRecord record(state.filePath(QStringLiteral("sync.db")), QStringLiteral("drop-test"));
+        SiteSync sync(record, local.path(), QStringLiteral("/site"), {});
+        TransferSite site;
+        site.login = SiteLogin{server.hostPort(), server.user(), server.password(), {}};
+        site.mode = TransferMode::Binary;
+        TrustAllHosts trust;
+        std::vector<std::unique_ptr<RemoteSession>> sessions;
+        sessions.push_back(std::make_unique<RemoteSession>(site.login, &trust));
+        QVERIFY(sessions.front()->ensureConnected());
+        QString error;
+        const auto comparison = sync.compare({&sessions.front()->client()}, &error);
+        QVERIFY2(comparison, qPrintable(error));
+        QList<SyncItem> uploads;
+        for (const SyncItem &item : comparison->items)
+            uploads.append(item);
+        QVERIFY(server.setDropAfter(16 * 1024 + QRandomGenerator::global()->bounded(40 * 1024)));
+        TransferEngine engine(&trust);
+        SyncRun run(engine, site, sync);
+        QSignalSpy finished(&run, &SyncRun::finished);
+        run.apply(uploads, *comparison, std::move(sessions));
+        QVERIFY(finished.wait(120000));
+        QVERIFY(server.setDropAfter(-1));
+        int failed = 0;
+        for (int row = 0; row < engine.jobCount(); ++row) {
+            const auto job = engine.job(engine.jobIdAt(row));
+            if (job->state != TransferState::Finished) {
+                ++failed;
+                QVERIFY2(!job->reason.isEmpty(), qPrintable(job->localPath));
+            }
+        }
+        QVERIFY(failed > 0); // at least the longest file was cut
+        QCOMPARE(run.failedCount(), failed);
+
+        const auto entries = record.entries();
+        QVERIFY(entries);
+        for (const SyncEntry &e : *entries)
+            QCOMPARE(QCryptographicHash::hash(server.readFile(QStringLiteral("site/") + e.path), QCryptographicHash::Sha256),
+                     e.sha256);
+        FtpClient client;
+        QVERIFY(client.connect(server.hostPort(), server.user(), server.password()));
+        const auto again = sync.compare({&client}, &error);
+        QVERIFY2(again, qPrintable(error));
+        int missing = 0, toSend = 0;
+        for (const SyncItem &item : again->items) {
+            const bool arrived = server.readFile(QStringLiteral("site/") + item.path) == readFile(local.filePath(item.path));
+            missing += !arrived;
+            toSend += item.state == SyncState::NewHere;
+            QCOMPARE(item.state == SyncState::Same, arrived);
+        }
+        QCOMPARE(toSend, missing);
+        QVERIFY(QDir(server.root() + QStringLiteral("/site")).removeRecursively());
+        QVERIFY(server.makeDir(QStringLiteral("site")));
+    }
 }
 
 void TestSyncCommands::killedSyncLeavesARecordTrueOfWhatArrived_data()
