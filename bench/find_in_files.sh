@@ -44,13 +44,16 @@ PY
 fi
 echo "tree: $(find "$tree" -type f -name 'page*' | wc -l) files, $(du -sm "$tree" | cut -f1) MB"
 
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-ms() { local s e; s=$(date +%s%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s%N); echo $(( (e - s) / 1000000 )); }
+# grep's output goes to a file: sent to /dev/null, GNU grep stops at each file's first match.
+ms() { local s e; s=$(date +%s%N); "$@" >"$out" 2>/dev/null || true; e=$(date +%s%N); echo $(( (e - s) / 1000000 )); }
 
 for pattern in needle-marker lorem; do
     for icase in "" "-i"; do
         # Warm the cache and both programs.
-        grep -rn $icase "$pattern" "$tree" >/dev/null || true
+        grep -rn $icase "$pattern" "$tree" >"$out" || true
         "$bench" "$tree" "$pattern" ${icase:+--icase} >/dev/null
         g=$(for _ in $(seq "$runs"); do ms grep -rn $icase "$pattern" "$tree"; done | median)
         ours=$("$bench" "$tree" "$pattern" ${icase:+--icase} --runs "$runs")

@@ -175,6 +175,10 @@ void FindInFilesCommands::startSearch(bool preview)
     m_found.clear();
     m_previewReady = false;
     m_form->results->setColumnHidden(2, !preview);
+    // The text and what it becomes share the width.
+    const int width = m_form->results->viewport()->width() - m_form->results->columnWidth(0);
+    if (preview && width > 0)
+        m_form->results->setColumnWidth(1, width / 2);
     QString error;
     if (!m_search->start(q, &error)) {
         qCInfo(lcAuthoring).noquote() << "Find in Files did not start:" << error;
@@ -263,7 +267,7 @@ void FindInFilesCommands::showTally(const QString &lead)
     if (!skipped.isEmpty())
         text += tr("; skipped: %1").arg(skipped.join(QStringLiteral(", ")));
     if (t.truncated)
-        text += tr("; only the first %1 lines are listed").arg(FolderSearch::lineLimit);
+        text += tr("; only the first %1 lines are listed").arg(m_query.lineLimit);
     m_form->summary->setText(text);
 }
 

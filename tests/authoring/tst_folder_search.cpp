@@ -138,6 +138,42 @@ private slots:
         QCOMPARE(out.tally.searched, ::geteuid() == 0 ? 6 : 5);
     }
 
+    // Past the lines kept, matches are counted on the bytes: the counts agree with the
+    // decoded text's, also where a whole word borders on a letter beyond ASCII.
+    void countsPastTheKeptLinesAgree_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::newRow("any case") << "cat" << false << false;
+        QTest::newRow("match case") << "CAT" << true << false;
+        QTest::newRow("whole word") << "cat" << false << true;
+        QTest::newRow("whole word beside letters beyond ASCII") << "caf" << false << true;
+        QTest::newRow("non-overlapping") << "aa" << false << false;
+        QTest::newRow("a byte without case, any case") << "T-c" << false << false;
+        QTest::newRow("a byte without case, whole word") << "t-c" << false << true;
+    }
+    void countsPastTheKeptLinesAgree()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, matchCase);
+        QFETCH(bool, wholeWord);
+        QTemporaryDir other;
+        writeFileBytes(other.filePath(QStringLiteral("a.html")), "cat_cat cat-CAT \xC3\xA9" "cat caf\xC3\xA9\naaaaa\nT-C at-cat-c\n");
+        writeFileBytes(other.filePath(QStringLiteral("b.html")), "caf\xE9 cat caf\n");
+        const auto counts = [&](int lineLimit) {
+            FolderQuery q = query(other.path(), text, {matchCase, wholeWord, false});
+            q.lineLimit = lineLimit;
+            QStringList out;
+            for (const FileResult &f : runSearch(q).results)
+                out << QFileInfo(f.path).fileName() + QLatin1Char(':') + QString::number(f.matches);
+            return out;
+        };
+        const QStringList listed = counts(1000);
+        QVERIFY(!listed.isEmpty());
+        QCOMPARE(counts(0), listed);
+    }
+
     void resultsCarryTheLinesTextAndWhatItBecomes()
     {
         FolderQuery q = query(root, QStringLiteral("c(a)t"), {false, false, true});

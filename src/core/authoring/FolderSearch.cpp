@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -119,12 +120,12 @@ QString cutAround(const QString &text, int column)
     return piece;
 }
 
-// Whether a search for needle could match anywhere in bytes. Exact for an ASCII needle
-// in UTF-8 or Windows-1252 text: its bytes are the same in both.
-class BytePrefilter
+// The search for an ASCII needle (plain or whole word) on the file's bytes: its bytes are
+// the same in UTF-8 and Windows-1252, so no file needs decoding to learn whether it matches.
+class ByteSearch
 {
 public:
-    BytePrefilter(const FolderQuery &q)
+    explicit ByteSearch(const FolderQuery &q)
     {
         if (q.options.regex)
             return;
@@ -133,31 +134,110 @@ public:
                 return;
         m_needle = q.text.toLatin1();
         m_foldCase = !q.options.matchCase;
-        if (m_foldCase)
+        m_wholeWord = q.options.wholeWord;
+        if (m_foldCase) {
             m_needle = m_needle.toLower();
+            // A needle byte that has no case is looked for as it is and the rest compared
+            // around it, which spares a lower-case copy of the file.
+            for (qsizetype i = 0; i < m_needle.size(); ++i)
+                if (!std::isalpha(static_cast<unsigned char>(m_needle.at(i)))) {
+                    m_anchor = i;
+                    break;
+                }
+        }
         m_usable = !m_needle.isEmpty();
     }
 
-    // True when the bytes may hold a match (always, when no prefilter applies).
-    bool mayMatch(const char *data, size_t size, std::vector<char> &scratch) const
+    bool usable() const { return m_usable; }
+
+    // The bytes to search: data itself, or its copy with ASCII letters in lower case.
+    const char *prepare(const char *data, size_t size, std::vector<char> &scratch) const
     {
-        if (!m_usable)
-            return true;
-        if (m_foldCase) {
-            scratch.resize(size);
-            char *out = scratch.data();
-            for (size_t i = 0; i < size; ++i) {
-                const unsigned char c = static_cast<unsigned char>(data[i]);
-                out[i] = char(c | ((unsigned(c - 'A') < 26u) << 5));
+        if (!m_usable || !m_foldCase || m_anchor >= 0)
+            return data;
+        scratch.resize(size);
+        lowerAscii(data, size, scratch.data());
+        return scratch.data();
+    }
+
+    // True when the bytes may hold a match (always, when the needle is not ASCII).
+    bool mayMatch(const char *hay, size_t size) const { return !m_usable || find(hay, size, 0) != npos; }
+
+    // The matches in the bytes, as the page's own search counts them; -1 when a whole word
+    // borders on a character beyond ASCII, which only the decoded text can tell.
+    qint64 count(const char *hay, size_t size) const
+    {
+        const size_t len = size_t(m_needle.size());
+        qint64 n = 0;
+        for (size_t from = 0;;) {
+            const size_t at = find(hay, size, from);
+            if (at == npos)
+                break;
+            if (m_wholeWord) {
+                const int before = at > 0 ? static_cast<unsigned char>(hay[at - 1]) : -1;
+                const int after = at + len < size ? static_cast<unsigned char>(hay[at + len]) : -1;
+                if (before >= 0x80 || after >= 0x80)
+                    return -1;
+                if (isWordByte(before) || isWordByte(after)) {
+                    from = at + 1;
+                    continue;
+                }
             }
-            data = out;
+            ++n;
+            from = at + len;
         }
-        return ::memmem(data, size, m_needle.constData(), size_t(m_needle.size())) != nullptr;
+        return n;
     }
 
 private:
+    static constexpr size_t npos = size_t(-1);
+
+    __attribute__((optimize("O3"))) static void lowerAscii(const char *in, size_t size, char *out)
+    {
+        for (size_t i = 0; i < size; ++i) {
+            const unsigned char c = static_cast<unsigned char>(in[i]);
+            out[i] = char(c | ((unsigned(c - 'A') < 26u) << 5));
+        }
+    }
+
+    size_t find(const char *hay, size_t size, size_t from) const
+    {
+        const size_t len = size_t(m_needle.size());
+        if (from + len > size)
+            return npos;
+        if (m_anchor < 0) {
+            const void *hit = ::memmem(hay + from, size - from, m_needle.constData(), len);
+            return hit ? size_t(static_cast<const char *>(hit) - hay) : npos;
+        }
+        const size_t k = size_t(m_anchor);
+        const char anchor = m_needle.at(m_anchor);
+        for (size_t p = from + k; p + (len - k) <= size;) {
+            const char *q = static_cast<const char *>(std::memchr(hay + p, anchor, size - p - (len - k) + 1));
+            if (!q)
+                return npos;
+            const size_t at = size_t(q - hay) - k;
+            size_t i = 0;
+            for (; i < len; ++i) {
+                const unsigned char c = static_cast<unsigned char>(hay[at + i]);
+                if (char(c | ((unsigned(c - 'A') < 26u) << 5)) != m_needle.at(qsizetype(i)))
+                    break;
+            }
+            if (i == len)
+                return at;
+            p = size_t(q - hay) + 1;
+        }
+        return npos;
+    }
+
+    static bool isWordByte(int c)
+    {
+        return c >= 0 && (std::isalnum(c) || c == '_');
+    }
+
     QByteArray m_needle;
+    qsizetype m_anchor = -1;
     bool m_foldCase = false;
+    bool m_wholeWord = false;
     bool m_usable = false;
 };
 
@@ -169,7 +249,7 @@ struct FolderSearch::Run
     FolderQuery query;
     FindEngine::Search search;
     NameFilter names;
-    BytePrefilter prefilter;
+    ByteSearch bytes;
     QByteArray root;
 
     std::atomic<bool> cancelled{false};
@@ -188,7 +268,15 @@ struct FolderSearch::Run
 
     // Results put back in the walker's order.
     std::mutex resultLock;
-    std::map<int, std::optional<FileResult>> pending;
+    // What a worker made of one file; counted once it is the file's turn, so a file reached
+    // twice (a link, a hard link) counts, and is replaced, once: where the walk met it first.
+    struct Done
+    {
+        enum Kind { Skipped, Binary, Searched } kind = Skipped;
+        FileKey key;
+        std::optional<FileResult> result;
+    };
+    std::map<int, Done> pending;
     int nextToDeliver = 0;
     QList<FileResult> outbox;
     bool signalled = false;
@@ -201,16 +289,16 @@ struct FolderSearch::Run
         , query(q)
         , search(q.text, q.options)
         , names(q.namePatterns)
-        , prefilter(q)
+        , bytes(q)
     {
     }
 
     void walk();
     void enqueue(int seq, QByteArray path);
     void work();
-    std::optional<FileResult> searchFile(const QByteArray &path, std::vector<char> &buffer, std::vector<char> &scratch);
+    Done searchFile(const QByteArray &path, std::vector<char> &buffer, std::vector<char> &scratch);
     bool findLines(const QString &text, FileResult &result);
-    void deliver(int seq, std::optional<FileResult> result);
+    void deliver(int seq, Done done);
     void runAll();
 };
 
@@ -333,30 +421,21 @@ void FolderSearch::Run::work()
     }
 }
 
-std::optional<FileResult> FolderSearch::Run::searchFile(const QByteArray &path, std::vector<char> &buffer,
+FolderSearch::Run::Done FolderSearch::Run::searchFile(const QByteArray &path, std::vector<char> &buffer,
                                                         std::vector<char> &scratch)
 {
     // Non-blocking, so a pipe named like a page cannot hold the search.
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         ++(errno == ELOOP ? loops : unreadable);
-        return std::nullopt;
+        return {};
     }
     struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        return {};
     }
     const FileKey key = keyOf(st);
-    {
-        // A file reached twice (a link, a hard link) is searched, and replaced, once.
-        std::lock_guard lock(resultLock);
-        if (filesSeen.contains(key)) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        filesSeen.insert(key);
-    }
     const auto open = query.openTexts.constFind(key);
     const bool fromPage = open != query.openTexts.constEnd();
     const char *data = nullptr;
@@ -379,39 +458,46 @@ std::optional<FileResult> FolderSearch::Run::searchFile(const QByteArray &path, 
             if (n < 0) {
                 ::close(fd);
                 ++unreadable;
-                return std::nullopt;
+                return {};
             }
             if (n == 0)
                 break;
             size += size_t(n);
             if (cancelled) {
                 ::close(fd);
-                return std::nullopt;
+                return {};
             }
         }
         data = buffer.data();
     }
     ::close(fd);
-    if (std::memchr(data, 0, size)) {
-        ++binary;
-        return std::nullopt;
-    }
-    ++searched;
-    if (!prefilter.mayMatch(data, size, scratch))
-        return std::nullopt;
+    if (std::memchr(data, 0, size))
+        return {Done::Binary, key, std::nullopt};
+    Done done{Done::Searched, key, std::nullopt};
+    const char *hay = bytes.prepare(data, size, scratch);
+    if (!bytes.mayMatch(hay, size))
+        return done;
 
     FileResult result;
     result.path = QFile::decodeName(path);
     result.key = key;
     result.identity = identityOf(st);
     result.fromOpenPage = fromPage;
-    const QByteArray bytes(data, qsizetype(size));
-    const QString text = fromPage ? DocumentFile::textOf(bytes) : DocumentFile::decode(bytes, nullptr);
-    if (!findLines(text, result) || result.matches == 0)
-        return std::nullopt;
-    ++filesMatched;
-    matches += result.matches;
-    return result;
+    // Past the lines the results keep only the count matters: the bytes tell it.
+    const qint64 counted = bytes.usable() && linesKept >= query.lineLimit ? bytes.count(hay, size) : -1;
+    if (counted >= 0) {
+        if (counted == 0)
+            return done;
+        result.matches = int(counted);
+        truncated = true;
+    } else {
+        const QByteArray raw(data, qsizetype(size));
+        const QString text = fromPage ? DocumentFile::textOf(raw) : DocumentFile::decode(raw, nullptr);
+        if (!findLines(text, result) || result.matches == 0)
+            return done;
+    }
+    done.result = std::move(result);
+    return done;
 }
 
 bool FolderSearch::Run::findLines(const QString &text, FileResult &result)
@@ -460,7 +546,7 @@ bool FolderSearch::Run::findLines(const QString &text, FileResult &result)
             hunkEnd = qMax(hunkEnd, lineEnd(m.pos + m.length));
         }
         result.matches += found.matches;
-        if (linesKept.fetch_add(1) >= lineLimit) {
+        if (linesKept.fetch_add(1) >= query.lineLimit) {
             truncated = true;
             continue;
         }
@@ -474,16 +560,28 @@ bool FolderSearch::Run::findLines(const QString &text, FileResult &result)
     return true;
 }
 
-void FolderSearch::Run::deliver(int seq, std::optional<FileResult> result)
+void FolderSearch::Run::deliver(int seq, Done done)
 {
     bool signal = false;
     {
         std::lock_guard lock(resultLock);
-        pending.emplace(seq, std::move(result));
+        pending.emplace(seq, std::move(done));
         for (auto it = pending.begin(); it != pending.end() && it->first == nextToDeliver; it = pending.erase(it)) {
-            if (it->second)
-                outbox.append(std::move(*it->second));
             ++nextToDeliver;
+            Done &d = it->second;
+            if (d.kind == Done::Skipped || filesSeen.contains(d.key))
+                continue;
+            filesSeen.insert(d.key);
+            if (d.kind == Done::Binary) {
+                ++binary;
+                continue;
+            }
+            ++searched;
+            if (d.result) {
+                ++filesMatched;
+                matches += d.result->matches;
+                outbox.append(std::move(*d.result));
+            }
         }
         if (!outbox.isEmpty() && !signalled && !cancelled) {
             signalled = true;

@@ -35,6 +35,8 @@ struct FolderQuery
     std::optional<QString> replacement;
     // Texts that stand in for their files (open pages): UTF-8 with "\n" breaks.
     QHash<FileKey, QByteArray> openTexts;
+    // The lines the results keep over the whole search; matches beyond them are counted.
+    int lineLimit = 20000;
 };
 
 // One or more neighbouring lines holding matches (a match across a line break joins
@@ -57,7 +59,7 @@ struct FileResult
     FileIdentity identity;
     bool fromOpenPage = false;
     int matches = 0;
-    QList<FoundLines> lines; // empty beyond FolderSearch::lineLimit
+    QList<FoundLines> lines; // empty beyond the query's line limit
 };
 
 struct SearchTally
@@ -82,9 +84,6 @@ class FolderSearch : public QObject
     Q_OBJECT
 
 public:
-    // The lines kept over a whole search; matches beyond them are still counted.
-    static constexpr int lineLimit = 20000;
-
     explicit FolderSearch(QObject *parent = nullptr);
     // Stops the search and waits for its threads (they stop between files).
     ~FolderSearch() override;
