@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 
 namespace {
@@ -83,6 +84,17 @@ FindInFilesCommands::FindInFilesCommands(Workspace &workspace, QObject *parent)
     for (QLineEdit *field : {f->findField, f->replaceField, f->folderField, f->patternsField})
         connect(field, &QLineEdit::returnPressed, this, [this] { startSearch(m_form->replaceShown()); });
     connect(f, &FindInFilesPanel::queryEdited, this, &FindInFilesCommands::previewOutdated);
+    // Escape stops a running search, else puts the panel away and goes back to the page.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_dock, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_search->isRunning() && !m_search->wasCancelled()) {
+            cancel();
+            return;
+        }
+        m_dock->hide();
+        if (PageWindow *page = m_workspace.hasPages() ? m_workspace.activePage() : nullptr)
+            page->editor()->setFocus();
+    });
     // Enter and a double-click both arrive as activation.
     connect(f->results, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *row) { openResult(row); });
 }

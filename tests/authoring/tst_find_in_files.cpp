@@ -95,6 +95,11 @@ private slots:
         QTest::keySequence(page->editor()->widget(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
         QCOMPARE(form().folderField->text(), dir->path());
         QVERIFY(form().replaceField->isVisible());
+
+        // Escape puts the panel away and the keys go back to the page.
+        QTest::keyClick(form().findField, Qt::Key_Escape);
+        QVERIFY(!fif().panel()->isVisible());
+        QVERIFY(page->editor()->hasFocus());
     }
 
     void resultsOpenTheirPageAtTheMatch()

@@ -785,8 +785,10 @@ std::optional<QList<SftpSession::Entry>> SftpSession::list(const QByteArray &dir
             d->fail(QStringLiteral("The server sent a malformed listing."));
             return std::nullopt;
         }
-        if (!d->report())
+        if (!d->report()) {
+            d->error = QStringLiteral("Cancelled.");
             ok = false;
+        }
     }
     if (d->channel)
         d->closeHandle(handle);
