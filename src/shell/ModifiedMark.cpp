@@ -1,5 +1,7 @@
 #include "shell/ModifiedMark.h"
 
+#include "shell/PageWindow.h"
+
 #include <QApplication>
 #include <QStyleOptionTitleBar>
 #include <QPointer>
@@ -20,7 +22,8 @@ void ModifiedMarkStyle::drawComplexControl(ComplexControl control, const QStyleO
                                            QPainter *painter, const QWidget *widget) const
 {
     const auto *bar = qstyleoption_cast<const QStyleOptionTitleBar *>(option);
-    if (control != CC_TitleBar || !bar || !widget || !widget->isWindowModified()) {
+    const auto *page = qobject_cast<const PageWindow *>(widget);
+    if (control != CC_TitleBar || !bar || !page || !page->modified()) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }

@@ -21,8 +21,8 @@ inline QString shown(const QString &caption, bool modified)
 
 } // namespace ModifiedMark
 
-// Draws a sub-window's title with the mark while the window is modified
-// (QWidget::isWindowModified). The title bar is the only place that draws it.
+// Draws a page's title with the mark while the page is modified. Qt's own mark needs a
+// placeholder in the caption, which the caption must never hold.
 class ModifiedMarkStyle : public QProxyStyle
 {
     Q_OBJECT

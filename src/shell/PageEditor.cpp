@@ -5,6 +5,8 @@
 #include "shell/engine/PageAccessible.h"
 #include "shell/engine/PageEditorView.h"
 
+#include <Qsci/qscilexer.h>
+
 namespace {
 using Sci = QsciScintillaBase;
 }
@@ -187,7 +189,11 @@ void PageEditor::select(int start, int length)
     const int total = textLength();
     start = qBound(0, start, total);
     const int end = qBound(start, start + qMax(0, length), total);
-    m_view->SendScintilla(Sci::SCI_SETSEL, toBytePos(start), toBytePos(end));
+    const long from = toBytePos(start), to = toBytePos(end);
+    // A selection hidden in a folded part (a match of Find or Replace) opens that part.
+    for (const long at : {from, to})
+        m_view->SendScintilla(Sci::SCI_ENSUREVISIBLE, m_view->SendScintilla(Sci::SCI_LINEFROMPOSITION, at));
+    m_view->SendScintilla(Sci::SCI_SETSEL, from, to);
 }
 
 QString PageEditor::selText() const
@@ -493,6 +499,22 @@ QColor PageEditor::colorAt(int pos) const
     const long style = m_view->SendScintilla(Sci::SCI_GETSTYLEAT, toBytePos(pos));
     const long rgb = m_view->SendScintilla(Sci::SCI_STYLEGETFORE, style);
     return QColor(int(rgb & 0xff), int((rgb >> 8) & 0xff), int((rgb >> 16) & 0xff));
+}
+
+QString PageEditor::styleNameAt(int pos) const
+{
+    const QsciLexer *lexer = m_view->lexer();
+    return lexer ? lexer->description(int(m_view->SendScintilla(Sci::SCI_GETSTYLEAT, toBytePos(pos)))) : QString();
+}
+
+void PageEditor::foldAll()
+{
+    m_view->SendScintilla(Sci::SCI_FOLDALL, Sci::SC_FOLDACTION_CONTRACT);
+}
+
+bool PageEditor::lineShown(int line) const
+{
+    return m_view->SendScintilla(Sci::SCI_GETLINEVISIBLE, line) != 0;
 }
 
 QColor PageEditor::paperColor() const

@@ -143,8 +143,12 @@ public:
     bool completionListShown() const;
     // The engine's fold level of a line says it starts a foldable part.
     bool isFoldPoint(int line) const;
-    // The colour a character is drawn in.
+    // Folds every foldable part; whether a line is shown (not inside a folded part).
+    void foldAll();
+    bool lineShown(int line) const;
+    // The colour a character is drawn in, and the name of its style ("" on an uncoloured page).
     QColor colorAt(int pos) const;
+    QString styleNameAt(int pos) const;
     QColor paperColor() const;
     // Styles the whole text now (the engine otherwise styles only what is shown, and the
     // rest while idle).

@@ -115,6 +115,9 @@ int PageRecovery::restoreLeftPages()
         const QString title = e.title.isEmpty() ? fileNameOf(e.path) : e.title;
         page->setWindowTitle(title);
         page->setFilePath(e.path.isEmpty() ? m_workspace.tempPath() + title : e.path);
+        // A new page was an HTML page, though its path has no ending to tell.
+        if (e.path.isEmpty())
+            page->editor()->setLanguage(PageLanguage::Html);
         // A recovered "Untitled3" keeps its number: the next new page does not take it again.
         static const QRegularExpression untitled(QStringLiteral("^Untitled(\\d+)"));
         if (const QRegularExpressionMatch m = untitled.match(title); e.path.isEmpty() && m.hasMatch())

@@ -40,7 +40,10 @@ PageWindow::PageWindow(Workspace &workspace)
     resize(560, 380);
     // The title bar shows the modified mark; the text keeps the program's own style.
     setStyle(ModifiedMarkStyle::shared());
-    connect(m_editor, &PageEditor::dataChangedChanged, this, &QWidget::setWindowModified);
+    connect(m_editor, &PageEditor::dataChangedChanged, this, [this] {
+        showModifiedMark();
+        update();
+    });
     // The frame's Close takes the platform's close keys, which on many desktops are Ctrl+W
     // alone; Ctrl+W belongs to Word Wrap here, so a page closes with Ctrl+F4 everywhere.
     if (QMenu *menu = systemMenu())
@@ -88,18 +91,15 @@ void PageWindow::showModifiedMark()
     QTabBar *tabs = area->findChild<QTabBar *>(QString(), Qt::FindDirectChildrenOnly);
     const int index = int(area->subWindowList().indexOf(this));
     if (tabs && index >= 0 && index < tabs->count())
-        tabs->setTabText(index, ModifiedMark::shown(windowTitle(), isWindowModified()));
+        tabs->setTabText(index, ModifiedMark::shown(windowTitle(), modified()));
 }
 
 void PageWindow::changeEvent(QEvent *event)
 {
     QMdiSubWindow::changeEvent(event);
-    // The area has just written the tab from the caption alone; the title bar is drawn
-    // again only for a caption that holds Qt's own placeholder.
-    if (event->type() == QEvent::ModifiedChange || event->type() == QEvent::WindowTitleChange) {
+    // The area has just written the tab from the caption alone.
+    if (event->type() == QEvent::WindowTitleChange)
         showModifiedMark();
-        update();
-    }
 }
 
 void PageWindow::showEvent(QShowEvent *event)

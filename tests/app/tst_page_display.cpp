@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
@@ -117,6 +118,83 @@ private slots:
         // The page itself is untouched by its colours.
         QCOMPARE(pad->utf8Text(), text);
         QVERIFY(!page->modified());
+    }
+
+    // The fixtures of the styler's own test, opened as pages: the engine holds the styles.
+    void modernPagesReadBackFromTheEngine_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("needle");
+        QTest::addColumn<QString>("style");
+        const auto row = [](const char *file, const char *needle, const char *style) {
+            QTest::addRow("%s: %s", file, needle) << QString::fromLatin1(file) << QByteArray(needle) << QString::fromLatin1(style);
+        };
+        row("modern.html", "<header", "Tag");
+        row("modern.html", "bogus", "Unknown attribute");
+        row("modern.html", "colr", "CSS unknown property");
+        row("modern.html", "font-weight", "CSS property");
+        row("modern.html", "'x'", "JavaScript string");
+        row("modern.html", "/ab+c/gi", "JavaScript regular expression");
+        row("modern.html", "`Hello", "JavaScript template");
+        row("modern.js", "async", "JavaScript keyword");
+        row("modern.js", "=>", "JavaScript keyword");
+        row("modern.css", "@media", "CSS at-rule");
+        row("modern.css", "ease-in", "CSS value");
+    }
+    void modernPagesReadBackFromTheEngine()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, needle);
+        QFETCH(QString, style);
+        QFile f(QFINDTESTDATA(QStringLiteral("../authoring/pages/") + file));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        PageWindow *page = openFile(file, bytes);
+        QVERIFY(page);
+        PageEditor *pad = page->editor();
+        pad->styleAll();
+        const int at = int(QString::fromUtf8(bytes).indexOf(QString::fromUtf8(needle)));
+        QVERIFY(at >= 0);
+        for (int k = at; k < at + needle.size(); ++k)
+            QCOMPARE(pad->styleNameAt(k), style);
+        QCOMPARE(pad->utf8Text(), bytes);
+    }
+
+    // Style sheets and scripts fold too; a change restyles the lines after it; a match or a
+    // finding inside a folded part (Find and Replace select it, Check Page goes to it) opens it.
+    void foldingInStyleSheetsAndScripts()
+    {
+        PageWindow *css = openFile(QStringLiteral("f.css"),
+                                   "a { color: red; }\n@media print {\n  .x {\n    color: blue;\n  }\n}\nb { }\n");
+        QVERIFY(css);
+        PageEditor *pad = css->editor();
+        pad->styleAll();
+        QVERIFY(pad->isFoldPoint(1) && pad->isFoldPoint(2));
+        QVERIFY(!pad->isFoldPoint(0) && !pad->isFoldPoint(3));
+        pad->foldAll();
+        QVERIFY(!pad->lineShown(3));
+        pad->select(pad->text().indexOf(QStringLiteral("blue")), 4);
+        QVERIFY(pad->lineShown(3));
+        QCOMPARE(pad->selText(), QStringLiteral("blue"));
+        pad->foldAll();
+        QVERIFY(!pad->lineShown(4));
+        pad->goTo(4, 2);
+        QVERIFY(pad->lineShown(4));
+
+        // An opened comment runs over the lines below it.
+        QCOMPARE(pad->styleNameAt(pad->text().indexOf(QStringLiteral("b {"))), QStringLiteral("CSS selector"));
+        pad->setSelStart(pad->text().indexOf(QStringLiteral("@media")));
+        pad->setFocus();
+        QTest::keyClicks(pad->widget(), QStringLiteral("/*"));
+        pad->styleAll();
+        QCOMPARE(pad->styleNameAt(pad->text().indexOf(QStringLiteral("b {"))), QStringLiteral("CSS comment"));
+        QVERIFY(!pad->isFoldPoint(1));
+
+        PageWindow *js = openFile(QStringLiteral("f.js"), "function f() {\n  return 1;\n}\n");
+        QVERIFY(js);
+        js->editor()->styleAll();
+        QVERIFY(js->editor()->isFoldPoint(0));
+        QVERIFY(!js->editor()->isFoldPoint(1));
     }
 
     void newPagesAreHtmlAndColoursFollowTheOption()

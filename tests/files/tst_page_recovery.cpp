@@ -196,8 +196,9 @@ private slots:
             QVERIFY(page->windowTitle().startsWith(QStringLiteral("Untitled1")));
             QVERIFY(page->editor()->text().startsWith(QStringLiteral("typed before the kill <HTML>")));
             QVERIFY(page->neverSaved());
-            // The recovered page keeps its number.
+            // The recovered page keeps its number, and is coloured as the new page was.
             QCOMPARE(main.workspace().untitledCount(), 1);
+            QCOMPARE(page->editor()->language(), PageLanguage::Html);
         }
         QCOMPARE(scriptedPrompter().messages().size(), 1);
         QCOMPARE(scriptedPrompter().messages().first().second,

@@ -110,9 +110,15 @@ const QStringList &cssProperties()
     return list;
 }
 
-bool isVoidElement(QStringView name)
+const QStringList &voidElements()
 {
     static const QStringList list = sortedWords(kVoid);
+    return list;
+}
+
+bool isVoidElement(QStringView name)
+{
+    const QStringList &list = voidElements();
     const QString lower = name.toString().toLower();
     return std::binary_search(list.cbegin(), list.cend(), lower);
 }

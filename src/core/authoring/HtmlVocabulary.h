@@ -12,5 +12,6 @@ const QStringList &attributes();
 const QStringList &cssProperties();
 // Elements that never have a closing tag (br, img, meta, ...).
 bool isVoidElement(QStringView name);
+const QStringList &voidElements();
 
 } // namespace HtmlVocabulary

@@ -3,9 +3,7 @@
 #include "core/authoring/TypingHelp.h"
 #include "shell/engine/PageEditorView.h"
 
-#include <Qsci/qscilexercss.h>
-#include <Qsci/qscilexerhtml.h>
-#include <Qsci/qscilexerjavascript.h>
+#include "shell/engine/PageStyler.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -15,8 +13,8 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// The ways the HTML lexer's embedded scripts and server blocks reach: its styles run to 127.
-constexpr int kLastStyle = 127;
+// The page styler's styles all lie below the engine's own (32 and up).
+constexpr int kLastStyle = 31;
 
 // A lexer's colour moved to where it reads on the page's background: near-black becomes
 // the palette's text colour; others keep their hue with a lightness that contrasts.
@@ -107,15 +105,9 @@ void PageEditorAids::applyLook()
         QsciLexer *lexer = nullptr;
         switch (shown) {
         case PageLanguage::Plain: break;
-        case PageLanguage::Html: {
-            auto *html = new QsciLexerHTML(this);
-            html->setFoldCompact(false);
-            html->setFoldPreprocessor(true);
-            lexer = html;
-            break;
-        }
-        case PageLanguage::Css: lexer = new QsciLexerCSS(this); break;
-        case PageLanguage::JavaScript: lexer = new QsciLexerJavaScript(this); break;
+        case PageLanguage::Html: lexer = new PageStyler(PageLexer::Kind::Html, this); break;
+        case PageLanguage::Css: lexer = new PageStyler(PageLexer::Kind::Css, this); break;
+        case PageLanguage::JavaScript: lexer = new PageStyler(PageLexer::Kind::JavaScript, this); break;
         }
         // The engine styles the whole text again when a lexer is attached: each lexer is
         // dressed before it goes in, and a page gets its lexer before its text wherever it can.
@@ -143,7 +135,7 @@ void PageEditorAids::applyLook()
         m_view.SendScintilla(Sci::SCI_BRACEHIGHLIGHT, -1L, -1L);
         m_view.SendScintilla(Sci::SCI_BRACEBADLIGHT, -1L);
     }
-    const bool folding = m_options[DisplayAid::Folding] && shown == PageLanguage::Html;
+    const bool folding = m_options[DisplayAid::Folding] && shown != PageLanguage::Plain;
     m_view.setFolding(folding ? QsciScintilla::BoxedTreeFoldStyle : QsciScintilla::NoFoldStyle, 2);
     if (!folding)
         m_view.SendScintilla(Sci::SCI_FOLDALL, Sci::SC_FOLDACTION_EXPAND);

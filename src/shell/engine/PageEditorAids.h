@@ -13,8 +13,8 @@ class QsciLexer;
 
 // What the page editor shows and offers beyond the text: colouring by the page's language,
 // line numbers, the current line, bracket and tag-pair matching, folding, and the typing
-// help (auto-indent, "</" closing, completion lists). Colouring is the engine's own
-// lexers, styled lazily so a large page shows at once.
+// help (auto-indent, "</" closing, completion lists). Colouring is the page styler (HTML with
+// its style sheets and scripts), styled lazily so a large page shows at once.
 class PageEditorAids : public QObject
 {
     Q_OBJECT

@@ -1,0 +1,28 @@
+#pragma once
+
+// Private to the page editor, like PageEditorView.h.
+#include "core/authoring/PageLexer.h"
+
+#include <Qsci/qscilexercustom.h>
+
+// The engine's side of PageLexer: styles what the engine asks for, a line at a time from
+// the state the line before ended in, and gives each line its fold level.
+class PageStyler : public QsciLexerCustom
+{
+    Q_OBJECT
+
+public:
+    PageStyler(PageLexer::Kind kind, QObject *parent);
+
+    const char *language() const override;
+    QString description(int style) const override;
+    QColor defaultColor(int style) const override;
+    void styleText(int start, int end) override;
+
+private:
+    // Styles whole lines [from, to), firstLine the first of them.
+    void stylePiece(long firstLine, long from, long to);
+
+    PageLexer::Kind m_kind;
+    QByteArray m_styles;
+};

@@ -1,0 +1,11 @@
+import { a } from "./a.js";
+export default class Card extends HTMLElement {
+  static async load(url) {
+    const r = await fetch(url);
+    for (const x of list) total = total / 2 / r;
+    return r.json().then(x => x.match(/[/]+\d/g));
+  }
+}
+/* a
+   comment */ let t = `a ${b + 1} d`;
+const y = 1e3, s = 'it\'s';
