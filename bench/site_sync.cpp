@@ -1,6 +1,7 @@
 // A site's sync from the command line, the way the sync commands do it: compare through the
 // site's sync record, then the uploads on the transfer engine, each recorded once confirmed.
 // Usage: bench_site_sync upload|sync|dryrun ftp|ftps|sftp LOCAL REMOTE CONNECTIONS
+// (upload: everything, as a first upload; sync: what changed since; dryrun: how many would go)
 // The server comes from the BENCH_* variables of the site benchmark kit's env file; its key
 // or certificate is trusted on first sight (the kit's own loopback servers), and the record
 // lives in the process's own HOME.
@@ -77,21 +78,25 @@ int main(int argc, char *argv[])
     TrustOwnServer trust;
     std::vector<std::unique_ptr<RemoteSession>> sessions;
     QList<FtpClient *> clients;
-    for (int i = 0; i < site.connections; ++i) {
-        auto s = std::make_unique<RemoteSession>(login, &trust);
-        if (!s->ensureConnected()) {
-            std::fprintf(stderr, "cannot log in: %s\n", qPrintable(s->lastError()));
-            return 1;
-        }
-        clients.append(&s->client());
-        sessions.push_back(std::move(s));
+    sessions.push_back(std::make_unique<RemoteSession>(login, &trust));
+    if (!sessions.front()->ensureConnected()) {
+        std::fprintf(stderr, "cannot log in: %s\n", qPrintable(sessions.front()->lastError()));
+        return 1;
     }
+    for (auto &more : SiteSync::logIn(login, site.connections - 1, &trust))
+        sessions.push_back(std::move(more));
+    for (const auto &s : sessions)
+        clients.append(&s->client());
     phase("logged in");
     if (action == QLatin1String("upload"))
         clients.first()->createDirectory(remoteRoot); // the first upload starts on an empty server
 
     const QString recordFile = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/sync.db");
     SyncRecord record(recordFile, SyncRecord::siteKey(proto, login.url, 0, login.user, remoteRoot, local));
+    // A first upload starts the site over: whatever an earlier run recorded is gone with the
+    // server's copy.
+    if (action == QLatin1String("upload"))
+        record.clear();
     SiteSync sync(record, local, remoteRoot, [&](const QString &path, bool folder) { return exclusions.excludes(path, folder); });
     QString error;
     const auto comparison = sync.compare(clients, &error);
@@ -119,8 +124,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s: %s\n", qPrintable(job->localPath), qPrintable(job->reason));
         }
     });
-    const QStringList notStarted = run.apply(uploads, *comparison, clients.first());
-    sessions.clear();
+    const QStringList notStarted = run.apply(uploads, *comparison, std::move(sessions));
     if (run.isRunning()) {
         QEventLoop loop;
         QObject::connect(&run, &SyncRun::finished, &loop, &QEventLoop::quit);

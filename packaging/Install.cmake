@@ -8,6 +8,10 @@ set(PELMORA_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 target_sources(pelmora PRIVATE ${PELMORA_PACKAGING_DIR}/appicon.qrc)
 
 install(TARGETS pelmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The live preview module, where the installed program looks for it (src/editing says where).
+if(TARGET pelmora_preview)
+  install(TARGETS pelmora_preview LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/pelmora)
+endif()
 install(FILES ${PELMORA_PACKAGING_DIR}/${PELMORA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PELMORA_PACKAGING_DIR}/${PELMORA_APP_ID}.metainfo.xml

@@ -6,12 +6,13 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqscintilla2-qt6-dev
-  libsqlite3-dev libcurl4-openssl-dev
+  libsqlite3-dev libcurl4-openssl-dev libssh-dev
   libhunspell-dev hunspell-en-us libtidy-dev
   python3 python3-pyftpdlib poppler-utils
   xdg-utils desktop-file-utils appstream
   qtkeychain-qt6-dev libsecret-1-0 libssl-dev
   openssh-server openssh-client python3-openssl openssl gnome-keyring dbus
+  qt6-webengine-dev
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #  - the editing engine (its headers under any spelling, its type names, the page editor's
 #    private folder) is seen only by the page editor's private files;
 #  - the headers only the wiring may see are included only by their own source and the wiring;
+#  - Qt WebEngine is the live preview module's alone;
 #  - a folder of the logic includes only the folders it declares it uses, and no Qt module
 #    the logic does not link (a widget spelt <QtWidgets/QWidget> would otherwise build).
 # Run by the build (src/CMakeLists.txt writes RULES):
@@ -69,6 +70,10 @@ foreach(file IN LISTS files)
     string(TOLOWER "${path}" lower)
     if(NOT engine_private AND lower MATCHES "(^|/)qsci(/|[^/]*\\.h$)")
       list(APPEND offences "${where} is the editing engine, which only the page editor's private files see, use PageEditor")
+      continue()
+    endif()
+    if(path MATCHES "(^|/)QtWebEngine[A-Za-z]*/" AND NOT file MATCHES "^${walls_web_engine_owner}")
+      list(APPEND offences "${where} is Qt WebEngine, which only ${walls_web_engine_owner} uses (the module loaded at run time)")
       continue()
     endif()
     if(core_folder AND path MATCHES "(^|/)(Qt[A-Za-z]+)/")

@@ -33,9 +33,13 @@ const QList<KeyTable::Binding> &KeyTable::bindings()
         {"mnuEditRedo", {key(ctrl | Qt::Key_Y), key(ctrl | shift | Qt::Key_Z)}, {key(ctrl | Qt::Key_Y), key(ctrl | shift | Qt::Key_Z)}},
         {"toolFind", {key(ctrl | Qt::Key_F)}, {key(ctrl | Qt::Key_F)}},
         {"toolReplace", {key(ctrl | Qt::Key_H)}, {key(ctrl | Qt::Key_H)}},
+        {"mnuEditFindFiles", {key(ctrl | shift | Qt::Key_F)}, {key(ctrl | shift | Qt::Key_F)}},
+        {"mnuEditReplaceFiles", {key(ctrl | shift | Qt::Key_H)}, {key(ctrl | shift | Qt::Key_H)}},
         {"toolReset", {}, {key(Qt::Key_F5)}},
         {"mnuOptWW", {key(ctrl | Qt::Key_W)}, {key(alt | Qt::Key_Z)}},
         {"mnuHelpCont", {key(Qt::Key_F1)}, {key(Qt::Key_F1)}},
+        // Ctrl+P prints; the editing engine binds nothing to Ctrl+Shift+P.
+        {"mnuWindowLivePreview", {key(ctrl | shift | Qt::Key_P)}, {key(ctrl | shift | Qt::Key_P)}},
     };
     return table;
 }

@@ -3,6 +3,7 @@
 #include "authoring/CheckPageCommands.h"
 #include "app/KeyTable.h"
 
+#include "authoring/FindInFilesCommands.h"
 #include "authoring/FindReplaceCommands.h"
 #include "authoring/TagCommands.h"
 #include "core/common/Helpers.h"
@@ -12,6 +13,7 @@
 #include "core/files/EditorSettings.h"
 #include "core/files/ReopenPages.h"
 #include "editing/EditCommands.h"
+#include "editing/LivePreviewCommands.h"
 #include "editing/PreviewCommands.h"
 #include "files/FileCommands.h"
 #include "files/OptionCommands.h"
@@ -53,10 +55,12 @@ ProgramWindow::ProgramWindow(const Services &services)
     m_fileCommands = new FileCommands(ws, *m_recentFiles, this);
     m_editCommands = new EditCommands(ws, this);
     m_previewCommands = new PreviewCommands(ws, this);
+    m_livePreview = new LivePreviewCommands(ws, *this, this);
     m_templateCommands = new TemplateCommands(ws, this);
     m_optionCommands = new OptionCommands(ws, this);
     m_tagCommands = new TagCommands(ws, *menu(QStringLiteral("mnuTags")), *menu(QStringLiteral("mnuScripts")), this);
     m_findReplace = new FindReplaceCommands(ws, this);
+    m_findInFiles = new FindInFilesCommands(ws, this);
     m_checkPage = new CheckPageCommands(ws, this);
     m_siteCommands = new SiteCommands(ws, this);
     m_uploadCommands = new UploadCommands(ws, *m_siteCommands, this);
@@ -104,6 +108,8 @@ void ProgramWindow::buildMenus()
     place(edit, {"mnuEditAll", "mnuEditClear"});
     separator(edit, "mnuEditSep2");
     place(edit, {"mnuEditUndo", "mnuEditRedo"});
+    separator(edit, "mnuEditSep3");
+    place(edit, {"mnuEditFindFiles", "mnuEditReplaceFiles"});
     connect(edit, &QMenu::aboutToShow, m_editCommands, &EditCommands::refreshEditActions);
     connect(toolStrip(), &ToolStrip::stripHovered, m_editCommands, &EditCommands::refreshEditActions);
 
@@ -113,11 +119,16 @@ void ProgramWindow::buildMenus()
     QMenu *view = Actions::menu(this, QStringLiteral("mnuWindowView"), tr("View"));
     view->addActions(m_editCommands->viewModeActions());
     window->addMenu(view);
+    separator(window, "mnuWindowSep2");
+    window->addAction(m_livePreview->action());
 
     QMenu *tags = menu(QStringLiteral("mnuTags"));
     separator(tags, "mnuTagsSepCheck");
     place(tags, {"mnuTagsCheck"});
     addDockWidget(Qt::BottomDockWidgetArea, m_checkPage->panel());
+    // Both panels share the place under the pages, as tabs when both are open.
+    addDockWidget(Qt::BottomDockWidgetArea, m_findInFiles->panel());
+    tabifyDockWidget(m_checkPage->panel(), m_findInFiles->panel());
 
     QMenu *upload = menu(QStringLiteral("mnuUpload"));
     place(upload, {"mnuUploadFile"});
@@ -165,7 +176,8 @@ const Mnemonics::Preferred &ProgramWindow::accessKeys()
         {"mnuFileSaveAs", 'A'}, {"mnuFilePrint", 'P'}, {"mnuFileExit", 'X'},
         {"mnuEditCut", 'T'}, {"mnuEditCopy", 'C'}, {"mnuEditPaste", 'P'}, {"mnuEditAll", 'A'},
         {"mnuEditClear", 'L'}, {"mnuEditUndo", 'U'}, {"mnuEditRedo", 'R'},
-        {"mnuWind_0", 'N'}, {"mnuWind_1", 'M'}, {"mnuWind_2", 'X'},
+        {"mnuEditFindFiles", 'I'}, {"mnuEditReplaceFiles", 'E'},
+        {"mnuWind_0", 'N'}, {"mnuWind_1", 'M'}, {"mnuWind_2", 'X'}, {"mnuWindowLivePreview", 'L'},
         {"mnuUploadFile", 'U'}, {"mnuUploadSite", 'A'},
         {"mnuOptDefOpen", 'O'}, {"mnuOptDefSave", 'S'}, {"mnuOptsTemp", 'T'}, {"mnuOptTabs", 'L'},
         {"mnuOptWW", 'W'}, {"mnuOptFont", 'F'}, {"mnuOptReopen", 'R'}, {"mnuOptDesktopKeys", 'K'},

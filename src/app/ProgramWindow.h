@@ -6,8 +6,10 @@
 class CheckPageCommands;
 class EditCommands;
 class FileCommands;
+class FindInFilesCommands;
 class FindReplaceCommands;
 class KeyTable;
+class LivePreviewCommands;
 class OptionCommands;
 class PreviewCommands;
 class RecentFilesMenu;
@@ -49,10 +51,12 @@ public:
     RecentFilesMenu *recentFiles() const { return m_recentFiles; }
     EditCommands *editCommands() const { return m_editCommands; }
     PreviewCommands *previewCommands() const { return m_previewCommands; }
+    LivePreviewCommands *livePreview() const { return m_livePreview; }
     TemplateCommands *templateCommands() const { return m_templateCommands; }
     OptionCommands *optionCommands() const { return m_optionCommands; }
     TagCommands *tagCommands() const { return m_tagCommands; }
     FindReplaceCommands *findReplace() const { return m_findReplace; }
+    FindInFilesCommands *findInFiles() const { return m_findInFiles; }
     SiteCommands *siteCommands() const { return m_siteCommands; }
     UploadCommands *uploadCommands() const { return m_uploadCommands; }
     SyncCommands *syncCommands() const { return m_syncCommands; }
@@ -75,10 +79,12 @@ private:
     RecentFilesMenu *m_recentFiles = nullptr;
     EditCommands *m_editCommands = nullptr;
     PreviewCommands *m_previewCommands = nullptr;
+    LivePreviewCommands *m_livePreview = nullptr;
     TemplateCommands *m_templateCommands = nullptr;
     OptionCommands *m_optionCommands = nullptr;
     TagCommands *m_tagCommands = nullptr;
     FindReplaceCommands *m_findReplace = nullptr;
+    FindInFilesCommands *m_findInFiles = nullptr;
     SiteCommands *m_siteCommands = nullptr;
     UploadCommands *m_uploadCommands = nullptr;
     SyncCommands *m_syncCommands = nullptr;

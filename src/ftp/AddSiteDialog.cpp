@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -76,6 +77,9 @@ AddSiteDialog::AddSiteDialog(Workspace &workspace)
     m_modeBox->addItems({tr("Passive"), tr("Active")});
     m_folderLabel = label("folderLabel", tr("Start Folder"));
     m_folderField = edit("folderField");
+    m_keyFileLabel = label("keyFileLabel", tr("Key File"));
+    m_keyFileField = edit("keyFileField");
+    m_keyFileField->setPlaceholderText(tr("~/.ssh keys"));
     m_localFolderLabel = label("localFolderLabel", tr("Local Folder"));
     m_localFolderField = edit("localFolderField");
     m_uploadOnSaveBox = new QCheckBox(tr("Upload on Save"), this);
@@ -104,10 +108,13 @@ AddSiteDialog::AddSiteDialog(Workspace &workspace)
     grid->addWidget(m_modeBox, 7, 1);
     grid->addWidget(m_folderLabel, 8, 0);
     grid->addWidget(m_folderField, 8, 1);
-    grid->addWidget(m_localFolderLabel, 9, 0);
-    grid->addWidget(m_localFolderField, 9, 1);
-    grid->addWidget(m_uploadOnSaveBox, 10, 1);
-    grid->addWidget(m_enterButton, 11, 1, Qt::AlignRight);
+    grid->addWidget(m_keyFileLabel, 9, 0);
+    grid->addWidget(m_keyFileField, 9, 1);
+    grid->addWidget(m_localFolderLabel, 10, 0);
+    grid->addWidget(m_localFolderField, 10, 1);
+    grid->addWidget(m_uploadOnSaveBox, 11, 1);
+    grid->addWidget(m_enterButton, 12, 1, Qt::AlignRight);
+    m_keyFileLabel->setBuddy(m_keyFileField);
     m_localFolderLabel->setBuddy(m_localFolderField);
     m_protocolLabel->setBuddy(m_protocolBox);
     m_portLabel->setBuddy(m_portField);
@@ -120,7 +127,8 @@ AddSiteDialog::AddSiteDialog(Workspace &workspace)
     setTabOrder(m_protocolBox, m_portField);
     setTabOrder(m_portField, m_modeBox);
     setTabOrder(m_modeBox, m_folderField);
-    setTabOrder(m_folderField, m_localFolderField);
+    setTabOrder(m_folderField, m_keyFileField);
+    setTabOrder(m_keyFileField, m_localFolderField);
     setTabOrder(m_localFolderField, m_uploadOnSaveBox);
     setTabOrder(m_uploadOnSaveBox, m_enterButton);
     connect(m_savePasswordBox, &QCheckBox::toggled, this, &AddSiteDialog::onSaveToggled);
@@ -152,6 +160,7 @@ void AddSiteDialog::open()
     m_portField->clear();
     m_modeBox->setCurrentIndex(0);
     m_folderField->clear();
+    m_keyFileField->clear();
     m_localFolderField->clear();
     m_uploadOnSaveBox->setChecked(false);
     m_passwordNote->setVisible(false);
@@ -193,8 +202,15 @@ void AddSiteDialog::onProtocolChanged()
 {
     const auto protocol = RemoteProtocol(m_protocolBox->currentData().toInt());
     m_portField->setPlaceholderText(QString::number(FtpClient::defaultPort(protocol)));
-    // SFTP has a single connection: there is no passive or active mode.
-    m_modeBox->setEnabled(protocol != RemoteProtocol::Sftp);
+    // SFTP has a single connection: there is no passive or active mode. Over TLS only
+    // passive mode keeps the data protected, so active is not offered.
+    if (protocol == RemoteProtocol::FtpTls)
+        m_modeBox->setCurrentIndex(0);
+    m_modeBox->setEnabled(protocol == RemoteProtocol::Ftp);
+    m_modeBox->setToolTip(protocol == RemoteProtocol::FtpTls ? tr("Over TLS the data goes in passive mode only.")
+                                                              : QString());
+    m_keyFileLabel->setEnabled(protocol == RemoteProtocol::Sftp);
+    m_keyFileField->setEnabled(protocol == RemoteProtocol::Sftp);
 }
 
 bool AddSiteDialog::checkUrl()
@@ -243,6 +259,11 @@ void AddSiteDialog::checkAddress()
     details.port = m_portField->text().toInt();
     details.passive = m_modeBox->currentIndex() == 0;
     details.startFolder = m_folderField->text().trimmed();
+    if (details.protocol == RemoteProtocol::Sftp) {
+        details.keyFile = m_keyFileField->text().trimmed();
+        if (details.keyFile.startsWith(QLatin1String("~/")))
+            details.keyFile = QDir::homePath() + details.keyFile.mid(1);
+    }
     details.localFolder = m_localFolderField->text().trimmed();
     details.uploadOnSave = m_uploadOnSaveBox->isChecked();
     const auto result = m_workspace.sites().storeNewSite(url, m_userField->text(), m_password, m_save, m_key, details);

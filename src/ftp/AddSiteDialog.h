@@ -54,6 +54,9 @@ private:
     QComboBox *m_modeBox = nullptr;
     QLabel *m_folderLabel = nullptr;
     QLineEdit *m_folderField = nullptr;
+    // SFTP: a private key file to log in with ("" for the user's usual keys).
+    QLabel *m_keyFileLabel = nullptr;
+    QLineEdit *m_keyFileField = nullptr;
     // The local folder that mirrors the start folder ("" for none), and whether each save
     // under it is uploaded too (off unless checked).
     QLabel *m_localFolderLabel = nullptr;

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QLocale>
 #include <QProgressDialog>
 #include <QButtonGroup>
@@ -377,6 +378,7 @@ void RemoteBrowserWindow::configureClient()
     m_client.setPort(m_details.port);
     m_client.setPassive(m_details.passive);
     m_client.setStartFolder(m_details.startFolder);
+    m_client.setKeyFile(m_details.protocol == RemoteProtocol::Sftp ? m_details.keyFile : QString());
 }
 
 bool RemoteBrowserWindow::logInByKey()
@@ -529,53 +531,96 @@ void RemoteBrowserWindow::listRemote()
 
 QStringList RemoteBrowserWindow::withFolderMarks(const QList<ListedEntry> &entries)
 {
-    // An entry whose kind the listing did not tell is tried as a folder (a CWD each). Many
-    // of them take a while, each under the progress threshold: past half a second one
-    // progress with Cancel covers them all, and after Cancel the rest stay as listed.
-    qsizetype unknown = 0;
-    for (const ListedEntry &e : entries)
-        unknown += !e.name.endsWith(QLatin1Char('/')) && !e.knownFile;
+    // An entry whose kind the listing did not tell is tried as a folder, one question each,
+    // on helper connections beside this one, a few at a time; what they cannot decide is
+    // tried here. Past half a second one progress with Cancel covers all the tries, and
+    // after Cancel the rest stay as listed.
+    QStringList lines;
+    QList<qsizetype> unknownAt;
+    QStringList paths;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const ListedEntry &e = entries.at(i);
+        lines.append(e.name);
+        if (!e.name.endsWith(QLatin1Char('/')) && !e.knownFile) {
+            unknownAt.append(i);
+            paths.append(FtpClient::joinPath(m_currentDir, e.name));
+        }
+    }
+    if (unknownAt.isEmpty())
+        return lines;
     QElapsedTimer clock;
     clock.start();
     // The tries report to this one progress only: each call's own would take the input
     // that belongs to its Cancel.
     FtpProgressScope quiet(m_client, nullptr);
     std::unique_ptr<QProgressDialog> progress;
-    bool probing = true;
-    qsizetype tried = 0;
-    QStringList lines;
-    for (const ListedEntry &e : entries) {
-        QString name = e.name;
-        if (probing && !name.endsWith(QLatin1Char('/')) && !e.knownFile) {
-            if (!progress && clock.elapsed() >= m_workspace.services().transfers.panelDelay()) {
-                progress = std::make_unique<QProgressDialog>(tr("Checking folders..."), tr("Cancel"), 0, int(unknown), this);
-                progress->setWindowTitle(tr("Pelmora FTP"));
-                progress->setWindowModality(Qt::ApplicationModal);
-                progress->setMinimumDuration(0);
-                progress->setAutoClose(false);
-                progress->setAutoReset(false);
-                progress->show();
-            }
-            if (progress) {
-                progress->setValue(int(tried));
-                QCoreApplication::processEvents();
-                probing = !progress->wasCanceled() && !m_closed;
-            }
-            ++tried;
-            if (probing && isRemoteDir(name))
-                name += QLatin1Char('/');
+    // Shows how far the tries are; false once Cancel was pressed or the window closed.
+    const auto goOn = [&](int done) {
+        if (!progress && clock.elapsed() >= m_workspace.services().transfers.panelDelay()) {
+            progress = std::make_unique<QProgressDialog>(tr("Checking folders..."), tr("Cancel"), 0, int(paths.size()), this);
+            progress->setWindowTitle(tr("Pelmora FTP"));
+            progress->setWindowModality(Qt::ApplicationModal);
+            progress->setMinimumDuration(0);
+            progress->setAutoClose(false);
+            progress->setAutoReset(false);
+            progress->show();
         }
-        lines.append(name);
+        if (progress) {
+            progress->setValue(done);
+            QCoreApplication::processEvents();
+            return !progress->wasCanceled() && !m_closed;
+        }
+        return !m_closed;
+    };
+    QList<FolderProbe::Result> results(paths.size(), FolderProbe::Undecided);
+    bool cancelled = false;
+    if (paths.size() >= kHelperThreshold) {
+        FolderProbe probe(helperLogin(), paths, kFolderHelpers);
+        probe.start();
+        while (!probe.finished()) {
+            if (!cancelled && !goOn(probe.done())) {
+                probe.cancel();
+                cancelled = true;
+            }
+            QThread::msleep(5);
+        }
+        results = probe.results();
+    }
+    int done = 0;
+    for (const FolderProbe::Result r : results)
+        done += r != FolderProbe::Undecided;
+    for (qsizetype k = 0; k < paths.size() && !cancelled; ++k) {
+        if (results.at(k) != FolderProbe::Undecided)
+            continue;
+        if (!goOn(done)) {
+            cancelled = true;
+            break;
+        }
+        results[k] = m_client.isDirectory(paths.at(k)) ? FolderProbe::Folder : FolderProbe::NotFolder;
+        ++done;
+    }
+    for (qsizetype k = 0; k < paths.size(); ++k) {
+        if (results.at(k) == FolderProbe::Folder)
+            lines[unknownAt.at(k)] += QLatin1Char('/');
     }
     return lines;
 }
 
-bool RemoteBrowserWindow::isRemoteDir(const QString &name)
+FolderProbe::Connect RemoteBrowserWindow::helperLogin() const
 {
-    if (!m_client.setCurrentDirectory(m_currentDir + QLatin1Char('/') + name))
-        return false;
-    m_client.setCurrentDirectory(m_currentDir);
-    return true;
+    // Copies: the helpers run on threads of their own and ask nobody anything (a server
+    // that would need a question is left to this window's connection).
+    const SiteList::SiteDetails details = m_details;
+    const QString url = m_siteUrl;
+    const QString user = m_siteUser;
+    const QString password = m_sitePassword;
+    return [details, url, user, password](FtpClient &client) {
+        client.setProtocol(details.protocol);
+        client.setPort(details.port);
+        client.setPassive(details.passive);
+        client.setKeyFile(details.protocol == RemoteProtocol::Sftp ? details.keyFile : QString());
+        return client.connect(url, user, password);
+    };
 }
 
 void RemoteBrowserWindow::openEntry()

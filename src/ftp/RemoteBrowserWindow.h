@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ftp/FolderProbe.h"
 #include "core/ftp/FtpClient.h"
 #include "core/ftp/HostTrust.h"
 #include "core/ftp/RemoteSession.h"
@@ -73,7 +74,6 @@ public:
     void askPassword();
     QString readCurrentDir();
     void listRemote();
-    bool isRemoteDir(const QString &name);
     struct ListedEntry
     {
         QString name;       // with "/" when the listing says it is a folder
@@ -83,6 +83,10 @@ public:
     };
     // The names to show, "/" added to each entry found to be a folder.
     QStringList withFolderMarks(const QList<ListedEntry> &entries);
+    // Folder checks go to helper connections from this many unknown entries on, this many at a time.
+    static constexpr int kHelperThreshold = 4;
+    static constexpr int kFolderHelpers = 3;
+    FolderProbe::Connect helperLogin() const;
     void dropConnection();
 
     // Handlers of the controls.

@@ -9,7 +9,7 @@ class QLineEdit;
 class QPushButton;
 
 // The site chooser: connect to the chosen site or delete it from the list.
-// A view only; the Upload commands give its buttons their behaviour.
+// A view only; the Upload commands give its choices their behaviour.
 class SiteChooserDialog : public QDialog
 {
     Q_OBJECT
@@ -23,15 +23,26 @@ public:
     // The label's text as given (with its CR LF).
     QString siteText() const { return m_siteText; }
 
-    QLabel *siteLabel = nullptr;
-    QPushButton *uploadButton = nullptr;
-    QPushButton *deleteButton = nullptr;
-    QPushButton *cancelButton = nullptr;
     // The site's local folder and its Upload on Save choice, shown for changing.
-    QLineEdit *localFolderField = nullptr;
-    QCheckBox *uploadOnSaveBox = nullptr;
+    void showPublishing(const QString &localFolder, bool uploadOnSave);
+    QString localFolder() const;
+    bool uploadOnSave() const;
+
+signals:
+    void connectChosen();
+    void deleteChosen();
+    void cancelChosen();
+    // The local folder was edited or Upload on Save switched.
+    void publishingChanged();
 
 private:
+    QLabel *m_siteLabel = nullptr;
+    QPushButton *m_uploadButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QLineEdit *m_localFolderField = nullptr;
+    QCheckBox *m_uploadOnSaveBox = nullptr;
+
     int m_position = -1;
     QString m_siteText;
 };

@@ -40,6 +40,7 @@ struct SyncCommands::Run
     QString localRoot;
     QString remoteRoot;
     PromptingHostTrust trust;
+    RefusingHostTrust quietTrust; // the further logins' (off this thread, the host already settled)
     std::vector<std::unique_ptr<RemoteSession>> sessions;
     std::unique_ptr<SyncRecord> record;
     std::unique_ptr<SiteSync> sync;
@@ -168,15 +169,9 @@ void SyncCommands::compareSite(int position)
         run->login = first->login(); // with the password typed, for the other sessions and the transfers
         run->transferSite.login = run->login;
         run->sessions.push_back(std::move(first));
-        for (int i = 1; i < run->transferSite.connections; ++i) {
-            auto more = std::make_unique<RemoteSession>(run->login, &run->trust);
-            if (!more->ensureConnected()) {
-                // The server may allow fewer connections: list over those it gave.
-                qCInfo(lcFtp) << "compare: a further connection to" << run->login.url << "failed:" << more->lastError();
-                break;
-            }
+        // The server may allow fewer connections: the listing uses those it gave.
+        for (auto &more : SiteSync::logIn(run->login, run->transferSite.connections - 1, &run->quietTrust))
             run->sessions.push_back(std::move(more));
-        }
     }
 
     run->record = std::make_unique<SyncRecord>(
@@ -247,9 +242,11 @@ void SyncCommands::apply(const QList<SyncItem> &items)
         deleteHere += item.direction == SyncDirection::DeleteLocal;
     }
     if (deleteThere + deleteHere > 0) {
-        const QString text = tr("Delete %1 files on the server and move %2 files here to the trash?")
-                                 .arg(deleteThere)
-                                 .arg(deleteHere);
+        const auto files = [](int n) { return n == 1 ? tr("1 file") : tr("%1 files").arg(n); };
+        const QString text = deleteHere == 0 ? tr("Delete %1 on the server?").arg(files(deleteThere))
+            : deleteThere == 0              ? tr("Move %1 here to the trash?").arg(files(deleteHere))
+                                            : tr("Delete %1 on the server and move %2 here to the trash?")
+                                     .arg(files(deleteThere), files(deleteHere));
         if (m_workspace.prompter().message(title(), text, MsgButtons::YesNoEscapeCancels, MsgIcon::Exclamation)
             != MsgAnswer::Yes)
             return;
@@ -257,13 +254,12 @@ void SyncCommands::apply(const QList<SyncItem> &items)
     QStringList failures;
     {
         BusyCursor busy;
-        RemoteSession &session = *run.sessions.front();
         run.transfers = std::make_unique<SyncRun>(m_workspace.transfers(), run.transferSite, *run.sync);
         connect(run.transfers.get(), &SyncRun::finished, this, &SyncCommands::syncFinished);
-        failures = run.transfers->apply(items, *run.result, session.ensureConnected() ? &session.client() : nullptr);
+        // The listing's sessions carry the transfers: no second login.
+        failures = run.transfers->apply(items, *run.result, std::move(run.sessions));
+        run.sessions.clear();
     }
-    // The listing's sessions are done; the transfers log in on their own.
-    run.sessions.clear();
     if (!failures.isEmpty())
         m_workspace.showStatus(tr("%1 files could not be read or removed here: %2")
                                    .arg(failures.size())

@@ -81,21 +81,17 @@ void UploadCommands::chooseSite(int slot)
     m_chooser = new SiteChooserDialog(&m_workspace.window());
     m_chooser->setAttribute(Qt::WA_DeleteOnClose);
     m_chooser->showSite(menuCaptionText(m_sites.siteActions().at(slot)->text()), slot);
-    connect(m_chooser->uploadButton, &QPushButton::clicked, this, &UploadCommands::connectChosen);
-    connect(m_chooser->cancelButton, &QPushButton::clicked, this, &UploadCommands::cancelChosen);
-    connect(m_chooser->deleteButton, &QPushButton::clicked, this, &UploadCommands::deleteChosen);
+    connect(m_chooser, &SiteChooserDialog::connectChosen, this, &UploadCommands::connectChosen);
+    connect(m_chooser, &SiteChooserDialog::cancelChosen, this, &UploadCommands::cancelChosen);
+    connect(m_chooser, &SiteChooserDialog::deleteChosen, this, &UploadCommands::deleteChosen);
     connect(m_chooser, &QDialog::rejected, this, [this] { focusActivePage(m_workspace); });
     // The publishing choices are kept as soon as they change.
     const SiteList::UploadSite shown = m_workspace.sites().site(slot);
-    m_chooser->localFolderField->setText(shown.details.localFolder);
-    m_chooser->uploadOnSaveBox->setChecked(shown.details.uploadOnSave);
-    const auto keep = [this] {
+    m_chooser->showPublishing(shown.details.localFolder, shown.details.uploadOnSave);
+    connect(m_chooser, &SiteChooserDialog::publishingChanged, this, [this] {
         if (m_chooser)
-            m_workspace.sites().setPublishing(m_chooser->position(), m_chooser->localFolderField->text(),
-                                    m_chooser->uploadOnSaveBox->isChecked());
-    };
-    connect(m_chooser->localFolderField, &QLineEdit::editingFinished, this, keep);
-    connect(m_chooser->uploadOnSaveBox, &QCheckBox::toggled, this, keep);
+            m_workspace.sites().setPublishing(m_chooser->position(), m_chooser->localFolder(), m_chooser->uploadOnSave());
+    });
     m_chooser->adjustSize();
     placeAtTopRightOf(*m_chooser, m_workspace.window());
     // Modal without blocking the caller: the rest of the program waits on it all the same.

@@ -102,6 +102,7 @@ void PageEditor::setUtf8Text(const QByteArray &utf8)
 
 void PageEditor::replaceWholeText(const QString &text)
 {
+    PageEditorView::ChangeScope announce(*m_view);
     m_view->beginUndoAction();
     m_view->selectAll(true);
     setSelText(text);
@@ -204,6 +205,7 @@ QString PageEditor::selText() const
 
 void PageEditor::setSelText(const QString &text)
 {
+    PageEditorView::ChangeScope announce(*m_view);
     const QString normal = normalizeLineBreaks(text);
     if (!normal.contains(QChar(0))) {
         m_view->replaceSelectedText(normal);
@@ -219,6 +221,7 @@ void PageEditor::setSelText(const QString &text)
 
 bool PageEditor::removeRunBeforeSelection(const QString &run)
 {
+    PageEditorView::ChangeScope announce(*m_view);
     const QByteArray bytes = run.toUtf8();
     const long start = m_view->SendScintilla(Sci::SCI_GETSELECTIONSTART);
     const long from = start - bytes.size();
@@ -363,6 +366,7 @@ bool PageEditor::canUndo() const
 
 void PageEditor::undo()
 {
+    PageEditorView::ChangeScope announce(*m_view);
     m_view->undo();
 }
 
@@ -373,6 +377,7 @@ bool PageEditor::canRedo() const
 
 void PageEditor::redo()
 {
+    PageEditorView::ChangeScope announce(*m_view);
     m_view->redo();
 }
 
@@ -431,6 +436,7 @@ void PageEditor::setDisplayOptions(const DisplayOptions &options)
 
 void PageEditor::wrapSelection(const QString &open, const QString &close)
 {
+    PageEditorView::ChangeScope announce(*m_view);
     const QString before = normalizeLineBreaks(open);
     const QString after = normalizeLineBreaks(close);
     const int start = selStart();

@@ -157,7 +157,8 @@ public:
     QString drawnFamily() const;
 
 signals:
-    // After every change of the text.
+    // After every change of the text (a keystroke, a drop, an edit made through these
+    // members), once text() gives the new text.
     void changed();
     // A key arrived; a handler sets *consumed to keep it from the control.
     void keyDown(QKeyEvent *event, bool *consumed);

@@ -95,6 +95,13 @@ QStringList QtPrompter::qtFilters(const QList<FileFilter> &filters)
 std::optional<QString> QtPrompter::chooseFile(const FileDialogRequest &request)
 {
     QFileDialog dialog(owner(), request.title, request.folder);
+    if (request.chooseFolder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    }
     // Open also accepts a name that does not exist yet; the caller says so.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(request.forSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QDir>
 #include <QFile>

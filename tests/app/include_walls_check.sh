@@ -59,6 +59,7 @@ main window by its bare name|src/shell/ScreenFit.cpp|#include "MainWindow.h"|#in
 main window in a feature|src/files/FileCommands.cpp|#include "shell/MainWindow.h"|#include shell/MainWindow.h: is seen only by
 core folder not declared|src/core/authoring/TagCatalogue.cpp|#include "core/ftp/SiteList.h"|#include core/ftp/SiteList.h: core/authoring uses only common
 core folder with no declaration|src/core/undeclared/Queue.cpp|#include "core/ftp/SiteList.h"|#include core/ftp/SiteList.h: core/undeclared uses no other folder
+web engine outside the preview|src/files/FileCommands.cpp|#include <QtWebEngineWidgets/QWebEngineView>|#include QtWebEngineWidgets/QWebEngineView: is Qt WebEngine, which only src/preview/ uses
 widgets in the logic|src/core/files/AppSettings.cpp|#include <QtWidgets/QMessageBox>|#include QtWidgets/QMessageBox: is QtWidgets, which the logic does not link
 CASES
 

@@ -26,6 +26,10 @@ for f in "$prefix/bin/pelmora" "$desktop" "$metainfo" \
   [ -e "$f" ] || fail "not installed: ${f#$prefix/}"
 done
 [ -x "$prefix/bin/pelmora" ] || fail "bin/pelmora is not executable"
+# The live preview module (when built) goes where the installed program looks: ../lib/pelmora.
+if [ -f "$build_dir/src/pelmora_preview.so" ]; then
+  [ -f "$prefix/lib/pelmora/pelmora_preview.so" ] || fail "not installed: lib/pelmora/pelmora_preview.so"
+fi
 
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --explain "$metainfo" || fail "appstreamcli validate"

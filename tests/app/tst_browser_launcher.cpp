@@ -1,6 +1,6 @@
 #include "BrowserFixture.h"
 #include "core/common/BrowserLauncher.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QtTest>
 

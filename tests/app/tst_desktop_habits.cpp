@@ -289,7 +289,7 @@ private slots:
         QStringList names;
         for (const QAction *a : main->menu(QStringLiteral("mnuEdit"))->actions())
             names << a->objectName();
-        QCOMPARE(names.mid(names.indexOf(QStringLiteral("mnuEditUndo"))), (QStringList{"mnuEditUndo", "mnuEditRedo"}));
+        QCOMPARE(names.mid(names.indexOf(QStringLiteral("mnuEditUndo")), 2), (QStringList{"mnuEditUndo", "mnuEditRedo"}));
         QAction *redo = main->action(QStringLiteral("mnuEditRedo"));
         QCOMPARE(Mnemonics::visibleText(redo->text()), QStringLiteral("Redo"));
 

@@ -129,7 +129,8 @@ private slots:
         for (QAction *mru : main->recentFiles()->recentFileActions())
             QVERIFY(!mru->isVisible());
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuEdit"))), (QStringList{"mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuEditSep1",
-                                                       "mnuEditAll", "mnuEditClear", "mnuEditSep2", "mnuEditUndo", "mnuEditRedo"}));
+                                                       "mnuEditAll", "mnuEditClear", "mnuEditSep2", "mnuEditUndo", "mnuEditRedo",
+                                                       "mnuEditSep3", "mnuEditFindFiles", "mnuEditReplaceFiles"}));
         QStringList upload = {"mnuUploadFile", "mnuUploadSep1"};
         for (int i = 0; i < 13; ++i)
             upload << QStringLiteral("mnuUploadSites_%1").arg(i);

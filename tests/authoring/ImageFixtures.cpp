@@ -1,6 +1,6 @@
 #include "ImageFixtures.h"
 
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "core/authoring/FindEngine.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QtTest>
 

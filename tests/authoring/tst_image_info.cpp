@@ -1,6 +1,6 @@
 #include "ImageFixtures.h"
 #include "core/authoring/ImageInfo.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QImage>
 #include <QtTest>
@@ -134,5 +134,5 @@ private slots:
     }
 };
 
-PELMORA_TEST_MAIN(ImageInfoTest)
+PELMORA_CORE_TEST_MAIN(ImageInfoTest)
 #include "tst_image_info.moc"

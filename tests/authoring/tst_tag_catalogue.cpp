@@ -3,7 +3,7 @@
 #include "core/authoring/TagCatalogue.h"
 #include "core/authoring/WebColors.h"
 #include "core/authoring/ScriptSnippets.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -3,7 +3,7 @@
 #include "core/authoring/TypingHelp.h"
 #include "core/files/DisplayOptions.h"
 #include "core/files/EditorSettings.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "core/files/FileDialogRules.h"
 #include "core/files/DocumentFile.h"
 #include "support/TestFiles.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QDir>
 #include <QFile>

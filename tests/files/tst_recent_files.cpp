@@ -1,6 +1,6 @@
 #include "core/files/AppSettings.h"
 #include "core/files/RecentFiles.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QDir>
 #include <QFile>

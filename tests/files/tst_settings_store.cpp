@@ -1,7 +1,7 @@
 #include "core/files/AppSettings.h"
 #include "core/files/EditorSettings.h"
 #include "core/files/SettingsStore.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QFileInfo>
 #include <QtTest>

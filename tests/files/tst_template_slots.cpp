@@ -1,7 +1,7 @@
 #include "core/files/EditorSettings.h"
 #include "core/files/SettingsStore.h"
 #include "core/files/Templates.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QDir>
 #include <QFile>

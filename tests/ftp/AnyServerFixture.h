@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/common/Services.h"
-#include "support/TestMain.h"
 #include "core/files/EditorSettings.h"
 #include "FtpServerFixture.h"
 #include <QTest>
 #include "SshServerFixture.h"
 #include "core/ftp/HostTrust.h"
 #include "core/ftp/Scrambler.h"
+#include "core/ftp/Keyring.h"
 #include "core/ftp/SiteList.h"
 
 #include <QDir>
@@ -94,15 +93,19 @@ struct AnyServer
     QString local(const QString &rel) const { return ssh ? ssh->pathOf(rel) : ftp->pathOf(rel); }
     void storeSite(SiteList::SiteDetails details = {})
     {
+        // The list as the program keeps it: the same settings, a keyring when one runs.
+        const Keyring keyring;
+        SiteList sites(keyring);
         // Paths below the start folder are given relative to it.
         if (ssh) {
             details.protocol = RemoteProtocol::Sftp;
             details.startFolder = QDir::cleanPath(ssh->home() + QLatin1Char('/') + details.startFolder);
-            testServices().sites.storeNewSite(ssh->hostPort(), ssh->user(), QString(), false, scrambleKey(EditorSettings()), details);
+            sites.storeNewSite(ssh->hostPort(), ssh->user(), QString(), false, scrambleKey(EditorSettings()), details);
         } else {
             if (tls)
                 details.protocol = RemoteProtocol::FtpTls;
-            testServices().sites.storeNewSite(ftp->hostPort(), ftp->user(), ftp->password(), true, scrambleKey(EditorSettings()), details);
+            sites.storeNewSite(ftp->hostPort(), ftp->user(), ftp->password(), true, scrambleKey(EditorSettings()),
+                               details);
         }
     }
     void stop()

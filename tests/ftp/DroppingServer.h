@@ -66,6 +66,14 @@ public:
 
     // From the next data on: every connection is cut once n more bytes have gone from the
     // client (up) or to it (down); n < 0 for no cut.
+    // Once n more bytes have gone that way, that direction is held still for ms, then goes on.
+    bool pause(bool up, qint64 n, int ms)
+    {
+        QSaveFile f(armFile());
+        const QByteArray text = (up ? "up " : "down ") + QByteArray::number(n) + " pause " + QByteArray::number(ms);
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit();
+    }
+
     bool arm(bool up, qint64 n)
     {
         QSaveFile f(armFile());
@@ -153,6 +161,8 @@ public:
     // by itself; sshd's connection is cut by the relay in front of it.
     bool armDrop(bool upload, qint64 at) { return m_ssh ? m_relay.arm(upload, at) : m_ftp->setDropAfter(at); }
     bool disarm() { return m_ssh ? m_relay.arm(false, -1) : m_ftp->setDropAfter(-1); }
+    // SFTP: the relay holds the next transfer still for ms once `at` bytes have gone.
+    bool armPause(bool upload, qint64 at, int ms) { return m_ssh && m_relay.pause(upload, at, ms); }
 
 private:
     RemoteProtocol m_protocol;

@@ -96,10 +96,11 @@ bool SshServerFixture::start()
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QProcess::nullDevice());
     m_process->start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(PELMORA_SSHSERVER_SCRIPT), QStringLiteral("--dir"), m_dir.path() + QStringLiteral("/server"),
+                     QStringList{QStringLiteral(PELMORA_SSHSERVER_SCRIPT), QStringLiteral("--dir"), m_dir.path() + QStringLiteral("/server"),
                       QStringLiteral("--home"), home(), QStringLiteral("--authorized-keys"), authorized,
                       QStringLiteral("--port-file"), portFile, QStringLiteral("--parent-pid"),
-                      QString::number(QCoreApplication::applicationPid())});
+                      QString::number(QCoreApplication::applicationPid())}
+                         + (m_subsystem.isEmpty() ? QStringList() : QStringList{QStringLiteral("--sftp-subsystem"), m_subsystem}));
     if (!m_process->waitForStarted(10000)) {
         m_error = QStringLiteral("the SFTP server did not start: ") + m_process->errorString();
         m_process.reset();

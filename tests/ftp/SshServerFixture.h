@@ -18,6 +18,9 @@ public:
     SshServerFixture(const SshServerFixture &) = delete;
     SshServerFixture &operator=(const SshServerFixture &) = delete;
 
+    // The command sshd runs as its file server, in place of its own; "" for its own. Set
+    // before start().
+    void setSftpSubsystem(const QString &command) { m_subsystem = command; }
     bool start();
     void stop();
     QString errorString() const { return m_error; }
@@ -50,5 +53,6 @@ private:
     int m_port = 0;
     QString m_user;
     bool m_passwordLogin = false;
+    QString m_subsystem;
     QString m_error;
 };

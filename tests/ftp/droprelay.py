@@ -8,7 +8,9 @@ when the process named by --parent-pid is gone.
 --arm-file F holds "up N" or "down N" (or nothing): once that many more bytes have gone
 from the client to the server (up) or from the server to the client (down), counted from
 the first data after F changed, every relayed connection is reset at once. A cut is made
-once per change of F; the connections that follow are relayed whole.
+once per change of F; the connections that follow are relayed whole. "down N pause MS"
+(or "up ...") holds that direction still for MS milliseconds at that byte instead, and then
+relays the rest.
 """
 
 import argparse
@@ -43,7 +45,7 @@ def main():
         threading.Thread(target=watch, daemon=True).start()
 
     lock = threading.Lock()
-    state = {"stamp": None, "dir": None, "left": -1}
+    state = {"stamp": None, "dir": None, "left": -1, "pause": 0}
     live = set()
 
     def arm_stamp():
@@ -67,12 +69,14 @@ def main():
             stamp = arm_stamp()
             if stamp != state["stamp"]:
                 state["stamp"] = stamp
-                state["dir"], state["left"] = None, -1
+                state["dir"], state["left"], state["pause"] = None, -1, 0
                 try:
                     with open(args.arm_file) as f:
                         parts = f.read().split()
-                    if len(parts) == 2:
+                    if len(parts) in (2, 4):
                         state["dir"], state["left"] = parts[0], int(parts[1])
+                    if len(parts) == 4 and parts[2] == "pause":
+                        state["pause"] = int(parts[3])
                 except (OSError, ValueError):
                     pass
             if state["dir"] != direction or state["left"] < 0:
@@ -81,8 +85,9 @@ def main():
             state["left"] -= take
             if state["left"] > 0:
                 return take, False
-            state["dir"], state["left"] = None, -1
-            return take, True
+            pause = state["pause"]
+            state["dir"], state["left"], state["pause"] = None, -1, 0
+            return take, (pause if pause > 0 else True)
 
     def pump(src, dst, direction, pair):
         try:
@@ -93,6 +98,10 @@ def main():
                 take, cut = room(direction, len(data))
                 if take > 0:
                     dst.sendall(data[:take])
+                if cut is not True and cut:
+                    time.sleep(cut / 1000.0)
+                    dst.sendall(data[take:])
+                    continue
                 if cut:
                     cut_all()
                     break

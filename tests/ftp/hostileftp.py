@@ -19,12 +19,26 @@ SIGTERM or when --parent-pid is gone. Every session follows the same script:
   --silent-after-listings N   a session answers nothing once it has sent N listings
   --log FILE         each command received goes to FILE as "session verb argument"
                      (a password as "PASS ****"), and "session closed" when a session ends
+  --stray-greeting   an unasked "200" follows the greeting
+  --double-cwd       every CWD is answered twice
+  --refuse-mkd       MKD is answered "550"
+  --tls-cert F --tls-key K   AUTH TLS works; after PROT P data connections are TLS
+  --file-size N      RETR of any name sends N bytes (a pattern); SIZE is not implemented
+  --cut-retr N       RETR sends only N bytes, then drops the data connection without the
+                     TLS goodbye (close_notify), and answers 226 all the same
+  --trickle-ms MS    RETR sends one byte every MS milliseconds
+  --pause-after N --pause-ms MS   RETR sends N bytes, waits MS milliseconds, sends the rest
+  --active-from A    active data connections are made from local address A
+  --no-active-connect  active mode is agreed to, but the data connection never comes
+  --clear-data       data connections stay plain whatever PROT said
+Data connections are logged as "session data tls" (or "plain") once made.
 """
 
 import argparse
 import os
 import signal
 import socket
+import ssl
 import threading
 import time
 
@@ -91,6 +105,8 @@ class Session(threading.Thread):
         self.pasv = None
         self.active = None
         self.cwd = "/"
+        self.prot_p = False
+        self.upgrade = False
 
     def log(self, text):
         if self.args.log:
@@ -101,24 +117,69 @@ class Session(threading.Thread):
         self.conn.sendall((text + "\r\n").encode())
 
     def data_connection(self):
+        conn = None
         if self.pasv is not None:
             self.pasv.settimeout(30)
             conn, _ = self.pasv.accept()
             self.pasv.close()
             self.pasv = None
-            return conn
-        if self.active is not None:
-            conn = socket.create_connection(self.active, timeout=30)
+        elif self.active is not None:
+            if self.args.no_active_connect:
+                time.sleep(3600)
+            source = (self.args.active_from, 0) if self.args.active_from else None
+            conn = socket.create_connection(self.active, timeout=30, source_address=source)
             self.active = None
-            return conn
-        return None
+        if conn is None:
+            return None
+        tls = self.prot_p and not self.args.clear_data
+        self.log("data " + ("tls" if tls else "plain"))
+        if tls:
+            conn.settimeout(30)
+            conn = self.tls_context().wrap_socket(conn, server_side=True)
+        return conn
+
+    def tls_context(self):
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(self.args.tls_cert, self.args.tls_key)
+        return ctx
+
+    def send_file(self, data):
+        a = self.args
+        body = bytes((i * 7 + 3) & 0xFF for i in range(max(0, a.file_size)))
+        try:
+            if a.cut_retr >= 0:
+                data.sendall(body[:a.cut_retr])
+                # Gone without a goodbye: the TCP connection ends, TLS never says so.
+                raw = socket.socket(fileno=data.detach()) if isinstance(data, ssl.SSLSocket) else data
+                raw.close()
+                return
+            if a.pause_after >= 0:
+                data.sendall(body[:a.pause_after])
+                time.sleep(a.pause_ms / 1000.0)
+                data.sendall(body[a.pause_after:])
+            elif a.trickle_ms > 0:
+                for i in range(len(body)):
+                    data.sendall(body[i:i + 1])
+                    time.sleep(a.trickle_ms / 1000.0)
+            else:
+                data.sendall(body)
+            if isinstance(data, ssl.SSLSocket):
+                data = data.unwrap()
+        except OSError:
+            pass
+        data.close()
 
     def run(self):
         try:
             self.reply("220 hostile test server")
+            if self.args.stray_greeting:
+                self.reply("200 nobody asked")
             buf = b""
             while True:
                 while b"\r\n" not in buf:
+                    if self.upgrade:
+                        self.conn = self.tls_context().wrap_socket(self.conn, server_side=True)
+                        self.upgrade = False
                     chunk = self.conn.recv(4096)
                     if not chunk:
                         return
@@ -163,8 +224,43 @@ class Session(threading.Thread):
             if target in ("/", "/sub") or name.startswith("dir"):
                 self.cwd = target if target == "/" else target.rstrip("/")
                 self.reply("250 ok")
+                if a.double_cwd:
+                    self.reply("250 ok")
             else:
                 self.reply("550 not a folder")
+        elif cmd == "AUTH" and a.tls_cert:
+            self.reply("234 go ahead")
+            self.upgrade = True
+        elif cmd == "PBSZ" and a.tls_cert:
+            self.reply("200 ok")
+        elif cmd == "PROT" and a.tls_cert:
+            self.prot_p = arg.strip().upper() == "P"
+            self.reply("200 ok")
+        elif cmd == "MKD":
+            self.reply("550 refused" if a.refuse_mkd else '257 "%s" made' % arg)
+        elif cmd == "RETR":
+            data = self.data_connection()
+            if data is None:
+                self.reply("425 use PASV first")
+                return
+            self.reply("150 here it comes")
+            self.send_file(data)
+            self.reply("226 done")
+        elif cmd == "STOR":
+            data = self.data_connection()
+            if data is None:
+                self.reply("425 use PASV first")
+                return
+            self.reply("150 send it")
+            try:
+                while data.recv(65536):
+                    pass
+                if isinstance(data, ssl.SSLSocket):
+                    data = data.unwrap()
+            except (OSError, ValueError):
+                pass
+            data.close()
+            self.reply("226 stored")
         elif cmd in ("TYPE", "MODE", "STRU", "NOOP"):
             self.reply("200 ok")
         elif cmd == "EPSV":
@@ -213,7 +309,8 @@ class Session(threading.Thread):
             self.listings += 1
             self.reply("226 done")
         elif cmd == "SIZE":
-            self.reply("550 no such file")
+            # Serving files, this server keeps their sizes to itself.
+            self.reply("502 not implemented" if a.file_size >= 0 else "550 no such file")
         elif cmd == "QUIT":
             if not a.silent_quit:
                 self.reply("221 bye")
@@ -235,6 +332,19 @@ def main():
     ap.add_argument("--log", default="")
     ap.add_argument("--silent-on", default="")
     ap.add_argument("--silent-after-listings", type=int, default=-1)
+    ap.add_argument("--stray-greeting", action="store_true")
+    ap.add_argument("--double-cwd", action="store_true")
+    ap.add_argument("--refuse-mkd", action="store_true")
+    ap.add_argument("--tls-cert", default="")
+    ap.add_argument("--tls-key", default="")
+    ap.add_argument("--file-size", type=int, default=-1)
+    ap.add_argument("--cut-retr", type=int, default=-1)
+    ap.add_argument("--trickle-ms", type=int, default=0)
+    ap.add_argument("--pause-after", type=int, default=-1)
+    ap.add_argument("--pause-ms", type=int, default=0)
+    ap.add_argument("--active-from", default="")
+    ap.add_argument("--no-active-connect", action="store_true")
+    ap.add_argument("--clear-data", action="store_true")
     args = ap.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
     watch_parent(args.parent_pid)

@@ -38,6 +38,29 @@ def free_port():
     return port
 
 
+def listens(pid, port):
+    """Whether process pid holds a socket listening on 127.0.0.1:port."""
+    inodes = set()
+    try:
+        for fd in os.listdir("/proc/%d/fd" % pid):
+            try:
+                target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
+            except OSError:
+                continue
+            if target.startswith("socket:["):
+                inodes.add(target[8:-1])
+        with open("/proc/net/tcp") as f:
+            next(f)
+            for line in f:
+                fields = line.split()
+                local, state, inode = fields[1], fields[3], fields[9]
+                if state == "0A" and int(local.split(":")[1], 16) == port and inode in inodes:
+                    return True
+    except OSError:
+        pass
+    return False
+
+
 def keygen(path, kind="ed25519"):
     for p in (path, path + ".pub"):
         if os.path.exists(p):
@@ -54,6 +77,8 @@ def main():
     ap.add_argument("--port-file", required=True)
     ap.add_argument("--parent-pid", type=int, default=0)
     ap.add_argument("--new-host-key", action="store_true")
+    ap.add_argument("--sftp-subsystem", default="internal-sftp",
+                    help="the command sshd runs as its file server (its own by default)")
     args = ap.parse_args()
 
     os.makedirs(args.dir, exist_ok=True)
@@ -79,37 +104,55 @@ def main():
     else:
         user = pwd.getpwuid(os.geteuid()).pw_name
 
-    port = free_port()
-    config = os.path.join(args.dir, "sshd_config")
-    with open(config, "w") as f:
-        f.write("\n".join([
-            "Port %d" % port,
-            "ListenAddress 127.0.0.1",
-            "HostKey %s" % host_key,
-            "PidFile none",
-            "UsePAM no",
-            "StrictModes no",
-            "PermitRootLogin yes",
-            "PubkeyAuthentication yes",
-            "PasswordAuthentication %s" % ("yes" if root else "no"),
-            "KbdInteractiveAuthentication no",
-            "AuthorizedKeysFile %s" % args.authorized_keys,
-            "Subsystem sftp internal-sftp",
-            "MaxStartups 100",
-            "MaxSessions 100",
-            "LogLevel FATAL",  # the readiness probe below would be logged as an error
-            "",
-        ]))
+    def start_sshd(port):
+        config = os.path.join(args.dir, "sshd_config")
+        with open(config, "w") as f:
+            f.write("\n".join([
+                "Port %d" % port,
+                "ListenAddress 127.0.0.1",
+                "HostKey %s" % host_key,
+                "PidFile none",
+                "UsePAM no",
+                "StrictModes no",
+                "PermitRootLogin yes",
+                "PubkeyAuthentication yes",
+                "PasswordAuthentication %s" % ("yes" if root else "no"),
+                "KbdInteractiveAuthentication no",
+                "AuthorizedKeysFile %s" % args.authorized_keys,
+                "Subsystem sftp %s" % args.sftp_subsystem,
+                "MaxStartups 100",
+                "MaxSessions 100",
+                "LogLevel FATAL",
+                "",
+            ]))
+        if root:
+            cmd = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                   'mount --bind "$1" /etc/passwd && mount --bind "$2" /etc/shadow'
+                   ' && mount -t tmpfs -o mode=755 tmpfs /run && mkdir -m 755 /run/sshd'
+                   ' && exec "$3" -D -e -f "$4"',
+                   "sh", passwd, shadow, SSHD, config]
+        else:
+            cmd = [SSHD, "-D", "-e", "-f", config]
+        return subprocess.Popen(cmd, stdout=subprocess.DEVNULL)
 
-    if root:
-        cmd = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
-               'mount --bind "$1" /etc/passwd && mount --bind "$2" /etc/shadow'
-               ' && mount -t tmpfs -o mode=755 tmpfs /run && mkdir -m 755 /run/sshd'
-               ' && exec "$3" -D -e -f "$4"',
-               "sh", passwd, shadow, SSHD, config]
-    else:
-        cmd = [SSHD, "-D", "-e", "-f", config]
-    child = subprocess.Popen(cmd, stdout=subprocess.DEVNULL)
+    # The port is free when chosen but another server may take it before sshd binds it; a
+    # probe would then reach that server. Ready is when this very sshd (the same process,
+    # through the exec chain) holds the listening socket; a lost race tries another port.
+    child = None
+    for _ in range(10):
+        port = free_port()
+        child = start_sshd(port)
+        deadline = time.time() + 20
+        while time.time() < deadline and child.poll() is None and not listens(child.pid, port):
+            time.sleep(0.05)
+        if child.poll() is None and listens(child.pid, port):
+            break
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+        child = None
+    if child is None:
+        return 1
 
     def stop(*_):
         if child.poll() is None:
@@ -122,16 +165,6 @@ def main():
 
     signal.signal(signal.SIGTERM, stop)
 
-    # Ready once the port answers.
-    deadline = time.time() + 20
-    while time.time() < deadline:
-        if child.poll() is not None:
-            return 1
-        try:
-            socket.create_connection(("127.0.0.1", port), 0.5).close()
-            break
-        except OSError:
-            time.sleep(0.05)
     tmp = args.port_file + ".tmp"
     with open(tmp, "w") as f:
         f.write("%d %s %d\n" % (port, user, 1 if root else 0))

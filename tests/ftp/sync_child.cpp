@@ -37,7 +37,9 @@ int main(int argc, char *argv[])
     site.login.details.protocol = SiteList::protocolFromName(a[1]);
     site.mode = TransferMode::Binary; // as the sync commands send
     TrustAll trust;
-    RemoteSession session(site.login, &trust);
+    std::vector<std::unique_ptr<RemoteSession>> sessions;
+    sessions.push_back(std::make_unique<RemoteSession>(site.login, &trust));
+    RemoteSession &session = *sessions.front();
     if (!session.ensureConnected()) {
         std::fprintf(stderr, "%s\n", qPrintable(session.lastError()));
         return 1;
@@ -56,7 +58,7 @@ int main(int argc, char *argv[])
             uploads.append(item);
     TransferEngine engine(&trust);
     SyncRun run(engine, site, sync);
-    run.apply(uploads, *comparison, &session.client());
+    run.apply(uploads, *comparison, std::move(sessions));
     if (run.isRunning()) {
         QEventLoop loop;
         QObject::connect(&run, &SyncRun::finished, &loop, &QEventLoop::quit);

@@ -1,6 +1,6 @@
 #include "FtpServerFixture.h"
 #include "core/ftp/FtpClient.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "core/ftp/FtpClient.h"
 #include "core/ftp/HostTrust.h"
 #include "core/ftp/Uploads.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,6 +93,42 @@ private slots:
         QVERIFY(QDir().mkpath(temp));
         qputenv("TMPDIR", QFile::encodeName(temp));
         QCOMPARE(QDir::tempPath(), temp);
+    }
+
+    // Through the relay, an SFTP transfer held still for longer than the stall limit fails
+    // as a stall, however fast the bytes before came; the local file stays as it was.
+    void sftpSilenceLongerThanTheLimitIsAStall_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::newRow("download") << false;
+        QTest::newRow("upload") << true;
+    }
+    void sftpSilenceLongerThanTheLimitIsAStall()
+    {
+        QFETCH(bool, upload);
+        DroppingServer server(RemoteProtocol::Sftp, m_certs.path());
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        TrustAll trust;
+        FtpClient client;
+        client.setProtocol(RemoteProtocol::Sftp);
+        client.setHostTrust(&trust);
+        client.setTimeouts(10, 10, 3);
+        server.installClientKey();
+        client.setStartFolder(server.startFolder());
+        QVERIFY2(client.connect(server.address(), server.user(), server.password()), qPrintable(client.lastError()));
+        const QByteArray data = randomBytes(4 << 20);
+        QTemporaryDir local;
+        const QString localFile = local.filePath(QStringLiteral("page.htm"));
+        QVERIFY(writeAll(localFile, upload ? data : QByteArray("old")));
+        QVERIFY(server.write(QStringLiteral("page.htm"), upload ? QByteArray("old") : data));
+        QVERIFY(server.armPause(upload, 1 << 20, 6000));
+        const bool ok = upload ? client.putFile(localFile, server.remotePath(QStringLiteral("page.htm")), TransferType::Binary)
+                               : client.getFile(server.remotePath(QStringLiteral("page.htm")), localFile, TransferType::Binary);
+        QVERIFY(server.disarm());
+        QVERIFY(!ok);
+        QVERIFY2(client.lastError().contains(QLatin1String("3 seconds")), qPrintable(client.lastError()));
+        if (!upload)
+            QCOMPARE(readAll(localFile), QByteArray("old"));
     }
 
     void droppedTransferChangesNothing_data()

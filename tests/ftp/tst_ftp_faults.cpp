@@ -3,6 +3,7 @@
 #include "FtpServerFixture.h"
 #include "SiteTestSupport.h"
 #include "core/ftp/FtpClient.h"
+#include "core/ftp/HostTrust.h"
 #include "core/ftp/Scrambler.h"
 #include "ftp/FtpProgressDialog.h"
 #include "ftp/RemoteBrowserWindow.h"
@@ -74,6 +75,23 @@ private:
     int m_port = 0;
 };
 
+class TrustAll : public HostTrust
+{
+public:
+    bool trustNewHost(const QString &) override { return true; }
+    void refusedChangedHost(const QString &) override {}
+    std::optional<QString> keyPassphrase(const QString &) override { return std::nullopt; }
+};
+
+// The bytes hostileftp.py serves for a file of n bytes.
+QByteArray servedFile(int n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    for (int i = 0; i < n; ++i)
+        b[i] = char((i * 7 + 3) & 0xff);
+    return b;
+}
+
 } // namespace
 
 // The FTP client where names, servers and the local disk push at their limits.
@@ -81,7 +99,185 @@ class TestFtpFaults : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_certs;
+    TrustAll m_trust;
+
+    QStringList tlsScript() const
+    {
+        return {QStringLiteral("--tls-cert"), m_certs.filePath(QStringLiteral("server.pem")), QStringLiteral("--tls-key"),
+                m_certs.filePath(QStringLiteral("server.key"))};
+    }
+
 private slots:
+    void initTestCase()
+    {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                       QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), m_certs.filePath(QStringLiteral("server.key")),
+                       QStringLiteral("-out"), m_certs.filePath(QStringLiteral("server.pem"))});
+        QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+    }
+
+    // A reply nobody asked for is never taken as the answer to the next command: a
+    // refused MKD is never reported as made, whatever came before it.
+    void strayRepliesAreNotTakenAsAnswers_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unasked 200 after the greeting")
+            << QStringList{QStringLiteral("--stray-greeting")} << QStringLiteral("200 nobody asked");
+        QTest::newRow("CWD answered twice") << QStringList{QStringLiteral("--double-cwd")} << QStringLiteral("250 ok");
+    }
+    void strayRepliesAreNotTakenAsAnswers()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(QString, reason);
+        HostileServer server(script + QStringList{QStringLiteral("--refuse-mkd")});
+        QVERIFY(server.isUp());
+        FtpClient c;
+        c.setTimeouts(5, 5, 5);
+        const bool made = c.connect(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"))
+                          && c.setCurrentDirectory(QStringLiteral("/sub")) && c.createDirectory(QStringLiteral("new"));
+        QVERIFY2(!made, qPrintable(server.heard(1).join(QLatin1Char(','))));
+        // The session ends there, and says why.
+        QVERIFY2(c.lastError().contains(reason), qPrintable(c.lastError()));
+        QVERIFY(!c.isConnected());
+    }
+
+    // Over TLS, a download that stops without TLS's own goodbye is cut, even when no size
+    // was announced and the server says 226: it fails and the local file stays.
+    void tlsDownloadCutWithoutGoodbyeFails_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("cut half-way") << true;
+        QTest::newRow("whole, with the goodbye") << false;
+    }
+    void tlsDownloadCutWithoutGoodbyeFails()
+    {
+        QFETCH(bool, cut);
+        QStringList script = tlsScript() + QStringList{QStringLiteral("--file-size"), QStringLiteral("200000")};
+        if (cut)
+            script << QStringLiteral("--cut-retr") << QStringLiteral("100000");
+        HostileServer server(script);
+        QVERIFY(server.isUp());
+        FtpClient c;
+        c.setProtocol(RemoteProtocol::FtpTls);
+        c.setHostTrust(&m_trust);
+        c.setTimeouts(5, 5, 5);
+        QVERIFY2(c.connect(server.hostPort(), QStringLiteral("u"), QStringLiteral("p")), qPrintable(c.lastError()));
+        QTemporaryDir local;
+        const QString target = local.filePath(QStringLiteral("page.htm"));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old page") == 8);
+        old.close();
+        const bool ok = c.getFile(QStringLiteral("/page.htm"), target, TransferType::Binary);
+        QCOMPARE(ok, !cut);
+        QCOMPARE(readAll(target), cut ? QByteArray("old page") : servedFile(200000));
+        QCOMPARE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.htm")});
+    }
+
+    // Active mode over TLS is refused before anything is sent: the library would carry
+    // the data in clear. The reason says what to choose instead.
+    void activeModeOverTlsIsRefused()
+    {
+        HostileServer server(tlsScript() + QStringList{QStringLiteral("--clear-data")});
+        QVERIFY(server.isUp());
+        FtpClient c;
+        c.setProtocol(RemoteProtocol::FtpTls);
+        c.setPassive(false);
+        c.setHostTrust(&m_trust);
+        c.setTimeouts(5, 5, 5);
+        QVERIFY(!c.connect(server.hostPort(), QStringLiteral("u"), QStringLiteral("p")) || !c.listDirectory(QStringLiteral("/")));
+        QVERIFY2(c.lastError().contains(QLatin1String("passive")), qPrintable(c.lastError()));
+        const QStringList heard = server.heard(1);
+        QVERIFY2(!heard.contains(QStringLiteral("data plain")) && !heard.contains(QStringLiteral("USER u")),
+                 qPrintable(heard.join(QLatin1Char(','))));
+    }
+
+    // In active mode the data connection must come from the server the control connection
+    // goes to; one from anywhere else is refused and nothing of it is taken.
+    void activeDataConnectionOnlyFromTheServer_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("the server's own address") << "127.0.0.1" << true;
+        QTest::newRow("another address") << "127.0.0.2" << false;
+    }
+    void activeDataConnectionOnlyFromTheServer()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, taken);
+        HostileServer server({QStringLiteral("--active-from"), from});
+        QVERIFY(server.isUp());
+        FtpClient c;
+        c.setPassive(false);
+        c.setTimeouts(5, 5, 5);
+        QVERIFY2(c.connect(server.hostPort(), QStringLiteral("u"), QStringLiteral("p")), qPrintable(c.lastError()));
+        const auto list = c.listDirectory(QStringLiteral("/"));
+        QCOMPARE(bool(list), taken);
+        if (taken) {
+            QCOMPARE(list->size(), 2);
+            return;
+        }
+        QVERIFY(server.heard(1).contains(QStringLiteral("data plain")));
+        QVERIFY2(c.lastError().contains(from), qPrintable(c.lastError()));
+    }
+
+    // A server that agrees to active mode and never connects: the reason is the wait, not
+    // a note the library left while it set up the port.
+    void activeModeTimeoutGivesTheRealReason()
+    {
+        HostileServer server({QStringLiteral("--no-active-connect")});
+        QVERIFY(server.isUp());
+        FtpClient c;
+        c.setPassive(false);
+        c.setTimeouts(5, 2, 2);
+        QVERIFY2(c.connect(server.hostPort(), QStringLiteral("u"), QStringLiteral("p")), qPrintable(c.lastError()));
+        QVERIFY(!c.listDirectory(QStringLiteral("/")));
+        QVERIFY2(!c.lastError().contains(QLatin1String("inet_ntop")), qPrintable(c.lastError()));
+        QVERIFY2(c.lastError().contains(QLatin1String("data connection")), qPrintable(c.lastError()));
+    }
+
+    // The stall limit counts from the last byte, in either mode: a slow trickle with each
+    // byte inside the limit of the one before is no stall; a silence longer than the limit
+    // is one, however fast the bytes before it came.
+    void stallLimitCountsFromTheLastByte_data()
+    {
+        QTest::addColumn<bool>("passive");
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<bool>("stalls");
+        const QStringList trickle{QStringLiteral("--file-size"), QStringLiteral("5"), QStringLiteral("--trickle-ms"),
+                                  QStringLiteral("1000")};
+        const QStringList pause{QStringLiteral("--file-size"), QStringLiteral("400000"), QStringLiteral("--pause-after"),
+                                QStringLiteral("200000"), QStringLiteral("--pause-ms"), QStringLiteral("6000")};
+        QTest::newRow("trickle, passive") << true << trickle << false;
+        QTest::newRow("trickle, active") << false << trickle << false;
+        QTest::newRow("burst then silence, passive") << true << pause << true;
+        QTest::newRow("burst then silence, active") << false << pause << true;
+    }
+    void stallLimitCountsFromTheLastByte()
+    {
+        QFETCH(bool, passive);
+        QFETCH(QStringList, script);
+        QFETCH(bool, stalls);
+        HostileServer server(script);
+        QVERIFY(server.isUp());
+        FtpClient c;
+        c.setPassive(passive);
+        c.setTimeouts(5, 10, 3);
+        QVERIFY2(c.connect(server.hostPort(), QStringLiteral("u"), QStringLiteral("p")), qPrintable(c.lastError()));
+        QTemporaryDir local;
+        const QString target = local.filePath(QStringLiteral("slow.htm"));
+        const bool ok = c.getFile(QStringLiteral("/slow.htm"), target, TransferType::Binary);
+        QVERIFY2(ok == !stalls, qPrintable(c.lastError()));
+        if (stalls)
+            QVERIFY2(c.lastError().contains(QLatin1String("3 seconds")), qPrintable(c.lastError()));
+        else
+            QCOMPARE(readAll(target), servedFile(5));
+    }
+
     // A name the file system takes is downloaded under that very name, though the
     // temporary file beside it could not carry the whole name and a suffix.
     void longestNamesDownload_data()
@@ -230,6 +426,40 @@ private slots:
         QCOMPARE(messages.first().second,
                  QStringLiteral("This folder holds more entries than can be listed: only the first 100,000 lines of "
                                 "its listing are shown."));
+        browser->closeBrowser();
+    }
+
+    // Entries the listing leaves unknown are each asked about once, on helper connections
+    // beside the browser's own, and marked as the answers say.
+    void unknownEntriesAreAskedOnceEachBeside()
+    {
+        HostileServer server({QStringLiteral("--listing"), QStringLiteral("links:60"), QStringLiteral("--cwd-delay"),
+                              QStringLiteral("20")});
+        QVERIFY(server.isUp());
+        auto main = freshSiteTestWindow(QPoint(50, 40));
+        QVERIFY(main);
+        testServices().sites.storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey(EditorSettings()));
+        main->siteCommands()->loadSiteMenu();
+        RemoteBrowserWindow *browser = main->siteCommands()->openBrowser(0);
+        QVERIFY(browser);
+        QStringList names;
+        for (int i = 0; i < browser->fileList->count(); ++i)
+            names << browser->fileList->item(i)->text();
+        QCOMPARE(names.size(), 60);
+        for (int i = 0; i < 60; ++i)
+            QCOMPARE(names.at(i), i % 2 ? QStringLiteral("dir%1/").arg(i, 4, 10, QLatin1Char('0'))
+                                        : QStringLiteral("file%1").arg(i, 4, 10, QLatin1Char('0')));
+        const auto probes = [&](int session) {
+            int n = 0;
+            for (const QString &c : server.heard(session))
+                n += c.startsWith(QLatin1String("CWD /dir")) || c.startsWith(QLatin1String("CWD /file"));
+            return n;
+        };
+        QCOMPARE(probes(1), 0);
+        int beside = 0;
+        for (int session = 2; session <= 8; ++session)
+            beside += probes(session);
+        QCOMPARE(beside, 60);
         browser->closeBrowser();
     }
 

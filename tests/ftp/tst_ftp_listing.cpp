@@ -1,5 +1,5 @@
 #include "core/ftp/FtpListing.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "core/ftp/FtpClient.h"
 #include "core/ftp/HostTrust.h"
 #include "core/ftp/Uploads.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -303,6 +303,80 @@ private slots:
         QVERIFY(c.lastError().contains(offered));
     }
 
+    // Every line of both known_hosts files counts: a revocation wherever it stands, and a
+    // key of another type on record makes the offered key a change, not a first visit.
+    void hostKeyDecisions_data()
+    {
+        QTest::addColumn<QString>("userFile");
+        QTest::addColumn<QString>("ownFile");
+        QTest::addColumn<int>("match");
+        QTest::addColumn<QString>("knownKey");
+        const int known = int(KnownHosts::Match::Known), changed = int(KnownHosts::Match::Changed),
+                  revoked = int(KnownHosts::Match::Revoked), unknown = int(KnownHosts::Match::Unknown);
+        QTest::newRow("revoked further down the same file")
+            << "[h]:2222 OFFERED\n@revoked [h]:2222 OFFERED\n" << "" << revoked << "";
+        QTest::newRow("revoked in the program's own file") << "[h]:2222 OFFERED\n" << "@revoked * OFFERED\n" << revoked << "";
+        QTest::newRow("a key of another type on record") << "[h]:2222 RSA\n" << "" << changed << "RSA";
+        QTest::newRow("another key of the same type") << "" << "[h]:2222 OTHER\n" << changed << "OTHER";
+        QTest::newRow("on record beside a key of another type") << "[h]:2222 RSA\n" << "[h]:2222 OFFERED\n" << known << "";
+        QTest::newRow("another host's key only") << "[g]:2222 RSA\n" << "" << unknown << "";
+    }
+    void hostKeyDecisions()
+    {
+        QFETCH(QString, userFile);
+        QFETCH(QString, ownFile);
+        QFETCH(int, match);
+        QFETCH(QString, knownKey);
+        QHash<QString, QByteArray> keys;
+        for (const auto &[name, type] : {std::pair{"OFFERED", "ed25519"}, std::pair{"OTHER", "ed25519"}, std::pair{"RSA", "rsa"}}) {
+            const QString file = m_local.filePath(QStringLiteral("key-") + QLatin1String(name));
+            if (!QFile::exists(file))
+                QVERIFY(run(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"), QLatin1String(type),
+                                                           QStringLiteral("-N"), QString(), QStringLiteral("-f"), file}));
+            const QList<QByteArray> parts = readAll(file + QStringLiteral(".pub")).split(' ');
+            keys.insert(QLatin1String(name), parts[0] + ' ' + parts[1]);
+        }
+        const auto expand = [&](QString text) {
+            for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+                text.replace(it.key(), QString::fromLatin1(it.value()));
+            return text.toUtf8();
+        };
+        const QString user = m_local.filePath(QStringLiteral("user_known_hosts"));
+        const QString own = m_local.filePath(QStringLiteral("own_known_hosts"));
+        QVERIFY(writeAll(user, expand(userFile)));
+        QVERIFY(writeAll(own, expand(ownFile)));
+        const QByteArray offered = QByteArray::fromBase64(keys.value(QStringLiteral("OFFERED")).split(' ').value(1));
+        const KnownHosts::Result r = KnownHosts(user, own).check(QStringLiteral("h"), 2222, offered);
+        QCOMPARE(int(r.match), match);
+        if (!knownKey.isEmpty())
+            QCOMPARE(r.knownFingerprint, sha256Fingerprint(QByteArray::fromBase64(keys.value(knownKey).split(' ').value(1))));
+    }
+
+    // The real server offers its ed25519 key where an RSA key is on record: the changed-key
+    // warning, naming the recorded fingerprint; no first-visit question.
+    void sftpKeyOfAnotherTypeOnRecordIsAChange()
+    {
+        auto s = startSsh();
+        installClientKey(*s);
+        const QString rsa = m_local.filePath(QStringLiteral("recorded_rsa"));
+        QFile::remove(rsa);
+        QFile::remove(rsa + QStringLiteral(".pub"));
+        QVERIFY(run(QStringLiteral("ssh-keygen"),
+                    {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("rsa"), QStringLiteral("-N"), QString(),
+                     QStringLiteral("-f"), rsa}));
+        const QList<QByteArray> recorded = readAll(rsa + QStringLiteral(".pub")).split(' ');
+        QVERIFY(writeAll(userKnownHostsFile(),
+                         "[127.0.0.1]:" + QByteArray::number(s->port()) + ' ' + recorded[0] + ' ' + recorded[1] + '\n'));
+        ScriptedTrust trust;
+        FtpClient c;
+        sftpClient(c, *s, trust);
+        QVERIFY(!c.connect(s->hostPort(), s->user(), QString()));
+        QVERIFY(trust.questions.isEmpty());
+        QCOMPARE(trust.warnings.size(), 1);
+        QVERIFY2(trust.warnings[0].contains(sha256Fingerprint(QByteArray::fromBase64(recorded[1]))),
+                 qPrintable(trust.warnings[0]));
+    }
+
     void sftpLogsInByAgentKeyOrPassword_data()
     {
         QTest::addColumn<QString>("way");
@@ -369,6 +443,113 @@ private slots:
         QCOMPARE(trust.passphraseAsked.size(), way == QLatin1String("passphrase") ? 1 : 0);
         QVERIFY(s->writeFile(QStringLiteral("hello.txt"), "hi\n"));
         QCOMPARE(names(c.find()), QSet<QString>{"hello.txt"});
+    }
+
+    // Keys of every kind log in without a typed password: an RSA key too (signed with
+    // rsa-sha2, which the server demands), and a key file the site names in a place of its
+    // own. A refused login says which methods were tried.
+    void sftpKeyLogins_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("siteNamesTheKey");
+        QTest::newRow("RSA key as ~/.ssh/id_rsa") << "rsa" << false;
+        QTest::newRow("ed25519 key the site names") << "ed25519" << true;
+        QTest::newRow("RSA key the site names") << "rsa" << true;
+    }
+    void sftpKeyLogins()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, siteNamesTheKey);
+        auto s = startSsh();
+        QVERIFY(s->port() > 0);
+        const QString key = siteNamesTheKey ? m_local.filePath(QStringLiteral("site key ") + kind)
+                                            : QDir::homePath() + QStringLiteral("/.ssh/id_") + kind;
+        QDir().mkpath(QFileInfo(key).path());
+        QFile::remove(key);
+        QFile::remove(key + QStringLiteral(".pub"));
+        QVERIFY(run(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"), kind, QStringLiteral("-N"),
+                                                   QString(), QStringLiteral("-f"), key}));
+        QFile::remove(s->clientKey() + QStringLiteral(".pub"));
+        QVERIFY(QFile::copy(key + QStringLiteral(".pub"), s->clientKey() + QStringLiteral(".pub")));
+        QVERIFY(s->start());
+        ScriptedTrust trust;
+        FtpClient c;
+        sftpClient(c, *s, trust);
+        if (siteNamesTheKey)
+            c.setKeyFile(key);
+        QVERIFY2(c.connect(s->hostPort(), s->user(), QString()), qPrintable(c.lastError()));
+        QVERIFY(s->writeFile(QStringLiteral("hello.txt"), "hi\n"));
+        QCOMPARE(names(c.find()), QSet<QString>{"hello.txt"});
+        c.close();
+
+        // The same login without that key: refused, naming what was tried.
+        FtpClient refused;
+        sftpClient(refused, *s, trust);
+        const QString other = QDir::homePath() + QStringLiteral("/.ssh/id_ed25519");
+        if (siteNamesTheKey)
+            QFile::remove(key);
+        else
+            QFile::rename(key, key + QStringLiteral(".away"));
+        QDir().mkpath(QFileInfo(other).path());
+        QVERIFY(SshServerFixture::makeKey(other, QString()));
+        if (siteNamesTheKey)
+            refused.setKeyFile(key);
+        QVERIFY(!refused.connect(s->hostPort(), s->user(), QString()));
+        QVERIFY2(refused.lastError().contains(QStringLiteral("tried: ")) && refused.lastError().contains(other),
+                 qPrintable(refused.lastError()));
+        if (siteNamesTheKey)
+            QVERIFY2(refused.lastError().contains(key), qPrintable(refused.lastError()));
+    }
+
+    // A link is listed with what it leads to, and its download is checked against that:
+    // a target smaller or larger than the link's own text comes down whole.
+    void sftpLinksShowTheirTargets()
+    {
+        auto s = startSsh();
+        installClientKey(*s);
+        QVERIFY(s->writeFile(QStringLiteral("small.htm"), bytes(33)));
+        QVERIFY(s->writeFile(QStringLiteral("big.htm"), bytes(70000)));
+        QVERIFY(QDir().mkpath(s->pathOf(QStringLiteral("folder"))));
+        QVERIFY(QFile::link(s->pathOf(QStringLiteral("small.htm")), s->pathOf(QStringLiteral("to small"))));
+        QVERIFY(QFile::link(s->pathOf(QStringLiteral("big.htm")), s->pathOf(QStringLiteral("to big"))));
+        QVERIFY(QFile::link(s->pathOf(QStringLiteral("folder")), s->pathOf(QStringLiteral("to folder"))));
+        QVERIFY(QFile::symLinkTarget(s->pathOf(QStringLiteral("to small"))).size() > 33);
+        ScriptedTrust trust;
+        FtpClient c;
+        sftpClient(c, *s, trust);
+        QVERIFY2(c.connect(s->hostPort(), s->user(), QString()), qPrintable(c.lastError()));
+        const auto list = c.find();
+        QVERIFY2(list, qPrintable(c.lastError()));
+        QHash<QString, FtpFindData> byName;
+        for (const FtpFindData &e : *list)
+            byName.insert(e.name, e);
+        QCOMPARE(byName.value(QStringLiteral("to small")).size, qint64(33));
+        QCOMPARE(byName.value(QStringLiteral("to big")).size, qint64(70000));
+        QCOMPARE(byName.value(QStringLiteral("to folder")).attributes, quint32(16));
+        for (const QString &name : {QStringLiteral("to small"), QStringLiteral("to big")}) {
+            const QString local = m_local.filePath(name);
+            QVERIFY2(c.getFile(name, local, TransferType::Binary, byName.value(name).size), qPrintable(c.lastError()));
+            QCOMPARE(readAll(local).size(), byName.value(name).size);
+        }
+    }
+
+    // A name the client cannot use (4 KiB long, from a server that sends what it likes)
+    // costs only itself: the rest of the folder lists.
+    void sftpOverlongNameCostsOnlyItself()
+    {
+        SshServerFixture s;
+        s.setSftpSubsystem(QStringLiteral("/usr/bin/python3 " PELMORA_HOSTILE_SFTP_SCRIPT " --long-name 4096"));
+        QVERIFY2(s.start(), qPrintable(s.errorString()));
+        installClientKey(s);
+        ScriptedTrust trust;
+        FtpClient c;
+        c.setProtocol(RemoteProtocol::Sftp);
+        c.setHostTrust(&trust);
+        c.setTimeouts(10, 10, 10);
+        QVERIFY2(c.connect(s.hostPort(), s.user(), QString()), qPrintable(c.lastError()));
+        const auto list = c.find();
+        QVERIFY2(list, qPrintable(c.lastError()));
+        QCOMPARE(names(list), (QSet<QString>{"ok.htm", "b.htm"}));
     }
 
     void sftpEveryRemoteOperation()
@@ -582,5 +763,5 @@ private slots:
     }
 };
 
-PELMORA_TEST_MAIN(TestFtpProtocols)
+PELMORA_CORE_TEST_MAIN(TestFtpProtocols)
 #include "tst_ftp_protocols.moc"

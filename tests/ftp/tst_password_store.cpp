@@ -9,6 +9,7 @@
 #include "ftp/SiteChooserDialog.h"
 #include "ftp/SiteCommands.h"
 #include "ftp/UploadCommands.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -148,13 +149,13 @@ private slots:
 
         scriptedPrompter().inputAnswers << QStringLiteral("wrong one");
         main.siteCommands()->siteActions()[1]->trigger();
-        main.uploadCommands()->chooser()->deleteButton->click();
+        control<QPushButton>(main.uploadCommands()->chooser(), "cmdDelete")->click();
         QCOMPARE(scriptedPrompter().messages().value(0).first, QStringLiteral("INCORRECT PASSWORD"));
         QCOMPARE(siteList().site(1).url, QStringLiteral("ftp.first.com"));
 
         scriptedPrompter().clear();
         scriptedPrompter().inputAnswers << QStringLiteral("right one");
-        main.uploadCommands()->chooser()->deleteButton->click();
+        control<QPushButton>(main.uploadCommands()->chooser(), "cmdDelete")->click();
         QVERIFY(scriptedPrompter().messages().isEmpty());
         QTRY_VERIFY(!main.uploadCommands()->chooser());
         QCOMPARE(siteList().site(0).url, QStringLiteral("ftp.second.com"));

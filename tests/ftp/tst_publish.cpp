@@ -276,7 +276,7 @@ private slots:
         control<QCheckBox>(chooser, "chkUploadOnSave")->setChecked(false);
         control<QLineEdit>(chooser, "localFolderField")->setText(QStringLiteral("/srv/pages"));
         emit control<QLineEdit>(chooser, "localFolderField")->editingFinished();
-        chooser->cancelButton->click();
+        control<QPushButton>(chooser, "cmdCancel")->click();
         QCOMPARE(siteList().site(0).details.localFolder, QStringLiteral("/srv/pages"));
         QVERIFY(!siteList().site(0).details.uploadOnSave);
         QCOMPARE(siteList().site(0).url, QStringLiteral("ftp.example.com"));

@@ -3,7 +3,7 @@
 #include "core/common/Helpers.h"
 #include "core/ftp/RemoteFileOps.h"
 #include "support/ScriptedPrompter.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QDir>
 #include <QFile>

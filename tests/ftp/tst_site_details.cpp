@@ -19,6 +19,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,6 +119,9 @@ private slots:
         QCOMPARE(control<QLineEdit>(d, "portField")->placeholderText(), QStringLiteral("22"));
         control<QLineEdit>(d, "txtName")->setText(QStringLiteral("me"));
         control<QLineEdit>(d, "folderField")->setText(QStringLiteral("public_html"));
+        QVERIFY(control<QLineEdit>(d, "keyFileField")->isEnabled());
+        QVERIFY(!control<QComboBox>(d, "modeBox")->isEnabled());
+        control<QLineEdit>(d, "keyFileField")->setText(QStringLiteral("~/keys/site_rsa"));
 
         // Without a keyring, saving a password says once that it is only hidden.
         control<QLineEdit>(d, "txtPassWord")->setText(QStringLiteral("pw"));
@@ -128,6 +133,7 @@ private slots:
         QCOMPARE(s.url, QStringLiteral("host.example.com:2222"));
         QCOMPARE(s.details.protocol, RemoteProtocol::Sftp);
         QCOMPARE(s.details.startFolder, QStringLiteral("public_html"));
+        QCOMPARE(s.details.keyFile, QDir::homePath() + QStringLiteral("/keys/site_rsa"));
         QCOMPARE(scramblePassword(s.storedPassword, scrambleKey(EditorSettings())), QStringLiteral("pw"));
 
         main->action(QStringLiteral("mnuUploadSite"))->trigger();
@@ -135,6 +141,14 @@ private slots:
         QCOMPARE(control<QComboBox>(d, "protocolBox")->currentText(), QStringLiteral("FTP"));
         control<QCheckBox>(d, "chkPass")->setChecked(true);
         QVERIFY(!control<QLabel>(d, "passwordNote")->isVisible());
+        QVERIFY(!control<QLineEdit>(d, "keyFileField")->isEnabled());
+        // Over TLS active mode is not offered: its data would go in clear.
+        auto *mode = control<QComboBox>(d, "modeBox");
+        mode->setCurrentIndex(1);
+        auto *protocol = control<QComboBox>(d, "protocolBox");
+        protocol->setCurrentIndex(protocol->findText(QStringLiteral("FTP over TLS")));
+        QCOMPARE(mode->currentText(), QStringLiteral("Passive"));
+        QVERIFY(!mode->isEnabled());
         d->close();
     }
 
@@ -166,6 +180,36 @@ private slots:
         QCOMPARE(b->fileList->item(0)->text(), QStringLiteral("index.html"));
         b->closeBrowser();
         QFile::remove(key);
+    }
+
+    // A site that names its own RSA key logs in with it, and no password is asked for.
+    void browserOpensAnSftpSiteByItsOwnRsaKey()
+    {
+        SshServerFixture server;
+        QTemporaryDir keys;
+        const QString key = keys.filePath(QStringLiteral("deploy_rsa"));
+        QProcess keygen;
+        keygen.start(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("rsa"),
+                                                    QStringLiteral("-N"), QString(), QStringLiteral("-f"), key});
+        QVERIFY(keygen.waitForFinished(60000) && keygen.exitCode() == 0);
+        QVERIFY(server.start());
+        QFile::remove(server.clientKey() + QStringLiteral(".pub"));
+        QVERIFY(QFile::copy(key + QStringLiteral(".pub"), server.clientKey() + QStringLiteral(".pub")));
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        QVERIFY(server.writeFile(QStringLiteral("index.html"), "<p>hi</p>\n"));
+        QFile::remove(ownKnownHostsFile());
+        QDir(QDir::homePath() + QStringLiteral("/.ssh")).removeRecursively();
+
+        SiteList::SiteDetails details{RemoteProtocol::Sftp, 0, true, server.home()};
+        details.keyFile = key;
+        siteList().storeNewSite(server.hostPort(), server.user(), QString(), false, scrambleKey(EditorSettings()), details);
+        scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
+        RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
+        QVERIFY(b);
+        QCOMPARE(scriptedPrompter().calls.size(), 1); // the host key question, nothing else
+        QVERIFY(!b->notConnected());
+        QCOMPARE(b->fileList->count(), 1);
+        b->closeBrowser();
     }
 };
 

@@ -2,8 +2,8 @@
 #include "core/files/EditorSettings.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
-#include "core/common/Services.h"
-#include "support/TestMain.h"
+#include "core/ftp/Keyring.h"
+#include "support/CoreTestMain.h"
 
 #include <QTest>
 
@@ -11,7 +11,9 @@ namespace {
 
 SiteList &siteList()
 {
-    return testServices().sites;
+    static const Keyring keyring;
+    static SiteList list(keyring);
+    return list;
 }
 
 void clearSites()

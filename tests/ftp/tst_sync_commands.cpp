@@ -63,6 +63,7 @@ private slots:
     void syncMovesExactlyWhatChanged_data();
     void syncMovesExactlyWhatChanged();
     void previewShowsTotalsAndLetsTheUserChoose();
+    void cancelledSyncShowsOnlyWhatIsLeft();
     void killedSyncLeavesARecordTrueOfWhatArrived_data();
     void killedSyncLeavesARecordTrueOfWhatArrived();
 };
@@ -187,7 +188,7 @@ void TestSyncCommands::syncMovesExactlyWhatChanged()
     scriptedPrompter().messageAnswers = {MsgAnswer::No};
     preview->findChild<QPushButton *>(QStringLiteral("syncApplySelected"))->click();
     QCOMPARE(scriptedPrompter().messageTexts(),
-             QStringList{QStringLiteral("Delete 1 files on the server and move 0 files here to the trash?")});
+             QStringList{QStringLiteral("Delete 1 file on the server?")});
     QCOMPARE(scriptedPrompter().calls.first().buttons, MsgButtons::YesNoEscapeCancels);
     QVERIFY(QFileInfo::exists(f.there(QStringLiteral("old.txt"))));
     scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
@@ -243,6 +244,41 @@ void TestSyncCommands::previewShowsTotalsAndLetsTheUserChoose()
     QCOMPARE(applied.first().first().value<QList<SyncItem>>().size(), 2);
 }
 
+// Cancel All in the middle of a sync: the next compare offers exactly the files that did not
+// arrive, and nothing that did.
+void TestSyncCommands::cancelledSyncShowsOnlyWhatIsLeft()
+{
+    SyncFixture f;
+    QVERIFY(f.setUp(RemoteProtocol::Ftp));
+    const int files = 30;
+    for (int i = 0; i < files; ++i)
+        QVERIFY(writeFile(f.here(QStringLiteral("p%1.html").arg(i)), QByteArray(40 * 1024, char('a' + i % 26))));
+    SyncPreviewDialog *preview = f.compare();
+    QVERIFY(preview);
+    TransferEngine &engine = f.window->workspace().transfers();
+    int finished = 0;
+    QMetaObject::Connection stop = connect(&engine, &TransferEngine::jobFinished, this, [&] {
+        if (++finished == 3)
+            engine.cancelAll();
+    });
+    QVERIFY(f.press(*preview, "syncUploadChanges"));
+    disconnect(stop);
+
+    preview = f.compare();
+    QVERIFY(preview);
+    const auto left = rows(*preview);
+    int missing = 0;
+    for (int i = 0; i < files; ++i) {
+        const QString name = QStringLiteral("p%1.html").arg(i);
+        const bool arrived = readFile(f.there(name)) == readFile(f.here(name));
+        missing += !arrived;
+        QCOMPARE(left.contains(name), !arrived);
+        if (!arrived)
+            QCOMPARE(left.value(name), qMakePair(SyncCompare::stateText(SyncState::NewHere), true));
+    }
+    QVERIFY(missing > 0);
+}
+
 void TestSyncCommands::killedSyncLeavesARecordTrueOfWhatArrived_data()
 {
     addEveryProtocol();
@@ -290,7 +326,10 @@ void TestSyncCommands::killedSyncLeavesARecordTrueOfWhatArrived()
             return n;
         };
         QTRY_VERIFY_WITH_TIMEOUT(arrived() >= killAt || child.state() == QProcess::NotRunning, 60000);
-        ::kill(pid_t(child.processId()), SIGKILL);
+        // Only a child still running is killed (a finished one has no id, and kill(0) would
+        // reach the whole process group).
+        if (const qint64 pid = child.processId(); pid > 0 && child.state() != QProcess::NotRunning)
+            ::kill(pid_t(pid), SIGKILL);
         child.waitForFinished();
 
         SyncRecord record(recordFile, key);

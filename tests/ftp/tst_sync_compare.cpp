@@ -1,4 +1,4 @@
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 #include "AnyServerFixture.h"
 
 #include "core/ftp/FtpClient.h"
@@ -427,5 +427,5 @@ void TestSyncCompare::siteListedAgainstRealServer()
     QVERIFY(!error.isEmpty());
 }
 
-PELMORA_TEST_MAIN(TestSyncCompare)
+PELMORA_CORE_TEST_MAIN(TestSyncCompare)
 #include "tst_sync_compare.moc"

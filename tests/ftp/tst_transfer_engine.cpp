@@ -3,7 +3,7 @@
 #include "core/ftp/HostTrust.h"
 #include "core/transfer/ExclusionList.h"
 #include "core/transfer/TransferEngine.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QDirIterator>
 #include <QMap>

@@ -11,6 +11,7 @@
 #include "ftp/UploadCommands.h"
 #include "ftp/SiteChooserDialog.h"
 #include "ftp/RemoteBrowserWindow.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -181,13 +182,13 @@ private slots:
         QVERIFY(chooser && chooser->isVisible() && chooser->isModal());
         QCOMPARE(chooser->windowTitle(), QStringLiteral("127.0.0.1:%1#1").arg(m_server.port()));
         QCOMPARE(chooser->siteText(), QStringLiteral("Connect to this site or\r\nDelete entry from FTP list."));
-        QCOMPARE(chooser->siteLabel->text(), QStringLiteral("Connect to this site or\nDelete entry from FTP list."));
+        QCOMPARE(control<QLabel>(chooser, "lblSite")->text(), QStringLiteral("Connect to this site or\nDelete entry from FTP list."));
         QCOMPARE(chooser->position(), 1);
-        QCOMPARE(chooser->uploadButton->text(), QStringLiteral("Connect"));
-        QCOMPARE(chooser->deleteButton->text(), QStringLiteral("Delete"));
-        QCOMPARE(chooser->cancelButton->text(), QStringLiteral("Cancel"));
+        QCOMPARE(control<QPushButton>(chooser, "cmdUpload")->text(), QStringLiteral("Connect"));
+        QCOMPARE(control<QPushButton>(chooser, "cmdDelete")->text(), QStringLiteral("Delete"));
+        QCOMPARE(control<QPushButton>(chooser, "cmdCancel")->text(), QStringLiteral("Cancel"));
 
-        chooser->cancelButton->click();
+        control<QPushButton>(chooser, "cmdCancel")->click();
         QTRY_VERIFY(!m_main->uploadCommands()->chooser());
         QVERIFY(scriptedPrompter().calls.isEmpty());
     }
@@ -199,7 +200,7 @@ private slots:
         putSite(1, m_server.hostPort(), m_server.user(), m_server.password());
         m_main->siteCommands()->loadSiteMenu();
         m_main->siteCommands()->siteActions()[1]->trigger();
-        m_main->uploadCommands()->chooser()->uploadButton->click();
+        control<QPushButton>(m_main->uploadCommands()->chooser(), "cmdUpload")->click();
         QTRY_VERIFY(!m_main->uploadCommands()->chooser());
         QVERIFY(browser());
         QCOMPARE(browser()->site(), 1);
@@ -234,7 +235,7 @@ private slots:
         }();
         scriptedPrompter().inputAnswers << (answer == "<cancel>" ? std::nullopt : std::optional<QString>(answer));
         m_main->siteCommands()->siteActions()[position]->trigger();
-        m_main->uploadCommands()->chooser()->deleteButton->click();
+        control<QPushButton>(m_main->uploadCommands()->chooser(), "cmdDelete")->click();
 
         const bool asked = position != 2;
         QCOMPARE(scriptedPrompter().calls.value(0).kind == ScriptedPrompter::Call::Input, asked);
@@ -280,7 +281,7 @@ private slots:
         AppSettings::setValue("FTP Names", "99", "0");
         m_main->siteCommands()->loadSiteMenu();
         m_main->siteCommands()->siteActions()[0]->trigger();
-        m_main->uploadCommands()->chooser()->deleteButton->click();
+        control<QPushButton>(m_main->uploadCommands()->chooser(), "cmdDelete")->click();
         for (const char *section : {"FTP Sites", "FTP Names", "FTP Passes"})
             QVERIFY(AppSettings::values(QString::fromLatin1(section)).isEmpty());
         for (QAction *slot : m_main->siteCommands()->siteActions())

@@ -1,9 +1,10 @@
-#include "core/common/Services.h"
 #include "core/files/AppSettings.h"
+#include "core/ftp/Keyring.h"
+#include "core/ftp/SiteList.h"
 #include "core/ftp/SiteRemoval.h"
 #include "core/ftp/TransferType.h"
 #include "core/ftp/RemotePath.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QtTest>
 
@@ -104,7 +105,9 @@ private slots:
         if (!marker.isEmpty())
             AppSettings::setValue("FTP Names", "99", marker);
 
-        const SiteListAfterRemoval after = removeStoredSite(testServices().sites, position);
+        const Keyring keyring;
+        SiteList list(keyring);
+        const SiteListAfterRemoval after = removeStoredSite(list, position);
 
         QStringList sites, names, passes, urls;
         for (int i = 0; i < remaining.size(); ++i) {

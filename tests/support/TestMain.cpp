@@ -1,4 +1,4 @@
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include "core/common/BrowserLauncher.h"
 #include "core/common/Clock.h"

@@ -1,18 +1,10 @@
 #pragma once
 
+// For tests of the windows; tests of the logic alone include CoreTestMain.h and link only
+// the logic.
+#include "support/CoreTestMain.h"
+
 #include <QApplication>
-#include <QTest>
-
-// Gives the test process its own HOME and XDG folders (so no test touches the user's
-// settings and tests run in parallel), the offscreen platform, and the scripted prompter.
-// Returns false when the folders could not be made.
-bool preparePelmoraTestEnvironment();
-// The private root folder made for this process.
-QString testRootFolder();
-
-struct Services;
-// The scripted prompter, a real option store, the system clock and the desktop's browser.
-const Services &testServices();
 
 #define PELMORA_TEST_MAIN(TestObject)                                   \
     int main(int argc, char *argv[])                                     \
@@ -22,19 +14,6 @@ const Services &testServices();
         QApplication app(argc, argv);                                    \
         QApplication::setApplicationName(QStringLiteral("pelmora"));     \
         app.setAttribute(Qt::AA_Use96Dpi, true);                         \
-        TestObject tc;                                                   \
-        QTEST_SET_MAIN_SOURCE_PATH                                       \
-        return QTest::qExec(&tc, argc, argv);                            \
-    }
-
-// For tests of the logic alone (no widgets).
-#define PELMORA_CORE_TEST_MAIN(TestObject)                               \
-    int main(int argc, char *argv[])                                     \
-    {                                                                    \
-        if (!preparePelmoraTestEnvironment())                            \
-            return 2;                                                    \
-        QCoreApplication app(argc, argv);                                \
-        QCoreApplication::setApplicationName(QStringLiteral("pelmora")); \
         TestObject tc;                                                   \
         QTEST_SET_MAIN_SOURCE_PATH                                       \
         return QTest::qExec(&tc, argc, argv);                            \

@@ -105,8 +105,9 @@ QHash<QString, QString> readDesktopEntry(const QString &path)
 } // namespace
 
 QStringList DesktopBrowserLauncher::execArguments(const QString &exec, const QString &file, const QString &desktopFile,
-                                                  const QString &name, const QString &icon)
+                                                  const QString &name, const QString &icon, bool fileIsUrl)
 {
+    const QString asUrl = fileIsUrl ? file : QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
     const std::optional<QStringList> words = splitExec(unescapeValue(exec));
     if (!words || words->isEmpty())
         return {};
@@ -121,7 +122,7 @@ QStringList DesktopBrowserLauncher::execArguments(const QString &exec, const QSt
             continue;
         }
         if (word == QLatin1String("%u") || word == QLatin1String("%U")) {
-            out << QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+            out << asUrl;
             fileGiven = true;
             continue;
         }
@@ -141,7 +142,7 @@ QStringList DesktopBrowserLauncher::execArguments(const QString &exec, const QSt
             switch (code.unicode()) {
             case '%': expanded += QLatin1Char('%'); break;
             case 'f': case 'F': expanded += file; fileGiven = true; break;
-            case 'u': case 'U': expanded += QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded); fileGiven = true; break;
+            case 'u': case 'U': expanded += asUrl; fileGiven = true; break;
             case 'c': expanded += name; break;
             case 'k': expanded += desktopFile; break;
             default: break; // deprecated and unknown codes expand to nothing
@@ -198,8 +199,23 @@ bool DesktopBrowserLauncher::isThisProgram(const QString &program)
     return !self.isEmpty() && QFileInfo(program).canonicalFilePath() == self;
 }
 
+std::optional<BrowserLauncher::Launch> DesktopBrowserLauncher::findUrlHandler(const QUrl &url)
+{
+    if (url.isLocalFile())
+        return findBrowser(url.toLocalFile());
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || !QStringList{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
+                                       QStringLiteral("mailto")}.contains(scheme))
+        return std::nullopt;
+    std::optional<Launch> launch = handlerFor(QStringLiteral("x-scheme-handler/") + scheme,
+                                              url.toString(QUrl::FullyEncoded), true);
+    if (launch && isThisProgram(launch->program))
+        return std::nullopt;
+    return launch;
+}
+
 std::optional<BrowserLauncher::Launch> DesktopBrowserLauncher::handlerFor(const QString &mimeType,
-                                                                          const QString &absoluteFile)
+                                                                          const QString &absoluteFile, bool isUrl)
 {
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (xdgMime.isEmpty())
@@ -222,7 +238,7 @@ std::optional<BrowserLauncher::Launch> DesktopBrowserLauncher::handlerFor(const 
     if (keys.value(QStringLiteral("Hidden")) == QLatin1String("true"))
         return std::nullopt;
     QStringList words = execArguments(keys.value(QStringLiteral("Exec")), absoluteFile, entry,
-                                      keys.value(QStringLiteral("Name")), keys.value(QStringLiteral("Icon")));
+                                      keys.value(QStringLiteral("Name")), keys.value(QStringLiteral("Icon")), isUrl);
     if (words.isEmpty())
         return std::nullopt;
     QString program = words.takeFirst();

@@ -36,6 +36,7 @@ struct FileDialogRequest
     QString folder;             // start folder
     QString defaultSuffix;      // without the dot; empty for none
     bool confirmOverwrite = false;
+    bool chooseFolder = false;  // a folder is chosen, not a file (filters do not apply)
 };
 
 struct InputRequest

@@ -442,6 +442,13 @@ QByteArray encode(const QString &text, const DocumentFormat &format, DocumentFor
     return encodeUtf8(text.toUtf8(), format, written);
 }
 
+void keepLineBreaks(DocumentFormat *format, const QByteArray &utf8Text)
+{
+    const QByteArray text = foldBreaks(utf8Text);
+    if (!format->mixedBreaks.isEmpty() && format->mixedBreaks.size() == countByte(text, '\n'))
+        format->mixedTextHash = qHash(text);
+}
+
 bool readUtf8(const QString &path, QByteArray *utf8Text, DocumentFormat *format, QString *error)
 {
     if (QFileInfo(path).isDir()) {

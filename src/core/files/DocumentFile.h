@@ -76,6 +76,10 @@ QByteArray encodeUtf8(const QByteArray &utf8Text, const DocumentFormat &format, 
                       Unencodable unencodable = Unencodable::Utf8);
 QByteArray encode(const QString &text, const DocumentFormat &format, DocumentFormat *written = nullptr);
 
+// After an edit that changed lines only in place (no line break added, removed or moved),
+// a file whose lines end in different breaks keeps each line's own break for utf8Text.
+void keepLineBreaks(DocumentFormat *format, const QByteArray &utf8Text);
+
 // Reads the whole file. On failure returns false and sets *error.
 bool readUtf8(const QString &path, QByteArray *utf8Text, DocumentFormat *format, QString *error = nullptr);
 bool read(const QString &path, QString *text, DocumentFormat *format, QString *error = nullptr);

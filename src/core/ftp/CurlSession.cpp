@@ -8,12 +8,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include "core/common/Logging.h"
+
+#include <QElapsedTimer>
+
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <cctype>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -28,37 +37,57 @@ void initCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// A path for an SFTP quote command: quoted, with the quote and the backslash escaped.
-QByteArray sftpQuoted(const QByteArray &path)
+// What a final reply to each command may say besides 4xx and 5xx; a verb not listed
+// may be answered with anything. A reply outside its command's codes is not its answer.
+bool plausibleReply(const QByteArray &verb, int code)
 {
-    QByteArray out = "\"";
-    for (const char c : path) {
-        if (c == '"' || c == '\\' || c == '\'')
-            out += '\\';
-        out += c;
-    }
-    return out + '"';
+    static const QHash<QByteArray, QList<int>> codes = {
+        {"USER", {230, 331, 332}}, {"PASS", {230, 202, 332}}, {"ACCT", {230, 202}},
+        {"AUTH", {234, 334}}, {"PBSZ", {200}}, {"PROT", {200}}, {"CCC", {200}},
+        {"PWD", {257}}, {"CWD", {250, 200}}, {"CDUP", {250, 200}}, {"SYST", {215}},
+        {"TYPE", {200}}, {"MODE", {200}}, {"STRU", {200}},
+        {"EPSV", {229}}, {"PASV", {227}}, {"EPRT", {200}}, {"PORT", {200}},
+        {"SIZE", {213}}, {"MDTM", {213}}, {"REST", {350}},
+        {"RETR", {226, 250}}, {"STOR", {226, 250}}, {"APPE", {226, 250}}, {"LIST", {226, 250}},
+        {"NLST", {226, 250}}, {"MLSD", {226, 250}},
+        {"MKD", {257}}, {"RMD", {250, 200}}, {"DELE", {250, 200}}, {"RNFR", {350}}, {"RNTO", {250, 200}},
+        {"QUIT", {221}}, {"NOOP", {200}}, {"FEAT", {211}}, {"OPTS", {200}},
+    };
+    const auto it = codes.constFind(verb);
+    return it == codes.cend() || it->contains(code);
 }
 
-// A private key file that needs a passphrase (OpenSSH's own format or PEM).
-bool keyFileIsEncrypted(const QString &file)
+bool startsTransfer(const QByteArray &verb)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = f.read(64 * 1024);
-    static const QByteArray begin = "-----BEGIN OPENSSH PRIVATE KEY-----";
-    const qsizetype at = text.indexOf(begin);
-    if (at < 0)
-        return text.contains("ENCRYPTED");
-    const qsizetype end = text.indexOf("-----END", at + begin.size());
-    const QByteArray blob = QByteArray::fromBase64(text.mid(at + begin.size(), end < 0 ? -1 : end - at - begin.size()));
-    static const QByteArray magic("openssh-key-v1\0", 15);
-    if (!blob.startsWith(magic) || blob.size() < magic.size() + 4)
-        return false;
-    const auto *u = reinterpret_cast<const uchar *>(blob.constData()) + magic.size();
-    const quint32 n = (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
-    return blob.mid(magic.size() + 4, n) != "none";
+    return verb == "RETR" || verb == "STOR" || verb == "APPE" || verb == "LIST" || verb == "NLST" || verb == "MLSD";
+}
+
+// The numeric address of a socket's peer ("" when it has none); an IPv4 address mapped
+// into IPv6 is given as IPv4.
+QString peerAddress(curl_socket_t fd)
+{
+    sockaddr_storage sa{};
+    socklen_t len = sizeof sa;
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&sa), &len) != 0)
+        return QString();
+    char text[INET6_ADDRSTRLEN] = {};
+    if (sa.ss_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(&sa)->sin_addr, text, sizeof text);
+    } else if (sa.ss_family == AF_INET6) {
+        const auto *a6 = reinterpret_cast<sockaddr_in6 *>(&sa);
+        if (IN6_IS_ADDR_V4MAPPED(&a6->sin6_addr))
+            inet_ntop(AF_INET, &a6->sin6_addr.s6_addr[12], text, sizeof text);
+        else
+            inet_ntop(AF_INET6, &a6->sin6_addr, text, sizeof text);
+    }
+    return QString::fromLatin1(text);
+}
+
+QString plainAddress(QString address)
+{
+    if (address.startsWith(QLatin1String("::ffff:")) && address.contains(QLatin1Char('.')))
+        address = address.mid(7);
+    return address;
 }
 
 int sslIndex()
@@ -82,15 +111,7 @@ struct CurlSession::Private
     QByteArray authorityFolderPath = "/etc/ssl/certs";
     HostTrust *trust = nullptr;
     RefusingHostTrust noOneToAsk;
-    // The SFTP login that worked, used again whenever the library reconnects.
-    long sshAuth = 0;
-    QByteArray keyFile;
-    QByteArray publicKeyFile;
-    QByteArray keyPassphrase;
     // What the last handshake showed of the server.
-    QByteArray hostKey;
-    bool hostKeyRefused = false;
-    KnownHosts::Result hostKeyCheck;
     QString certFingerprint;
     QString pinnedCertificate;
     bool certRefused = false;
@@ -124,20 +145,67 @@ struct CurlSession::Private
 
     bool loggedIn = false;
 
+    // Replies in step: the verb the next final reply must answer, and whether it has had it.
+    QByteArray awaiting;
+    bool answered = true;
+    QString outOfStep;
+    // The stall watch: bytes moved so far and how long since they last did.
+    qint64 moved = 0;
+    QElapsedTimer sinceMoved;
+    bool stalled = false;
+    // A data connection from another address than the server's (active mode).
+    QString foreignPeer;
+    QString serverPeer;
+
     ~Private()
     {
         if (curl)
             curl_easy_cleanup(curl);
-        keyPassphrase.fill('\0');
     }
 
-    bool sftp() const { return protocol == RemoteProtocol::Sftp; }
     HostTrust &hostTrust() { return trust ? *trust : noOneToAsk; }
+
+    // One final reply line ("ddd text") of the control connection: whether it answers the
+    // command it follows. The greeting of a new connection comes when nothing is pending.
+    bool inStep(const QByteArray &line)
+    {
+        if (line.size() < 3 || !std::isdigit(uchar(line[0])) || !std::isdigit(uchar(line[1]))
+            || !std::isdigit(uchar(line[2])) || (line.size() > 3 && line[3] != ' '))
+            return true; // a line inside a reply of several lines
+        const int code = line.left(3).toInt();
+        bool fits = false;
+        if (answered) {
+            fits = code == 220 || code == 120;
+            if (fits)
+                awaiting.clear();
+            answered = code == 220;
+        } else if (awaiting.isEmpty()) {
+            fits = code == 220 || code == 120 || code >= 400;
+            answered = code != 120;
+        } else if (code < 200) {
+            fits = startsTransfer(awaiting);
+            if (fits && !sinceMoved.isValid())
+                sinceMoved.start(); // the data comes now: the stall watch begins
+        } else {
+            fits = code >= 400 || plausibleReply(awaiting, code);
+            answered = fits;
+        }
+        if (!fits) {
+            const QString said = FtpListing::decodeName(line.left(80));
+            outOfStep = awaiting.isEmpty() || answered
+                            ? QStringLiteral("\"%1\" came when no command was waiting for a reply").arg(said)
+                            : QStringLiteral("\"%1\" came as the answer to %2").arg(said, QString::fromLatin1(awaiting));
+            qCWarning(lcFtp) << "reply out of step:" << outOfStep;
+        }
+        return fits;
+    }
 
     static size_t onHeader(char *data, size_t size, size_t n, void *self)
     {
         // Server replies of the control connection; "150 ... (1234 bytes)" (or 125) announces a size.
         const QByteArray line = QByteArray(data, qsizetype(size * n)).trimmed();
+        if (!static_cast<Private *>(self)->inStep(line))
+            return 0; // ends the request; the session goes with it
         if (line.startsWith("150") || line.startsWith("125")) {
             static const QRegularExpression re(QStringLiteral("\\((\\d+) bytes\\)"));
             const auto m = re.match(QString::fromLatin1(line));
@@ -147,15 +215,6 @@ struct CurlSession::Private
                 static_cast<Private *>(self)->announced150 = v;
         }
         return size * n;
-    }
-
-    static int onHostKey(void *self, int, const char *key, size_t len)
-    {
-        auto *p = static_cast<Private *>(self);
-        p->hostKey = QByteArray(key, qsizetype(len));
-        p->hostKeyCheck = KnownHosts(userKnownHostsFile(), ownKnownHostsFile()).check(p->host, p->port, p->hostKey);
-        p->hostKeyRefused = p->hostKeyCheck.match != KnownHosts::Match::Known;
-        return p->hostKeyRefused ? CURLKHMATCH_MISMATCH : CURLKHMATCH_OK;
     }
 
     // The peer's certificate passes when the system's authorities vouch for it and it
@@ -192,11 +251,61 @@ struct CurlSession::Private
         return 0;
     }
 
+    // Every connection the library makes; one to the server's own port is a new control
+    // connection, whose greeting starts the replies afresh.
+    static curl_socket_t onOpenSocket(void *self, curlsocktype, curl_sockaddr *address)
+    {
+        auto *p = static_cast<Private *>(self);
+        int to = -1;
+        if (address->family == AF_INET)
+            to = ntohs(reinterpret_cast<sockaddr_in *>(&address->addr)->sin_port);
+        else if (address->family == AF_INET6)
+            to = ntohs(reinterpret_cast<sockaddr_in6 *>(&address->addr)->sin6_port);
+        if (to == p->port) {
+            p->answered = true;
+            p->awaiting.clear();
+        }
+        return ::socket(address->family, address->socktype, address->protocol);
+    }
+
+    // Whether the peer said goodbye on a TLS connection (the data connection's, during a
+    // transfer: the control connection says nothing of the kind meanwhile).
+    static void onTlsInfo(const SSL *ssl, int where, int value)
+    {
+        if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (value & 0xff) != SSL_AD_CLOSE_NOTIFY)
+            return;
+        auto *p = static_cast<Private *>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), sslIndex()));
+        if (p)
+            p->closeNotified = true;
+    }
+    bool closeNotified = false;
+
+    // An active-mode data connection is taken only from the server's own address.
+    static int onSocket(void *self, curl_socket_t fd, curlsocktype purpose)
+    {
+        if (purpose != CURLSOCKTYPE_ACCEPT)
+            return CURL_SOCKOPT_OK;
+        auto *p = static_cast<Private *>(self);
+        char *ip = nullptr;
+        curl_easy_getinfo(p->curl, CURLINFO_PRIMARY_IP, &ip);
+        p->serverPeer = plainAddress(QString::fromLatin1(ip ? ip : ""));
+        const QString from = peerAddress(fd);
+        if (!from.isEmpty() && from == p->serverPeer)
+            return CURL_SOCKOPT_OK;
+        p->foreignPeer = from.isEmpty() ? QStringLiteral("an unknown address") : from;
+        qCWarning(lcFtp) << "refused a data connection from" << p->foreignPeer << "expected" << p->serverPeer;
+        return CURL_SOCKOPT_ERROR;
+    }
+
     static CURLcode onSslContext(CURL *, void *ctx, void *self)
     {
         auto *sslCtx = static_cast<SSL_CTX *>(ctx);
         auto *p = static_cast<Private *>(self);
         p->tlsChainBad = false;
+        // A connection that ends without TLS's goodbye was cut: the library must not take
+        // that for the end of the data.
+        SSL_CTX_clear_options(sslCtx, SSL_OP_IGNORE_UNEXPECTED_EOF);
+        SSL_CTX_set_info_callback(sslCtx, &Private::onTlsInfo);
         SSL_CTX_set_ex_data(sslCtx, sslIndex(), self);
         SSL_CTX_set_verify(sslCtx, SSL_VERIFY_PEER, &Private::onVerify);
         return CURLE_OK;
@@ -237,6 +346,8 @@ struct CurlSession::Private
         if (type == CURLINFO_HEADER_OUT) {
             p->lastCommand = text.split(' ').first().toUpper();
             p->lastReply.clear();
+            p->awaiting = p->lastCommand;
+            p->answered = false;
         } else if (type == CURLINFO_HEADER_IN && !text.isEmpty()) {
             p->lastReply = text.mid(text.lastIndexOf('\n') + 1).left(200);
         }
@@ -246,6 +357,17 @@ struct CurlSession::Private
                           curl_off_t ulNow)
     {
         auto *p = static_cast<Private *>(self);
+        // A transfer stalls when no byte has moved for the limit, counted from the last one
+        // (the library's own limit is an average that lags it by seconds).
+        // The watch runs from the server's 150 (or the first byte) on.
+        const qint64 movedNow = qint64(dlNow) + qint64(ulNow);
+        if (movedNow != p->moved) {
+            p->moved = movedNow;
+            p->sinceMoved.start();
+        } else if (p->sinceMoved.isValid() && p->sinceMoved.elapsed() >= qint64(p->stallTimeout) * 1000) {
+            p->stalled = true;
+            return 1;
+        }
         if (!p->progress)
             return 0;
         const bool up = ulTotal > 0 || ulNow > 0;
@@ -282,15 +404,14 @@ struct CurlSession::Private
     {
         const QString h = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
         // Explicit TLS starts as plain FTP on the FTP port ("ftps://" would be implicit TLS).
-        return (sftp() ? "sftp://" : "ftp://") + h.toUtf8() + ':' + QByteArray::number(port) + '/';
+        return "ftp://" + h.toUtf8() + ':' + QByteArray::number(port) + '/';
     }
 
-    // The URL of an absolute path; for FTP a leading "%2F" makes libcurl treat it from the
-    // root rather than from the login directory (SFTP paths are from the root anyway).
-    // asDir adds the final "/".
+    // The URL of an absolute path; a leading "%2F" makes libcurl treat it from the root
+    // rather than from the login directory. asDir adds the final "/".
     QByteArray urlFor(const QString &absPath, bool asDir) const
     {
-        QByteArray url = sftp() ? baseUrl() : baseUrl() + "%2F";
+        QByteArray url = baseUrl() + "%2F";
         const QStringList segs = absPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         for (qsizetype i = 0; i < segs.size(); ++i) {
             if (i)
@@ -313,7 +434,7 @@ struct CurlSession::Private
         lines = 0;
         listingCut = false;
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp,ftps,sftp");
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -334,8 +455,6 @@ struct CurlSession::Private
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(connectTimeout));
         curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(responseTimeout));
         curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, long(responseTimeout) * 1000L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(stallTimeout));
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         // Larger reads and writes than the library's 16 KiB: fewer calls per megabyte over TLS and SSH.
         curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024L);
@@ -346,8 +465,16 @@ struct CurlSession::Private
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Private::onHeader);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &Private::onSocket);
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, this);
+        curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &Private::onOpenSocket);
+        curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, this);
+        outOfStep.clear();
+        foreignPeer.clear();
+        stalled = false;
+        moved = 0;
+        sinceMoved.invalidate();
         announced150 = -1;
-        hostKeyRefused = false;
         certRefused = false;
         if (protocol == RemoteProtocol::FtpTls) {
             curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
@@ -362,16 +489,6 @@ struct CurlSession::Private
             curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
             curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Private::onSslContext);
             curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
-        } else if (sftp()) {
-            curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYFUNCTION, &Private::onHostKey);
-            curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYDATA, this);
-            curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, sshAuth ? sshAuth : long(CURLSSH_AUTH_PASSWORD));
-            if (sshAuth == CURLSSH_AUTH_PUBLICKEY) {
-                curl_easy_setopt(curl, CURLOPT_SSH_PRIVATE_KEYFILE, keyFile.constData());
-                curl_easy_setopt(curl, CURLOPT_SSH_PUBLIC_KEYFILE, publicKeyFile.constData());
-                if (!keyPassphrase.isEmpty())
-                    curl_easy_setopt(curl, CURLOPT_KEYPASSWD, keyPassphrase.constData());
-            }
         }
     }
 
@@ -386,8 +503,30 @@ struct CurlSession::Private
             error.clear();
             return true;
         }
+        lastCode = rc;
+        if (!outOfStep.isEmpty()) {
+            error = QStringLiteral("The server's replies are out of step (%1); the session was ended.").arg(outOfStep);
+            endSession();
+            return false;
+        }
         if (cancelled)
             error = QStringLiteral("Cancelled.");
+        else if (stalled)
+            error = QStringLiteral("The transfer stalled: no data moved for %1 seconds.").arg(stallTimeout);
+        else if (!foreignPeer.isEmpty())
+            error = QStringLiteral("A data connection came from %1, not from the server (%2); it was refused.")
+                        .arg(foreignPeer, serverPeer);
+        else if (rc == CURLE_FTP_ACCEPT_TIMEOUT)
+            error = QStringLiteral("The server did not open the data connection within %1 seconds (active mode).")
+                        .arg(responseTimeout);
+        else if (rc == CURLE_FTP_ACCEPT_FAILED)
+            error = QStringLiteral("The server's data connection could not be accepted (active mode).");
+        else if (rc == CURLE_OPERATION_TIMEDOUT && !passive && startsTransfer(lastCommand))
+            error = QStringLiteral("Neither a reply nor the data connection came from the server within %1 seconds "
+                                   "(active mode).")
+                        .arg(responseTimeout);
+        else if (rc == CURLE_OPERATION_TIMEDOUT)
+            error = QStringLiteral("The server did not answer within %1 seconds.").arg(responseTimeout);
         else if (rc == CURLE_USE_SSL_FAILED)
             error = QStringLiteral("The server does not offer TLS (it refused AUTH TLS); the connection was not made.");
         else if (lastReply.startsWith('4') || lastReply.startsWith('5'))
@@ -395,10 +534,26 @@ struct CurlSession::Private
             // (active mode leaves one while it sets up the port).
             error = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(curl_easy_strerror(rc)),
                                                   FtpListing::decodeName(lastReply));
+        else if (errbuf[0] && !QByteArray(errbuf).contains("inet_ntop"))
+            error = QString::fromUtf8(errbuf);
         else
-            error = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
-        lastCode = rc;
+            // Active mode leaves a note of its own in the buffer while it sets up the port,
+            // whatever went wrong after.
+            error = QString::fromUtf8(curl_easy_strerror(rc));
         return false;
+    }
+
+    // A session whose replies cannot be trusted is cut at once: no goodbye is waited for.
+    void endSession()
+    {
+        curl_socket_t fd = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &fd) == CURLE_OK && fd != CURL_SOCKET_BAD)
+            ::shutdown(fd, SHUT_RDWR);
+        curl_easy_cleanup(curl);
+        curl = curl_easy_init();
+        loggedIn = false;
+        answered = true;
+        awaiting.clear();
     }
     CURLcode lastCode = CURLE_OK;
 
@@ -418,12 +573,8 @@ struct CurlSession::Private
         return ok;
     }
 
-    // One command on one path, in the protocol's own words.
-    // One command on one path, in the protocol's own words.
-    QByteArray command(const char *ftpVerb, const char *sftpVerb, const QString &path) const
-    {
-        return sftp() ? QByteArray(sftpVerb) + ' ' + sftpQuoted(encode(path)) : QByteArray(ftpVerb) + ' ' + encode(path);
-    }
+    // One command on one path.
+    QByteArray command(const char *verb, const QString &path) const { return QByteArray(verb) + ' ' + encode(path); }
 
     bool logIn();
     bool loginAttempt();
@@ -440,114 +591,54 @@ bool CurlSession::Private::loginAttempt()
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
         if (perform())
             return true;
-        if ((!hostKeyRefused && !certRefused) || round > 0 || !settleHostTrust())
+        if (!certRefused || round > 0 || !settleHostTrust())
             return false;
     }
     return false;
 }
 
+// A certificate neither the authorities nor the user vouch for: a changed one is refused
+// with a warning, an unknown one asked about and remembered when trusted.
 bool CurlSession::Private::settleHostTrust()
 {
-    const bool key = hostKeyRefused;
-    const QString what = key ? QStringLiteral("host key") : QStringLiteral("certificate");
-    const QString offered = key ? sha256Fingerprint(hostKey) : certFingerprint;
-    const QString known = key ? hostKeyCheck.knownFingerprint : pinnedCertificate;
-    if (!known.isEmpty() || (key && hostKeyCheck.match == KnownHosts::Match::Revoked)) {
-        const QString shownWhat = key ? QCoreApplication::translate("FtpClient", "host key")
-                                      : QCoreApplication::translate("FtpClient", "certificate");
-        QString warning = QCoreApplication::translate("FtpClient", "WARNING: The %1 of %2 has changed.\nKnown fingerprint: %3\n"
-                                                                   "Offered fingerprint: %4\n")
-                              .arg(shownWhat, host,
-                                   known.isEmpty() ? QCoreApplication::translate("FtpClient", "(revoked)") : known, offered);
-        warning += QCoreApplication::translate("FtpClient", "Someone may be listening in on the connection, or the "
-                                                            "server's %1 was replaced. The connection was refused.")
-                       .arg(shownWhat);
-        if (key)
-            warning += QCoreApplication::translate("FtpClient", " If the change is expected, remove the old key from %1.")
-                           .arg(hostKeyCheck.file);
-        hostTrust().refusedChangedHost(warning);
-        error = QStringLiteral("The %1 of %2 has changed (known %3, offered %4); the connection was refused.")
-                    .arg(what, host, known, offered);
+    const QString offered = certFingerprint;
+    if (!pinnedCertificate.isEmpty()) {
+        hostTrust().refusedChangedHost(changedHostWarning(false, host, pinnedCertificate, offered, QString()));
+        error = QStringLiteral("The certificate of %1 has changed (known %2, offered %3); the connection was refused.")
+                    .arg(host, pinnedCertificate, offered);
         return false;
     }
-    const QString question =
-        key ? QCoreApplication::translate("FtpClient", "The host key of %1 is not known.\nFingerprint: %2\nDo you trust this host?")
-            : QCoreApplication::translate("FtpClient",
-                                          "The certificate of %1 is not trusted.\nFingerprint: %2\nDo you trust this host?");
+    const QString question = QCoreApplication::translate(
+        "FtpClient", "The certificate of %1 is not trusted.\nFingerprint: %2\nDo you trust this host?");
     if (!hostTrust().trustNewHost(question.arg(host, offered))) {
-        error = QStringLiteral("The %1 of %2 was not trusted (%3).").arg(what, host, offered);
+        error = QStringLiteral("The certificate of %1 was not trusted (%2).").arg(host, offered);
         return false;
     }
     QString why;
-    const bool kept = key ? KnownHosts(userKnownHostsFile(), ownKnownHostsFile()).remember(host, port, hostKey, &why)
-                          : TrustedCertificates(trustedCertificatesFile()).remember(host, port, offered, &why);
-    if (!kept) {
-        error = QStringLiteral("The trusted %1 could not be remembered: ").arg(what) + why;
+    if (!TrustedCertificates(trustedCertificatesFile()).remember(host, port, offered, &why)) {
+        error = QStringLiteral("The trusted certificate could not be remembered: ") + why;
         return false;
     }
-    if (!key)
-        pinnedCertificate = offered;
+    pinnedCertificate = offered;
     return true;
 }
 
 bool CurlSession::Private::logIn()
 {
-    sshAuth = 0;
+    if (protocol == RemoteProtocol::FtpTls && !passive) {
+        // The library sends and takes active-mode data in clear after PROT P: refused
+        // before anything is sent.
+        error = QStringLiteral("Active mode cannot be used with FTP over TLS: its data would go unprotected. "
+                               "Choose passive mode for this site.");
+        return false;
+    }
+    answered = true;
+    awaiting.clear();
     pinnedCertificate = protocol == RemoteProtocol::FtpTls
                             ? TrustedCertificates(trustedCertificatesFile()).fingerprint(host, port)
                             : QString();
-    if (!sftp())
-        return loginAttempt();
-
-    // The SSH agent when one runs, then the user's key files, then the password.
-    struct Method
-    {
-        long auth;
-        QString key;
-    };
-    QList<Method> methods;
-    if (!qEnvironmentVariableIsEmpty("SSH_AUTH_SOCK"))
-        methods.append({long(CURLSSH_AUTH_AGENT), QString()});
-    for (const char *name : {"id_ed25519", "id_ecdsa", "id_rsa"}) {
-        const QString file = QDir::homePath() + QStringLiteral("/.ssh/") + QLatin1String(name);
-        if (QFileInfo(file).isFile())
-            methods.append({long(CURLSSH_AUTH_PUBLICKEY), file});
-    }
-    if (!password.isEmpty())
-        methods.append({long(CURLSSH_AUTH_PASSWORD), QString()});
-    if (methods.isEmpty()) {
-        error = QStringLiteral("There is no SSH agent, key file or password to log in with.");
-        return false;
-    }
-    for (const Method &m : methods) {
-        sshAuth = m.auth;
-        keyFile.clear();
-        publicKeyFile.clear();
-        keyPassphrase.fill('\0');
-        keyPassphrase.clear();
-        if (m.auth == long(CURLSSH_AUTH_PUBLICKEY)) {
-            keyFile = QFile::encodeName(m.key);
-            // "" lets the library derive the public key from the private one.
-            const QString pub = m.key + QStringLiteral(".pub");
-            publicKeyFile = QFileInfo(pub).isFile() ? QFile::encodeName(pub) : QByteArray("");
-            if (keyFileIsEncrypted(m.key)) {
-                const std::optional<QString> pass = hostTrust().keyPassphrase(m.key);
-                if (!pass || pass->isEmpty())
-                    continue;
-                keyPassphrase = pass->toUtf8();
-            }
-        }
-        if (loginAttempt())
-            return true;
-        if (lastCode != CURLE_LOGIN_DENIED)
-            break;
-    }
-    sshAuth = 0;
-    keyPassphrase.fill('\0');
-    keyPassphrase.clear();
-    return false;
+    return loginAttempt();
 }
-
 
 CurlSession::CurlSession()
     : d(std::make_unique<Private>())
@@ -577,7 +668,7 @@ bool CurlSession::logIn(const QString &host, int port, const QByteArray &user, c
     d->port = port;
     d->user = user;
     d->password = password;
-    d->noMlsd = d->sftp();
+    d->noMlsd = false;
     d->singleByteNames = false;
     if (!d->logIn())
         return false;
@@ -612,9 +703,6 @@ void CurlSession::close()
     d->loggedIn = false;
     d->password.fill('\0');
     d->password.clear();
-    d->keyPassphrase.fill('\0');
-    d->keyPassphrase.clear();
-    d->sshAuth = 0;
 }
 
 bool CurlSession::isBusy() const
@@ -622,12 +710,16 @@ bool CurlSession::isBusy() const
     return d->busy;
 }
 
+bool CurlSession::isLoggedIn() const
+{
+    return d->loggedIn;
+}
+
 bool CurlSession::checkDirectory(const QString &path)
 {
-    // The server's CWD, or over SFTP (which has no current directory) reading the
-    // directory's names.
+    // The server's CWD.
     d->prepare(d->urlFor(path, true));
-    curl_easy_setopt(d->curl, d->sftp() ? CURLOPT_DIRLISTONLY : CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);
     return d->perform();
 }
 
@@ -668,25 +760,23 @@ bool CurlSession::run(Command command, const QString &path)
 {
     switch (command) {
     case Command::MakeDirectory:
-        return d->quote({d->command("MKD", "mkdir", path)});
+        return d->quote({d->command("MKD", path)});
     case Command::RemoveDirectory:
-        return d->quote({d->command("RMD", "rmdir", path)});
+        return d->quote({d->command("RMD", path)});
     case Command::DeleteFile:
-        return d->quote({d->command("DELE", "rm", path)});
+        return d->quote({d->command("DELE", path)});
     }
     return false;
 }
 
 bool CurlSession::rename(const QString &from, const QString &to)
 {
-    if (d->sftp())
-        return d->quote({"rename " + sftpQuoted(d->encode(from)) + ' ' + sftpQuoted(d->encode(to))});
     return d->quote({"RNFR " + d->encode(from), "RNTO " + d->encode(to)});
 }
 
 bool CurlSession::download(const QString &path, QFile *sink, bool text, qint64 *arrived, qint64 *announced)
 {
-    const bool ascii = text && !d->sftp();
+    const bool ascii = text;
     qint64 stored = -1;
     if (ascii) {
         // In text mode the library neither asks for the size nor reads it from the 150
@@ -705,6 +795,7 @@ bool CurlSession::download(const QString &path, QFile *sink, bool text, qint64 *
         curl_easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, 1L);
     d->sink = sink;
     curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Private::writeToSink);
+    d->closeNotified = false;
     const bool ok = d->perform();
     d->sink = nullptr;
     if (!ok)
@@ -715,6 +806,13 @@ bool CurlSession::download(const QString &path, QFile *sink, bool text, qint64 *
     curl_easy_getinfo(d->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     *arrived = qint64(got);
     *announced = qMax(stored, qMax(qint64(length), d->announced150));
+    // Over TLS the end of the data is told by the server's goodbye; a connection that just
+    // ended was cut, and only a known size can say that nothing is missing.
+    if (d->protocol == RemoteProtocol::FtpTls && !d->closeNotified && (*announced < 0 || *arrived < *announced)) {
+        d->error = QStringLiteral("The download was cut: the data connection ended without TLS's goodbye after %1 bytes.")
+                       .arg(*arrived);
+        return false;
+    }
     return true;
 }
 
@@ -723,8 +821,7 @@ bool CurlSession::upload(QFile *source, const QString &path, bool text)
     d->prepare(d->urlFor(path, false));
     curl_easy_setopt(d->curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(d->curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(source->size()));
-    // SFTP has no text mode: the file goes as it is.
-    if (text && !d->sftp())
+    if (text)
         curl_easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, 1L);
     d->source = source;
     curl_easy_setopt(d->curl, CURLOPT_READFUNCTION, &Private::readFromSource);

@@ -10,9 +10,10 @@
 class HostTrust;
 class QFile;
 
-// One libcurl handle and what it takes to reach one server: the login (host keys,
-// certificates, the SSH methods), the options every request carries, the protocol's own
-// words for each command and the server's bytes for names. The library stays inside this
+// One libcurl handle and what it takes to reach one FTP server, plain or over TLS: the
+// login (certificates), the options every request carries, the commands, and the server's
+// bytes for names. Every reply must answer the command it follows: one out of step ends
+// the session. The library stays inside this
 // class's source. Paths are absolute and already checked by the caller; every failure
 // leaves its reason in error(). One request at a time: isBusy() while one runs.
 class CurlSession
@@ -32,6 +33,8 @@ public:
     // Ends the connection (QUIT after a login) and forgets the secrets. Nothing while busy.
     void close();
     bool isBusy() const;
+    // False once the session has ended, by close() or because its replies fell out of step.
+    bool isLoggedIn() const;
 
     // Whether the directory exists, asked of the server.
     bool checkDirectory(const QString &path);
@@ -51,7 +54,7 @@ public:
     bool run(Command command, const QString &path);
     bool rename(const QString &from, const QString &to);
 
-    // Writes the file into sink (text: the FTP text type; SFTP has none). *arrived counts the
+    // Writes the file into sink (text: the FTP text type). *arrived counts the
     // bytes as they came over the wire, before any line-end conversion; *announced is the
     // largest size the server announced (SIZE, the transfer's own, its 150 reply), -1 for none.
     bool download(const QString &path, QFile *sink, bool text, qint64 *arrived, qint64 *announced);

@@ -2,12 +2,15 @@
 
 #include "core/ftp/CurlSession.h"
 #include "core/ftp/FtpListing.h"
+#include "core/ftp/HostTrust.h"
+#include "core/ftp/SftpSession.h"
 
 #include "core/common/RegularFile.h"
 #include "core/common/ReplacementFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace {
@@ -56,18 +59,72 @@ bool validHost(const QString &h)
 
 } // namespace
 
-// The layer keeps the current directory itself and hands the session only absolute
-// paths, so the reused connection's own directory never matters.
+// The layer keeps the current directory itself and hands the sessions only absolute
+// paths, so the reused connection's own directory never matters. FTP and FTP over TLS go
+// through libcurl's session, SFTP through an SSH session of its own; the curl session
+// holds the settings and the last error for both.
 struct FtpClient::Private
 {
     CurlSession session;
+    SftpSession ssh;
+    bool overSsh = false;   // this connection is SFTP
+    bool sshBusy = false;
+    bool sshListingCut = false;
+    // The server's names are not UTF-8: read one character per byte, sent back the same way.
+    bool singleByteNames = false;
+    QString host;
+    int port = 0;
     QString home;
     QString cwd;
     bool connected = false;
     int portSetting = 0;
     QString startFolder;
+    QString keyFile;
+    int connectTimeout = 20;
+    int responseTimeout = 30;
+    int stallTimeout = 30;
+    HostTrust *trust = nullptr;
+    RefusingHostTrust noOneToAsk;
+    FtpProgress *progress = nullptr;
 
     void fail(const QString &reason) { session.setError(reason); }
+    bool busy() const { return session.isBusy() || sshBusy; }
+
+    // A path as the SSH server's bytes.
+    QByteArray encode(const QString &text) const
+    {
+        if (singleByteNames) {
+            bool fits = true;
+            for (const QChar c : text)
+                fits = fits && c.unicode() <= 0xff;
+            if (fits)
+                return text.toLatin1();
+        }
+        return text.toUtf8();
+    }
+
+    // One call on the SSH session: a dropped connection is made again first, the outcome
+    // is reported as the curl session reports its requests.
+    template<typename Call>
+    auto overSshCall(Call call) -> decltype(call())
+    {
+        using Result = decltype(call());
+        if (!ssh.isConnected() && !ssh.reconnect()) {
+            fail(ssh.errorString());
+            return Result();
+        }
+        ssh.setProgress(progress);
+        sshBusy = true;
+        Result result = call();
+        sshBusy = false;
+        if (progress)
+            progress->finished();
+        fail(result ? QString() : ssh.errorString());
+        return result;
+    }
+
+    bool logInOverSsh(const QByteArray &user, const QByteArray &password, QString *entryPath);
+    std::optional<QList<FtpFindData>> listOverSsh(const QString &dir);
 
     // Absolute path for a name or path given by a caller, or "" when it cannot be used.
     QString absolute(const QString &path) const
@@ -90,11 +147,14 @@ struct FtpClient::Private
 
     bool usable()
     {
+        // A session that ended by itself (its replies fell out of step) is gone for good.
+        if (connected && !overSsh && !session.isLoggedIn())
+            connected = false;
         if (!connected) {
             fail(QStringLiteral("Not connected."));
             return false;
         }
-        if (session.isBusy()) {
+        if (busy()) {
             fail(QStringLiteral("Another request is still running."));
             return false;
         }
@@ -107,9 +167,95 @@ struct FtpClient::Private
         if (!usable())
             return false;
         const QString p = entryPath(name, kind);
-        return !p.isEmpty() && session.run(command, p);
+        if (p.isEmpty())
+            return false;
+        if (!overSsh)
+            return session.run(command, p);
+        return overSshCall([&] {
+            switch (command) {
+            case CurlSession::Command::MakeDirectory:
+                return ssh.makeDirectory(encode(p));
+            case CurlSession::Command::RemoveDirectory:
+                return ssh.removeDirectory(encode(p));
+            case CurlSession::Command::DeleteFile:
+                return ssh.removeFile(encode(p));
+            }
+            return false;
+        });
     }
 };
+
+bool FtpClient::Private::logInOverSsh(const QByteArray &user, const QByteArray &password, QString *entryPath)
+{
+    SftpSession::Login login;
+    login.host = host;
+    login.port = port;
+    login.user = user;
+    login.password = password;
+    login.siteKeyFile = keyFile;
+    login.connectSeconds = connectTimeout;
+    login.responseSeconds = responseTimeout;
+    login.stallSeconds = stallTimeout;
+    HostTrust &asked = trust ? *trust : noOneToAsk;
+    QString refused;
+    const auto acceptKey = [this, &asked, &refused](const QByteArray &blob) {
+        return settleHostKey(asked, host, port, blob, &refused);
+    };
+    ssh.setProgress(progress);
+    sshBusy = true;
+    bool ok = ssh.connect(login, acceptKey, asked);
+    QByteArray entry;
+    if (ok) {
+        entry = ssh.realPath(".");
+        ok = !entry.isEmpty();
+    }
+    sshBusy = false;
+    if (progress)
+        progress->finished();
+    if (!ok) {
+        fail(refused.isEmpty() ? ssh.errorString() : refused);
+        ssh.close();
+        return false;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(entry);
+    singleByteNames = utf8.hasError();
+    *entryPath = FtpListing::decodeName(entry);
+    fail(QString());
+    return true;
+}
+
+std::optional<QList<FtpFindData>> FtpClient::Private::listOverSsh(const QString &dir)
+{
+    std::optional<QList<SftpSession::Entry>> entries =
+        overSshCall([&] { return ssh.list(encode(dir), kMaxListingLines, &sshListingCut); });
+    if (!entries)
+        return std::nullopt;
+    QByteArray allNames;
+    for (const SftpSession::Entry &e : *entries)
+        allNames += e.name;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(allNames);
+    if (utf8.hasError())
+        singleByteNames = true;
+    QList<FtpFindData> out;
+    out.reserve(entries->size());
+    for (const SftpSession::Entry &e : *entries) {
+        FtpFindData f;
+        f.name = FtpListing::decodeName(e.name);
+        // A name that cannot stand for one entry is left out, like any listing's.
+        if (!FtpListing::isSafeName(f.name))
+            continue;
+        f.attributes = e.directory ? 16 : 128;
+        f.size = e.size;
+        f.sizeLow = quint32(quint64(qMax<qint64>(0, e.size)) & 0xffffffffu);
+        // Links were followed: what they lead to is known, a folder or not.
+        f.knownFile = !e.directory;
+        f.modified = e.modified;
+        out.append(f);
+    }
+    return out;
+}
 
 FtpClient::FtpClient()
     : d(std::make_unique<Private>())
@@ -130,7 +276,7 @@ bool FtpClient::open()
 
 bool FtpClient::connect(const QString &server, const QString &user, const QString &password)
 {
-    if (d->session.isBusy()) {
+    if (d->busy()) {
         d->fail(QStringLiteral("Another request is still running."));
         return false;
     }
@@ -180,8 +326,15 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
         return false;
     }
     QString entryPath;
-    if (!d->session.logIn(host, port, user.toUtf8(), password.toUtf8(), &entryPath)) {
+    d->host = host;
+    d->port = port;
+    d->overSsh = d->session.protocol() == RemoteProtocol::Sftp;
+    d->singleByteNames = false;
+    if (d->overSsh ? !d->logInOverSsh(user.toUtf8(), password.toUtf8(), &entryPath)
+                   : !d->session.logIn(host, port, user.toUtf8(), password.toUtf8(), &entryPath)) {
+        const QString reason = lastError();
         close();
+        d->fail(reason);
         return false;
     }
     d->home = entryPath.startsWith(QLatin1Char('/')) ? resolvePath(QString(), entryPath) : QStringLiteral("/");
@@ -204,9 +357,10 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
 
 void FtpClient::close()
 {
-    if (d->session.isBusy())
+    if (d->busy())
         return;
     d->session.close();
+    d->ssh.close();
     d->connected = false;
     d->cwd.clear();
     d->home.clear();
@@ -214,7 +368,7 @@ void FtpClient::close()
 
 bool FtpClient::isConnected() const
 {
-    return d->connected;
+    return d->connected && (d->overSsh || d->session.isLoggedIn());
 }
 
 QString FtpClient::currentDirectory()
@@ -237,10 +391,35 @@ bool FtpClient::setCurrentDirectory(const QString &path)
         return false;
     }
     // The server decides whether the directory exists.
-    if (!d->session.checkDirectory(target))
+    if (d->overSsh) {
+        const std::optional<SftpSession::Stat> st = d->overSshCall([&] { return d->ssh.stat(d->encode(target)); });
+        if (!st)
+            return false;
+        if (!st->directory) {
+            d->fail(QStringLiteral("Not a folder: ") + target);
+            return false;
+        }
+    } else if (!d->session.checkDirectory(target)) {
         return false;
+    }
     d->cwd = target;
     return true;
+}
+
+bool FtpClient::isDirectory(const QString &path)
+{
+    if (!d->usable())
+        return false;
+    const QString target = d->absolute(path);
+    if (target.isEmpty()) {
+        d->fail(QStringLiteral("Invalid directory name."));
+        return false;
+    }
+    if (d->overSsh) {
+        const std::optional<SftpSession::Stat> st = d->overSshCall([&] { return d->ssh.stat(d->encode(target)); });
+        return st && st->directory;
+    }
+    return d->session.checkDirectory(target);
 }
 
 std::optional<QList<FtpFindData>> FtpClient::find(const QString &pattern)
@@ -282,6 +461,8 @@ std::optional<QList<FtpFindData>> FtpClient::listDirectory(const QString &path)
         d->fail(QStringLiteral("Invalid path."));
         return std::nullopt;
     }
+    if (d->overSsh)
+        return d->listOverSsh(dir);
     const std::optional<CurlSession::Listing> listing = d->session.list(dir, kMaxListingLines);
     if (!listing)
         return std::nullopt;
@@ -309,7 +490,11 @@ bool FtpClient::renameFile(const QString &oldPath, const QString &newName)
         return false;
     const QString from = d->entryPath(oldPath, "file");
     const QString to = from.isEmpty() ? QString() : d->entryPath(newName, "file");
-    return !to.isEmpty() && d->session.rename(from, to);
+    if (to.isEmpty())
+        return false;
+    if (d->overSsh)
+        return d->overSshCall([&] { return d->ssh.rename(d->encode(from), d->encode(to)); });
+    return d->session.rename(from, to);
 }
 
 bool FtpClient::getFile(const QString &remote, const QString &local, TransferType type, qint64 announcedSize)
@@ -325,6 +510,16 @@ bool FtpClient::getFile(const QString &remote, const QString &local, TransferTyp
     if (!out.open()) {
         d->fail(out.errorString());
         return false;
+    }
+    if (d->overSsh) {
+        // SFTP has no text mode; the session checks the size itself (a link's target's).
+        if (!d->overSshCall([&] { return d->ssh.download(d->encode(p), *out.file(), announcedSize); }))
+            return false;
+        if (!out.commit()) {
+            d->fail(out.errorString());
+            return false;
+        }
+        return true;
     }
     qint64 arrived = 0;
     qint64 announced = -1;
@@ -357,6 +552,8 @@ bool FtpClient::putFile(const QString &local, const QString &remote, TransferTyp
         d->fail(error);
         return false;
     }
+    if (d->overSsh)
+        return d->overSshCall([&] { return d->ssh.upload(in, in.size(), d->encode(p)); });
     return d->session.upload(&in, p, type == TransferType::Ascii);
 }
 
@@ -367,11 +564,18 @@ std::optional<RemoteStamp> FtpClient::stat(const QString &remote)
     const QString p = d->entryPath(remote, "file");
     if (p.isEmpty())
         return std::nullopt;
+    if (d->overSsh) {
+        const std::optional<SftpSession::Stat> st = d->overSshCall([&] { return d->ssh.stat(d->encode(p)); });
+        if (!st)
+            return std::nullopt;
+        return RemoteStamp{st->size, st->modified};
+    }
     return d->session.stat(p);
 }
 
 void FtpClient::setProgress(FtpProgress *progress)
 {
+    d->progress = progress;
     d->session.setProgress(progress);
 }
 
@@ -412,7 +616,13 @@ void FtpClient::setAuthorityFolder(const QString &folder)
 
 void FtpClient::setHostTrust(HostTrust *trust)
 {
+    d->trust = trust;
     d->session.setHostTrust(trust);
+}
+
+void FtpClient::setKeyFile(const QString &file)
+{
+    d->keyFile = file.trimmed();
 }
 
 int FtpClient::defaultPort(RemoteProtocol protocol)
@@ -423,16 +633,19 @@ int FtpClient::defaultPort(RemoteProtocol protocol)
 void FtpClient::setTimeouts(int connectSeconds, int responseSeconds, int stallSeconds)
 {
     d->session.setTimeouts(connectSeconds, responseSeconds, stallSeconds);
+    d->connectTimeout = qMax(1, connectSeconds);
+    d->responseTimeout = qMax(1, responseSeconds);
+    d->stallTimeout = qMax(1, stallSeconds);
 }
 
 bool FtpClient::isBusy() const
 {
-    return d->session.isBusy();
+    return d->busy();
 }
 
 bool FtpClient::lastListingCut() const
 {
-    return d->session.lastListingCut();
+    return d->overSsh ? d->sshListingCut : d->session.lastListingCut();
 }
 
 QString FtpClient::lastError() const

@@ -68,9 +68,12 @@ public:
     static bool autodial();
 
     // server is the site's URL text: a host, optionally "host:port" (the protocol's own
-    // port when none: see setPort). Logs in; false on failure. Over SFTP the SSH agent, the
-    // user's key files and then the password are tried, in that order; an empty password
-    // is never sent.
+    // port when none: see setPort). Logs in; false on failure. Over SFTP the server's host key
+    // is checked against known_hosts before anything of the login is sent; then the SSH
+    // agent, the site's key file (setKeyFile), the user's key files and then the password
+    // are tried, in that order; an empty password is never sent, and a failed login names
+    // the methods that were tried. Active mode is refused over TLS (its data would go in
+    // clear). A reply that does not answer its command ends the session.
     bool connect(const QString &server, const QString &user, const QString &password);
     void close();
     bool isConnected() const;
@@ -82,6 +85,9 @@ public:
     QString loginDirectory() const;
     // Relative or absolute; checked with the server.
     bool setCurrentDirectory(const QString &path);
+    // Whether path (relative or absolute) is a folder, asked of the server with one request;
+    // the current directory stays as it is.
+    bool isDirectory(const QString &path);
 
     // The entries of the current directory (pattern "*") or of one path, in the
     // server's order. nullopt on failure; an empty list when nothing was found.
@@ -128,6 +134,9 @@ public:
     // A folder (absolute, or relative to the login directory) made current right after
     // the login; "" for none. A start folder that cannot be opened fails the connect.
     void setStartFolder(const QString &folder);
+    // A private key file the site names for SFTP, tried before the user's usual ones; ""
+    // for none. Set before connect().
+    void setKeyFile(const QString &file);
     // Decides about servers not seen before and asks for key passphrases. Null (the
     // default): no server that is not on file yet is trusted. Not owned.
     void setHostTrust(HostTrust *trust);

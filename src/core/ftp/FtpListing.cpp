@@ -23,13 +23,26 @@ FtpFindData entry(const QString &name, bool directory, qint64 size)
 }
 
 // "20261218214500" or "20261218214500.123" (MLSD's modify fact, always UTC).
+// Read as UTC from the start: parsed as local time first, an hour that the local clock skips
+// (summer time) came out wrong, and every entry paid for a time zone lookup.
 QDateTime mlsdTime(const QByteArray &value)
 {
-    QDateTime t = QDateTime::fromString(QString::fromLatin1(value.left(14)), QStringLiteral("yyyyMMddHHmmss"));
-    if (!t.isValid())
+    if (value.size() < 14)
         return {};
-    t.setTimeSpec(Qt::UTC);
-    return t;
+    int parts[6] = {};
+    const int widths[6] = {4, 2, 2, 2, 2, 2};
+    for (int i = 0, at = 0; i < 6; at += widths[i], ++i) {
+        for (int k = at; k < at + widths[i]; ++k) {
+            if (value[k] < '0' || value[k] > '9')
+                return {};
+            parts[i] = parts[i] * 10 + (value[k] - '0');
+        }
+    }
+    const QDate date(parts[0], parts[1], parts[2]);
+    const QTime time(parts[3], parts[4], parts[5]);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
 }
 
 int monthOf(const QString &name)

@@ -167,7 +167,10 @@ KnownHosts::Result KnownHosts::check(const QString &host, int port, const QByteA
 {
     const QString entry = hostEntry(host, port);
     const QString type = keyType(keyBlob);
-    Result result;
+    // Every line of both files is read before deciding: a revocation holds wherever it
+    // stands, and a key of any type on record for the host makes another key a change.
+    Result known;
+    Result changed;
     for (const QString &file : {m_userFile, m_ownFile}) {
         for (const QByteArray &raw : readLines(file)) {
             const QString line = QString::fromUtf8(raw).trimmed();
@@ -190,15 +193,15 @@ KnownHosts::Result KnownHosts::check(const QString &host, int port, const QByteA
                     return {Match::Revoked, QString(), file};
                 continue;
             }
-            if (f[1] != type)
-                continue;
-            if (blob == keyBlob)
-                return {Match::Known, QString(), file};
-            if (result.match == Match::Unknown)
-                result = {Match::Changed, sha256Fingerprint(blob), file};
+            if (blob == keyBlob && f[1] == type) {
+                if (known.match != Match::Known)
+                    known = {Match::Known, QString(), file};
+            } else if (changed.match == Match::Unknown) {
+                changed = {Match::Changed, sha256Fingerprint(blob), file};
+            }
         }
     }
-    return result;
+    return known.match == Match::Known ? known : changed;
 }
 
 bool KnownHosts::remember(const QString &host, int port, const QByteArray &keyBlob, QString *error) const
@@ -234,4 +237,53 @@ bool TrustedCertificates::remember(const QString &host, int port, const QString 
 {
     return appendLine(m_file, (host + QLatin1Char(':') + QString::number(port) + QLatin1Char(' ') + fingerprint).toUtf8(),
                       error);
+}
+
+QString changedHostWarning(bool hostKey, const QString &host, const QString &known, const QString &offered,
+                           const QString &file)
+{
+    const QString shownWhat = hostKey ? QCoreApplication::translate("FtpClient", "host key")
+                                      : QCoreApplication::translate("FtpClient", "certificate");
+    QString warning = QCoreApplication::translate("FtpClient", "WARNING: The %1 of %2 has changed.\nKnown fingerprint: %3\n"
+                                                               "Offered fingerprint: %4\n")
+                          .arg(shownWhat, host, known.isEmpty() ? QCoreApplication::translate("FtpClient", "(revoked)") : known,
+                               offered);
+    warning += QCoreApplication::translate("FtpClient", "Someone may be listening in on the connection, or the "
+                                                        "server's %1 was replaced. The connection was refused.")
+                   .arg(shownWhat);
+    if (hostKey)
+        warning += QCoreApplication::translate("FtpClient", " If the change is expected, remove the old key from %1.").arg(file);
+    return warning;
+}
+
+bool settleHostKey(HostTrust &trust, const QString &host, int port, const QByteArray &keyBlob, QString *error)
+{
+    const KnownHosts known(userKnownHostsFile(), ownKnownHostsFile());
+    const KnownHosts::Result check = known.check(host, port, keyBlob);
+    const QString offered = sha256Fingerprint(keyBlob);
+    switch (check.match) {
+    case KnownHosts::Match::Known:
+        return true;
+    case KnownHosts::Match::Changed:
+    case KnownHosts::Match::Revoked:
+        trust.refusedChangedHost(changedHostWarning(true, host, check.knownFingerprint, offered, check.file));
+        *error = QStringLiteral("The host key of %1 has changed (known %2, offered %3); the connection was refused.")
+                     .arg(host, check.match == KnownHosts::Match::Revoked ? QStringLiteral("(revoked)") : check.knownFingerprint,
+                          offered);
+        return false;
+    case KnownHosts::Match::Unknown:
+        break;
+    }
+    const QString question =
+        QCoreApplication::translate("FtpClient", "The host key of %1 is not known.\nFingerprint: %2\nDo you trust this host?");
+    if (!trust.trustNewHost(question.arg(host, offered))) {
+        *error = QStringLiteral("The host key of %1 was not trusted (%2).").arg(host, offered);
+        return false;
+    }
+    QString why;
+    if (!known.remember(host, port, keyBlob, &why)) {
+        *error = QStringLiteral("The trusted host key could not be remembered: ") + why;
+        return false;
+    }
+    return true;
 }

@@ -88,6 +88,16 @@ private:
     QString m_file;
 };
 
+// The warning shown when a known server offers another host key or certificate (known is
+// "" for a revoked key); file is where the key is on record ("" for a certificate).
+QString changedHostWarning(bool hostKey, const QString &host, const QString &known, const QString &offered,
+                           const QString &file);
+
+// Decides about a server's host key before anything of the login is sent: a key on file
+// passes; a changed or revoked one is refused with the warning; an unknown one is asked
+// about and remembered when trusted. False with *error set when refused.
+bool settleHostKey(HostTrust &trust, const QString &host, int port, const QByteArray &keyBlob, QString *error);
+
 // The program's own trust files, in its data folder.
 QString ownKnownHostsFile();
 QString trustedCertificatesFile();

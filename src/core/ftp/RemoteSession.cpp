@@ -45,6 +45,7 @@ bool RemoteSession::connectOnce()
     m_client.setPort(m_login.details.port);
     m_client.setPassive(m_login.details.passive);
     m_client.setStartFolder(m_login.details.startFolder);
+    m_client.setKeyFile(m_login.details.protocol == RemoteProtocol::Sftp ? m_login.details.keyFile : QString());
     if (!m_client.connect(m_login.url, m_login.user, m_login.password)) {
         m_error = m_client.lastError();
         m_client.close();

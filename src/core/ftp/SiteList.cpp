@@ -31,6 +31,7 @@ SiteList::UploadSite SiteList::site(int position) const
     s.details.startFolder = AppSettings::value(foldersSection, key);
     s.details.localFolder = AppSettings::value(localFoldersSection, key);
     s.details.uploadOnSave = AppSettings::value(uploadOnSaveSection, key) == QLatin1String("1");
+    s.details.keyFile = AppSettings::value(keyFilesSection, key);
     s.passwordInKeyring = AppSettings::value(keyringSection, key) == QLatin1String("1");
     return s;
 }
@@ -81,6 +82,7 @@ void writeDetails(int position, const SiteList::SiteDetails &d, bool inKeyring)
     AppSettings::setValue(SiteList::localFoldersSection, key, d.localFolder);
     AppSettings::setValue(SiteList::uploadOnSaveSection, key, d.uploadOnSave ? QStringLiteral("1") : QString());
     AppSettings::setValue(SiteList::keyringSection, key, inKeyring ? QStringLiteral("1") : QString());
+    AppSettings::setValue(SiteList::keyFilesSection, key, d.keyFile);
 }
 
 // Rewrites every detail section with its keys mapped by move (-1 drops the entry). Keys

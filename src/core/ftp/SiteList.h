@@ -35,8 +35,11 @@ public:
     // uploaded as well.
     static inline const QString localFoldersSection = QStringLiteral("FTP Local Folders");
     static inline const QString uploadOnSaveSection = QStringLiteral("FTP Upload On Save");
-    static inline const QStringList detailSections = {protocolsSection, portsSection,        modesSection,       foldersSection,
-                                                      keyringSection,   localFoldersSection, uploadOnSaveSection};
+    // SFTP: a private key file the site logs in with, tried before the user's usual ones.
+    static inline const QString keyFilesSection = QStringLiteral("FTP Key Files");
+    static inline const QStringList detailSections = {protocolsSection, portsSection,        modesSection,
+                                                      foldersSection,   keyringSection,      localFoldersSection,
+                                                      uploadOnSaveSection, keyFilesSection};
     static constexpr int capacity = 12;
     static constexpr int menuSlots = 13;
     static constexpr int menuEntries = 11; // positions 0-10 get a menu entry
@@ -49,6 +52,7 @@ public:
         QString startFolder;        // "" for the login folder
         QString localFolder;        // "" for none
         bool uploadOnSave = false;
+        QString keyFile;            // SFTP: "" for the user's usual keys only
     };
 
     struct UploadSite

@@ -69,6 +69,16 @@ SafeStoreResult storeFileSafely(FtpClient &client, const QString &local, const Q
         client.deleteFile(temp);
         return result;
     }
+    // The data is all there: from here a cancel would only leave it under its temporary name
+    // (or, cut between the server's rename and its reply, stored yet reported cancelled).
+    // The last steps run to their end; the client's own timeouts still bound them.
+    struct Uncancellable
+    {
+        FtpClient &client;
+        FtpProgress *progress = client.progressReporter();
+        explicit Uncancellable(FtpClient &c) : client(c) { client.setProgress(nullptr); }
+        ~Uncancellable() { client.setProgress(progress); }
+    } finishing(client);
     if (confirm) {
         const std::optional<RemoteStamp> stamp = client.stat(temp);
         const qint64 size = QFileInfo(local).size();

@@ -7,36 +7,72 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 
 namespace SiteScan {
 
+namespace {
+
+qint64 millisecondsOf(const struct stat &st)
+{
+    return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+}
+
+// Closes a directory stream whatever way the walk leaves it.
+struct DirCloser
+{
+    void operator()(DIR *dir) const { ::closedir(dir); }
+};
+
+} // namespace
+
+std::optional<LocalFileStamp> localStamp(const QString &path, const QString &relativePath)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return LocalFileStamp{relativePath, qint64(st.st_size), millisecondsOf(st)};
+}
+
 std::optional<QList<LocalFileStamp>> listLocal(const QString &root, const Excluded &excluded, QString *error)
 {
+    // The system's own calls, one lstat per entry: a site of thousands of files is read in
+    // a few milliseconds, and no time zone is looked up per file.
     QList<LocalFileStamp> files;
     QStringList folders{QString()};
     while (!folders.isEmpty()) {
         const QString rel = folders.takeLast();
-        const QDir dir(rel.isEmpty() ? root : root + QLatin1Char('/') + rel);
-        if (!dir.isReadable()) {
-            *error = QCoreApplication::translate("SiteScan", "Cannot read the folder %1.").arg(dir.path());
+        const QString path = rel.isEmpty() ? root : root + QLatin1Char('/') + rel;
+        std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(path).constData()));
+        if (!dir) {
+            *error = QCoreApplication::translate("SiteScan", "Cannot read the folder %1: %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
             return std::nullopt;
         }
-        const QFileInfoList entries =
-            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo &info : entries) {
-            if (info.isSymLink())
+        const int fd = ::dirfd(dir.get());
+        while (const dirent *entry = ::readdir(dir.get())) {
+            const char *name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
                 continue;
-            const QString path = rel.isEmpty() ? info.fileName() : rel + QLatin1Char('/') + info.fileName();
-            if (info.isDir()) {
-                if (!excluded || !excluded(path, true))
-                    folders.append(path);
-            } else if (info.isFile() && (!excluded || !excluded(path, false))) {
-                files.append({path, info.size(), info.lastModified().toMSecsSinceEpoch()});
+            struct stat st {};
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue; // gone since it was listed
+            const QString child = rel.isEmpty() ? QFile::decodeName(name) : rel + QLatin1Char('/') + QFile::decodeName(name);
+            if (S_ISDIR(st.st_mode)) {
+                if (!excluded || !excluded(child, true))
+                    folders.append(child);
+            } else if (S_ISREG(st.st_mode) && (!excluded || !excluded(child, false))) {
+                files.append({child, qint64(st.st_size), millisecondsOf(st)});
             }
         }
     }

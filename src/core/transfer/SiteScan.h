@@ -17,6 +17,10 @@ namespace SiteScan {
 // leaves out of transfers.
 using Excluded = std::function<bool(const QString &path, bool isFolder)>;
 
+// A regular file's size and time (milliseconds since the epoch) as a compare reads them;
+// nullopt for anything else (a folder, a link, nothing). path is the file's own, absolute.
+std::optional<LocalFileStamp> localStamp(const QString &path, const QString &relativePath);
+
 // Every regular file under root (links are not followed, so a loop cannot trap the walk).
 // nullopt, with error, when a folder cannot be read: a compare on half a tree would take the
 // rest for deleted.

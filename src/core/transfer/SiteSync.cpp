@@ -66,10 +66,8 @@ std::optional<SyncComparison> SiteSync::compare(const QList<FtpClient *> &sessio
 
 std::optional<LocalFileStamp> SiteSync::localStamp(const QString &path) const
 {
-    const QFileInfo info(localPath(path));
-    if (!info.isFile())
-        return std::nullopt;
-    return LocalFileStamp{path, info.size(), info.lastModified().toMSecsSinceEpoch()};
+    // Read exactly as the compare reads the folder, or a recorded time would never match.
+    return SiteScan::localStamp(localPath(path), path);
 }
 
 std::optional<PendingUpload> SiteSync::prepareUpload(const QString &path) const
@@ -132,6 +130,24 @@ bool SiteSync::forget(const QString &path)
         return false;
     }
     return true;
+}
+
+std::vector<std::unique_ptr<RemoteSession>> SiteSync::logIn(const SiteLogin &login, int count, HostTrust *trust)
+{
+    std::vector<std::unique_ptr<RemoteSession>> sessions(std::max(0, count));
+    std::vector<std::thread> threads;
+    for (auto &slot : sessions)
+        threads.emplace_back([&slot, &login, trust] {
+            auto s = std::make_unique<RemoteSession>(login, trust);
+            if (s->ensureConnected())
+                slot = std::move(s);
+            else
+                qCInfo(lcFtp) << "a further connection to" << login.url << "failed:" << s->lastError();
+        });
+    for (std::thread &t : threads)
+        t.join();
+    std::erase_if(sessions, [](const auto &s) { return !s; });
+    return sessions;
 }
 
 QString SiteSync::localPath(const QString &path) const

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "core/ftp/FtpClient.h"
+#include "core/ftp/RemoteSession.h"
 #include "core/transfer/SiteScan.h"
 #include "core/transfer/SyncCompare.h"
 #include "core/transfer/SyncRecord.h"
 
 #include <QString>
 #include <atomic>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // What an upload is about to send: the local file's stamp and hash just before it goes.
 struct PendingUpload
@@ -40,6 +43,11 @@ public:
     bool recordDownload(const QString &path, const RemoteStamp &server);
     // After a confirmed deletion on either side.
     bool forget(const QString &path);
+
+    // count more sessions to the site, logged in side by side (an SSH login can take half a
+    // second); those that failed are left out. trust is asked from their threads: give one that
+    // asks nobody (the first login already settled the host).
+    static std::vector<std::unique_ptr<RemoteSession>> logIn(const SiteLogin &login, int count, HostTrust *trust);
 
     QString localPath(const QString &path) const;
     QString remotePath(const QString &path) const;

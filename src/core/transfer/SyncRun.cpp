@@ -2,6 +2,7 @@
 
 #include "core/common/Logging.h"
 #include "core/ftp/FtpClient.h"
+#include "core/ftp/RemoteSession.h"
 #include "core/transfer/SiteSync.h"
 #include "core/transfer/TransferEngine.h"
 
@@ -37,8 +38,10 @@ SyncRun::SyncRun(TransferEngine &engine, const TransferSite &site, SiteSync &syn
 
 SyncRun::~SyncRun() = default;
 
-QStringList SyncRun::apply(const QList<SyncItem> &items, const SyncComparison &comparison, FtpClient *folderMaker)
+QStringList SyncRun::apply(const QList<SyncItem> &items, const SyncComparison &comparison,
+                           std::vector<std::unique_ptr<RemoteSession>> sessions)
 {
+    FtpClient *folderMaker = !sessions.empty() && sessions.front()->ensureConnected() ? &sessions.front()->client() : nullptr;
     // The server's folders that hold a file already.
     QSet<QString> folders{QString()};
     for (const SyncItem &item : comparison.items) {
@@ -90,6 +93,7 @@ QStringList SyncRun::apply(const QList<SyncItem> &items, const SyncComparison &c
             break;
         }
     }
+    m_engine.handOver(m_site, std::move(sessions));
     const auto queue = [this](TransferKind kind, const QList<TransferItem> &list) {
         if (list.isEmpty())
             return;

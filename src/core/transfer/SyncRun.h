@@ -8,8 +8,10 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
-class FtpClient;
+class RemoteSession;
 class SiteSync;
 class TransferEngine;
 struct PendingUpload;
@@ -26,11 +28,13 @@ public:
     SyncRun(TransferEngine &engine, const TransferSite &site, SiteSync &sync, QObject *parent = nullptr);
     ~SyncRun() override;
 
-    // Queues the items. Folders the uploads need on the server are made first over
-    // folderMaker (connected, idle; may be null when none are needed), parents first, so
-    // uploads running side by side never race for one. Local deletions go to the trash at
-    // once. Returns the paths that could not be started (unreadable here, not removable).
-    QStringList apply(const QList<SyncItem> &items, const SyncComparison &comparison, FtpClient *folderMaker);
+    // Queues the items. Folders the uploads need on the server are made first over the first
+    // of sessions (the compare's, logged in and idle; none: no folder is made), parents first,
+    // so uploads running side by side never race for one; the sessions then go to the engine,
+    // which runs the transfers on them instead of logging in again. Local deletions go to the
+    // trash at once. Returns the paths that could not be started (unreadable here, not removable).
+    QStringList apply(const QList<SyncItem> &items, const SyncComparison &comparison,
+                      std::vector<std::unique_ptr<RemoteSession>> sessions);
     // Transfers queued by apply() are not all over yet.
     bool isRunning() const { return !m_running.isEmpty(); }
 

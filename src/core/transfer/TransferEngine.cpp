@@ -53,6 +53,8 @@ struct TransferEngine::Private
         QStringList leftovers;
         // One login at a time per site, so a question about the host is asked once.
         std::mutex loginMutex;
+        // Logged-in sessions handed over by a caller (a compare's), taken before logging in anew.
+        std::vector<std::unique_ptr<RemoteSession>> handedOver;
     };
 
     struct Entry
@@ -456,12 +458,23 @@ struct TransferEngine::Private
             return false;
         }
         if (!session) {
+            std::lock_guard lock(mutex);
+            if (!site->handedOver.empty()) {
+                session = std::move(site->handedOver.back());
+                site->handedOver.pop_back();
+                // Its questions now come to this worker's side, as a new session's would.
+                session->client().setHostTrust(&threadTrust);
+            }
+        }
+        if (!session) {
             SiteLogin known;
             {
                 std::lock_guard lock(mutex);
                 known = site->site.login;
             }
             session = std::make_unique<RemoteSession>(known, &threadTrust);
+        }
+        {
             session->setPasswordSource([this, site]() -> std::optional<QString> {
                 SiteLogin login;
                 {
@@ -516,6 +529,16 @@ TransferEngine::~TransferEngine()
     // Each worker stops its job and cleans up after it before it ends.
     for (Private::Worker &w : d->workers)
         w.thread.join();
+}
+
+void TransferEngine::handOver(const TransferSite &site, std::vector<std::unique_ptr<RemoteSession>> sessions)
+{
+    std::lock_guard lock(d->mutex);
+    const auto queue = d->siteFor(site);
+    for (auto &session : sessions) {
+        if (session && int(queue->handedOver.size()) < queue->site.connections)
+            queue->handedOver.push_back(std::move(session));
+    }
 }
 
 void TransferEngine::setPasswordSource(std::function<std::optional<QString>(const SiteLogin &)> source)

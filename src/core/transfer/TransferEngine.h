@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class HostTrust;
 
@@ -45,6 +46,10 @@ public:
     TransferBatchId enqueue(const TransferSite &site, TransferKind kind, const QList<TransferItem> &items);
     TransferBatchId makeFolder(const TransferSite &site, const QString &remotePath);
     TransferBatchId rename(const TransferSite &site, const QString &remotePath, const QString &newRemotePath);
+
+    // Sessions already logged in to the site (a compare's, done with its listing): the site's
+    // next jobs run on them before any new login is made. The engine owns them from now on.
+    void handOver(const TransferSite &site, std::vector<std::unique_ptr<RemoteSession>> sessions);
 
     // A queued job is dropped, a running one stopped; so is everything a folder job added.
     void cancel(TransferJobId id);

@@ -16,11 +16,6 @@ void tuneEngine(QsciScintilla &engine)
         | Sci::SC_MOD_CHANGEMARKER | Sci::SC_MOD_CHANGELINESTATE | Sci::SC_MOD_CHANGEMARGIN
         | Sci::SC_MOD_CHANGEANNOTATION | Sci::SC_MOD_LEXERSTATE | Sci::SC_MOD_CHANGETABSTOPS;
     engine.SendScintilla(Sci::SCI_SETMODEVENTMASK, mask);
-    QObject::connect(&engine, &Sci::SCN_MODIFIED, &engine,
-                     [&engine](int, int type, const char *, int length, int, int, int, int, int, int) {
-                         if ((type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)) && length > 0)
-                             emit engine.textChanged();
-                     });
     PageAccessible::attach(&engine);
     // The layout cache stays at the caret's line (the engine's default): keeping the page's
     // lines instead lays a long line out twice when the window first takes its size.

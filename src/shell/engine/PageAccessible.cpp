@@ -454,8 +454,15 @@ QString PageAccessible::attributes(int offset, int *startOffset, int *endOffset)
     return QStringLiteral("font-family:\"%1\";font-size:%2pt;").arg(family).arg(font.pointSize());
 }
 
+std::unique_ptr<PageEditorView::ChangeScope> PageAccessible::changeScope() const
+{
+    auto *view = qobject_cast<PageEditorView *>(engine());
+    return view ? std::make_unique<PageEditorView::ChangeScope>(*view) : nullptr;
+}
+
 void PageAccessible::deleteText(int startOffset, int endOffset)
 {
+    const auto announce = changeScope();
     const long start = positionOf(engine(), qMin(startOffset, endOffset));
     const long end = positionOf(engine(), qMax(startOffset, endOffset));
     if (end > start)
@@ -464,6 +471,7 @@ void PageAccessible::deleteText(int startOffset, int endOffset)
 
 void PageAccessible::insertText(int offset, const QString &text)
 {
+    const auto announce = changeScope();
     const QByteArray bytes = text.toUtf8();
     const long pos = positionOf(engine(), offset);
     // Through the target, by length: a NUL in the text goes in too.
@@ -473,6 +481,7 @@ void PageAccessible::insertText(int offset, const QString &text)
 
 void PageAccessible::replaceText(int startOffset, int endOffset, const QString &text)
 {
+    const auto announce = changeScope();
     const QByteArray bytes = text.toUtf8();
     const long start = positionOf(engine(), qMin(startOffset, endOffset));
     const long end = positionOf(engine(), qMax(startOffset, endOffset));

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "shell/engine/PageEditorView.h"
+
 #include <QAccessibleEditableTextInterface>
 #include <QAccessibleTextInterface>
 #include <QAccessibleWidget>
+
+#include <memory>
 
 class QsciScintillaBase;
 
@@ -59,6 +63,8 @@ public:
 
 private:
     QsciScintillaBase *engine() const;
+    // An edit made here is announced as soon as it is made (see PageEditorView).
+    std::unique_ptr<PageEditorView::ChangeScope> changeScope() const;
     // The engine's selections that hold text, as indexes into its selection list.
     QList<int> filledSelections() const;
     // The segment of the given kind around offset, within its line (except NoBoundary).

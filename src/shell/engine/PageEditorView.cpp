@@ -21,11 +21,57 @@ PageEditorView::PageEditorView(QWidget *parent)
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     tuneEngine(*this);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int type, const char *, int length, int, int, int, int, int, int) {
+                if ((type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) && length > 0)
+                    changeComing();
+            });
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
     connect(this, &QsciScintilla::textChanged, this, [this] {
         ++m_changes;
         setDataChanged(true);
     });
+}
+
+PageEditorView::ChangeScope::ChangeScope(PageEditorView &view)
+    : m_view(&view)
+{
+    ++view.m_changeScopes;
+}
+
+PageEditorView::ChangeScope::~ChangeScope()
+{
+    if (!m_view)
+        return;
+    --m_view->m_changeScopes;
+    // Each scope announces its own edits, so whoever opened it sees them on return.
+    m_view->announceChange();
+}
+
+void PageEditorView::changeComing()
+{
+    // The page counts as changed at once; only the announcement waits for the new text.
+    ++m_changes;
+    setDataChanged(true);
+    m_changePending = true;
+    if (m_changeScopes > 0 || m_announceQueued)
+        return;
+    m_announceQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_announceQueued = false;
+            announceChange();
+        },
+        Qt::QueuedConnection);
+}
+
+void PageEditorView::announceChange()
+{
+    if (!m_changePending)
+        return;
+    m_changePending = false;
+    emit textChanged();
 }
 
 void PageEditorView::setDataChanged(bool changed)
@@ -106,6 +152,7 @@ bool PageEditorView::isCommandKey(const QKeyEvent &key) const
 
 bool PageEditorView::event(QEvent *event)
 {
+    ChangeScope scope(*this);
     // The engine claims every key it has a binding for before the window's commands see
     // it (Ctrl+Shift+U turned the selection to upper case instead of publishing). A
     // command's key goes to the command.
@@ -114,6 +161,12 @@ bool PageEditorView::event(QEvent *event)
         return QAbstractScrollArea::event(event);
     }
     return QsciScintilla::event(event);
+}
+
+bool PageEditorView::viewportEvent(QEvent *event)
+{
+    ChangeScope scope(*this);
+    return QsciScintilla::viewportEvent(event);
 }
 
 void PageEditorView::keyPressEvent(QKeyEvent *event)

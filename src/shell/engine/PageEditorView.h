@@ -25,6 +25,23 @@ public:
     // Shows bar (or nothing, for nullptr) as a strip across the top, above the text.
     void setTopBar(QWidget *bar);
 
+    // textChanged() comes after the change: the engine only says a change is coming (its
+    // notices after a change cost a count from the page's start), so the edits made while a
+    // scope lives are announced when it ends; one made outside every scope is announced as
+    // soon as the event loop runs. Every event of the view and every edit PageEditor makes
+    // is in a scope.
+    class ChangeScope
+    {
+    public:
+        explicit ChangeScope(PageEditorView &view);
+        ~ChangeScope();
+        ChangeScope(const ChangeScope &) = delete;
+        ChangeScope &operator=(const ChangeScope &) = delete;
+
+    private:
+        QPointer<PageEditorView> m_view;
+    };
+
 signals:
     // The changed flag was set or cleared (a save, a reload).
     void dataChangedChanged(bool changed);
@@ -34,6 +51,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -47,6 +65,13 @@ private:
     // True when a command of the window answers this key (enabled or not).
     bool isCommandKey(const QKeyEvent &key) const;
 
+    // The engine said a change is coming; announce it once the change is made.
+    void changeComing();
+    void announceChange();
+
+    int m_changeScopes = 0;
+    bool m_changePending = false;
+    bool m_announceQueued = false;
     bool m_dataChanged = false;
     // Counts every change of the text (a drop that changed nothing is told so).
     quint64 m_changes = 0;

@@ -1,0 +1,249 @@
+// Find in Files and Replace in Files on the real window: the panel, results that open
+// their page at the match, and a replace that changes open pages in their windows and
+// the other files on disk.
+#include "PageFixture.h"
+#include "authoring/FindInFilesCommands.h"
+#include "authoring/FindInFilesPanel.h"
+#include "core/ftp/SiteList.h"
+#include "shell/PageOpening.h"
+#include "support/TestFiles.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+class FindInFilesTest : public QObject, private PageFixture
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+
+    FindInFilesCommands &fif() const { return *main->findInFiles(); }
+    FindInFilesPanel &form() const { return *fif().form(); }
+    QString path(const QString &name) const { return dir->filePath(name); }
+
+    // Runs the panel's search (or preview) and waits for its end.
+    bool search(const QString &text, bool preview = false)
+    {
+        form().findField->setText(text);
+        QSignalSpy finished(&fif().search(), &FolderSearch::finished);
+        (preview ? form().previewButton : form().findButton)->click();
+        return finished.wait(30000) || finished.count() == 1;
+    }
+    QStringList rowTexts() const
+    {
+        QStringList out;
+        for (int i = 0; i < form().results->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *file = form().results->topLevelItem(i);
+            out << file->text(0);
+            for (int k = 0; k < file->childCount(); ++k)
+                out << file->child(k)->text(0) + QLatin1Char('|') + file->child(k)->text(1) + QLatin1Char('|')
+                           + file->child(k)->text(2);
+        }
+        return out;
+    }
+    PageWindow *openFile(const QString &file)
+    {
+        return PageOpening::open(main->workspace(), file, {}).page;
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QDir(dir->path()).mkpath(QStringLiteral("sub"));
+        writeFileBytes(path(QStringLiteral("a.html")), "<p>a cat</p>\r\n\r\n<p>Cat</p>\r\n");
+        writeFileBytes(path(QStringLiteral("sub/b.css")), ".cat { color: red }\n");
+        writeFileBytes(path(QStringLiteral("c.txt")), "cat\n");
+        QVERIFY(open());
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    }
+    void cleanup()
+    {
+        close();
+        SiteList::setMarker(-1);
+        dir.reset();
+    }
+
+    void theKeyOpensThePanelOnTheFolderToSearch()
+    {
+        PageWindow *page = openFile(path(QStringLiteral("sub/b.css")));
+        QVERIFY(page);
+        page->editor()->select(1, 3);
+        QTest::keySequence(page->editor()->widget(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+        QVERIFY(fif().panel()->isVisible());
+        QCOMPARE(form().folderField->text(), path(QStringLiteral("sub")));
+        QCOMPARE(form().findField->text(), QStringLiteral("cat"));
+        QVERIFY(form().findField->hasFocus());
+        QVERIFY(!form().replaceField->isVisible());
+
+        // A site whose local folder holds the page: that folder.
+        SiteList::SiteDetails details;
+        details.localFolder = dir->path();
+        SiteList::storeNewSite(QStringLiteral("example.com"), QStringLiteral("me"), QString(), false, QString(), details);
+        QCOMPARE(fif().defaultFolder(), dir->path());
+        fif().panel()->hide();
+        QTest::keySequence(page->editor()->widget(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+        QCOMPARE(form().folderField->text(), dir->path());
+        QVERIFY(form().replaceField->isVisible());
+    }
+
+    void resultsOpenTheirPageAtTheMatch()
+    {
+        fif().showFind();
+        form().folderField->setText(dir->path());
+        QVERIFY(search(QStringLiteral("cat")));
+        QCOMPARE(rowTexts(), (QStringList{"a.html  (2)", "1|<p>a cat</p>|", "3|<p>Cat</p>|", "sub/b.css  (1)",
+                                          "1|.cat { color: red }|"}));
+        QCOMPARE(form().summary->text(), QStringLiteral("3 matches in 2 files (2 files searched)"));
+
+        // A double-click on a line.
+        QTreeWidget *list = form().results;
+        QTreeWidgetItem *second = list->topLevelItem(0)->child(1);
+        list->scrollToItem(second);
+        const QPoint at = list->visualItemRect(second).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        PageWindow *a = main->workspace().activePage();
+        QCOMPARE(a->filePath(), path(QStringLiteral("a.html")));
+        QCOMPARE(a->editor()->selText(), QStringLiteral("Cat"));
+        QCOMPARE(a->editor()->caretLine(), 2);
+
+        // Enter on a row of a file already open goes to that page.
+        list->setFocus();
+        list->setCurrentItem(list->topLevelItem(0)->child(0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(main->workspace().activePage(), a);
+        QCOMPARE(a->editor()->selStart(), 5);
+        QCOMPARE(main->workspace().pages().size(), 2);
+        QVERIFY(a->editor()->hasFocus());
+    }
+
+    void queriesThatCannotRunAreTold_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("regex");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no text") << "" << "." << false << "Enter the text to find.";
+        QTest::newRow("no folder") << "cat" << "missing" << false << "The folder \"%1\" cannot be searched.";
+        QTest::newRow("bad expression") << "(cat" << "." << true << "The regular expression is not valid.";
+    }
+    void queriesThatCannotRunAreTold()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, folder);
+        QFETCH(bool, regex);
+        QFETCH(QString, message);
+        fif().showFind();
+        const QString where = QDir::cleanPath(path(folder));
+        form().folderField->setText(where);
+        form().regex->setChecked(regex);
+        form().findField->setText(text);
+        scriptedPrompter().clear();
+        form().findButton->click();
+        QCOMPARE(scriptedPrompter().messages(), (QList<QPair<QString, QString>>{{"Pelmora", message.contains(QLatin1String("%1")) ? message.arg(where) : message}}));
+        QVERIFY(!fif().search().isRunning());
+        QVERIFY(form().findButton->isEnabled());
+    }
+
+    void cancelStopsAtOnce()
+    {
+        for (int i = 0; i < 3000; ++i)
+            writeFileBytes(path(QStringLiteral("sub/%1.html").arg(i)), QByteArray(4000, 'x') + "cat\n");
+        fif().showFind();
+        form().folderField->setText(dir->path());
+        form().findField->setText(QStringLiteral("cat"));
+        QSignalSpy finished(&fif().search(), &FolderSearch::finished);
+        form().findButton->click();
+        QVERIFY(form().cancelButton->isEnabled());
+        form().cancelButton->click();
+        QVERIFY(form().summary->text().startsWith(QStringLiteral("Cancelled.")));
+        QVERIFY(form().findButton->isEnabled());
+        QVERIFY(!form().cancelButton->isEnabled());
+        const int shown = form().results->topLevelItemCount();
+        QVERIFY(finished.wait(30000) || finished.count() == 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(form().results->topLevelItemCount(), shown);
+        QVERIFY(form().summary->text().startsWith(QStringLiteral("Cancelled.")));
+    }
+
+    // The preview tells what each line becomes; the question gives the count; open pages
+    // change in their windows (one Undo step), the other files on disk in their own bytes.
+    void replaceInFilesPreviewsAsksAndChangesFilesAndPages()
+    {
+        writeFileBytes(path(QStringLiteral("latin.html")), "caf\xE9 cat\r\n");
+        PageWindow *page = openFile(path(QStringLiteral("sub/b.css")));
+        QVERIFY(page);
+        page->editor()->setText(QStringLiteral(".cat { color: red }\nb.cat {}\n"));
+        const QString edited = page->editor()->text();
+
+        fif().showReplace();
+        form().folderField->setText(dir->path());
+        form().replaceField->setText(QStringLiteral("dog"));
+        QVERIFY(!form().replaceAllButton->isEnabled());
+        QVERIFY(search(QStringLiteral("cat"), true));
+        QCOMPARE(rowTexts(), (QStringList{"a.html  (2)", "1|<p>a cat</p>|<p>a dog</p>", "3|<p>Cat</p>|<p>dog</p>",
+                                          "latin.html  (1)", "1|caf\u00e9 cat|caf\u00e9 dog", "sub/b.css  (2)",
+                                          "1|.cat { color: red }|.dog { color: red }", "2|b.cat {}|b.dog {}"}));
+        QVERIFY(form().replaceAllButton->isEnabled());
+
+        // No changes nothing.
+        scriptedPrompter().clear();
+        scriptedPrompter().messageAnswers = {MsgAnswer::No};
+        form().replaceAllButton->click();
+        const QString question = QStringLiteral(
+            "Replace 5 occurrences in 3 files?\n"
+            "Open pages among them are changed in their windows, where Undo takes it back; they are not saved.");
+        QCOMPARE(scriptedPrompter().messages(), (QList<QPair<QString, QString>>{{"Pelmora", question}}));
+        QCOMPARE(scriptedPrompter().calls.at(0).buttons, MsgButtons::YesNo);
+        QCOMPARE(readFileBytes(path(QStringLiteral("a.html"))), QByteArray("<p>a cat</p>\r\n\r\n<p>Cat</p>\r\n"));
+        QCOMPARE(page->editor()->text(), edited);
+
+        scriptedPrompter().clear();
+        scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
+        form().replaceAllButton->click();
+        QCOMPARE(scriptedPrompter().messageTexts(), QStringList{question});
+        QCOMPARE(readFileBytes(path(QStringLiteral("a.html"))), QByteArray("<p>a dog</p>\r\n\r\n<p>dog</p>\r\n"));
+        QCOMPARE(readFileBytes(path(QStringLiteral("latin.html"))), QByteArray("caf\xE9 dog\r\n"));
+        QCOMPARE(readFileBytes(path(QStringLiteral("c.txt"))), QByteArray("cat\n"));
+        // The open page: changed in its window, its file untouched.
+        QCOMPARE(readFileBytes(path(QStringLiteral("sub/b.css"))), QByteArray(".cat { color: red }\n"));
+        QCOMPARE(page->editor()->text(), QStringLiteral(".dog { color: red }\nb.dog {}\n"));
+        QVERIFY(page->modified());
+        QCOMPARE(form().summary->text(), QStringLiteral("Replaced 5 occurrences in 3 files."));
+        QCOMPARE(main->statusLabel()->text(), QStringLiteral("Replaced 5 occurrences in 3 files."));
+        QVERIFY(!form().replaceAllButton->isEnabled());
+        page->editor()->undo();
+        QCOMPARE(page->editor()->text(), edited);
+    }
+
+    // A file changed after the preview is left alone and named.
+    void aFileChangedSinceThePreviewIsNotReplaced()
+    {
+        fif().showReplace();
+        form().folderField->setText(dir->path());
+        form().replaceField->setText(QStringLiteral("dog"));
+        QVERIFY(search(QStringLiteral("cat"), true));
+        writeFileBytes(path(QStringLiteral("sub/b.css")), ".cat {}\n/* and more */\n");
+        scriptedPrompter().clear();
+        scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
+        form().replaceAllButton->click();
+        QCOMPARE(scriptedPrompter().messageTexts().value(1), QStringLiteral("1 file could not be changed."));
+        QVERIFY(scriptedPrompter().calls.at(1).detail.contains(QStringLiteral("has changed since it was searched")));
+        QCOMPARE(readFileBytes(path(QStringLiteral("sub/b.css"))), QByteArray(".cat {}\n/* and more */\n"));
+        QCOMPARE(readFileBytes(path(QStringLiteral("a.html"))), QByteArray("<p>a dog</p>\r\n\r\n<p>dog</p>\r\n"));
+        QCOMPARE(form().summary->text(), QStringLiteral("Replaced 2 occurrences in 1 file."));
+    }
+};
+
+PELMORA_TEST_MAIN(FindInFilesTest)
+#include "tst_find_in_files.moc"
