@@ -22,7 +22,7 @@ PEERS=${PEERS:-"featherpad geany"}
 RUNS_NOFILE=${RUNS_NOFILE:-7}; RUNS_1=${RUNS_1:-5}; RUNS_10=${RUNS_10:-5}; RUNS_50=${RUNS_50:-3}
 IDLE_CAP_S=${IDLE_CAP_S:-15}; XDISPLAY=${XDISPLAY:-:79}; BUILD=${BUILD:-$ROOT/build-bench}
 # Rectangles inside each editor's text area at 1280x1024 (checked on screenshots).
-declare -A RECT=([pelmora]=30,200,450,150 [pelmora-base]=30,200,450,150 [featherpad]=20,240,600,150 [geany]=250,200,550,200)
+declare -A RECT=([pelmora]=230,210,450,150 [pelmora-base]=230,210,450,150 [featherpad]=20,240,600,150 [geany]=250,200,550,200)
 BASE_BUILD=${BASE_BUILD:-}
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/pelmora-bench.XXXXXX")

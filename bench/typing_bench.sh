@@ -33,9 +33,9 @@ for p in $PEERS; do command -v "$p" > /dev/null || { echo "$p is not installed (
 
 # Rectangles at 1280x1024, each editor's default first-start layout (checked on screenshots).
 # text probe (painted text), whole text area (key latency), a strip over the first text line.
-declare -A TEXT_RECT=([pelmora]=30,200,450,150 [featherpad]=20,240,600,150 [geany]=250,200,550,200 [kate]=130,200,440,240)
-declare -A AREA_RECT=([pelmora]=16,84,536,336 [featherpad]=0,95,685,350 [geany]=160,120,720,310 [kate]=40,105,535,345)
-declare -A LINE_RECT=([pelmora]=30,84,450,14 [featherpad]=20,100,600,14 [geany]=250,123,550,14 [kate]=130,106,440,14)
+declare -A TEXT_RECT=([pelmora]=230,210,450,150 [featherpad]=20,240,600,150 [geany]=250,200,550,200 [kate]=130,200,440,240)
+declare -A AREA_RECT=([pelmora]=170,205,920,650 [featherpad]=0,95,685,350 [geany]=160,120,720,310 [kate]=40,105,535,345)
+declare -A LINE_RECT=([pelmora]=230,206,450,14 [featherpad]=20,100,600,14 [geany]=250,123,550,14 [kate]=130,106,440,14)
 TEXT_RECT[pelmora_before]=${TEXT_RECT[pelmora]}; AREA_RECT[pelmora_before]=${AREA_RECT[pelmora]}
 LINE_RECT[pelmora_before]=${LINE_RECT[pelmora]}
 

@@ -16,8 +16,8 @@ set -u
 HERE=$(cd "$(dirname "$0")" && pwd); ROOT=$(cd "$HERE/.." && pwd)
 PAGE=${1:-10mb}; [ $# -gt 0 ] && shift
 BUILD=${BUILD:-$ROOT/build}; XDISPLAY=${XDISPLAY:-:93}
-AREA=16,84,536,336     # the page's text area at 1280x1024, first start (checked on a screenshot)
-PROBE=30,84,450,150    # painted-text probe: the first lines of the text area
+AREA=170,205,920,650   # the page's text area at 1280x1024, first start (checked on a screenshot)
+PROBE=230,210,450,150  # painted-text probe: the first lines of the text area
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/pelmora-quick.XXXXXX")
 XVFB_PID=; PID=
@@ -38,7 +38,7 @@ lines1m) F=$WORK/lines-1m.html
   /usr/bin/python3 -c "import sys; open(sys.argv[1], 'w').write(''.join('row%06d\n' % i for i in range(1000000)))" "$F" ;;
 oneline) F=$WORK/oneline-10mb.html
   /usr/bin/python3 "$HERE/tools/make_html.py" 10 "$WORK/src.html"; tr -d '\r\n' < "$WORK/src.html" > "$F"; rm "$WORK/src.html"
-  PROBE=30,84,450,14 ;;
+  PROBE=230,206,450,14 ;;
 *) F=$PAGE ;;
 esac
 [ -f "$F" ] || { echo "no page $F" >&2; exit 1; }

@@ -40,6 +40,7 @@ const QList<KeyTable::Binding> &KeyTable::bindings()
         {"mnuHelpCont", {key(Qt::Key_F1)}, {key(Qt::Key_F1)}},
         // Ctrl+P prints; the editing engine binds nothing to Ctrl+Shift+P.
         {"mnuWindowLivePreview", {key(ctrl | shift | Qt::Key_P)}, {key(ctrl | shift | Qt::Key_P)}},
+        {"mnuWindowSitePanel", {key(ctrl | shift | Qt::Key_E)}, {key(ctrl | shift | Qt::Key_E)}},
     };
     return table;
 }

@@ -21,6 +21,8 @@
 #include "files/TemplateCommands.h"
 #include "ftp/SiteCommands.h"
 #include "ftp/RemotePages.h"
+#include "ftp/SitePanel.h"
+#include "ftp/SitePanelCommands.h"
 #include "ftp/SyncCommands.h"
 #include "ftp/UploadCommands.h"
 #include "services/ServiceCommands.h"
@@ -64,6 +66,15 @@ ProgramWindow::ProgramWindow(const Services &services)
     m_checkPage = new CheckPageCommands(ws, this);
     m_siteCommands = new SiteCommands(ws, this);
     m_uploadCommands = new UploadCommands(ws, *m_siteCommands, this);
+    m_sitePanel = new SitePanelCommands(ws, m_uploadCommands->remotePages(), this);
+    connect(m_siteCommands, &SiteCommands::sitesChanged, m_sitePanel, &SitePanelCommands::loadSites);
+    // A file of the panel's local tree opens as Open opens it; one open already comes forward.
+    connect(m_sitePanel, &SitePanelCommands::openLocalRequested, this, [this](const QString &path) {
+        if (PageWindow *open = workspace().pageOnFile(path))
+            workspace().activatePage(open);
+        else
+            m_fileCommands->openPath(path);
+    });
     m_syncCommands = new SyncCommands(ws, this);
     m_serviceCommands = new ServiceCommands(ws, this);
     m_pageRecovery = new PageRecovery(ws, this);
@@ -121,6 +132,8 @@ void ProgramWindow::buildMenus()
     window->addMenu(view);
     separator(window, "mnuWindowSep2");
     window->addAction(m_livePreview->action());
+    window->addAction(m_sitePanel->toggleAction());
+    addDockWidget(Qt::LeftDockWidgetArea, m_sitePanel->panel());
 
     QMenu *tags = menu(QStringLiteral("mnuTags"));
     separator(tags, "mnuTagsSepCheck");
@@ -135,7 +148,7 @@ void ProgramWindow::buildMenus()
     separator(upload, "mnuUploadSep1");
     upload->addActions(m_siteCommands->siteActions());
     separator(upload, "mnuUploadSep2");
-    place(upload, {"mnuUploadSite"});
+    place(upload, {"mnuUploadSite", "mnuUploadEditSite"});
     // After the site list's own entries, which keep their places.
     separator(upload, "mnuUploadSep3");
     place(upload, {"mnuUploadPublish"});
@@ -178,7 +191,8 @@ const Mnemonics::Preferred &ProgramWindow::accessKeys()
         {"mnuEditClear", 'L'}, {"mnuEditUndo", 'U'}, {"mnuEditRedo", 'R'},
         {"mnuEditFindFiles", 'I'}, {"mnuEditReplaceFiles", 'E'},
         {"mnuWind_0", 'N'}, {"mnuWind_1", 'M'}, {"mnuWind_2", 'X'}, {"mnuWindowLivePreview", 'L'},
-        {"mnuUploadFile", 'U'}, {"mnuUploadSite", 'A'},
+        {"mnuWindowSitePanel", 'S'},
+        {"mnuUploadFile", 'U'}, {"mnuUploadSite", 'A'}, {"mnuUploadEditSite", 'E'},
         {"mnuOptDefOpen", 'O'}, {"mnuOptDefSave", 'S'}, {"mnuOptsTemp", 'T'}, {"mnuOptTabs", 'L'},
         {"mnuOptWW", 'W'}, {"mnuOptFont", 'F'}, {"mnuOptReopen", 'R'}, {"mnuOptDesktopKeys", 'K'},
         {"mnuOptsTempAdd", 'A'}, {"mnuOptsTempOrg", 'O'},

@@ -15,6 +15,7 @@ class PreviewCommands;
 class RecentFilesMenu;
 class ServiceCommands;
 class SiteCommands;
+class SitePanelCommands;
 class SyncCommands;
 class TagCommands;
 class TemplateCommands;
@@ -59,6 +60,7 @@ public:
     FindInFilesCommands *findInFiles() const { return m_findInFiles; }
     SiteCommands *siteCommands() const { return m_siteCommands; }
     UploadCommands *uploadCommands() const { return m_uploadCommands; }
+    SitePanelCommands *sitePanel() const { return m_sitePanel; }
     SyncCommands *syncCommands() const { return m_syncCommands; }
     ServiceCommands *serviceCommands() const { return m_serviceCommands; }
     CheckPageCommands *checkPage() const { return m_checkPage; }
@@ -87,6 +89,7 @@ private:
     FindInFilesCommands *m_findInFiles = nullptr;
     SiteCommands *m_siteCommands = nullptr;
     UploadCommands *m_uploadCommands = nullptr;
+    SitePanelCommands *m_sitePanel = nullptr;
     SyncCommands *m_syncCommands = nullptr;
     ServiceCommands *m_serviceCommands = nullptr;
     CheckPageCommands *m_checkPage = nullptr;

@@ -5,6 +5,7 @@
 #include "core/files/AppSettings.h"
 #include "core/ftp/Keyring.h"
 #include "core/ftp/Scrambler.h"
+#include "core/ftp/SiteAddress.h"
 #include "core/ftp/SiteList.h"
 #include "ftp/WindowPlacement.h"
 
@@ -221,6 +222,9 @@ bool AddSiteDialog::checkUrl()
     const QString text = SiteList::stripScheme(m_addressField->text());
     if (text != m_addressField->text())
         m_addressField->setText(text);
+    // "user@host": the address names who logs in.
+    if (const QString named = SiteAddress::split(text).user; !named.isEmpty() && m_userField->text().isEmpty())
+        m_userField->setText(named);
     if (!SiteList::looksLikeHost(text)) {
         m_workspace.prompter().message(tr("FTP URL NEEDED"),
                            tr("You must enter a valid FTP URL, for example: \r\nftp.example.com"),

@@ -6,6 +6,7 @@
 #include "shell/Workspace.h"
 #include "core/ftp/FtpListing.h"
 #include "core/ftp/Scrambler.h"
+#include "core/ftp/SiteAddress.h"
 #include "core/ftp/SiteList.h"
 #include "ftp/WindowPlacement.h"
 #include "ftp/ConnectionStatusWindow.h"
@@ -337,8 +338,9 @@ void RemoteBrowserWindow::load(int site)
     }
     m_siteUser = s.user;
     m_details = s.details;
-    SiteList &sites = m_workspace.sites();
-    m_sitePassword = sites.hasStoredPassword(m_site) ? sites.storedPasswordOf(m_site, m_key) : QString();
+    // Sites on one host differ by user and port: the title names which one this is.
+    setWindowTitle(tr("Pelmora FTP - ") + SiteAddress::shown(m_siteUrl, m_siteUser, m_details.protocol, m_details.port));
+    m_sitePassword = m_workspace.sites().hasStoredPassword(m_site) ? m_workspace.sites().storedPasswordOf(m_site, m_key) : QString();
     // An SFTP site may need no password at all (the SSH agent or a key file).
     const bool keyLogin = m_sitePassword.isEmpty() && m_details.protocol == RemoteProtocol::Sftp && logInByKey();
     if (m_sitePassword.isEmpty() && !keyLogin) {

@@ -5,6 +5,7 @@
 #include "core/ftp/SiteList.h"
 #include "ftp/ConnectionStatusWindow.h"
 #include "ftp/AddSiteDialog.h"
+#include "ftp/EditSiteDialog.h"
 #include "ftp/RemoteBrowserWindow.h"
 
 #include <QAction>
@@ -17,13 +18,17 @@ SiteCommands::SiteCommands(Workspace &workspace, QObject *parent)
         m_siteSlots.append(Actions::slot(this, QStringLiteral("mnuUploadSites_%1").arg(i)));
     connect(Actions::create(this, QStringLiteral("mnuUploadSite"), tr("Add A Site")), &QAction::triggered,
             this, &SiteCommands::showAddSite);
+    connect(Actions::create(this, QStringLiteral("mnuUploadEditSite"), tr("Edit Site")), &QAction::triggered, this,
+            [this] { showEditSite(); });
 }
 
 void SiteCommands::loadSiteMenu()
 {
     const auto state = m_workspace.sites().menuState();
-    if (!state)
+    if (!state) {
+        emit sitesChanged();
         return;
+    }
     for (int i = 0; i < SiteList::menuSlots; ++i) {
         QAction *slot = m_siteSlots.at(i);
         slot->setCheckable(true);
@@ -31,6 +36,7 @@ void SiteCommands::loadSiteMenu()
         slot->setVisible(state->visible[i]);
         slot->setChecked(i == state->checked);
     }
+    emit sitesChanged();
 }
 
 void SiteCommands::markLastSite(int position)
@@ -54,6 +60,26 @@ AddSiteDialog *SiteCommands::addSiteDialog()
 void SiteCommands::showAddSite()
 {
     addSiteDialog()->open();
+}
+
+EditSiteDialog *SiteCommands::editSiteDialog()
+{
+    if (!m_edit) {
+        m_edit = new EditSiteDialog(m_workspace);
+        connect(m_edit, &EditSiteDialog::siteEdited, this, &SiteCommands::loadSiteMenu);
+    }
+    return m_edit;
+}
+
+void SiteCommands::showEditSite(int position)
+{
+    if (position < 0) {
+        bool ok = false;
+        position = m_workspace.sites().marker().toInt(&ok);
+        if (!ok)
+            position = 0;
+    }
+    editSiteDialog()->openOn(position);
 }
 
 ConnectionStatusWindow *SiteCommands::statusWindow()

@@ -10,6 +10,7 @@ class Workspace;
 class PageWindow;
 class ConnectionStatusWindow;
 class AddSiteDialog;
+class EditSiteDialog;
 class RemoteBrowserWindow;
 class QAction;
 class QMimeData;
@@ -31,6 +32,9 @@ public:
     void markLastSite(int position);
     // "Add A Site".
     void showAddSite();
+    // "Edit Site", on the site at position (the one used last when -1).
+    void showEditSite(int position = -1);
+    EditSiteDialog *editSiteDialog();
 
     // Opens the browser on the site at position site, or brings an open one forward
     // unchanged. Returns the browser, or nullptr when opening ended with it closed.
@@ -41,6 +45,8 @@ public:
     ConnectionStatusWindow *statusWindow();
 
 signals:
+    // The site list changed (a site added, edited or removed).
+    void sitesChanged();
     // A new browser exists and is about to load: the place to connect its commands.
     void browserCreated(RemoteBrowserWindow *browser);
 
@@ -48,6 +54,7 @@ private:
     Workspace &m_workspace;
     QList<QAction *> m_siteSlots;
     QPointer<AddSiteDialog> m_crypt;
+    QPointer<EditSiteDialog> m_edit;
     QPointer<ConnectionStatusWindow> m_connect;
     QPointer<RemoteBrowserWindow> m_browser;
 };

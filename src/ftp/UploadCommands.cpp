@@ -161,6 +161,7 @@ void UploadCommands::showSitesAfterRemoval(const QStringList &urls, int marker)
     }
     if (marker >= 0 && marker < 13)
         m_sites.siteActions().at(marker)->setChecked(true);
+    emit m_sites.sitesChanged();
 }
 
 SiteChooserDialog *UploadCommands::chooser() const

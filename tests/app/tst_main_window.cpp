@@ -134,8 +134,8 @@ private slots:
         QStringList upload = {"mnuUploadFile", "mnuUploadSep1"};
         for (int i = 0; i < 13; ++i)
             upload << QStringLiteral("mnuUploadSites_%1").arg(i);
-        upload << "mnuUploadSep2" << "mnuUploadSite" << "mnuUploadSep3" << "mnuUploadPublish" << "mnuUploadSepSync"
-               << "mnuUploadCompare";
+        upload << "mnuUploadSep2" << "mnuUploadSite" << "mnuUploadEditSite" << "mnuUploadSep3" << "mnuUploadPublish"
+               << "mnuUploadSepSync" << "mnuUploadCompare";
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuUpload"))), upload);
         // The menu's own entries first, then the page display aids after a separator.
         QCOMPARE(namesIn(main->menu(QStringLiteral("mnuOpt"))).mid(0, 10), (QStringList{"mnuOptDefOpen", "mnuOptDefSave", "mnuOptsSep1", "mnuOptsTemp",

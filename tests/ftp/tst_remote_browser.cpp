@@ -153,7 +153,7 @@ private slots:
         QVERIFY(b);
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(b->isVisible());
-        QCOMPARE(b->windowTitle(), QStringLiteral("Pelmora FTP -  -  -   -    -  "));
+        QCOMPARE(b->windowTitle(), QStringLiteral("Pelmora FTP - tester@") + server->hostPort());
         QCOMPARE(b->pathField->text(), QStringLiteral("/"));
         QCOMPARE(b->currentDir(), QStringLiteral("/"));
         QCOMPARE(b->homeDir(), QStringLiteral("/"));

@@ -1,4 +1,5 @@
 #include "core/ftp/FtpClient.h"
+#include "core/ftp/SiteAddress.h"
 
 #include "core/ftp/CurlSession.h"
 #include "core/ftp/FtpListing.h"
@@ -291,6 +292,10 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
         d->session.setProtocol(RemoteProtocol::FtpTls);
     if (const qsizetype scheme = host.indexOf(QLatin1String("://")); scheme >= 0)
         host = host.mid(scheme + 3);
+    // "user@host": the address names who logs in, so sites on one host stay apart.
+    const SiteAddress::Parts named = SiteAddress::split(host);
+    host = named.host;
+    const QString login = named.user.isEmpty() ? user : named.user;
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);
     int port = d->portSetting > 0 ? d->portSetting : defaultPort(d->session.protocol());
@@ -321,7 +326,7 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
         return false;
     }
     // USER and PASS are commands too: a line break would start another one.
-    if (!safeForCommand(user) || !safeForCommand(password)) {
+    if (!safeForCommand(login) || !safeForCommand(password)) {
         d->fail(QStringLiteral("The user name or password holds a line break."));
         return false;
     }
@@ -330,8 +335,8 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
     d->port = port;
     d->overSsh = d->session.protocol() == RemoteProtocol::Sftp;
     d->singleByteNames = false;
-    if (d->overSsh ? !d->logInOverSsh(user.toUtf8(), password.toUtf8(), &entryPath)
-                   : !d->session.logIn(host, port, user.toUtf8(), password.toUtf8(), &entryPath)) {
+    if (d->overSsh ? !d->logInOverSsh(login.toUtf8(), password.toUtf8(), &entryPath)
+                   : !d->session.logIn(host, port, login.toUtf8(), password.toUtf8(), &entryPath)) {
         const QString reason = lastError();
         close();
         d->fail(reason);

@@ -143,6 +143,49 @@ void SiteList::forgetKeyringPassword(const UploadSite &site)
         qCWarning(lcFtp) << "the keyring kept the password of" << Keyring::accountOf(site.url, site.user) << ":" << why;
 }
 
+SiteList::UpdateResult SiteList::updateSite(int position, const SiteEdit &edit, const QString &key)
+{
+    if (position < 0 || position >= capacity)
+        return UpdateResult::NoSuchSite;
+    const UploadSite old = site(position);
+    if (old.url.isEmpty())
+        return UpdateResult::NoSuchSite;
+    for (int p = 0; p < capacity; ++p)
+        if (p != position && !site(p).url.isEmpty() && site(p).url == edit.url)
+            return UpdateResult::Duplicate;
+
+    QString plain;
+    bool save = false;
+    switch (edit.password) {
+    case SiteEdit::Password::Keep:
+        save = hasStoredPassword(position);
+        if (save)
+            plain = storedPasswordOf(position, key);
+        break;
+    case SiteEdit::Password::Replace:
+        save = true;
+        plain = edit.newPassword;
+        break;
+    case SiteEdit::Password::Forget:
+        break;
+    }
+    const UploadSite now = site(position);
+    SettingsStore::Transaction transaction;
+    bool inKeyring = false;
+    const QString stored = storePassword(edit.url, edit.user, plain, save && !plain.isEmpty(), key, &inKeyring);
+    plain.fill(QChar(0));
+    // The keyring names an entry by address and user: one under the old names goes.
+    if (now.passwordInKeyring && (!inKeyring || Keyring::accountOf(now.url, now.user) != Keyring::accountOf(edit.url, edit.user)))
+        forgetKeyringPassword(now);
+    const QString k = QString::number(position);
+    AppSettings::setValue(sitesSection, k, edit.url);
+    AppSettings::setValue(namesSection, k, edit.user);
+    AppSettings::setValue(passesSection, k, stored);
+    writeDetails(position, edit.details, inKeyring);
+    transaction.commit();
+    return UpdateResult::Updated;
+}
+
 void SiteList::setPublishing(int position, const QString &localFolder, bool uploadOnSave)
 {
     if (position < 0 || position >= capacity || site(position).url.isEmpty())

@@ -102,6 +102,20 @@ public:
     // The site at position has a stored password (keyring or scrambled).
     bool hasStoredPassword(int position) const;
 
+    // Every detail of a listed site, as Edit Site changes it. The site keeps its position.
+    struct SiteEdit
+    {
+        QString url;
+        QString user;
+        enum class Password { Keep, Replace, Forget } password = Password::Keep;
+        QString newPassword;        // with Replace
+        SiteDetails details;
+    };
+    enum class UpdateResult { Updated, Duplicate, NoSuchSite };
+    // Duplicate when another listed site has the new URL (exact comparison); nothing
+    // changes then. A kept password follows the site to its new address and user.
+    UpdateResult updateSite(int position, const SiteEdit &edit, const QString &key);
+
     // Changes the local folder and the Upload on Save choice of a listed site.
     void setPublishing(int position, const QString &localFolder, bool uploadOnSave);
 

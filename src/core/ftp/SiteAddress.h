@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/ftp/FtpClient.h"
+
+#include <QString>
+
+// A site's address as the user types it: "[scheme://][user@]host[:port]". Several sites
+// may share one host (another user, another port); each keeps its own address.
+namespace SiteAddress {
+
+struct Parts
+{
+    QString user;   // "" when the address names none
+    QString host;   // with its port when it has one ("host:2121", "[::1]:2121")
+};
+// The user before the last "@" of the part after any scheme; the rest is the host part.
+Parts split(const QString &address);
+// The address without its "user@", scheme kept: what a connection is made to.
+QString withoutUser(const QString &address);
+
+// How a window title names a site: "user@host[:port]", the port where it is not the
+// protocol's own one, the scheme for the secure protocols.
+QString shown(const QString &address, const QString &user, RemoteProtocol protocol, int port);
+
+} // namespace SiteAddress

@@ -1,0 +1,588 @@
+#include "ftp/SitePanelCommands.h"
+
+#include "core/common/Helpers.h"
+#include "core/common/Logging.h"
+#include "core/common/Prompter.h"
+#include "core/files/LocalTreeOps.h"
+#include "core/ftp/RemoteSession.h"
+#include "core/ftp/RemoteTreeModel.h"
+#include "core/ftp/RemoteTreeOps.h"
+#include "core/ftp/Scrambler.h"
+#include "core/ftp/SiteAddress.h"
+#include "core/ftp/SiteList.h"
+#include "core/transfer/ExclusionList.h"
+#include "core/transfer/TransferEngine.h"
+#include "ftp/RemotePages.h"
+#include "ftp/SitePanel.h"
+#include "ftp/SiteTreeView.h"
+#include "ftp/WindowPlacement.h"
+#include "shell/Actions.h"
+#include "shell/Workspace.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+QString keyOf(const SiteList::UploadSite &site)
+{
+    return site.url + QLatin1Char('|') + site.user;
+}
+
+QString nameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+SitePanelCommands::SitePanelCommands(Workspace &workspace, RemotePages &remote, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
+    , m_remote(remote)
+{
+    m_panel = new SitePanel(&m_workspace.window());
+    m_panel->hide();
+    m_toggle = Actions::create(this, QStringLiteral("mnuWindowSitePanel"), tr("Site Panel"));
+    m_toggle->setCheckable(true);
+    connect(m_toggle, &QAction::triggered, this, &SitePanelCommands::toggle);
+    connect(m_panel, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        m_toggle->setChecked(!m_panel->isHidden());
+        // The server is reached only once the panel is there to show it.
+        if (visible && m_site >= 0 && !m_session)
+            chooseSite(m_site);
+    });
+
+    SitePanel *p = m_panel;
+    connect(p->siteBox, &QComboBox::activated, this, [this](int row) {
+        chooseSite(m_panel->siteBox->itemData(row).toInt());
+    });
+    connect(p->refreshButton, &QPushButton::clicked, this, [this] {
+        refreshLocal();
+        refreshRemote();
+    });
+    connect(p->localTree, &QAbstractItemView::activated, this, &SitePanelCommands::openLocalSelection);
+    connect(p->remoteTree, &QAbstractItemView::activated, this, &SitePanelCommands::openRemoteSelection);
+    connect(p->localTree, &SiteTreeView::deleteRequested, this, &SitePanelCommands::deleteLocal);
+    connect(p->remoteTree, &SiteTreeView::deleteRequested, this, &SitePanelCommands::deleteRemote);
+    connect(p->localTree, &SiteTreeView::dropRequested, this, &SitePanelCommands::dropOnLocal);
+    connect(p->remoteTree, &SiteTreeView::dropRequested, this, &SitePanelCommands::dropOnRemote);
+    connect(p->localTree, &SiteTreeView::menuRequested, this, [this](const QPoint &at) {
+        const bool any = !m_panel->selectedLocalPaths().isEmpty();
+        m_panel->localOpen->setEnabled(any);
+        m_panel->localUpload->setEnabled(any && m_session);
+        m_panel->localRename->setEnabled(m_panel->selectedLocalPaths().size() == 1);
+        m_panel->localDelete->setEnabled(any);
+        m_panel->localNewFolder->setEnabled(!m_panel->localFolder().isEmpty());
+        m_panel->localMenu->popup(at);
+    });
+    connect(p->remoteTree, &SiteTreeView::menuRequested, this, [this](const QPoint &at) {
+        const qsizetype n = m_panel->selectedRemote().size();
+        const bool connected = bool(m_session);
+        m_panel->remoteOpen->setEnabled(connected && n > 0);
+        m_panel->remoteDownload->setEnabled(connected && n > 0 && !m_panel->localFolder().isEmpty());
+        m_panel->remoteRename->setEnabled(connected && n == 1);
+        m_panel->remoteDelete->setEnabled(connected && n > 0);
+        m_panel->remoteNewFolder->setEnabled(connected);
+        m_panel->remoteMenu->popup(at);
+    });
+    connect(p->localOpen, &QAction::triggered, this, &SitePanelCommands::openLocalSelection);
+    connect(p->localUpload, &QAction::triggered, this, &SitePanelCommands::uploadSelection);
+    connect(p->localNewFolder, &QAction::triggered, this, &SitePanelCommands::newLocalFolder);
+    connect(p->localRename, &QAction::triggered, this, &SitePanelCommands::renameLocal);
+    connect(p->localDelete, &QAction::triggered, this, &SitePanelCommands::deleteLocal);
+    connect(p->localRefresh, &QAction::triggered, this, &SitePanelCommands::refreshLocal);
+    connect(p->remoteOpen, &QAction::triggered, this, &SitePanelCommands::openRemoteSelection);
+    connect(p->remoteDownload, &QAction::triggered, this, &SitePanelCommands::downloadSelection);
+    connect(p->remoteNewFolder, &QAction::triggered, this, &SitePanelCommands::newRemoteFolder);
+    connect(p->remoteRename, &QAction::triggered, this, &SitePanelCommands::renameRemote);
+    connect(p->remoteDelete, &QAction::triggered, this, &SitePanelCommands::deleteRemote);
+    connect(p->remoteRefresh, &QAction::triggered, this, &SitePanelCommands::refreshRemote);
+    connect(p->remoteModel, &RemoteTreeModel::listingFailed, this, [this](const QString &path, const QString &reason) {
+        qCWarning(lcFtp) << "the site panel could not list" << path << ":" << reason;
+        showState(tr("Could not list %1: %2").arg(path, reason));
+    });
+    connect(&m_workspace.transfers(), &TransferEngine::batchFinished, this, &SitePanelCommands::batchDone);
+}
+
+void SitePanelCommands::toggle()
+{
+    if (m_panel->isHidden()) {
+        loadSites();
+        m_panel->show();
+        m_panel->raise();
+        m_panel->siteBox->setFocus(Qt::ShortcutFocusReason);
+    } else if (!m_panel->isAncestorOf(QApplication::focusWidget())) {
+        // Shown but not in use: the key takes the keyboard there.
+        m_panel->raise();
+        m_panel->siteBox->setFocus(Qt::ShortcutFocusReason);
+    } else {
+        m_panel->hide();
+        focusActivePage(m_workspace);
+    }
+    m_toggle->setChecked(!m_panel->isHidden());
+}
+
+void SitePanelCommands::showState(const QString &text)
+{
+    m_panel->stateLabel->setText(text);
+}
+
+void SitePanelCommands::loadSites()
+{
+    QComboBox *box = m_panel->siteBox;
+    const QSignalBlocker quiet(box);
+    box->clear();
+    int chosen = -1;
+    for (int p = 0; p < SiteList::capacity; ++p) {
+        const SiteList::UploadSite s = m_workspace.sites().site(p);
+        if (s.url.isEmpty())
+            continue;
+        box->addItem(SiteAddress::shown(s.url, s.user, s.details.protocol, s.details.port), p);
+        if (keyOf(s) == m_siteKey)
+            chosen = box->count() - 1;
+    }
+    if (box->count() == 0) {
+        m_site = -1;
+        m_siteKey.clear();
+        m_session.reset();
+        m_panel->remoteModel->clear();
+        m_panel->setLocalFolder(QString());
+        showState(tr("No site is listed yet: Add A Site in the Upload menu adds one."));
+        return;
+    }
+    if (chosen >= 0) {
+        box->setCurrentIndex(chosen);
+        // Its position may have moved; the connection stays.
+        m_site = box->itemData(chosen).toInt();
+        return;
+    }
+    // The site used last, else the newest.
+    bool ok = false;
+    const int marker = m_workspace.sites().marker().toInt(&ok);
+    const int row = ok ? box->findData(marker) : -1;
+    box->setCurrentIndex(row >= 0 ? row : 0);
+    chooseSite(box->currentData().toInt());
+}
+
+void SitePanelCommands::chooseSite(int position)
+{
+    const SiteList::UploadSite site = m_workspace.sites().site(position);
+    if (site.url.isEmpty())
+        return;
+    if (const int row = m_panel->siteBox->findData(position); row >= 0)
+        m_panel->siteBox->setCurrentIndex(row);
+    m_site = position;
+    m_siteKey = keyOf(site);
+    m_session.reset();
+    m_panel->remoteModel->clear();
+    const QString local = site.details.localFolder.trimmed();
+    m_panel->setLocalFolder(!local.isEmpty() && QFileInfo(local).isDir() ? QFileInfo(local).absoluteFilePath() : QString());
+    showState(QString());
+    if (m_panel->isHidden())
+        return;
+    const std::shared_ptr<RemoteSession> s = session();
+    if (!s)
+        return;
+    std::weak_ptr<RemoteSession> weak = s;
+    m_panel->remoteModel->setRoot(s->baseDir(), [weak](const QString &path, QString *error)
+                                                    -> std::optional<QList<RemoteTreeModel::Entry>> {
+        const std::shared_ptr<RemoteSession> live = weak.lock();
+        if (!live || !live->ensureConnected()) {
+            *error = live ? live->lastError() : QStringLiteral("There is no connection.");
+            return std::nullopt;
+        }
+        return RemoteTreeOps::list(live->client(), path, error);
+    });
+    showState(tr("Connected to %1").arg(m_panel->siteBox->currentText()));
+}
+
+std::shared_ptr<RemoteSession> SitePanelCommands::session()
+{
+    if (m_site < 0)
+        return nullptr;
+    if (m_session)
+        return m_session;
+    const SiteList::UploadSite site = m_workspace.sites().site(m_site);
+    const SiteLogin login{site.url, site.user, m_workspace.sites().storedPasswordOf(m_site, scrambleKey(m_workspace.settings())),
+                          site.details};
+    std::shared_ptr<RemoteSession> s = m_remote.session(login);
+    m_remote.setTransferLabel(*s, tr("Connecting to ") + s->hostName());
+    if (!s->ensureConnected()) {
+        qCWarning(lcFtp) << "the site panel could not connect to" << site.url << ":" << s->lastError();
+        showState(tr("Not connected: %1").arg(s->lastError()));
+        m_workspace.prompter().failure(tr("NOT CONNECTED"), tr("Cannot connect to FTP site..."), s->lastError(),
+                                       MsgButtons::Ok, MsgIcon::Information);
+        return nullptr;
+    }
+    m_session = s;
+    return s;
+}
+
+TransferSite SitePanelCommands::transferSite() const
+{
+    const SiteList::UploadSite site = m_workspace.sites().site(m_site);
+    TransferSite t;
+    t.login = m_session ? m_session->login()
+                        : SiteLogin{site.url, site.user,
+                                    m_workspace.sites().storedPasswordOf(m_site, scrambleKey(m_workspace.settings())), site.details};
+    t.exclusions = ExclusionList::defaults();
+    return t;
+}
+
+void SitePanelCommands::refreshLocal()
+{
+    if (m_panel->localFolder().isEmpty())
+        return;
+    // The file system's model follows changes itself; this reads the top again at once.
+    const QString root = m_panel->localFolder();
+    m_panel->localModel->setRootPath(QString());
+    m_panel->localTree->setRootIndex(m_panel->localModel->setRootPath(root));
+}
+
+void SitePanelCommands::refreshRemote()
+{
+    if (!m_session) {
+        if (m_site >= 0)
+            chooseSite(m_site);
+        return;
+    }
+    // Every open folder is read again and opened again.
+    SiteTreeView *tree = m_panel->remoteTree;
+    RemoteTreeModel *model = m_panel->remoteModel;
+    QStringList open;
+    std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &parent) {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex i = model->index(r, 0, parent);
+            if (tree->isExpanded(i)) {
+                open.append(model->pathOf(i));
+                collect(i);
+            }
+        }
+    };
+    collect(QModelIndex());
+    const QString current = model->pathOf(tree->currentIndex());
+    QString error;
+    if (!model->refresh(QModelIndex(), &error))
+        return;
+    for (const QString &path : std::as_const(open)) {
+        const QModelIndex i = model->indexOf(path);
+        if (i.isValid()) {
+            model->fetchMore(i);
+            tree->expand(i);
+        }
+    }
+    if (const QModelIndex i = model->indexOf(current); i.isValid())
+        tree->setCurrentIndex(i);
+}
+
+QString SitePanelCommands::remoteFolderOf(const QModelIndex &index) const
+{
+    RemoteTreeModel *model = m_panel->remoteModel;
+    if (!index.isValid())
+        return model->rootPath();
+    if (model->isFolder(index))
+        return model->pathOf(index);
+    const QModelIndex parent = index.parent();
+    return parent.isValid() ? model->pathOf(parent) : model->rootPath();
+}
+
+void SitePanelCommands::openLocalSelection()
+{
+    for (const QString &path : m_panel->selectedLocalPaths()) {
+        if (QFileInfo(path).isDir()) {
+            const QModelIndex i = m_panel->localModel->index(path);
+            m_panel->localTree->setExpanded(i, !m_panel->localTree->isExpanded(i));
+            continue;
+        }
+        emit openLocalRequested(path);
+    }
+}
+
+void SitePanelCommands::openRemoteSelection()
+{
+    const QModelIndexList rows = m_panel->selectedRemote();
+    for (const QModelIndex &i : rows) {
+        if (m_panel->remoteModel->isFolder(i)) {
+            m_panel->remoteTree->setExpanded(i, !m_panel->remoteTree->isExpanded(i));
+            continue;
+        }
+        if (!m_session)
+            return;
+        // The edit-and-save-back of pages opened from a server.
+        m_remote.open(m_session, m_panel->remoteModel->pathOf(i), false);
+    }
+}
+
+void SitePanelCommands::uploadSelection()
+{
+    const QModelIndex current = m_panel->remoteTree->currentIndex();
+    const bool selected = current.isValid() && m_panel->remoteTree->selectionModel()->isSelected(current);
+    upload(m_panel->selectedLocalPaths(), remoteFolderOf(selected ? current : QModelIndex()));
+}
+
+void SitePanelCommands::downloadSelection()
+{
+    QList<QPersistentModelIndex> rows;
+    for (const QModelIndex &i : m_panel->selectedRemote())
+        rows.append(i);
+    download(rows, m_panel->localTargetFolder());
+}
+
+void SitePanelCommands::upload(const QStringList &localPaths, const QString &remoteFolder)
+{
+    if (localPaths.isEmpty() || remoteFolder.isEmpty() || !session())
+        return;
+    const TransferBatchId batch = m_workspace.transfers().upload(transferSite(), localPaths, remoteFolder);
+    m_remoteRefresh.insert(batch, remoteFolder);
+    showState(tr("Uploading to %1...").arg(remoteFolder));
+}
+
+void SitePanelCommands::download(const QList<QPersistentModelIndex> &remote, const QString &localFolder)
+{
+    if (remote.isEmpty() || !m_session)
+        return;
+    if (localFolder.isEmpty() || !QFileInfo(localFolder).isDir()) {
+        m_workspace.prompter().message(programTitle(), tr("This site has no local folder to download into. Edit Site in "
+                                                          "the Upload menu sets one."),
+                                       MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    QList<TransferItem> items;
+    RemoteTreeModel *model = m_panel->remoteModel;
+    for (const QPersistentModelIndex &i : remote) {
+        if (!i.isValid())
+            continue;
+        TransferItem item;
+        item.remotePath = model->pathOf(i);
+        item.folder = model->isFolder(i);
+        item.size = model->sizeOf(i);
+        item.modified = model->modifiedOf(i);
+        items.append(item);
+    }
+    if (items.isEmpty())
+        return;
+    const TransferBatchId batch = m_workspace.transfers().download(transferSite(), items, localFolder);
+    m_localRefresh.insert(batch, localFolder);
+    showState(tr("Downloading to %1...").arg(localFolder));
+}
+
+void SitePanelCommands::dropOnRemote(const QMimeData *data, const QModelIndex &folder)
+{
+    QStringList paths;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile())
+            paths.append(QFileInfo(url.toLocalFile()).absoluteFilePath());
+    upload(paths, remoteFolderOf(folder));
+}
+
+void SitePanelCommands::dropOnLocal(const QMimeData *data, const QModelIndex &folder)
+{
+    // Only entries this panel lists are taken: a path from elsewhere names nothing here.
+    QList<QPersistentModelIndex> rows;
+    const QStringList paths =
+        QString::fromUtf8(data->data(RemoteTreeModel::pathsMimeType())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &path : paths)
+        if (const QModelIndex i = m_panel->remoteModel->indexOf(path); i.isValid())
+            rows.append(i);
+    const QString target = m_panel->localPathOf(folder);
+    download(rows, QFileInfo(target).isDir() ? target : QFileInfo(target).path());
+}
+
+void SitePanelCommands::batchDone(const TransferBatchSummary &summary)
+{
+    const QString remote = m_remoteRefresh.take(summary.batch);
+    const QString local = m_localRefresh.take(summary.batch);
+    if (remote.isEmpty() && local.isEmpty())
+        return;
+    if (!remote.isEmpty() && m_session)
+        refreshRemote();
+    const auto count = [](int n, const QString &one, const QString &many) { return n == 1 ? one : many.arg(n); };
+    QString line;
+    switch (summary.kind) {
+    case TransferKind::Download:
+        line = count(summary.finished, tr("1 file downloaded"), tr("%1 files downloaded"));
+        break;
+    case TransferKind::Delete:
+        line = count(summary.finished, tr("1 item deleted"), tr("%1 items deleted"));
+        break;
+    default:
+        line = count(summary.finished, tr("1 file uploaded"), tr("%1 files uploaded"));
+        break;
+    }
+    if (summary.failed > 0) {
+        line += tr(", %1 failed").arg(summary.failed);
+        // The first reason is shown; each one is logged.
+        TransferEngine &engine = m_workspace.transfers();
+        QString first;
+        for (int row = 0; row < engine.jobCount(); ++row) {
+            const std::optional<TransferJob> job = engine.job(engine.jobIdAt(row));
+            if (!job || job->batch != summary.batch || job->state != TransferState::Failed)
+                continue;
+            qCWarning(lcFtp) << "the site panel's transfer of" << job->localPath << job->remotePath << "failed:" << job->reason;
+            if (first.isEmpty())
+                first = job->reason;
+        }
+        if (!first.isEmpty())
+            line += QStringLiteral(": ") + first;
+    }
+    if (summary.cancelled > 0)
+        line += tr(", %1 cancelled").arg(summary.cancelled);
+    showState(line);
+}
+
+namespace {
+
+QString askName(Prompter &prompter, const QString &title, const QString &prompt, const QString &current = {})
+{
+    InputRequest request;
+    request.title = title;
+    request.prompt = prompt;
+    request.defaultText = current;
+    return prompter.input(request).value_or(QString()).trimmed();
+}
+
+} // namespace
+
+void SitePanelCommands::newLocalFolder()
+{
+    const QString parent = m_panel->localTargetFolder();
+    if (parent.isEmpty())
+        return;
+    const QString name = askName(m_workspace.prompter(), tr("NEW FOLDER"), tr("Enter a name for the New Directory"));
+    if (name.isEmpty())
+        return;
+    const LocalTreeOps::Result r = LocalTreeOps::makeFolder(parent, name);
+    if (!r.ok) {
+        qCWarning(lcFtp) << "making the local folder" << name << "in" << parent << "failed:" << r.error;
+        m_workspace.prompter().failure(tr("DIRECTORY NOT MADE"), tr("Could not create the Directory."), r.error,
+                                       MsgButtons::Ok, MsgIcon::Exclamation);
+    }
+}
+
+void SitePanelCommands::newRemoteFolder()
+{
+    const QModelIndex current = m_panel->remoteTree->currentIndex();
+    const bool selected = current.isValid() && m_panel->remoteTree->selectionModel()->isSelected(current);
+    const QString parent = remoteFolderOf(selected ? current : QModelIndex());
+    if (parent.isEmpty() || !session())
+        return;
+    const QString name = askName(m_workspace.prompter(), tr("NEW FOLDER"), tr("Enter a name for the New Directory"));
+    if (name.isEmpty() || !session())
+        return;
+    const RemoteTreeOps::Result r = RemoteTreeOps::makeFolder(m_session->client(), parent, name);
+    if (!r.ok) {
+        qCWarning(lcFtp) << "making the folder" << name << "in" << parent << "failed:" << r.error;
+        m_workspace.prompter().failure(tr("DIRECTORY NOT MADE"), tr("Could not create the Directory."), r.error,
+                                       MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    const QModelIndex folder = m_panel->remoteModel->indexOf(parent);
+    m_panel->remoteModel->refresh(folder);
+    if (folder.isValid())
+        m_panel->remoteTree->expand(folder);
+    if (const QModelIndex made = m_panel->remoteModel->indexOf(FtpClient::joinPath(parent, name)); made.isValid())
+        m_panel->remoteTree->setCurrentIndex(made);
+}
+
+void SitePanelCommands::renameLocal()
+{
+    const QStringList paths = m_panel->selectedLocalPaths();
+    if (paths.size() != 1)
+        return;
+    const QString name = askName(m_workspace.prompter(), tr("FILENAME CHANGE"), tr("Enter new file name below"),
+                                 QFileInfo(paths.first()).fileName());
+    if (name.isEmpty() || name == QFileInfo(paths.first()).fileName())
+        return;
+    if (m_workspace.isFileOpen(paths.first())) {
+        m_workspace.prompter().message(tr("NET GLITCH"), tr("Close the page of %1 before renaming it.").arg(paths.first()),
+                                       MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    const LocalTreeOps::Result r = LocalTreeOps::rename(paths.first(), name);
+    if (!r.ok) {
+        qCWarning(lcFtp) << "renaming" << paths.first() << "failed:" << r.error;
+        m_workspace.prompter().failure(tr("NET GLITCH"), tr("Unable to rename file..."), r.error, MsgButtons::Ok,
+                                       MsgIcon::Exclamation);
+    }
+}
+
+void SitePanelCommands::renameRemote()
+{
+    const QModelIndexList rows = m_panel->selectedRemote();
+    if (rows.size() != 1 || !session())
+        return;
+    const QString path = m_panel->remoteModel->pathOf(rows.first());
+    const QString name =
+        askName(m_workspace.prompter(), tr("FILENAME CHANGE"), tr("Enter new file name below"), nameOf(path));
+    if (name.isEmpty() || name == nameOf(path) || !session())
+        return;
+    const RemoteTreeOps::Result r = RemoteTreeOps::rename(m_session->client(), path, name);
+    if (!r.ok) {
+        qCWarning(lcFtp) << "renaming" << path << "failed:" << r.error;
+        m_workspace.prompter().failure(tr("NET GLITCH"), tr("Unable to rename file..."), r.error, MsgButtons::Ok,
+                                       MsgIcon::Exclamation);
+        return;
+    }
+    const QString parent = remoteFolderOf(rows.first().parent());
+    m_panel->remoteModel->refresh(m_panel->remoteModel->indexOf(parent));
+    if (const QModelIndex renamed = m_panel->remoteModel->indexOf(FtpClient::joinPath(parent, name)); renamed.isValid())
+        m_panel->remoteTree->setCurrentIndex(renamed);
+}
+
+void SitePanelCommands::deleteLocal()
+{
+    const QStringList paths = m_panel->selectedLocalPaths();
+    if (paths.isEmpty())
+        return;
+    const QString what = paths.size() == 1 ? paths.first() : tr("these %1 items").arg(paths.size());
+    if (m_workspace.prompter().message(tr("DELETION CONFIRMATION"),
+                                       tr("Are you sure you want to move %1 to the wastebasket?").arg(what),
+                                       MsgButtons::YesNo, MsgIcon::Question)
+        != MsgAnswer::Yes)
+        return;
+    for (const QString &path : paths) {
+        const LocalTreeOps::Result r = LocalTreeOps::moveToTrash(path);
+        if (!r.ok) {
+            qCWarning(lcFtp) << "moving" << path << "to the wastebasket failed:" << r.error;
+            m_workspace.prompter().failure(tr("FAILED TO DELETE"), tr("Could not delete %1").arg(path), r.error,
+                                           MsgButtons::Ok, MsgIcon::Exclamation);
+            return;
+        }
+    }
+}
+
+void SitePanelCommands::deleteRemote()
+{
+    const QModelIndexList rows = m_panel->selectedRemote();
+    if (rows.isEmpty() || !session())
+        return;
+    RemoteTreeModel *model = m_panel->remoteModel;
+    const QString what = rows.size() == 1 ? model->pathOf(rows.first()) : tr("these %1 items").arg(rows.size());
+    bool folders = false;
+    for (const QModelIndex &i : rows)
+        folders = folders || model->isFolder(i);
+    const QString text = folders ? tr("Are you sure you want to delete %1 from the server, with everything in it?")
+                                 : tr("Are you sure you want to delete %1 from the server?");
+    if (m_workspace.prompter().message(tr("DELETION CONFIRMATION"), text.arg(what), MsgButtons::YesNo,
+                                       MsgIcon::Question)
+        != MsgAnswer::Yes)
+        return;
+    QList<TransferItem> items;
+    for (const QModelIndex &i : rows) {
+        TransferItem item;
+        item.remotePath = model->pathOf(i);
+        item.folder = model->isFolder(i);
+        items.append(item);
+    }
+    const TransferBatchId batch = m_workspace.transfers().enqueue(transferSite(), TransferKind::Delete, items);
+    m_remoteRefresh.insert(batch, model->rootPath());
+}

@@ -1,0 +1,546 @@
+#include "core/common/Services.h"
+#include "AnyServerFixture.h"
+#include "SiteTestSupport.h"
+#include "app/KeyTable.h"
+#include "app/ProgramWindow.h"
+#include "core/files/AppSettings.h"
+#include "core/ftp/RemoteTreeModel.h"
+#include "core/ftp/Scrambler.h"
+#include "core/ftp/SiteList.h"
+#include "core/transfer/TransferEngine.h"
+#include "ftp/RemoteBrowserWindow.h"
+#include "ftp/RemotePages.h"
+#include "ftp/SiteCommands.h"
+#include "ftp/SitePanel.h"
+#include "ftp/SitePanelCommands.h"
+#include "ftp/SiteTreeView.h"
+#include "ftp/UploadCommands.h"
+#include "files/FileCommands.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
+#include "shell/Workspace.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <unistd.h>
+
+namespace {
+SiteList &siteList()
+{
+    return testServices().sites;
+}
+} // namespace
+
+
+class TestSitePanel : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramWindow> main;
+    AnyServer server;
+    std::unique_ptr<QTemporaryDir> local;
+
+    SitePanelCommands &commands() { return *main->sitePanel(); }
+    SitePanel &panel() { return *main->sitePanel()->panel(); }
+    RemoteTreeModel &remote() { return *panel().remoteModel; }
+
+    bool writeLocal(const QString &rel, const QByteArray &data)
+    {
+        QDir().mkpath(QFileInfo(local->filePath(rel)).path());
+        QFile f(local->filePath(rel));
+        return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+    }
+    QByteArray readLocal(const QString &rel)
+    {
+        QFile f(local->filePath(rel));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    // The site stored with the temporary folder as its local folder, the panel shown on it.
+    bool showPanel(RemoteProtocol protocol)
+    {
+        if (!server.start(protocol))
+            return false;
+        server.write(QStringLiteral("www/index.html"), "<p>home</p>");
+        server.write(QStringLiteral("www/css/site.css"), "body{}");
+        server.write(QStringLiteral("www/b.txt"), "12345");
+        SiteList::SiteDetails d;
+        d.startFolder = QStringLiteral("www");
+        d.localFolder = local->path();
+        server.storeSite(d);
+        main->siteCommands()->loadSiteMenu();
+        // A certificate not seen before is asked about once; the queue's logins then trust it.
+        if (protocol == RemoteProtocol::FtpTls)
+            scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
+        commands().toggle();
+        scriptedPrompter().clear();
+        return !panel().isHidden() && remote().hasRoot();
+    }
+    QModelIndex remoteIndex(const QString &rel) { return remote().indexOf(server.remote(QStringLiteral("www/") + rel)); }
+    QModelIndex localIndex(const QString &rel) { return panel().localModel->index(local->filePath(rel)); }
+    // Waits for every job of the window's queue to end.
+    bool transfersDone()
+    {
+        TransferEngine &engine = main->workspace().transfers();
+        return QTest::qWaitFor([&] { return engine.unfinishedCount() == 0; }, 60000);
+    }
+    void drop(SiteTreeView *tree, QMimeData *data, const QModelIndex &on)
+    {
+        const QPoint at = on.isValid() ? tree->visualRect(on).center() : QPoint(4, tree->viewport()->height() - 4);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &dropped);
+        QVERIFY(dropped.isAccepted());
+    }
+    // Lets the file system's model read folder and waits until name shows in it.
+    bool localShows(const QString &rel)
+    {
+        return QTest::qWaitFor([&] { return localIndex(rel).isValid(); }, 10000);
+    }
+
+private slots:
+    void init()
+    {
+        main = freshSiteTestWindow(QPoint(40, 40));
+        QVERIFY(main);
+        for (const QString &s : SiteList::detailSections)
+            AppSettings::remove(s);
+        local = std::make_unique<QTemporaryDir>();
+    }
+    void cleanup()
+    {
+        main.reset();
+        server.reset();
+        local.reset();
+    }
+
+    // The Window menu's entry and its key, which no other command and no editing key has.
+    void windowMenuAndKeyShowThePanel()
+    {
+        QAction *toggle = main->action(QStringLiteral("mnuWindowSitePanel"));
+        QVERIFY(toggle);
+        QCOMPARE(toggle->text().remove(QLatin1Char('&')), QStringLiteral("Site Panel"));
+        QVERIFY(main->menu(QStringLiteral("mnuWindow"))->actions().contains(toggle));
+        const QKeySequence key(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
+        for (const KeyTable::Binding &b : KeyTable::bindings()) {
+            const bool ours = QByteArray(b.name) == "mnuWindowSitePanel";
+            QCOMPARE(b.keys.contains(key), ours);
+            QCOMPARE(b.desktopKeys.contains(key), ours);
+        }
+        for (QAction *a : main->findChildren<QAction *>())
+            QVERIFY2(a == toggle || !a->shortcuts().contains(key), qPrintable(a->objectName()));
+        // Typed in a page, the key reaches the command and leaves the text alone.
+        main->fileCommands()->newDocument();
+        PageWindow *page = main->workspace().activePage();
+        QVERIFY(page);
+        page->editor()->setText(QStringLiteral("abc\ndef"));
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        page->editor()->setFocus();
+        QTRY_VERIFY(page->editor()->hasFocus());
+        QTest::keySequence(QApplication::focusWidget(), key);
+        QVERIFY(panel().isVisible());
+        QCOMPARE(page->editor()->text(), QStringLiteral("abc\ndef"));
+        QVERIFY(toggle->isChecked());
+        QVERIFY(panel().isAncestorOf(QApplication::focusWidget()));
+        // No site yet: the panel says how to get one.
+        QVERIFY(panel().stateLabel->text().contains(QStringLiteral("Add A Site")));
+        toggle->trigger();
+        QVERIFY(panel().isHidden());
+        QVERIFY(!toggle->isChecked());
+    }
+
+    // Every tree, column heading and menu is named for a screen reader.
+    void everyPartIsNamed()
+    {
+        QCOMPARE(panel().siteBox->accessibleName(), QStringLiteral("Site"));
+        QCOMPARE(panel().localTree->accessibleName(), QStringLiteral("Local folder"));
+        QCOMPARE(panel().remoteTree->accessibleName(), QStringLiteral("Server folders"));
+        QVERIFY(!panel().localTree->header()->accessibleName().isEmpty());
+        QVERIFY(!panel().remoteTree->header()->accessibleName().isEmpty());
+        const QStringList columns = {QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Modified")};
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(remote().headerData(c, Qt::Horizontal, Qt::AccessibleTextRole).toString(), columns[c]);
+        for (QMenu *m : {panel().localMenu, panel().remoteMenu}) {
+            QVERIFY(!m->accessibleName().isEmpty());
+            for (QAction *a : m->actions())
+                QVERIFY(a->isSeparator() || !a->property("accessibleName").toString().isEmpty());
+        }
+        const QStringList local = {"Open", "Upload", "New Folder", "Rename", "Delete", "Refresh"};
+        const QStringList server = {"Open", "Download", "New Folder", "Rename", "Delete", "Refresh"};
+        const auto captions = [](QMenu *m) {
+            QStringList out;
+            for (QAction *a : m->actions())
+                if (!a->isSeparator())
+                    out.append(a->text().remove(QLatin1Char('&')));
+            return out;
+        };
+        QCOMPARE(captions(panel().localMenu), local);
+        QCOMPARE(captions(panel().remoteMenu), server);
+    }
+
+    void serverTreeIsLazyWithSizesAndDates_data() { addEveryProtocol(); }
+    // The start folder is read when the panel opens; a folder below only when opened.
+    void serverTreeIsLazyWithSizesAndDates()
+    {
+        QFETCH(RemoteProtocol, protocol);
+        QVERIFY(showPanel(protocol));
+        QTRY_VERIFY(remote().rowCount() > 0);
+        QCOMPARE(remote().namesIn({}), (QStringList{"css", "b.txt", "index.html"}));
+        const QModelIndex css = remoteIndex(QStringLiteral("css"));
+        QVERIFY(remote().isFolder(css));
+        QVERIFY(remote().canFetchMore(css));
+        QCOMPARE(remote().rowCount(css), 0);
+        panel().remoteTree->expand(css);
+        QTRY_COMPARE(remote().namesIn(css), QStringList{"site.css"});
+        const QModelIndex b = remoteIndex(QStringLiteral("b.txt"));
+        QCOMPARE(remote().sizeOf(b), 5);
+        QVERIFY(!remote().data(b.siblingAtColumn(RemoteTreeModel::SizeColumn)).toString().isEmpty());
+        QVERIFY(remote().modifiedOf(b).isValid());
+        QVERIFY(!remote().data(b.siblingAtColumn(RemoteTreeModel::ModifiedColumn)).toString().isEmpty());
+        // The local tree stands at the site's local folder.
+        QCOMPARE(panel().localFolder(), QFileInfo(local->path()).absoluteFilePath());
+        QVERIFY(panel().localTree->isVisibleTo(&panel()));
+
+        // Refresh shows what changed on the server and keeps the open folder open.
+        server.write(QStringLiteral("www/css/more.css"), "x");
+        server.write(QStringLiteral("www/new.htm"), "y");
+        panel().refreshButton->click();
+        QVERIFY(remoteIndex(QStringLiteral("new.htm")).isValid());
+        QTRY_VERIFY(panel().remoteTree->isExpanded(remoteIndex(QStringLiteral("css"))));
+        QCOMPARE(remote().namesIn(remoteIndex(QStringLiteral("css"))), (QStringList{"more.css", "site.css"}));
+    }
+
+    // A folder that cannot be read is not asked for again at every layout of the view,
+    // only on Refresh; it keeps its arrow so it can be tried again.
+    void failedListingWaitsForRefresh()
+    {
+        RemoteTreeModel model;
+        int calls = 0;
+        bool up = false;
+        model.setRoot(QStringLiteral("/"), [&](const QString &, QString *error) -> std::optional<QList<RemoteTreeModel::Entry>> {
+            ++calls;
+            if (!up) {
+                *error = QStringLiteral("gone");
+                return std::nullopt;
+            }
+            return QList<RemoteTreeModel::Entry>{{QStringLiteral("z.txt"), false, 1, {}}, {QStringLiteral("a"), true, -1, {}}};
+        });
+        QSignalSpy failed(&model, &RemoteTreeModel::listingFailed);
+        QVERIFY(model.canFetchMore({}));
+        model.fetchMore({});
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().at(1).toString(), QStringLiteral("gone"));
+        QVERIFY(!model.canFetchMore({}));
+        model.fetchMore({});
+        QCOMPARE(calls, 1);
+        QVERIFY(model.hasChildren({}));
+        up = true;
+        QVERIFY(model.refresh({}));
+        QCOMPARE(calls, 2);
+        // Folders first.
+        QCOMPARE(model.namesIn({}), (QStringList{"a", "z.txt"}));
+    }
+
+    // Names a server sends that could not be one entry of a folder are never shown.
+    void hostileNamesAreNotShown()
+    {
+        QVERIFY(showPanel(RemoteProtocol::Ftp));
+        server.write(QStringLiteral("www/back\\slash"), "x");
+        server.write(QStringLiteral("www/ctl\x01name"), "x");
+        panel().refreshButton->click();
+        QTRY_VERIFY(remote().namesIn({}).contains(QStringLiteral("b.txt")));
+        for (const QString &name : remote().namesIn({}))
+            QVERIFY2(!name.contains(QLatin1Char('\\')) && !name.contains(QChar(1)), qPrintable(name));
+    }
+
+    void dropsGoBothWays_data() { addEveryProtocol(); }
+    // Files and folders dropped from the local tree and from a file manager go up, byte for
+    // byte, into the folder dropped on; server entries dropped on the local tree come down.
+    void dropsGoBothWays()
+    {
+        QFETCH(RemoteProtocol, protocol);
+        QByteArray image(70000, '\0');
+        for (int i = 0; i < image.size(); ++i)
+            image[i] = char(i * 7);
+        QVERIFY(writeLocal(QStringLiteral("page.html"), "<p>local</p>"));
+        QVERIFY(writeLocal(QStringLiteral("img/logo.png"), image));
+        QVERIFY(writeLocal(QStringLiteral("img/deep/x.gif"), "GIF89a"));
+        QVERIFY(showPanel(protocol));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("css")).isValid());
+        QVERIFY(localShows(QStringLiteral("page.html")));
+        QVERIFY(localShows(QStringLiteral("img")));
+
+        // From the local tree, onto the folder css: a file and a folder.
+        std::unique_ptr<QMimeData> fromTree(
+            panel().localModel->mimeData({localIndex(QStringLiteral("page.html")), localIndex(QStringLiteral("img"))}));
+        drop(panel().remoteTree, fromTree.get(), remoteIndex(QStringLiteral("css")));
+        QVERIFY(transfersDone());
+        QCOMPARE(server.read(QStringLiteral("www/css/page.html")), QByteArray("<p>local</p>"));
+        QCOMPARE(server.read(QStringLiteral("www/css/img/logo.png")), image);
+        QCOMPARE(server.read(QStringLiteral("www/css/img/deep/x.gif")), QByteArray("GIF89a"));
+
+        // From a file manager's list, onto the tree's empty part: the start folder.
+        QTemporaryDir elsewhere;
+        QFile a(elsewhere.filePath(QStringLiteral("a.txt"))), b(elsewhere.filePath(QStringLiteral("b b.txt")));
+        QVERIFY(a.open(QIODevice::WriteOnly) && a.write("aaa") == 3);
+        QVERIFY(b.open(QIODevice::WriteOnly) && b.write("bbb") == 3);
+        a.close();
+        b.close();
+        QMimeData fromFiles;
+        fromFiles.setUrls({QUrl::fromLocalFile(a.fileName()), QUrl::fromLocalFile(b.fileName())});
+        drop(panel().remoteTree, &fromFiles, QModelIndex());
+        QVERIFY(transfersDone());
+        QCOMPARE(server.read(QStringLiteral("www/a.txt")), QByteArray("aaa"));
+        QCOMPARE(server.read(QStringLiteral("www/b b.txt")), QByteArray("bbb"));
+        // The tree shows the new entries once the batch is over.
+        QTRY_VERIFY(remoteIndex(QStringLiteral("a.txt")).isValid());
+
+        // Down: a file and a folder from the server's tree onto the local folder img.
+        std::unique_ptr<QMimeData> fromServer(
+            remote().mimeData({remoteIndex(QStringLiteral("index.html")), remoteIndex(QStringLiteral("css"))}));
+        drop(panel().localTree, fromServer.get(), localIndex(QStringLiteral("img")));
+        QVERIFY(transfersDone());
+        QCOMPARE(readLocal(QStringLiteral("img/index.html")), QByteArray("<p>home</p>"));
+        QCOMPARE(readLocal(QStringLiteral("img/css/site.css")), QByteArray("body{}"));
+        QCOMPARE(readLocal(QStringLiteral("img/css/img/logo.png")), image);
+        // Nothing temporary stays behind on either side.
+        for (const QString &root : {local->path(), server.local(QStringLiteral("www"))}) {
+            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                QVERIFY2(!it.next().contains(QStringLiteral(".pelmora-upload")), qPrintable(it.filePath()));
+        }
+    }
+
+    // A tree never takes its own entries back, and a drop of anything else is refused.
+    void foreignDropsAreRefused()
+    {
+        QVERIFY(showPanel(RemoteProtocol::Ftp));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("b.txt")).isValid());
+        QMimeData text;
+        text.setText(QStringLiteral("/etc/passwd"));
+        for (SiteTreeView *tree : {panel().localTree, panel().remoteTree}) {
+            QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tree->viewport(), &enter);
+            QVERIFY(!enter.isAccepted());
+        }
+        // A server path that the tree does not list is not downloaded.
+        QMimeData forged;
+        forged.setData(RemoteTreeModel::pathsMimeType(), "/etc/passwd\n" + server.remote("www/../secret").toUtf8());
+        commands().dropOnLocal(&forged, QModelIndex());
+        QCOMPARE(main->workspace().transfers().jobCount(), 0);
+    }
+
+    // A batch that fails ends with one line that says how many and why.
+    void failedBatchSaysWhy()
+    {
+        QVERIFY(writeLocal(QStringLiteral("page.html"), "x"));
+        QVERIFY(showPanel(RemoteProtocol::Ftp));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("b.txt")).isValid());
+        server.stop();
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(local->filePath(QStringLiteral("page.html")))});
+        commands().dropOnRemote(&files, QModelIndex());
+        QTRY_VERIFY_WITH_TIMEOUT(panel().stateLabel->text().startsWith(QStringLiteral("0 files uploaded, 1 failed: ")), 60000);
+        // The reason follows.
+        QVERIFY(panel().stateLabel->text().size() > 28);
+        QVERIFY(scriptedPrompter().messages().isEmpty());
+    }
+
+    void serverCommands_data() { addEveryProtocol(); }
+    // New Folder, Rename and Delete on the server, each with its checks and questions.
+    void serverCommands()
+    {
+        QFETCH(RemoteProtocol, protocol);
+        QVERIFY(showPanel(protocol));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("css")).isValid());
+        ScriptedPrompter &p = scriptedPrompter();
+        p.clear();
+
+        // A name that is a path is refused, with the reason; a plain one is made.
+        p.inputAnswers = {QStringLiteral("../escape"), QStringLiteral("fresh")};
+        panel().remoteTree->clearSelection();
+        commands().newRemoteFolder();
+        QCOMPARE(p.messages().last(), qMakePair(QStringLiteral("DIRECTORY NOT MADE"), QStringLiteral("Could not create the Directory.")));
+        QVERIFY(!QFileInfo::exists(server.local(QStringLiteral("escape"))));
+        commands().newRemoteFolder();
+        QVERIFY(QFileInfo(server.local(QStringLiteral("www/fresh"))).isDir());
+        QVERIFY(remoteIndex(QStringLiteral("fresh")).isValid());
+
+        // Rename onto a taken name is refused; to a free one it goes.
+        panel().remoteTree->setCurrentIndex(remoteIndex(QStringLiteral("b.txt")));
+        p.clear();
+        p.inputAnswers = {QStringLiteral("index.html")};
+        commands().renameRemote();
+        QCOMPARE(p.messages().last().first, QStringLiteral("NET GLITCH"));
+        QVERIFY(p.calls.last().detail.contains(QStringLiteral("already exists")));
+        QCOMPARE(server.read(QStringLiteral("www/index.html")), QByteArray("<p>home</p>"));
+        QCOMPARE(p.calls.first().input.defaultText, QStringLiteral("b.txt"));
+        p.inputAnswers = {QStringLiteral("c.txt")};
+        commands().renameRemote();
+        QCOMPARE(server.read(QStringLiteral("www/c.txt")), QByteArray("12345"));
+        QVERIFY(remoteIndex(QStringLiteral("c.txt")).isValid());
+
+        // Delete asks first; No keeps it, Yes takes a folder with everything in it.
+        panel().remoteTree->setCurrentIndex(remoteIndex(QStringLiteral("css")));
+        p.clear();
+        p.messageAnswers = {MsgAnswer::No};
+        QTest::keyClick(panel().remoteTree, Qt::Key_Delete);
+        QCOMPARE(p.calls.size(), 1);
+        QCOMPARE(p.calls.first().title, QStringLiteral("DELETION CONFIRMATION"));
+        QCOMPARE(p.calls.first().buttons, MsgButtons::YesNo);
+        QVERIFY(QFileInfo::exists(server.local(QStringLiteral("www/css/site.css"))));
+        p.messageAnswers = {MsgAnswer::Yes};
+        QTest::keyClick(panel().remoteTree, Qt::Key_Delete);
+        QVERIFY(transfersDone());
+        QVERIFY(!QFileInfo::exists(server.local(QStringLiteral("www/css"))));
+        QTRY_VERIFY(!remoteIndex(QStringLiteral("css")).isValid());
+    }
+
+    // The same commands on the local folder; Delete moves to the wastebasket.
+    void localCommands()
+    {
+        QVERIFY(writeLocal(QStringLiteral("old.html"), "x"));
+        QVERIFY(writeLocal(QStringLiteral("taken.html"), "keep"));
+        QVERIFY(showPanel(RemoteProtocol::Ftp));
+        QVERIFY(localShows(QStringLiteral("old.html")));
+        ScriptedPrompter &p = scriptedPrompter();
+        p.clear();
+        p.inputAnswers = {QStringLiteral("a/b"), QStringLiteral("made")};
+        panel().localTree->clearSelection();
+        commands().newLocalFolder();
+        QCOMPARE(p.messages().last().first, QStringLiteral("DIRECTORY NOT MADE"));
+        commands().newLocalFolder();
+        QVERIFY(QFileInfo(local->filePath(QStringLiteral("made"))).isDir());
+
+        panel().localTree->setCurrentIndex(localIndex(QStringLiteral("old.html")));
+        p.inputAnswers = {QStringLiteral("taken.html"), QStringLiteral("new.html")};
+        commands().renameLocal();
+        QCOMPARE(p.messages().last().first, QStringLiteral("NET GLITCH"));
+        QCOMPARE(readLocal(QStringLiteral("taken.html")), QByteArray("keep"));
+        commands().renameLocal();
+        QCOMPARE(readLocal(QStringLiteral("new.html")), QByteArray("x"));
+
+        QVERIFY(localShows(QStringLiteral("new.html")));
+        panel().localTree->setCurrentIndex(localIndex(QStringLiteral("new.html")));
+        p.clear();
+        p.messageAnswers = {MsgAnswer::Yes};
+        QTest::keyClick(panel().localTree, Qt::Key_Delete);
+        QCOMPARE(p.calls.first().title, QStringLiteral("DELETION CONFIRMATION"));
+        QVERIFY(!QFileInfo::exists(local->filePath(QStringLiteral("new.html"))));
+        // In the wastebasket of the user, or of the folder's own disk.
+        const QStringList trashes = {
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/"),
+            QStorageInfo(local->path()).rootPath() + QStringLiteral("/.Trash-%1/files/").arg(getuid()),
+            QStorageInfo(local->path()).rootPath() + QStringLiteral("/.Trash/%1/files/").arg(getuid())};
+        bool kept = false;
+        for (const QString &trash : trashes)
+            kept = kept || QFileInfo::exists(trash + QStringLiteral("new.html"));
+        QVERIFY(kept);
+    }
+
+    // Enter opens: a local file as a page, a server file as a page that saves back.
+    void enterOpensFilesAsPages()
+    {
+        QVERIFY(writeLocal(QStringLiteral("here.html"), "<p>here</p>"));
+        QVERIFY(showPanel(RemoteProtocol::Ftp));
+        QVERIFY(localShows(QStringLiteral("here.html")));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("index.html")).isValid());
+
+        panel().localTree->setFocus();
+        panel().localTree->setCurrentIndex(localIndex(QStringLiteral("here.html")));
+        QTest::keyClick(panel().localTree, Qt::Key_Return);
+        PageWindow *page = main->workspace().activePage();
+        QVERIFY(page);
+        QCOMPARE(page->filePath(), local->filePath(QStringLiteral("here.html")));
+        // Again: the open page comes forward, no second one.
+        const auto before = main->workspace().pages().size();
+        QTest::keyClick(panel().localTree, Qt::Key_Return);
+        QCOMPARE(main->workspace().pages().size(), before);
+
+        panel().remoteTree->setFocus();
+        panel().remoteTree->setCurrentIndex(remoteIndex(QStringLiteral("index.html")));
+        QTest::keyClick(panel().remoteTree, Qt::Key_Return);
+        PageWindow *fromServer = main->workspace().activePage();
+        QVERIFY(fromServer && fromServer != page);
+        QVERIFY(main->uploadCommands()->remotePages().originOf(fromServer));
+        QVERIFY(fromServer->windowTitle().endsWith(QStringLiteral(":") + server.remote("www/index.html")));
+    }
+
+    // Tab goes chooser, Refresh, local tree, server tree; the Menu key opens the tree's menu.
+    void keyboardOnly()
+    {
+        QVERIFY(showPanel(RemoteProtocol::Ftp));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("b.txt")).isValid());
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        panel().siteBox->setFocus();
+        QWidget *expected[] = {panel().refreshButton, panel().localTree, panel().remoteTree};
+        for (QWidget *w : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), w);
+        }
+        panel().remoteTree->setCurrentIndex(remoteIndex(QStringLiteral("b.txt")));
+        QTest::keyClick(panel().remoteTree, Qt::Key_Menu);
+        QTRY_VERIFY(panel().remoteMenu->isVisible());
+        QVERIFY(panel().remoteDownload->isEnabled());
+        QVERIFY(panel().remoteRename->isEnabled());
+        panel().remoteMenu->close();
+        // The key hides the panel while it has the keyboard, and hands it back to the page.
+        main->action(QStringLiteral("mnuWindowSitePanel"))->trigger();
+        QVERIFY(panel().isHidden());
+    }
+
+    // Two sites on one host: the address tells them apart by port (and names its user),
+    // each is its own entry with its own folders, and titles name the address.
+    void twoSitesOnOneHost()
+    {
+        FtpServerFixture first, second;
+        QVERIFY(first.start() && second.start());
+        first.writeFile(QStringLiteral("1.txt"), "1");
+        second.writeFile(QStringLiteral("2.txt"), "2");
+        const QString key = scrambleKey(main->workspace().settings());
+        const QString named = QStringLiteral("tester@") + second.hostPort();
+        QCOMPARE(siteList().storeNewSite(first.hostPort(), QStringLiteral("tester"), QStringLiteral("secret"), true, key), SiteList::StoreResult::Stored);
+        // The user the address names logs in, whatever the name box says.
+        QCOMPARE(siteList().storeNewSite(named, QStringLiteral("someone"), QStringLiteral("secret"), true, key), SiteList::StoreResult::Stored);
+        main->siteCommands()->loadSiteMenu();
+        commands().toggle();
+        QCOMPARE(panel().siteBox->count(), 2);
+        QCOMPARE(panel().siteBox->itemText(0), named);
+        QCOMPARE(panel().siteBox->itemText(1), QStringLiteral("tester@") + first.hostPort());
+        QTRY_COMPARE(remote().namesIn({}), QStringList{"2.txt"});
+        commands().chooseSite(1);
+        QTRY_COMPARE(remote().namesIn({}), QStringList{"1.txt"});
+        QCOMPARE(panel().siteBox->currentIndex(), 1);
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+        // The browser's title names the site it opened.
+        RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
+        QVERIFY(b && !b->notConnected());
+        QCOMPARE(b->windowTitle(), QStringLiteral("Pelmora FTP - ") + named);
+        b->closeBrowser();
+    }
+};
+
+PELMORA_TEST_MAIN(TestSitePanel)
+#include "tst_site_panel.moc"
+
