@@ -44,6 +44,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 
@@ -67,7 +68,14 @@ ProgramWindow::ProgramWindow(const Services &services)
     m_siteCommands = new SiteCommands(ws, this);
     m_uploadCommands = new UploadCommands(ws, *m_siteCommands, this);
     m_sitePanel = new SitePanelCommands(ws, m_uploadCommands->remotePages(), this);
+    m_syncCommands = new SyncCommands(ws, this);
     connect(m_siteCommands, &SiteCommands::sitesChanged, m_sitePanel, &SitePanelCommands::loadSites);
+    // The panel's Compare, and the menu's, hold the panel's site against its server.
+    m_syncCommands->setCurrentSiteSource([this] { return m_sitePanel->currentSite(); });
+    connect(m_sitePanel->panel()->compareButton, &QPushButton::clicked, m_syncCommands, [this] {
+        if (m_sitePanel->currentSite() >= 0)
+            m_syncCommands->compareSite(m_sitePanel->currentSite());
+    });
     // A file of the panel's local tree opens as Open opens it; one open already comes forward.
     connect(m_sitePanel, &SitePanelCommands::openLocalRequested, this, [this](const QString &path) {
         if (PageWindow *open = workspace().pageOnFile(path))
@@ -75,7 +83,6 @@ ProgramWindow::ProgramWindow(const Services &services)
         else
             m_fileCommands->openPath(path);
     });
-    m_syncCommands = new SyncCommands(ws, this);
     m_serviceCommands = new ServiceCommands(ws, this);
     m_pageRecovery = new PageRecovery(ws, this);
 

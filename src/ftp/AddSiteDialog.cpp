@@ -80,7 +80,7 @@ AddSiteDialog::AddSiteDialog(Workspace &workspace)
     m_folderField = edit("folderField");
     m_keyFileLabel = label("keyFileLabel", tr("Key File"));
     m_keyFileField = edit("keyFileField");
-    m_keyFileField->setPlaceholderText(tr("~/.ssh keys"));
+    m_keyFileField->setPlaceholderText(tr("none: the usual keys in ~/.ssh"));
     m_localFolderLabel = label("localFolderLabel", tr("Local Folder"));
     m_localFolderField = edit("localFolderField");
     m_uploadOnSaveBox = new QCheckBox(tr("Upload on Save"), this);

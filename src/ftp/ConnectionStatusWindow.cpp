@@ -38,12 +38,12 @@ ConnectionStatusWindow::ConnectionStatusWindow(Workspace &workspace)
     setWindowTitle(tr("........STATUS") + QString(54, QLatin1Char('.')));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(statusPicture());
-    Image1->setScaledContents(true);
-    layout->addWidget(Image1);
-    setFixedSize(Image1->pixmap().size());
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setPixmap(statusPicture());
+    m_picture->setScaledContents(true);
+    layout->addWidget(m_picture);
+    setFixedSize(m_picture->pixmap().size());
 }
 
 void ConnectionStatusWindow::open()

@@ -18,8 +18,8 @@ public:
     // Hides it and stops keeping it on top.
     void shut();
 
-    QLabel *Image1 = nullptr;
-
 private:
     Workspace &m_workspace;
+    // The status picture (`Image1`).
+    QLabel *m_picture = nullptr;
 };

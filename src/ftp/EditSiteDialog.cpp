@@ -4,6 +4,7 @@
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteAddress.h"
 #include "core/ftp/SiteList.h"
+#include "core/transfer/ExclusionList.h"
 #include "ftp/WindowPlacement.h"
 #include "shell/Workspace.h"
 
@@ -13,7 +14,9 @@
 #include <QFormLayout>
 #include <QIntValidator>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 EditSiteDialog::EditSiteDialog(Workspace &workspace)
@@ -51,6 +54,16 @@ EditSiteDialog::EditSiteDialog(Workspace &workspace)
     m_localFolderField = edit("txtEditLocalFolder");
     m_uploadOnSaveBox = new QCheckBox(tr("Upload on Save"), this);
     m_uploadOnSaveBox->setObjectName(QStringLiteral("chkEditUploadOnSave"));
+    m_keyFileField = edit("txtEditKeyFile");
+    m_keyFileField->setPlaceholderText(tr("SFTP: the usual key files only"));
+    m_connectionsBox = new QSpinBox(this);
+    m_connectionsBox->setObjectName(QStringLiteral("spnEditConnections"));
+    m_connectionsBox->setRange(1, SiteList::maxConnections);
+    m_exclusionsField = new QPlainTextEdit(this);
+    m_exclusionsField->setObjectName(QStringLiteral("txtEditExclusions"));
+    m_exclusionsField->setTabChangesFocus(true);
+    m_exclusionsField->setFixedHeight(m_exclusionsField->fontMetrics().lineSpacing() * 5);
+    m_exclusionsField->setToolTip(tr("One pattern a line: a name ending with \"/\" is a folder, \"*\" stands for any characters"));
 
     auto *form = new QFormLayout;
     form->addRow(tr("&Site"), m_siteBox);
@@ -64,6 +77,9 @@ EditSiteDialog::EditSiteDialog(Workspace &workspace)
     form->addRow(tr("S&tart Folder"), m_folderField);
     form->addRow(tr("&Local Folder"), m_localFolderField);
     form->addRow(QString(), m_uploadOnSaveBox);
+    form->addRow(tr("&Key File"), m_keyFileField);
+    form->addRow(tr("&Connections"), m_connectionsBox);
+    form->addRow(tr("Skip in Fol&ders"), m_exclusionsField);
     // Each field is named on the accessibility bus as its label reads.
     for (int row = 0; row < form->rowCount(); ++row) {
         QWidget *field = form->itemAt(row, QFormLayout::FieldRole)->widget();
@@ -135,6 +151,9 @@ void EditSiteDialog::showSite(int position)
     m_folderField->setText(s.details.startFolder);
     m_localFolderField->setText(s.details.localFolder);
     m_uploadOnSaveBox->setChecked(s.details.uploadOnSave);
+    m_keyFileField->setText(s.details.keyFile);
+    m_connectionsBox->setValue(s.details.connections);
+    m_exclusionsField->setPlainText(s.details.exclusions.value_or(ExclusionList::defaults()).join(QLatin1Char('\n')));
 }
 
 bool EditSiteDialog::save()
@@ -184,6 +203,15 @@ bool EditSiteDialog::save()
     edit.details.startFolder = m_folderField->text().trimmed();
     edit.details.localFolder = m_localFolderField->text().trimmed();
     edit.details.uploadOnSave = m_uploadOnSaveBox->isChecked();
+    edit.details.keyFile = m_keyFileField->text().trimmed();
+    edit.details.connections = m_connectionsBox->value();
+    QStringList patterns;
+    for (const QString &line : m_exclusionsField->toPlainText().split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            patterns.append(line.trimmed());
+    // The default list as it stands stays the default, and follows it when it changes.
+    if (patterns != ExclusionList::defaults())
+        edit.details.exclusions = patterns;
     const int p = position();
     const SiteList::UpdateResult result = m_workspace.sites().updateSite(p, edit, scrambleKey(m_workspace.settings()));
     edit.newPassword.fill(QChar(0));

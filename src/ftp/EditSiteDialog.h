@@ -5,7 +5,9 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class Workspace;
 
 // "Edit Site": every detail of a listed site, changed in place (the site keeps its
@@ -49,6 +51,9 @@ private:
     QLineEdit *m_folderField = nullptr;
     QLineEdit *m_localFolderField = nullptr;
     QCheckBox *m_uploadOnSaveBox = nullptr;
+    QLineEdit *m_keyFileField = nullptr;
+    QSpinBox *m_connectionsBox = nullptr;
+    QPlainTextEdit *m_exclusionsField = nullptr;
     QPushButton *m_saveButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
 };

@@ -54,6 +54,11 @@ SitePanel::SitePanel(QWidget *parent)
     refreshButton->setObjectName(QStringLiteral("cmdSitePanelRefresh"));
     refreshButton->setAccessibleName(tr("Refresh both trees"));
     refreshButton->setAutoDefault(true);
+    compareButton = new QPushButton(tr("Compare"), body);
+    compareButton->setObjectName(QStringLiteral("cmdSitePanelCompare"));
+    compareButton->setAccessibleName(tr("Compare With Server"));
+    compareButton->setToolTip(tr("Compare With Server"));
+    compareButton->setAutoDefault(true);
     stateLabel = new QLabel(body);
     stateLabel->setObjectName(QStringLiteral("lblSitePanelState"));
     stateLabel->setWordWrap(true);
@@ -84,9 +89,9 @@ SitePanel::SitePanel(QWidget *parent)
     remoteTree->setModel(remoteModel);
     remoteTree->header()->setAccessibleName(tr("Server folder columns"));
     for (SiteTreeView *tree : {localTree, remoteTree}) {
+        // The name takes the room a narrow panel has; size and date as wide as they need.
         tree->header()->setStretchLastSection(false);
-        tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-        tree->header()->setSectionResizeMode(QHeaderView::Interactive);
+        tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
         tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
         tree->setContextMenuPolicy(Qt::DefaultContextMenu);
     }
@@ -100,6 +105,7 @@ SitePanel::SitePanel(QWidget *parent)
     top->addWidget(siteCaption);
     top->addWidget(siteBox, 1);
     top->addWidget(refreshButton);
+    top->addWidget(compareButton);
     auto *splitter = new QSplitter(Qt::Vertical, body);
     splitter->setObjectName(QStringLiteral("sitePanelSplitter"));
     splitter->setChildrenCollapsible(false);
@@ -121,9 +127,10 @@ SitePanel::SitePanel(QWidget *parent)
     layout->addWidget(stateLabel);
     layout->addWidget(splitter, 1);
     setWidget(body);
-    // The chooser, Refresh, the local tree, the server's tree.
+    // The chooser, Refresh, Compare, the local tree, the server's tree.
     setTabOrder(siteBox, refreshButton);
-    setTabOrder(refreshButton, localTree);
+    setTabOrder(refreshButton, compareButton);
+    setTabOrder(compareButton, localTree);
     setTabOrder(localTree, remoteTree);
 
     localMenu = popup(this, "mnuSiteLocal", tr("Local folder commands"));

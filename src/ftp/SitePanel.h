@@ -36,6 +36,7 @@ public:
 
     QComboBox *siteBox = nullptr;
     QPushButton *refreshButton = nullptr;
+    QPushButton *compareButton = nullptr;
     QLabel *stateLabel = nullptr;
     QLabel *localCaption = nullptr;
     // Shown in place of the local tree when the site has no local folder.

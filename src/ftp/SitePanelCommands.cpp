@@ -234,7 +234,8 @@ TransferSite SitePanelCommands::transferSite() const
     t.login = m_session ? m_session->login()
                         : SiteLogin{site.url, site.user,
                                     m_workspace.sites().storedPasswordOf(m_site, scrambleKey(m_workspace.settings())), site.details};
-    t.exclusions = ExclusionList::defaults();
+    t.connections = site.details.connections;
+    t.exclusions = site.details.exclusions.value_or(ExclusionList::defaults());
     return t;
 }
 

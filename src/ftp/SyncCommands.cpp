@@ -91,7 +91,12 @@ bool SyncCommands::isComparing() const
 
 void SyncCommands::compareChosenSite()
 {
-    // The site last worked with, else the only one with a local folder.
+    // The site the user works with (the site panel's), else the last used, else the first
+    // with a local folder.
+    if (const int chosen = m_currentSite ? m_currentSite() : -1; chosen >= 0) {
+        compareSite(chosen);
+        return;
+    }
     bool ok = false;
     int position = m_workspace.sites().marker().toInt(&ok);
     if (!ok || m_workspace.sites().site(position).details.localFolder.isEmpty()) {
@@ -139,7 +144,8 @@ void SyncCommands::compareSite(int position)
                            site.details};
     run->localRoot = QDir::cleanPath(site.details.localFolder);
     run->transferSite.login = run->login;
-    run->transferSite.exclusions = ExclusionList::defaults();
+    run->transferSite.connections = site.details.connections;
+    run->transferSite.exclusions = site.details.exclusions.value_or(ExclusionList::defaults());
     // A sync mirrors bytes: text mode would rewrite line ends (and any binary file whose
     // name it does not know), and the record's hashes would no longer be of what the server holds.
     run->transferSite.mode = TransferMode::Binary;

@@ -8,6 +8,7 @@
 
 #include "ftp/SyncPreviewDialog.h"
 #include <QSet>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -25,6 +26,9 @@ public:
     ~SyncCommands() override;
 
     QAction *compareAction() const { return m_compare; }
+    // Where "Compare With Server" finds the site the user works with (the site panel's choice);
+    // -1 from it, or none set: the site last used.
+    void setCurrentSiteSource(std::function<int()> source) { m_currentSite = std::move(source); }
 
     // Compares the listed site at position; the preview opens when the listing is done. A site
     // without a local folder is told so.
@@ -50,4 +54,5 @@ private:
     QAction *m_compare = nullptr;
     QPointer<SyncPreviewDialog> m_preview;
     std::shared_ptr<Run> m_run;
+    std::function<int()> m_currentSite;
 };

@@ -176,7 +176,9 @@ private slots:
         writeFileBytes(other.filePath(QStringLiteral("a.html")), "cat\n");
         QFile::link(QStringLiteral("a.html"), other.filePath(QStringLiteral("b.html")));
         const Outcome out = runSearch(query(other.path(), QStringLiteral("cat")));
-        QCOMPARE(rows(other.path(), out.results), QStringList{"a.html:1:0:1"});
+        // Whichever name the folder lists first stands for the file.
+        const QStringList found = rows(other.path(), out.results);
+        QVERIFY2(found == QStringList{"a.html:1:0:1"} || found == QStringList{"b.html:1:0:1"}, qPrintable(found.join(u' ')));
     }
 
     void longLinesAreCutAroundTheMatch()

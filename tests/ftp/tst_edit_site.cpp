@@ -7,8 +7,10 @@
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteAddress.h"
 #include "core/ftp/SiteList.h"
+#include "core/transfer/ExclusionList.h"
 #include "ftp/EditSiteDialog.h"
 #include "ftp/SiteCommands.h"
+#include "shell/Mnemonics.h"
 #include "shell/Workspace.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -17,6 +19,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -114,13 +119,19 @@ private slots:
     {
         FtpServerFixture server;
         QVERIFY(server.start());
-        store(QStringLiteral("old.example.com"), QStringLiteral("secret"));
+        SiteList::SiteDetails withKey;
+        withKey.keyFile = QStringLiteral("/keys/site");
+        QCOMPARE(siteList().storeNewSite(QStringLiteral("old.example.com"), QStringLiteral("tester"), QStringLiteral("secret"), true, key(), withKey),
+                 SiteList::StoreResult::Stored);
         store(QStringLiteral("other.example.com"), QString());
         siteList().setMarker(1);
         main->siteCommands()->loadSiteMenu();
         QAction *edit = main->action(QStringLiteral("mnuUploadEditSite"));
         QVERIFY(edit);
         QCOMPARE(edit->text().remove(QLatin1Char('&')), QStringLiteral("Edit Site"));
+        main->menu(QStringLiteral("mnuUpload"))->popup(QPoint(0, 0));
+        QCOMPARE(Mnemonics::keyOf(edit->text()).toUpper(), QLatin1Char('E'));
+        main->menu(QStringLiteral("mnuUpload"))->close();
         edit->trigger();
         QVERIFY(dialog()->isVisible());
         QCOMPARE(dialog()->windowTitle(), QStringLiteral("Edit Site"));
@@ -135,6 +146,10 @@ private slots:
         field<QLineEdit>("txtEditFolder")->setText(QStringLiteral("www"));
         field<QLineEdit>("txtEditLocalFolder")->setText(QStringLiteral("/srv/site"));
         field<QCheckBox>("chkEditUploadOnSave")->setChecked(true);
+        field<QSpinBox>("spnEditConnections")->setValue(4);
+        // The default list is shown to change.
+        QCOMPARE(field<QPlainTextEdit>("txtEditExclusions")->toPlainText().split(QLatin1Char('\n')), ExclusionList::defaults());
+        field<QPlainTextEdit>("txtEditExclusions")->setPlainText(QStringLiteral("*.bak\n\n  cache/  \n"));
         field<QPushButton>("cmdEditSave")->click();
         QVERIFY(!dialog()->isVisible());
         QVERIFY(scriptedPrompter().calls.isEmpty());
@@ -146,10 +161,22 @@ private slots:
         QCOMPARE(s.details.startFolder, QStringLiteral("www"));
         QCOMPARE(s.details.localFolder, QStringLiteral("/srv/site"));
         QVERIFY(s.details.uploadOnSave);
+        QCOMPARE(s.details.connections, 4);
+        QCOMPARE(s.details.exclusions, std::optional<QStringList>({"*.bak", "cache/"}));
+        QCOMPARE(s.details.keyFile, QStringLiteral("/keys/site"));
         QCOMPARE(siteList().site(0).url, QStringLiteral("other.example.com"));
         QCOMPARE(siteList().marker(), QStringLiteral("1"));
         QCOMPARE(main->siteCommands()->siteActions().at(1)->text(), s.url);
         QCOMPARE(siteList().storedPasswordOf(1, key()), QStringLiteral("secret"));
+        // Emptied on purpose, the list stays empty; left as shown, it is the default.
+        main->siteCommands()->showEditSite(1);
+        field<QPlainTextEdit>("txtEditExclusions")->clear();
+        QVERIFY(dialog()->save());
+        QCOMPARE(siteList().site(1).details.exclusions, std::optional<QStringList>(QStringList()));
+        main->siteCommands()->showEditSite(0);
+        QVERIFY(dialog()->save());
+        QCOMPARE(siteList().site(0).details.exclusions, std::nullopt);
+        QCOMPARE(siteList().site(0).details.connections, SiteList::defaultConnections);
     }
 
     void passwordChoices_data()

@@ -83,6 +83,7 @@ class TestSitePanel : public QObject
         SiteList::SiteDetails d;
         d.startFolder = QStringLiteral("www");
         d.localFolder = local->path();
+        d.exclusions = QStringList{QStringLiteral("*.bak")};
         server.storeSite(d);
         main->siteCommands()->loadSiteMenu();
         // A certificate not seen before is asked about once; the queue's logins then trust it.
@@ -285,6 +286,7 @@ private slots:
         QVERIFY(writeLocal(QStringLiteral("page.html"), "<p>local</p>"));
         QVERIFY(writeLocal(QStringLiteral("img/logo.png"), image));
         QVERIFY(writeLocal(QStringLiteral("img/deep/x.gif"), "GIF89a"));
+        QVERIFY(writeLocal(QStringLiteral("img/deep/x.gif.bak"), "old"));
         QVERIFY(showPanel(protocol));
         QTRY_VERIFY(remoteIndex(QStringLiteral("css")).isValid());
         QVERIFY(localShows(QStringLiteral("page.html")));
@@ -298,6 +300,8 @@ private slots:
         QCOMPARE(server.read(QStringLiteral("www/css/page.html")), QByteArray("<p>local</p>"));
         QCOMPARE(server.read(QStringLiteral("www/css/img/logo.png")), image);
         QCOMPARE(server.read(QStringLiteral("www/css/img/deep/x.gif")), QByteArray("GIF89a"));
+        // The site's own exclusion list holds.
+        QVERIFY(!QFileInfo::exists(server.local(QStringLiteral("www/css/img/deep/x.gif.bak"))));
 
         // From a file manager's list, onto the tree's empty part: the start folder.
         QTemporaryDir elsewhere;
@@ -486,7 +490,7 @@ private slots:
         QVERIFY(fromServer->windowTitle().endsWith(QStringLiteral(":") + server.remote("www/index.html")));
     }
 
-    // Tab goes chooser, Refresh, local tree, server tree; the Menu key opens the tree's menu.
+    // Tab goes chooser, Refresh, Compare, local tree, server tree; the Menu key opens the tree's menu.
     void keyboardOnly()
     {
         QVERIFY(showPanel(RemoteProtocol::Ftp));
@@ -494,7 +498,7 @@ private slots:
         main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         panel().siteBox->setFocus();
-        QWidget *expected[] = {panel().refreshButton, panel().localTree, panel().remoteTree};
+        QWidget *expected[] = {panel().refreshButton, panel().compareButton, panel().localTree, panel().remoteTree};
         for (QWidget *w : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), w);

@@ -4,6 +4,8 @@
 #include "core/ftp/SiteList.h"
 #include "core/transfer/SiteSync.h"
 #include "core/transfer/TransferEngine.h"
+#include "ftp/SitePanel.h"
+#include "ftp/SitePanelCommands.h"
 #include "ftp/SyncCommands.h"
 #include "ftp/SyncPreviewDialog.h"
 
@@ -63,6 +65,7 @@ private slots:
     void syncMovesExactlyWhatChanged_data();
     void syncMovesExactlyWhatChanged();
     void previewShowsTotalsAndLetsTheUserChoose();
+    void sitePanelComparesItsSite();
     void cancelledSyncShowsOnlyWhatIsLeft();
     void killedSyncLeavesARecordTrueOfWhatArrived_data();
     void killedSyncLeavesARecordTrueOfWhatArrived();
@@ -198,6 +201,26 @@ void TestSyncCommands::syncMovesExactlyWhatChanged()
     preview = f.compare();
     QVERIFY(preview);
     QCOMPARE(rows(*preview).keys(), QStringList{QStringLiteral("js/app.js")});
+}
+
+// The site panel's Compare, and the menu command while the panel has a site, compare that site.
+void TestSyncCommands::sitePanelComparesItsSite()
+{
+    SyncFixture f;
+    QVERIFY(f.setUp(RemoteProtocol::Ftp));
+    QVERIFY(writeFile(f.here(QStringLiteral("index.html")), "page"));
+    SitePanelCommands &panel = *f.window->findChild<SitePanelCommands *>();
+    panel.loadSites();
+    panel.chooseSite(0);
+    QSignalSpy done(&f.sync(), &SyncCommands::compareFinished);
+    panel.panel()->findChild<QPushButton *>(QStringLiteral("cmdSitePanelCompare"))->click();
+    QVERIFY(done.wait(60000));
+    QVERIFY(f.sync().preview());
+    QCOMPARE(rows(*f.sync().preview()).keys(), QStringList{QStringLiteral("index.html")});
+    f.sync().preview()->close();
+    f.window->action(QStringLiteral("mnuUploadCompare"))->trigger();
+    QVERIFY(done.wait(60000));
+    QVERIFY(f.sync().preview());
 }
 
 void TestSyncCommands::previewShowsTotalsAndLetsTheUserChoose()

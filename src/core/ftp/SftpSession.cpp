@@ -29,7 +29,9 @@ enum : quint32 { OpenRead = 0x01, OpenWrite = 0x02, OpenCreate = 0x08, OpenTrunc
 enum : quint32 { AttrSize = 0x01, AttrUidGid = 0x02, AttrPermissions = 0x04, AttrTimes = 0x08, AttrExtended = 0x80000000u };
 enum : quint32 { StatusOk = 0, StatusEof = 1, StatusNoSuchFile = 2, StatusPermissionDenied = 3 };
 
-constexpr quint32 kChunk = 32 * 1024;    // one read or write request
+// One read or write request: with the file protocol's own 13 bytes around it, one SSH
+// channel packet (32 KiB at most), so no request is split in two on the way.
+constexpr quint32 kChunk = 32000;
 constexpr int kInFlight = 48;           // requests sent before the first answer is awaited
 constexpr quint32 kMaxPacket = 4u * 1024 * 1024;
 constexpr int kSliceMs = 100;           // waits are cut into slices so the window can paint

@@ -32,6 +32,13 @@ SiteList::UploadSite SiteList::site(int position) const
     s.details.localFolder = AppSettings::value(localFoldersSection, key);
     s.details.uploadOnSave = AppSettings::value(uploadOnSaveSection, key) == QLatin1String("1");
     s.details.keyFile = AppSettings::value(keyFilesSection, key);
+    bool counted = false;
+    const int connections = AppSettings::value(connectionsSection, key).toInt(&counted);
+    s.details.connections = counted ? qBound(1, connections, maxConnections) : defaultConnections;
+    // Each pattern ends with a line break, so a list emptied on purpose ("\n") differs from
+    // none stored (""), which is the default list.
+    if (const QString stored = AppSettings::value(exclusionsSection, key); !stored.isEmpty())
+        s.details.exclusions = stored.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     s.passwordInKeyring = AppSettings::value(keyringSection, key) == QLatin1String("1");
     return s;
 }
@@ -83,6 +90,18 @@ void writeDetails(int position, const SiteList::SiteDetails &d, bool inKeyring)
     AppSettings::setValue(SiteList::uploadOnSaveSection, key, d.uploadOnSave ? QStringLiteral("1") : QString());
     AppSettings::setValue(SiteList::keyringSection, key, inKeyring ? QStringLiteral("1") : QString());
     AppSettings::setValue(SiteList::keyFilesSection, key, d.keyFile);
+    AppSettings::setValue(SiteList::connectionsSection, key,
+                          d.connections == SiteList::defaultConnections ? QString() : QString::number(d.connections));
+    QString exclusions;
+    if (d.exclusions) {
+        exclusions = QStringLiteral("\n");
+        for (const QString &pattern : *d.exclusions)
+            if (!pattern.trimmed().isEmpty())
+                exclusions += pattern.trimmed() + QLatin1Char('\n');
+        if (exclusions.size() > 1)
+            exclusions.remove(0, 1);
+    }
+    AppSettings::setValue(SiteList::exclusionsSection, key, exclusions);
 }
 
 // Rewrites every detail section with its keys mapped by move (-1 drops the entry). Keys

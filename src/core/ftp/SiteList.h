@@ -37,9 +37,16 @@ public:
     static inline const QString uploadOnSaveSection = QStringLiteral("FTP Upload On Save");
     // SFTP: a private key file the site logs in with, tried before the user's usual ones.
     static inline const QString keyFilesSection = QStringLiteral("FTP Key Files");
-    static inline const QStringList detailSections = {protocolsSection, portsSection,        modesSection,
-                                                      foldersSection,   keyringSection,      localFoldersSection,
-                                                      uploadOnSaveSection, keyFilesSection};
+    // How many connections the site's transfers may open at once ("" for the default), and
+    // what folder transfers skip, one pattern a line (no key: the default list).
+    static inline const QString connectionsSection = QStringLiteral("FTP Connections");
+    static inline const QString exclusionsSection = QStringLiteral("FTP Exclusions");
+    static inline const QStringList detailSections = {protocolsSection,    portsSection,       modesSection,
+                                                      foldersSection,      keyringSection,     localFoldersSection,
+                                                      uploadOnSaveSection, keyFilesSection,    connectionsSection,
+                                                      exclusionsSection};
+    static constexpr int defaultConnections = 2;
+    static constexpr int maxConnections = 10;
     static constexpr int capacity = 12;
     static constexpr int menuSlots = 13;
     static constexpr int menuEntries = 11; // positions 0-10 get a menu entry
@@ -53,6 +60,9 @@ public:
         QString localFolder;        // "" for none
         bool uploadOnSave = false;
         QString keyFile;            // SFTP: "" for the user's usual keys only
+        int connections = defaultConnections;
+        // What folder transfers skip; nullopt for the transfer queue's default list.
+        std::optional<QStringList> exclusions;
     };
 
     struct UploadSite
