@@ -40,6 +40,16 @@ LivePreviewCommands::LivePreviewCommands(Workspace &workspace, QMainWindow &wind
         watch(page);
         redraw(false);
     });
+    // The page object outlives its close a little: the pane lets go of it at once.
+    connect(&m_workspace, &Workspace::pageCloseCompleted, this, [this](PageWindow *page) {
+        if (page != m_shown)
+            return;
+        m_shown = nullptr;
+        QTimer::singleShot(0, this, [this] {
+            if (isOpen())
+                redraw(false);
+        });
+    });
 }
 
 LivePreviewCommands::~LivePreviewCommands()
@@ -137,8 +147,17 @@ void LivePreviewCommands::redraw(bool force)
         return;
     PageWindow *active = m_workspace.activePage();
     PageWindow *page = active && active->editor()->language() == PageLanguage::Html ? active : m_shown.data();
-    if (!page)
+    if (!page) {
+        // The page shown has closed, and no other is there to take its place.
+        if (!m_shownPath.isEmpty()) {
+            m_shownPath.clear();
+            m_shownText.clear();
+            m_pane->clearMessages();
+            m_pane->setWindowTitle(tr("Live Preview"));
+            m_view->clear();
+        }
         return;
+    }
     const QString text = page->editor()->text();
     const QString path = page->filePath();
     if (!force && page == m_shown && path == m_shownPath && text == m_shownText)

@@ -45,6 +45,8 @@ public:
     // Draws html as the page at pagePath (absolute). The page may read files only under
     // folder (absolute, "" for none). Showing the same path again keeps the scroll position.
     virtual void show(const QString &html, const QString &pagePath, const QString &folder) = 0;
+    // Shows nothing (the page shown has closed).
+    virtual void clear() = 0;
 };
 
 // The module's entry point.

@@ -5,9 +5,10 @@
 
 #include <QByteArray>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QOpenGLContext>
+#include <QQuickWindow>
 
 #include <unistd.h>
 
@@ -37,18 +38,15 @@ bool PreviewModule::prepareEngine(QString *reason)
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     flags += " --disable-background-networking --disable-component-update --disable-domain-reliability";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-    // The engine draws with OpenGL through a context it shares with the program's. That
-    // context is normally made before the program's first window; the program makes none
-    // (start-up stays as lean as before the preview existed), so it is made here, before the
-    // engine's first page. Where OpenGL cannot start, the engine draws in software.
-    if (!QOpenGLContext::globalShareContext()) {
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        auto *shared = new QOpenGLContext(qApp);
-        if (shared->create())
-            qt_gl_set_global_share_context(shared);
-        else
-            delete shared;
-    }
+    // The page is drawn in software. A view drawn through OpenGL would make the whole window
+    // compose through OpenGL, and every key typed in the page would pay for it (measured on a
+    // software OpenGL display: 19 ms a key against 2 ms).
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The engine reads the program's shared OpenGL context even when it draws without one, and
+    // the program makes none (loaded before the first window, it would cost every start-up).
+    // An empty one, never created, is all it needs.
+    if (!QOpenGLContext::globalShareContext())
+        qt_gl_set_global_share_context(new QOpenGLContext(qApp));
     PageSchemeHandler::registerScheme();
     ready = true;
     return true;

@@ -94,3 +94,12 @@ void PreviewView::show(const QString &html, const QString &pagePath, const QStri
     else
         m_page->load(url);
 }
+
+void PreviewView::clear()
+{
+    m_shownPath.clear();
+    m_handler->setPage({}, {}, {});
+    const QUrl blank(QStringLiteral("about:blank"));
+    m_page->expect(blank);
+    m_page->load(blank);
+}

@@ -20,6 +20,7 @@ public:
 
     QWidget *widget() override { return this; }
     void show(const QString &html, const QString &pagePath, const QString &folder) override;
+    void clear() override;
 
 private:
     LivePreviewListener &m_listener;

@@ -163,6 +163,21 @@ private slots:
                  QStringLiteral("rgb(0, 0, 255)"));
     }
 
+    void closingTheShownPageEmptiesThePane()
+    {
+        PageWindow *html = openPage(QStringLiteral("index.htm"), "<p id=\"t\">shown</p>\n");
+        QVERIFY(html);
+        QVERIFY(openPane());
+        PageWindow *css = openPage(QStringLiteral("style.css"), readFileBytes(m_site + QStringLiteral("style.css")));
+        QVERIFY(css);
+        QCOMPARE(preview().shownPage(), html);
+
+        html->close();
+        QTRY_COMPARE(view()->url(), QUrl(QStringLiteral("about:blank")));
+        QVERIFY(!preview().shownPage());
+        QCOMPARE(js(QStringLiteral("document.getElementById('t') === null")).toBool(), true);
+    }
+
     void scrollPositionIsKeptAcrossARedraw()
     {
         PageWindow *page = openPage(QStringLiteral("long.htm"),
