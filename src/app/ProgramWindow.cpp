@@ -21,6 +21,8 @@
 #include "files/TemplateCommands.h"
 #include "ftp/SiteCommands.h"
 #include "ftp/RemotePages.h"
+#include "core/transfer/TransferEngine.h"
+#include "ftp/TransfersPanel.h"
 #include "ftp/SitePanel.h"
 #include "ftp/SitePanelCommands.h"
 #include "ftp/SyncCommands.h"
@@ -38,6 +40,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -67,6 +70,7 @@ ProgramWindow::ProgramWindow(const Services &services)
     m_checkPage = new CheckPageCommands(ws, this);
     m_siteCommands = new SiteCommands(ws, this);
     m_uploadCommands = new UploadCommands(ws, *m_siteCommands, this);
+    m_transfersPanel = new TransfersPanel(ws, this);
     m_sitePanel = new SitePanelCommands(ws, m_uploadCommands->remotePages(), this);
     m_syncCommands = new SyncCommands(ws, this);
     connect(m_siteCommands, &SiteCommands::sitesChanged, m_sitePanel, &SitePanelCommands::loadSites);
@@ -139,6 +143,7 @@ void ProgramWindow::buildMenus()
     window->addMenu(view);
     separator(window, "mnuWindowSep2");
     window->addAction(m_livePreview->action());
+    window->addAction(m_transfersPanel->toggleAction());
     window->addAction(m_sitePanel->toggleAction());
     addDockWidget(Qt::LeftDockWidgetArea, m_sitePanel->panel());
 
@@ -149,6 +154,10 @@ void ProgramWindow::buildMenus()
     // Both panels share the place under the pages, as tabs when both are open.
     addDockWidget(Qt::BottomDockWidgetArea, m_findInFiles->panel());
     tabifyDockWidget(m_checkPage->panel(), m_findInFiles->panel());
+    // The transfers too; out of the way until there is something to transfer.
+    addDockWidget(Qt::BottomDockWidgetArea, m_transfersPanel->dock());
+    tabifyDockWidget(m_checkPage->panel(), m_transfersPanel->dock());
+    m_transfersPanel->dock()->hide();
 
     QMenu *upload = menu(QStringLiteral("mnuUpload"));
     place(upload, {"mnuUploadFile"});
@@ -359,6 +368,11 @@ void ProgramWindow::closeEvent(QCloseEvent *event)
         wait->start(50);
         return;
     }
+    // Queued and running transfers go only when the user agrees.
+    if (!m_transfersPanel->mayClose()) {
+        event->ignore();
+        return;
+    }
     // The pages with a file of their own, as they are when Exit starts.
     QStringList open;
     for (const PageWindow *page : workspace().pages())
@@ -366,6 +380,8 @@ void ProgramWindow::closeEvent(QCloseEvent *event)
             open.append(page->filePath());
     MainWindow::closeEvent(event);
     if (event->isAccepted()) {
+        // The queue's workers remove what they leave half-done as the window goes.
+        workspace().transfers().cancelAll();
         ReopenPages::store(workspace().settings(), open);
         storePlacement();
     }

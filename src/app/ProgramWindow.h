@@ -15,6 +15,7 @@ class PreviewCommands;
 class RecentFilesMenu;
 class ServiceCommands;
 class SiteCommands;
+class TransfersPanel;
 class SitePanelCommands;
 class SyncCommands;
 class TagCommands;
@@ -64,6 +65,7 @@ public:
     SyncCommands *syncCommands() const { return m_syncCommands; }
     ServiceCommands *serviceCommands() const { return m_serviceCommands; }
     CheckPageCommands *checkPage() const { return m_checkPage; }
+    TransfersPanel *transfersPanel() const { return m_transfersPanel; }
     KeyTable *keyTable() const { return m_keyTable; }
     PageRecovery *pageRecovery() const { return m_pageRecovery; }
 
@@ -93,6 +95,7 @@ private:
     SyncCommands *m_syncCommands = nullptr;
     ServiceCommands *m_serviceCommands = nullptr;
     CheckPageCommands *m_checkPage = nullptr;
+    TransfersPanel *m_transfersPanel = nullptr;
     KeyTable *m_keyTable = nullptr;
     PageRecovery *m_pageRecovery = nullptr;
 };

@@ -270,6 +270,8 @@ void TestTransferEngine::droppedConnectionFailsJobsCleanly()
 {
     QFETCH(RemoteProtocol, protocol);
     QFETCH(bool, upload);
+    // Each row's server has a key of its own, and its port may be one an earlier row used.
+    QFile::remove(ownKnownHostsFile());
     DroppingServer server(protocol, m_certs.path());
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     server.installClientKey();

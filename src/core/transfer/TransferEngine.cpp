@@ -172,6 +172,15 @@ struct TransferEngine::Private
     TransferJobId nextJob = 1;
     TransferBatchId nextBatch = 1;
     int unfinished = 0;
+    int inState[5] = {};
+
+    // Under the lock: every change of a listed job's state goes through here.
+    void setState(TransferJob &job, TransferState state)
+    {
+        --inState[int(job.state)];
+        ++inState[int(state)];
+        job.state = state;
+    }
 
     Entry &entry(TransferJobId id) { return jobs.at(id); }
 
@@ -249,6 +258,7 @@ struct TransferEngine::Private
             e.job.total = item.size;
             e.job.serverStamp.size = kind == TransferKind::Download ? item.size : -1;
             e.job.serverStamp.modified = item.modified;
+            ++inState[int(TransferState::Queued)];
             order.push_back(e.job.id);
             site->pending.push_back(e.job.id);
             jobs.emplace(e.job.id, std::move(e));
@@ -308,7 +318,7 @@ struct TransferEngine::Private
     // Under the lock: a job reached its end.
     void settle(Entry &e, TransferState state, const QString &reason)
     {
-        e.job.state = state;
+        setState(e.job, state);
         e.job.reason = reason;
         e.job.bytesPerSecond = 0;
         Batch &b = batches[e.job.batch];
@@ -377,7 +387,7 @@ struct TransferEngine::Private
         }
         ++b.open;
         ++unfinished;
-        e.job.state = TransferState::Queued;
+        setState(e.job, TransferState::Queued);
         e.job.reason.clear();
         e.job.done = 0;
         e.cancel = false;
@@ -406,7 +416,7 @@ struct TransferEngine::Private
             if (it == jobs.end() || it->second.job.state != TransferState::Queued)
                 continue;
             Entry &e = it->second;
-            e.job.state = TransferState::Running;
+            setState(e.job, TransferState::Running);
             e.job.done = 0;
             ++site->busy;
             const TransferJob job = e.job;
@@ -429,9 +439,6 @@ struct TransferEngine::Private
             // After a failure the connection may be gone: the next job finds out first.
             checkFirst = !outcome.ok;
             sinceUse.start();
-            if (!outcome.ok)
-                qCWarning(lcFtp) << "transfer of" << (job.remotePath) << "failed:" << outcome.reason;
-
             lock.lock();
             --site->busy;
             Entry &done = jobs.at(id);
@@ -440,6 +447,8 @@ struct TransferEngine::Private
                 settle(done, TransferState::Finished, QString());
             } else {
                 const bool cancelled = done.cancel || stopping;
+                if (!cancelled)
+                    qCWarning(lcFtp) << "transfer of" << job.remotePath << "failed:" << outcome.reason;
                 settle(done, cancelled ? TransferState::Cancelled : TransferState::Failed,
                        cancelled ? kCancelled : outcome.reason);
             }
@@ -474,7 +483,8 @@ struct TransferEngine::Private
             }
             session = std::make_unique<RemoteSession>(known, &threadTrust);
         }
-        {
+        // Without anyone to ask, a failed login keeps its own reason.
+        if (passwordSource) {
             session->setPasswordSource([this, site]() -> std::optional<QString> {
                 SiteLogin login;
                 {
@@ -632,10 +642,12 @@ void TransferEngine::clearFinished()
         for (const TransferJobId id : d->order) {
             const auto it = d->jobs.find(id);
             const TransferState state = it->second.job.state;
-            if (state == TransferState::Finished || state == TransferState::Cancelled)
+            if (state == TransferState::Finished || state == TransferState::Cancelled) {
+                --d->inState[int(state)];
                 d->jobs.erase(it);
-            else
+            } else {
                 kept.push_back(id);
+            }
         }
         d->order.swap(kept);
     }
@@ -674,4 +686,10 @@ int TransferEngine::unfinishedCount() const
 {
     std::lock_guard lock(d->mutex);
     return d->unfinished;
+}
+
+int TransferEngine::count(TransferState state) const
+{
+    std::lock_guard lock(d->mutex);
+    return d->inState[int(state)];
 }

@@ -68,6 +68,8 @@ public:
     std::optional<TransferJob> job(TransferJobId id) const;
     // Jobs queued or running.
     int unfinishedCount() const;
+    // Listed jobs in one state.
+    int count(TransferState state) const;
 
 signals:
     // count new jobs with the ids first, first + 1, ...; they are the last rows.

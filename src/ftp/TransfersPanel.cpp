@@ -1,0 +1,145 @@
+#include "ftp/TransfersPanel.h"
+
+#include "core/common/Helpers.h"
+#include "core/common/Prompter.h"
+#include "core/transfer/TransferEngine.h"
+#include "ftp/TransferListModel.h"
+#include "ftp/TransferTexts.h"
+#include "shell/Workspace.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+TransfersPanel::TransfersPanel(Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_workspace(workspace)
+{
+    TransferEngine &engine = workspace.transfers();
+    m_dock = new QDockWidget(tr("Transfers"), &workspace.window());
+    m_dock->setObjectName(QStringLiteral("transfersPanelDock"));
+    m_dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    m_dock->toggleViewAction()->setObjectName(QStringLiteral("mnuWindowTransfers"));
+    m_dock->toggleViewAction()->setText(tr("Transfers Panel"));
+
+    auto *body = new QWidget(m_dock);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(2, 2, 2, 2);
+    m_model = new TransferListModel(engine, this);
+    m_list = new QTreeView(body);
+    m_list->setObjectName(QStringLiteral("lstTransfers"));
+    m_list->setAccessibleName(tr("Transfers"));
+    m_list->setModel(m_model);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAlternatingRowColors(true);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->header()->setObjectName(QStringLiteral("lstTransfersHeader"));
+    m_list->header()->setAccessibleName(tr("Transfer columns"));
+    m_list->header()->resizeSection(TransferListModel::Name, 180);
+    m_list->header()->resizeSection(TransferListModel::Action, 110);
+    m_list->header()->resizeSection(TransferListModel::State, 80);
+    m_list->header()->resizeSection(TransferListModel::Progress, 150);
+    m_list->header()->resizeSection(TransferListModel::Speed, 90);
+    m_list->header()->resizeSection(TransferListModel::TimeLeft, 70);
+    layout->addWidget(m_list);
+
+    auto *buttons = new QHBoxLayout;
+    const auto button = [body, buttons](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, body);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+        buttons->addWidget(b);
+        return b;
+    };
+    m_retryFailed = button("cmdRetryFailed", tr("&Retry Failed"));
+    m_cancelAll = button("cmdCancelAll", tr("C&ancel All"));
+    m_clearFinished = button("cmdClearFinished", tr("Clear &Finished"));
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    m_dock->setWidget(body);
+
+    m_cancel = new QAction(tr("&Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("mnuTransferCancel"));
+    m_cancel->setShortcut(QKeySequence::Delete);
+    m_cancel->setShortcutContext(Qt::WidgetShortcut);
+    m_list->addAction(m_cancel);
+    m_retry = new QAction(tr("&Retry"), this);
+    m_retry->setObjectName(QStringLiteral("mnuTransferRetry"));
+
+    connect(m_retryFailed, &QPushButton::clicked, &engine, &TransferEngine::retryFailed);
+    connect(m_cancelAll, &QPushButton::clicked, &engine, &TransferEngine::cancelAll);
+    connect(m_clearFinished, &QPushButton::clicked, &engine, &TransferEngine::clearFinished);
+    connect(m_cancel, &QAction::triggered, this, &TransfersPanel::cancelChosen);
+    connect(m_retry, &QAction::triggered, this, &TransfersPanel::retryChosen);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &TransfersPanel::showMenu);
+
+    connect(&engine, &TransferEngine::batchFinished, this,
+            [this](const TransferBatchSummary &summary) { m_workspace.showStatus(TransferTexts::batchLine(summary)); });
+    connect(&engine, &TransferEngine::jobsAdded, this, [this] {
+        // New work shows the panel (it stays where the user put it).
+        if (m_dock->isHidden())
+            m_dock->show();
+    });
+    connect(&engine, &TransferEngine::jobFinished, this, &TransfersPanel::refreshButtons);
+    connect(&engine, &TransferEngine::unfinishedCountChanged, this, &TransfersPanel::refreshButtons);
+    connect(&engine, &TransferEngine::jobsRemoved, this, &TransfersPanel::refreshButtons);
+    refreshButtons();
+}
+
+QAction *TransfersPanel::toggleAction() const
+{
+    return m_dock->toggleViewAction();
+}
+
+void TransfersPanel::refreshButtons()
+{
+    const TransferEngine &engine = m_workspace.transfers();
+    m_retryFailed->setEnabled(engine.count(TransferState::Failed) > 0);
+    m_cancelAll->setEnabled(engine.unfinishedCount() > 0);
+    m_clearFinished->setEnabled(engine.count(TransferState::Finished) + engine.count(TransferState::Cancelled) > 0);
+}
+
+void TransfersPanel::showMenu(const QPoint &pos)
+{
+    if (m_list->selectionModel()->selectedRows().isEmpty())
+        return;
+    QMenu menu(m_list);
+    menu.setObjectName(QStringLiteral("mnuTransfers"));
+    menu.addAction(m_cancel);
+    menu.addAction(m_retry);
+    menu.exec(m_list->viewport()->mapToGlobal(pos));
+}
+
+void TransfersPanel::cancelChosen()
+{
+    for (const QModelIndex &row : m_list->selectionModel()->selectedRows())
+        m_workspace.transfers().cancel(m_model->jobAt(row.row()));
+}
+
+void TransfersPanel::retryChosen()
+{
+    for (const QModelIndex &row : m_list->selectionModel()->selectedRows())
+        m_workspace.transfers().retry(m_model->jobAt(row.row()));
+}
+
+bool TransfersPanel::mayClose()
+{
+    const int unfinished = m_workspace.transfers().unfinishedCount();
+    if (unfinished == 0)
+        return true;
+    const MsgAnswer answer = m_workspace.prompter().message(
+        programTitle(),
+        (unfinished == 1 ? tr("1 transfer is still queued or running.")
+                         : tr("%1 transfers are still queued or running.").arg(unfinished))
+            + tr("\r\nCancel them and close the program?"),
+        MsgButtons::YesNo, MsgIcon::Question);
+    return answer == MsgAnswer::Yes;
+}

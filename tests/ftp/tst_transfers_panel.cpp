@@ -1,0 +1,180 @@
+#include "FtpServerFixture.h"
+#include "app/ProgramWindow.h"
+#include "core/transfer/TransferEngine.h"
+#include "ftp/TransferListModel.h"
+#include "ftp/TransferTexts.h"
+#include "ftp/TransfersPanel.h"
+#include "shell/Workspace.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+TransferSite siteOf(const FtpServerFixture &server)
+{
+    TransferSite site;
+    site.login.url = server.hostPort();
+    site.login.user = server.user();
+    site.login.password = server.password();
+    site.mode = TransferMode::Binary;
+    return site;
+}
+
+QString cell(const QTreeView &list, int row, int column)
+{
+    return list.model()->index(row, column).data().toString();
+}
+
+} // namespace
+
+class TestTransfersPanel : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramWindow> m_main;
+
+    QDockWidget *dock() const { return m_main->findChild<QDockWidget *>(QStringLiteral("transfersPanelDock")); }
+    QTreeView *list() const { return m_main->findChild<QTreeView *>(QStringLiteral("lstTransfers")); }
+    QPushButton *button(const char *name) const { return m_main->findChild<QPushButton *>(QString::fromLatin1(name)); }
+    QString status() const { return m_main->findChild<QLabel *>(QStringLiteral("lblResults"))->text(); }
+
+private slots:
+    void init()
+    {
+        scriptedPrompter().clear();
+        m_main = std::make_unique<ProgramWindow>(testServices());
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    }
+    void cleanup() { m_main.reset(); }
+
+    void batchLine_data();
+    void batchLine();
+    void batchShowsRowsReasonsAndOneStatusLine();
+    void closingWithJobsQueuedAsksFirst();
+};
+
+void TestTransfersPanel::batchLine_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("finished");
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<int>("cancelled");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("uploads, one failed") << int(TransferKind::Upload) << 12 << 1 << 0 << "12 files uploaded, 1 failed";
+    QTest::newRow("one download") << int(TransferKind::Download) << 1 << 0 << 0 << "1 file downloaded";
+    QTest::newRow("all cancelled") << int(TransferKind::Upload) << 0 << 0 << 3 << "0 files uploaded, 3 cancelled";
+    QTest::newRow("folder") << int(TransferKind::MakeFolder) << 1 << 0 << 0 << "1 folder made";
+    QTest::newRow("deletes") << int(TransferKind::Delete) << 2 << 1 << 1 << "2 items deleted, 1 failed, 1 cancelled";
+}
+
+void TestTransfersPanel::batchLine()
+{
+    QFETCH(int, kind);
+    QFETCH(int, finished);
+    QFETCH(int, failed);
+    QFETCH(int, cancelled);
+    QFETCH(QString, line);
+    QCOMPARE(TransferTexts::batchLine({1, TransferKind(kind), finished, failed, cancelled}), line);
+}
+
+void TestTransfersPanel::batchShowsRowsReasonsAndOneStatusLine()
+{
+    FtpServerFixture server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(server.makeDir(QStringLiteral("www")));
+    QTemporaryDir local;
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(writeFile(local.filePath(QStringLiteral("page%1.html").arg(i)), "<p>" + QByteArray::number(i)));
+    TransferEngine &engine = m_main->workspace().transfers();
+    QSignalSpy batches(&engine, &TransferEngine::batchFinished);
+
+    QVERIFY(dock()->isHidden());
+    const QStringList paths = {local.filePath(QStringLiteral("page0.html")), local.filePath(QStringLiteral("page1.html")),
+                               local.filePath(QStringLiteral("page2.html"))};
+    engine.upload(siteOf(server), paths, QStringLiteral("/www"));
+    QVERIFY(QTest::qWaitFor([&] { return batches.count() == 1; }, 60000));
+    QCOMPARE(status(), QStringLiteral("3 files uploaded"));
+    // One that cannot succeed: its folder is not on the server.
+    engine.upload(siteOf(server), {paths.first()}, QStringLiteral("/missing"));
+    QVERIFY(QTest::qWaitFor([&] { return batches.count() == 2; }, 60000));
+    QVERIFY(dock()->isVisible());
+    QCOMPARE(list()->model()->rowCount(), 4);
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(cell(*list(), row, TransferListModel::State), QStringLiteral("Finished"));
+        QCOMPARE(cell(*list(), row, TransferListModel::Action), QStringLiteral("Upload"));
+    }
+    QCOMPARE(cell(*list(), 3, TransferListModel::State), QStringLiteral("Failed"));
+    QVERIFY(!cell(*list(), 3, TransferListModel::Details).isEmpty());
+    // No box per file: each batch says how it ended in the status strip.
+    QVERIFY(scriptedPrompter().calls.isEmpty());
+    QCOMPARE(status(), QStringLiteral("0 files uploaded, 1 failed"));
+    QCOMPARE(server.readFile(QStringLiteral("www/page2.html")), QByteArray("<p>2"));
+
+    QVERIFY(button("cmdRetryFailed")->isEnabled());
+    QVERIFY(!button("cmdCancelAll")->isEnabled());
+    QTest::mouseClick(button("cmdClearFinished"), Qt::LeftButton);
+    QCOMPARE(list()->model()->rowCount(), 1);
+    QVERIFY(!button("cmdClearFinished")->isEnabled());
+
+    // Retry Failed runs it again; made possible now, it finishes.
+    QVERIFY(server.makeDir(QStringLiteral("missing")));
+    QTest::mouseClick(button("cmdRetryFailed"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return batches.count() == 3; }, 60000));
+    QCOMPARE(cell(*list(), 0, TransferListModel::State), QStringLiteral("Finished"));
+    QCOMPARE(status(), QStringLiteral("1 file uploaded"));
+    QVERIFY(!button("cmdRetryFailed")->isEnabled());
+}
+
+void TestTransfersPanel::closingWithJobsQueuedAsksFirst()
+{
+    FtpServerFixture::Options o;
+    o.stallAfter = 16 * 1024;
+    FtpServerFixture server(o);
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QTemporaryDir local;
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        paths << local.filePath(QStringLiteral("big%1.bin").arg(i));
+        QVERIFY(writeFile(paths.last(), QByteArray(256 * 1024, 'x')));
+    }
+    TransferEngine &engine = m_main->workspace().transfers();
+    engine.upload(siteOf(server), paths, QStringLiteral("/"));
+    QVERIFY(QTest::qWaitFor([&] { return engine.count(TransferState::Running) == 2; }, 60000));
+
+    // No: the program stays, and so do its transfers.
+    scriptedPrompter().messageAnswers = {MsgAnswer::No};
+    QVERIFY(!m_main->close());
+    QCOMPARE(scriptedPrompter().messages(),
+             (QList<QPair<QString, QString>>{
+                 {QStringLiteral("Pelmora"),
+                  QStringLiteral("3 transfers are still queued or running.\r\nCancel them and close the program?")}}));
+    QCOMPARE(scriptedPrompter().calls.first().buttons, MsgButtons::YesNo);
+    QCOMPARE(scriptedPrompter().calls.first().icon, MsgIcon::Question);
+    QCOMPARE(engine.unfinishedCount(), 3);
+
+    // Yes: everything is cancelled, and what was under way leaves nothing on the server.
+    scriptedPrompter().clear();
+    scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
+    QVERIFY(m_main->close());
+    m_main.reset();
+    QCOMPARE(QDir(server.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+PELMORA_TEST_MAIN(TestTransfersPanel)
+#include "tst_transfers_panel.moc"
