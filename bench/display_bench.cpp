@@ -8,6 +8,8 @@
 #include "core/common/Prompter.h"
 #include "core/common/Services.h"
 #include "core/common/TransferActivity.h"
+#include "core/ftp/Keyring.h"
+#include "core/ftp/SiteList.h"
 #include "core/files/DisplayOptions.h"
 #include "core/files/EditorSettings.h"
 #include "core/services/PageCheck.h"
@@ -112,7 +114,9 @@ int main(int argc, char *argv[])
     SystemClock clock;
     DesktopBrowserLauncher browser;
     TransferActivity transfers;
-    Services services{prompter, settings, clock, browser, transfers};
+    Keyring keyring;
+    SiteList sites(keyring);
+    Services services{prompter, settings, clock, browser, transfers, keyring, sites};
     ProgramWindow main(services);
     main.resize(1200, 900);
     main.show();

@@ -7,6 +7,8 @@
 #include "core/common/Prompter.h"
 #include "core/common/Services.h"
 #include "core/common/TransferActivity.h"
+#include "core/ftp/Keyring.h"
+#include "core/ftp/SiteList.h"
 #include "core/files/EditorSettings.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
@@ -55,7 +57,9 @@ int main(int argc, char *argv[])
     SystemClock clock;
     DesktopBrowserLauncher browser;
     TransferActivity transfers;
-    const Services services{loud, settings, clock, browser, transfers};
+    Keyring keyring;
+    SiteList sites(keyring);
+    const Services services{loud, settings, clock, browser, transfers, keyring, sites};
     const QString copy = source + QStringLiteral(".bench-copy");
     std::vector<double> open, saveSame, saveEdited;
     for (int r = 0; r < runs; ++r) {

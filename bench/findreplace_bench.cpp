@@ -5,6 +5,8 @@
 #include "core/common/Prompter.h"
 #include "core/common/Services.h"
 #include "core/common/TransferActivity.h"
+#include "core/ftp/Keyring.h"
+#include "core/ftp/SiteList.h"
 #include "core/files/EditorSettings.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
@@ -93,7 +95,9 @@ int main(int argc, char *argv[])
     SystemClock clock;
     DesktopBrowserLauncher browser;
     TransferActivity transfers;
-    const Services services{prompterStub, settings, clock, browser, transfers};
+    Keyring keyring;
+    SiteList sites(keyring);
+    const Services services{prompterStub, settings, clock, browser, transfers, keyring, sites};
 
     const QByteArray bytes = makePage(10 * 1024 * 1024);
     const QString page = QString::fromUtf8(bytes);

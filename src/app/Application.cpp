@@ -4,6 +4,8 @@
 #include "core/common/Clock.h"
 #include "core/common/TransferActivity.h"
 #include "core/files/EditorSettings.h"
+#include "core/ftp/Keyring.h"
+#include "core/ftp/SiteList.h"
 #include "shell/QtPrompter.h"
 #include "shell/SingleInstance.h"
 #include "shell/PageWindow.h"
@@ -107,7 +109,10 @@ int runPelmora(int argc, char *argv[])
     EditorSettings settings;
     SystemClock clock;
     DesktopBrowserLauncher browser;
-    const Services services{log ? static_cast<Prompter &>(*log) : qtPrompter, settings, clock, browser, transfers};
+    Keyring keyring;
+    SiteList sites(keyring);
+    Prompter &prompter = log ? static_cast<Prompter &>(*log) : qtPrompter;
+    const Services services{prompter, settings, clock, browser, transfers, keyring, sites};
 
     ProgramWindow main(services);
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main, &log](const QString &path) {

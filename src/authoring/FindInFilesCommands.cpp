@@ -133,15 +133,15 @@ QString FindInFilesCommands::defaultFolder() const
     const PageWindow *page = m_workspace.hasPages() ? m_workspace.activePage() : nullptr;
     const QString pagePath = page && !page->neverSaved() && page->origin().isEmpty() ? page->filePath() : QString();
     const auto usable = [](const QString &folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); };
-    if (const auto match = SiteList::siteForLocalFile(pagePath)) {
-        const QString folder = SiteList::site(match->position).details.localFolder.trimmed();
+    if (const auto match = m_workspace.sites().siteForLocalFile(pagePath)) {
+        const QString folder = m_workspace.sites().site(match->position).details.localFolder.trimmed();
         if (usable(folder))
             return folder;
     }
     bool ok = false;
-    const int last = SiteList::marker().toInt(&ok);
+    const int last = m_workspace.sites().marker().toInt(&ok);
     if (ok && last >= 0 && last < SiteList::capacity) {
-        const QString folder = SiteList::site(last).details.localFolder.trimmed();
+        const QString folder = m_workspace.sites().site(last).details.localFolder.trimmed();
         if (usable(folder))
             return folder;
     }

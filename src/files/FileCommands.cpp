@@ -166,7 +166,7 @@ bool FileCommands::saveTo(PageWindow *page, const QString &path)
     m_recentFiles.addRecentFile(path);
     FileDialogRules::rememberSaveFolder(m_workspace.settings(), path);
     // Whatever follows a save (storing it on a server) comes after it is done and shown.
-    emit m_workspace.pageSaved(page, path);
+    m_workspace.notePageSaved(page, path);
     return true;
 }
 

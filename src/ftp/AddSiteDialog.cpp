@@ -3,7 +3,7 @@
 #include "core/common/Prompter.h"
 #include "shell/Workspace.h"
 #include "core/files/AppSettings.h"
-#include "core/ftp/PasswordStore.h"
+#include "core/ftp/Keyring.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteAddress.h"
 #include "core/ftp/SiteList.h"
@@ -190,7 +190,7 @@ void AddSiteDialog::onFocusChanged(QWidget *old, QWidget *now)
 void AddSiteDialog::onSaveToggled(bool on)
 {
     if (!on || AppSettings::value(kNotesSection, kHiddenPasswordNote) == QLatin1String("1")
-        || PasswordStore::keyringAvailable())
+        || m_workspace.services().keyring.available())
         return;
     m_passwordNote->setVisible(true);
     // Room for the note's lines, still at the main window's top-right corner.
@@ -270,7 +270,7 @@ void AddSiteDialog::checkAddress()
     }
     details.localFolder = m_localFolderField->text().trimmed();
     details.uploadOnSave = m_uploadOnSaveBox->isChecked();
-    const auto result = SiteList::storeNewSite(url, m_userField->text(), m_password, m_save, m_key, details);
+    const auto result = m_workspace.sites().storeNewSite(url, m_userField->text(), m_password, m_save, m_key, details);
     m_password.fill(QChar(0));
     m_password.clear();
     if (result == SiteList::StoreResult::Duplicate) {

@@ -117,7 +117,7 @@ void EditSiteDialog::openOn(int position)
 {
     m_siteBox->clear();
     for (int p = 0; p < SiteList::capacity; ++p) {
-        const SiteList::UploadSite s = SiteList::site(p);
+        const SiteList::UploadSite s = m_workspace.sites().site(p);
         if (!s.url.isEmpty())
             m_siteBox->addItem(SiteAddress::shown(s.url, s.user, s.details.protocol, s.details.port), p);
     }
@@ -138,11 +138,11 @@ void EditSiteDialog::openOn(int position)
 void EditSiteDialog::showSite(int position)
 {
     m_siteBox->setCurrentIndex(m_siteBox->findData(position));
-    const SiteList::UploadSite s = SiteList::site(position);
+    const SiteList::UploadSite s = m_workspace.sites().site(position);
     m_addressField->setText(s.url);
     m_userField->setText(s.user);
     m_passwordField->clear();
-    m_hadPassword = SiteList::hasStoredPassword(position);
+    m_hadPassword = m_workspace.sites().hasStoredPassword(position);
     m_passwordField->setPlaceholderText(m_hadPassword ? tr("(stored; type to change)") : QString());
     m_savePasswordBox->setChecked(m_hadPassword);
     m_protocolBox->setCurrentIndex(m_protocolBox->findData(int(s.details.protocol)));
@@ -213,7 +213,7 @@ bool EditSiteDialog::save()
     if (patterns != ExclusionList::defaults())
         edit.details.exclusions = patterns;
     const int p = position();
-    const SiteList::UpdateResult result = SiteList::updateSite(p, edit, scrambleKey(m_workspace.settings()));
+    const SiteList::UpdateResult result = m_workspace.sites().updateSite(p, edit, scrambleKey(m_workspace.settings()));
     edit.newPassword.fill(QChar(0));
     if (result == SiteList::UpdateResult::Duplicate) {
         prompter.message(tr("REDUNDANT LOCATION"), tr("There is already an entry for ") + url + QLatin1Char('.'),

@@ -27,8 +27,9 @@ PublishCommands::PublishCommands(Workspace &workspace, RemotePages &remote, QObj
 
 PublishCommands::Outcome PublishCommands::publish(int position, const QString &localPath, const QString &relative)
 {
-    const SiteList::UploadSite site = SiteList::site(position);
-    SiteLogin login{site.url, site.user, SiteList::storedPasswordOf(position, scrambleKey(m_workspace.settings())), site.details};
+    const SiteList::UploadSite site = m_workspace.sites().site(position);
+    const QString password = m_workspace.sites().storedPasswordOf(position, scrambleKey(m_workspace.settings()));
+    SiteLogin login{site.url, site.user, password, site.details};
     const std::shared_ptr<RemoteSession> session = m_remote.session(login);
     Outcome out;
     if (!session->ensureConnected()) {
@@ -62,7 +63,7 @@ void PublishCommands::publishActive()
         return;
     }
     const QString path = page->savedPath();
-    const auto match = SiteList::siteForLocalFile(path);
+    const auto match = m_workspace.sites().siteForLocalFile(path);
     if (!match) {
         prompter.message(programTitle(), tr("This page is not inside the local folder of any site."), MsgButtons::Ok,
                          MsgIcon::Exclamation);
@@ -86,8 +87,8 @@ void PublishCommands::publishActive()
 
 void PublishCommands::uploadOnSave(PageWindow *, const QString &path)
 {
-    const auto match = SiteList::siteForLocalFile(path);
-    if (!match || !SiteList::site(match->position).details.uploadOnSave)
+    const auto match = m_workspace.sites().siteForLocalFile(path);
+    if (!match || !m_workspace.sites().site(match->position).details.uploadOnSave)
         return;
     // The save is done and shown; only the status line tells how the upload went.
     const Outcome out = publish(match->position, path, match->relativePath);

@@ -336,7 +336,7 @@ void RemoteBrowserWindow::load(int site)
     m_currentDir.clear();
     m_transferTypeOptions[0]->setChecked(true);
     m_site = site;
-    const SiteList::UploadSite s = SiteList::site(m_site);
+    const SiteList::UploadSite s = m_workspace.sites().site(m_site);
     m_siteUrl = s.url;
     if (m_siteUrl.isEmpty()) {
         if (m_status)
@@ -349,7 +349,7 @@ void RemoteBrowserWindow::load(int site)
     m_details = s.details;
     // Sites on one host differ by user and port: the title names which one this is.
     setWindowTitle(tr("Pelmora FTP - ") + SiteAddress::shown(m_siteUrl, m_siteUser, m_details.protocol, m_details.port));
-    m_sitePassword = SiteList::hasStoredPassword(m_site) ? SiteList::storedPasswordOf(m_site, m_key) : QString();
+    m_sitePassword = m_workspace.sites().hasStoredPassword(m_site) ? m_workspace.sites().storedPasswordOf(m_site, m_key) : QString();
     // An SFTP site may need no password at all (the SSH agent or a key file).
     const bool keyLogin = m_sitePassword.isEmpty() && m_details.protocol == RemoteProtocol::Sftp && logInByKey();
     if (m_sitePassword.isEmpty() && !keyLogin) {

@@ -179,9 +179,9 @@ void RemotePages::pageRestored(PageWindow *page)
     }
     SiteLogin login{origin->url, origin->user, QString(), origin->details};
     for (int p = 0; p < SiteList::capacity; ++p) {
-        const SiteList::UploadSite site = SiteList::site(p);
+        const SiteList::UploadSite site = m_workspace.sites().site(p);
         if (site.url == origin->url && site.user == origin->user) {
-            login.password = SiteList::storedPasswordOf(p, scrambleKey(m_workspace.settings()));
+            login.password = m_workspace.sites().storedPasswordOf(p, scrambleKey(m_workspace.settings()));
             login.details = site.details;
             break;
         }

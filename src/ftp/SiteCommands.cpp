@@ -24,7 +24,7 @@ SiteCommands::SiteCommands(Workspace &workspace, QObject *parent)
 
 void SiteCommands::loadSiteMenu()
 {
-    const auto state = SiteList::menuState();
+    const auto state = m_workspace.sites().menuState();
     if (!state) {
         emit sitesChanged();
         return;
@@ -41,7 +41,7 @@ void SiteCommands::loadSiteMenu()
 
 void SiteCommands::markLastSite(int position)
 {
-    SiteList::setMarker(position);
+    m_workspace.sites().setMarker(position);
     for (int i = 0; i < SiteList::menuSlots; ++i) {
         m_siteSlots.at(i)->setCheckable(true);
         m_siteSlots.at(i)->setChecked(i == position);
@@ -75,7 +75,7 @@ void SiteCommands::showEditSite(int position)
 {
     if (position < 0) {
         bool ok = false;
-        position = SiteList::marker().toInt(&ok);
+        position = m_workspace.sites().marker().toInt(&ok);
         if (!ok)
             position = 0;
     }

@@ -143,7 +143,7 @@ void SitePanelCommands::loadSites()
     box->clear();
     int chosen = -1;
     for (int p = 0; p < SiteList::capacity; ++p) {
-        const SiteList::UploadSite s = SiteList::site(p);
+        const SiteList::UploadSite s = m_workspace.sites().site(p);
         if (s.url.isEmpty())
             continue;
         box->addItem(SiteAddress::shown(s.url, s.user, s.details.protocol, s.details.port), p);
@@ -167,7 +167,7 @@ void SitePanelCommands::loadSites()
     }
     // The site used last, else the newest.
     bool ok = false;
-    const int marker = SiteList::marker().toInt(&ok);
+    const int marker = m_workspace.sites().marker().toInt(&ok);
     const int row = ok ? box->findData(marker) : -1;
     box->setCurrentIndex(row >= 0 ? row : 0);
     chooseSite(box->currentData().toInt());
@@ -175,7 +175,7 @@ void SitePanelCommands::loadSites()
 
 void SitePanelCommands::chooseSite(int position)
 {
-    const SiteList::UploadSite site = SiteList::site(position);
+    const SiteList::UploadSite site = m_workspace.sites().site(position);
     if (site.url.isEmpty())
         return;
     if (const int row = m_panel->siteBox->findData(position); row >= 0)
@@ -211,8 +211,8 @@ std::shared_ptr<RemoteSession> SitePanelCommands::session()
         return nullptr;
     if (m_session)
         return m_session;
-    const SiteList::UploadSite site = SiteList::site(m_site);
-    const SiteLogin login{site.url, site.user, SiteList::storedPasswordOf(m_site, scrambleKey(m_workspace.settings())),
+    const SiteList::UploadSite site = m_workspace.sites().site(m_site);
+    const SiteLogin login{site.url, site.user, m_workspace.sites().storedPasswordOf(m_site, scrambleKey(m_workspace.settings())),
                           site.details};
     std::shared_ptr<RemoteSession> s = m_remote.session(login);
     m_remote.setTransferLabel(*s, tr("Connecting to ") + s->hostName());
@@ -229,11 +229,11 @@ std::shared_ptr<RemoteSession> SitePanelCommands::session()
 
 TransferSite SitePanelCommands::transferSite() const
 {
-    const SiteList::UploadSite site = SiteList::site(m_site);
+    const SiteList::UploadSite site = m_workspace.sites().site(m_site);
     TransferSite t;
     t.login = m_session ? m_session->login()
                         : SiteLogin{site.url, site.user,
-                                    SiteList::storedPasswordOf(m_site, scrambleKey(m_workspace.settings())), site.details};
+                                    m_workspace.sites().storedPasswordOf(m_site, scrambleKey(m_workspace.settings())), site.details};
     t.connections = site.details.connections;
     t.exclusions = site.details.exclusions.value_or(ExclusionList::defaults());
     return t;

@@ -98,11 +98,11 @@ void SyncCommands::compareChosenSite()
         return;
     }
     bool ok = false;
-    int position = SiteList::marker().toInt(&ok);
-    if (!ok || SiteList::site(position).details.localFolder.isEmpty()) {
+    int position = m_workspace.sites().marker().toInt(&ok);
+    if (!ok || m_workspace.sites().site(position).details.localFolder.isEmpty()) {
         position = -1;
         for (int p = 0; p < 12; ++p) {
-            const SiteList::UploadSite s = SiteList::site(p);
+            const SiteList::UploadSite s = m_workspace.sites().site(p);
             if (!s.url.isEmpty() && !s.details.localFolder.isEmpty()) {
                 position = p;
                 break;
@@ -127,7 +127,7 @@ void SyncCommands::compareSite(int position)
                          MsgButtons::Ok, MsgIcon::Information);
         return;
     }
-    const SiteList::UploadSite site = SiteList::site(position);
+    const SiteList::UploadSite site = m_workspace.sites().site(position);
     if (site.url.isEmpty())
         return;
     if (site.details.localFolder.isEmpty() || !QFileInfo(site.details.localFolder).isDir()) {
@@ -140,7 +140,7 @@ void SyncCommands::compareSite(int position)
 
     auto run = std::make_shared<Run>(prompter);
     run->position = position;
-    run->login = SiteLogin{site.url, site.user, SiteList::storedPasswordOf(position, scrambleKey(m_workspace.settings())),
+    run->login = SiteLogin{site.url, site.user, m_workspace.sites().storedPasswordOf(position, scrambleKey(m_workspace.settings())),
                            site.details};
     run->localRoot = QDir::cleanPath(site.details.localFolder);
     run->transferSite.login = run->login;

@@ -61,7 +61,7 @@ void UploadCommands::openBrowserOn(int position)
 
 void UploadCommands::uploadFile()
 {
-    const QString marker = SiteList::marker();
+    const QString marker = m_workspace.sites().marker();
     int site = 0;
     if (!marker.isEmpty()) {
         bool numeric = false;
@@ -75,7 +75,7 @@ void UploadCommands::uploadFile()
 void UploadCommands::chooseSite(int slot)
 {
     // A click on a checkable slot toggles its check mark; the mark belongs to the last-used site.
-    m_sites.siteActions().at(slot)->setChecked(SiteList::marker() == QString::number(slot));
+    m_sites.siteActions().at(slot)->setChecked(m_workspace.sites().marker() == QString::number(slot));
     if (m_chooser)
         return;
     m_chooser = new SiteChooserDialog(&m_workspace.window());
@@ -86,11 +86,11 @@ void UploadCommands::chooseSite(int slot)
     connect(m_chooser, &SiteChooserDialog::deleteChosen, this, &UploadCommands::deleteChosen);
     connect(m_chooser, &QDialog::rejected, this, [this] { focusActivePage(m_workspace); });
     // The publishing choices are kept as soon as they change.
-    const SiteList::UploadSite shown = SiteList::site(slot);
+    const SiteList::UploadSite shown = m_workspace.sites().site(slot);
     m_chooser->showPublishing(shown.details.localFolder, shown.details.uploadOnSave);
     connect(m_chooser, &SiteChooserDialog::publishingChanged, this, [this] {
         if (m_chooser)
-            SiteList::setPublishing(m_chooser->position(), m_chooser->localFolder(), m_chooser->uploadOnSave());
+            m_workspace.sites().setPublishing(m_chooser->position(), m_chooser->localFolder(), m_chooser->uploadOnSave());
     });
     m_chooser->adjustSize();
     placeAtTopRightOf(*m_chooser, m_workspace.window());
@@ -126,7 +126,7 @@ void UploadCommands::deleteChosen()
         return;
     const int p = m_chooser->position();
     // The stored password may be scrambled in the settings or kept in the keyring.
-    if (SiteList::hasStoredPassword(p)) {
+    if (m_workspace.sites().hasStoredPassword(p)) {
         InputRequest request;
         request.title = programTitle();
         request.prompt = tr("Enter Site Password To Delete ") + m_chooser->siteText();
@@ -136,13 +136,13 @@ void UploadCommands::deleteChosen()
             closeChooser();
             return;
         }
-        if (!SiteList::isStoredPassword(p, typed, scrambleKey(m_workspace.settings()))) {
+        if (!m_workspace.sites().isStoredPassword(p, typed, scrambleKey(m_workspace.settings()))) {
             m_workspace.prompter().message(tr("INCORRECT PASSWORD"), tr("Check password and try again."),
                                MsgButtons::Ok, MsgIcon::Exclamation);
             return;
         }
     }
-    const SiteListAfterRemoval after = removeStoredSite(p);
+    const SiteListAfterRemoval after = removeStoredSite(m_workspace.sites(), p);
     showSitesAfterRemoval(after.urls, after.marker);
     closeChooser();
 }

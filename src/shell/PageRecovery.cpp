@@ -138,7 +138,7 @@ int PageRecovery::restoreLeftPages()
         page->setOrigin(e.origin);
         page->editor()->setUtf8Text(e.text);
         page->editor()->clearUndo();
-        emit m_workspace.pageRestored(page);
+        m_workspace.notePageRestored(page);
         page->show();
         page->setModified(true);
         saveNow(page);

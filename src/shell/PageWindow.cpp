@@ -274,7 +274,7 @@ void PageWindow::clear()
 
 void PageWindow::revertToSaved()
 {
-    emit m_workspace.revertRequested(this);
+    m_workspace.requestRevert(this);
 }
 
 void PageWindow::onKeyDown(QKeyEvent *event, bool *consumed)
@@ -312,13 +312,13 @@ void PageWindow::onKeyDown(QKeyEvent *event, bool *consumed)
     case Qt::Key_T:
         if (ctrl) {
             *consumed = true;
-            emit m_workspace.tagsMenuRequested(QCursor::pos());
+            m_workspace.requestTagsMenu(QCursor::pos());
         }
         return;
     case Qt::Key_D:
         if (ctrl) {
             *consumed = true;
-            emit m_workspace.colorChartRequested();
+            m_workspace.requestColorChart();
         }
         return;
     default:
@@ -330,12 +330,12 @@ void PageWindow::onMouseUp(Qt::MouseButton button, const QPoint &globalPos)
 {
     m_workspace.showLineNumber(m_editor->selStartLine() + 1);
     if (button == Qt::RightButton)
-        emit m_workspace.tagsMenuRequested(globalPos);
+        m_workspace.requestTagsMenu(globalPos);
 }
 
 void PageWindow::onDropped(const QMimeData *data)
 {
-    emit m_workspace.dropReceived(this, data);
+    m_workspace.deliverDrop(this, data);
 }
 
 void PageWindow::closeEvent(QCloseEvent *event)
@@ -353,7 +353,7 @@ void PageWindow::closeEvent(QCloseEvent *event)
     event->accept();
     QMdiSubWindow::closeEvent(event);
     // The final close: the Find and Replace dialogs go with any page.
-    emit m_workspace.pageCloseCompleted(this);
+    m_workspace.notePageCloseCompleted(this);
 }
 
 bool PageWindow::runCloseRequest()
@@ -379,7 +379,7 @@ bool PageWindow::runCloseRequest()
             QEventLoop pause;
             QTimer::singleShot(1000, &pause, &QEventLoop::quit);
             pause.exec(QEventLoop::ExcludeUserInputEvents);
-            emit m_workspace.saveAsRequested(this);
+            m_workspace.requestSaveAs(this);
             if (!self || modified())
                 return false;
         }

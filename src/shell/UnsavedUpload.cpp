@@ -24,6 +24,6 @@ UnsavedUpload::Choice UnsavedUpload::ask(Workspace &workspace, PageWindow &page)
         return Choice::Cancelled;
     if (answer == MsgAnswer::No)
         return Choice::AsOnDisk;
-    emit workspace.saveRequested(guard);
+    workspace.requestSave(guard);
     return guard && !guard->modified() ? Choice::Saved : Choice::Cancelled;
 }

@@ -35,7 +35,7 @@ Workspace::Workspace(const Services &services, QMdiArea &area, QWidget &window, 
         // The status tells where the caret of the page now in front stands.
         if (page)
             showCaret(page->editor()->caretLine() + 1, page->editor()->caretColumn() + 1);
-        emit activePageChanged(page);
+        emit activePageChanged(page, QPrivateSignal());
     });
 }
 
@@ -79,10 +79,10 @@ PageWindow *Workspace::addPage()
     // The first page makes the document commands available.
     if (!m_hasPages) {
         m_hasPages = true;
-        emit documentsAvailable(true);
+        emit documentsAvailable(true, QPrivateSignal());
     }
     m_area.addSubWindow(page);
-    emit pageAdded(page);
+    emit pageAdded(page, QPrivateSignal());
     return page;
 }
 
@@ -106,7 +106,7 @@ void Workspace::setViewMode(PageViewMode mode)
     }
     for (PageWindow *page : pages())
         page->showModifiedMark();
-    emit viewModeChanged(mode);
+    emit viewModeChanged(mode, QPrivateSignal());
 }
 
 QString Workspace::tempPath()
@@ -142,7 +142,7 @@ void Workspace::pageClosing(PageWindow *)
 {
     if (pages().size() < 2) {
         m_hasPages = false;
-        emit documentsAvailable(false);
+        emit documentsAvailable(false, QPrivateSignal());
     }
 }
 
@@ -153,5 +153,5 @@ void Workspace::dropAllPages()
         delete page;
     }
     m_hasPages = false;
-    emit documentsAvailable(false);
+    emit documentsAvailable(false, QPrivateSignal());
 }

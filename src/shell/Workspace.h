@@ -21,7 +21,8 @@ class QWidget;
 // What a command family sees of the main window: the pages, the active one, the temp
 // folder new pages live in, and the two status labels. Requests a page cannot answer
 // itself (its pop-up menu, a drop, Reset, Save As on close) go out as signals that the
-// owning family answers.
+// owning family answers. Only the workspace emits its signals: pages and families call
+// the methods below, which say what happened.
 class Workspace : public QObject
 {
     Q_OBJECT
@@ -34,6 +35,7 @@ public:
     const Services &services() const { return m_services; }
     Prompter &prompter() const { return m_services.prompter; }
     EditorSettings &settings() const { return m_services.settings; }
+    SiteList &sites() const { return m_services.sites; }
     // The window's one transfer queue: the site and transfers panels share it. Its
     // questions (unknown hosts, passwords) go through the prompter.
     TransferEngine &transfers() const { return *m_transfers; }
@@ -75,35 +77,47 @@ public:
     void showStatus(const QString &text);
 
     // Asks for the enabled commands to be worked out again for the active page.
-    void refreshCommandStates() { emit commandStatesChanged(); }
+    void refreshCommandStates() { emit commandStatesChanged(QPrivateSignal()); }
+
+    // Requests from a page, answered by the family that owns each (see the signals).
+    void requestTagsMenu(const QPoint &globalPos) { emit tagsMenuRequested(globalPos, QPrivateSignal()); }
+    void requestColorChart() { emit colorChartRequested(QPrivateSignal()); }
+    void deliverDrop(PageWindow *page, const QMimeData *data) { emit dropReceived(page, data, QPrivateSignal()); }
+    void requestRevert(PageWindow *page) { emit revertRequested(page, QPrivateSignal()); }
+    void requestSaveAs(PageWindow *page) { emit saveAsRequested(page, QPrivateSignal()); }
+    void requestSave(PageWindow *page) { emit saveRequested(page, QPrivateSignal()); }
+    // What happened to a page.
+    void notePageCloseCompleted(PageWindow *page) { emit pageCloseCompleted(page, QPrivateSignal()); }
+    void notePageSaved(PageWindow *page, const QString &path) { emit pageSaved(page, path, QPrivateSignal()); }
+    void notePageRestored(PageWindow *page) { emit pageRestored(page, QPrivateSignal()); }
 
     // Called by the page that is about to close for good, and by the start-up failure path.
     void pageClosing(PageWindow *page);
     void dropAllPages();
 
 signals:
-    void activePageChanged(PageWindow *page);
-    void pageAdded(PageWindow *page);
+    void activePageChanged(PageWindow *page, QPrivateSignal);
+    void pageAdded(PageWindow *page, QPrivateSignal);
     // The first page arrived (true) or the last one is about to close (false).
-    void documentsAvailable(bool available);
-    void commandStatesChanged();
-    void viewModeChanged(PageViewMode mode);
+    void documentsAvailable(bool available, QPrivateSignal);
+    void commandStatesChanged(QPrivateSignal);
+    void viewModeChanged(PageViewMode mode, QPrivateSignal);
 
     // Requests from a page.
-    void tagsMenuRequested(const QPoint &globalPos);
-    void colorChartRequested();
-    void dropReceived(PageWindow *page, const QMimeData *data);
-    void revertRequested(PageWindow *page);
-    void saveAsRequested(PageWindow *page);
+    void tagsMenuRequested(const QPoint &globalPos, QPrivateSignal);
+    void colorChartRequested(QPrivateSignal);
+    void dropReceived(PageWindow *page, const QMimeData *data, QPrivateSignal);
+    void revertRequested(PageWindow *page, QPrivateSignal);
+    void saveAsRequested(PageWindow *page, QPrivateSignal);
     // Save, as the Save command does it (a name asked for when the page has no file).
-    void saveRequested(PageWindow *page);
+    void saveRequested(PageWindow *page, QPrivateSignal);
     // A page's close ran to its end; dialogs that act on pages go with it.
-    void pageCloseCompleted(PageWindow *page);
+    void pageCloseCompleted(PageWindow *page, QPrivateSignal);
     // A page was written to path and its result shown; only after a successful save.
-    void pageSaved(PageWindow *page, const QString &path);
+    void pageSaved(PageWindow *page, const QString &path, QPrivateSignal);
     // A page came back from a recovery copy (path, text, identity and origin set; not yet
     // shown): whoever opened pages of its origin takes it back.
-    void pageRestored(PageWindow *page);
+    void pageRestored(PageWindow *page, QPrivateSignal);
 
 private:
     Services m_services;

@@ -4,6 +4,7 @@
 #include "PageFixture.h"
 #include "authoring/FindInFilesCommands.h"
 #include "authoring/FindInFilesPanel.h"
+#include "core/common/Services.h"
 #include "core/ftp/SiteList.h"
 #include "shell/PageOpening.h"
 #include "support/TestFiles.h"
@@ -69,7 +70,7 @@ private slots:
     void cleanup()
     {
         close();
-        SiteList::setMarker(-1);
+        testServices().sites.setMarker(-1);
         dir.reset();
     }
 
@@ -88,7 +89,7 @@ private slots:
         // A site whose local folder holds the page: that folder.
         SiteList::SiteDetails details;
         details.localFolder = dir->path();
-        SiteList::storeNewSite(QStringLiteral("example.com"), QStringLiteral("me"), QString(), false, QString(), details);
+        testServices().sites.storeNewSite(QStringLiteral("example.com"), QStringLiteral("me"), QString(), false, QString(), details);
         QCOMPARE(fif().defaultFolder(), dir->path());
         fif().panel()->hide();
         QTest::keySequence(page->editor()->widget(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));

@@ -24,10 +24,10 @@ inline QByteArray page(int generation)
 // Sites stored before the writer starts; it goes on with this number.
 constexpr int kSitesBefore = 5;
 
-inline void storeSite(int n)
+inline void storeSite(SiteList &sites, int n)
 {
-    SiteList::storeNewSite(QStringLiteral("ftp%1.example.org").arg(n), QStringLiteral("user%1").arg(n),
-                           QStringLiteral("pass%1").arg(n), n % 2 == 0, QStringLiteral("key"));
+    sites.storeNewSite(QStringLiteral("ftp%1.example.org").arg(n), QStringLiteral("user%1").arg(n),
+                       QStringLiteral("pass%1").arg(n), n % 2 == 0, QStringLiteral("key"));
 }
 
 } // namespace FaultContent

@@ -7,6 +7,7 @@
 #include "FaultContent.h"
 #include "core/files/DocumentFile.h"
 #include "core/files/SettingsStore.h"
+#include "core/ftp/Keyring.h"
 #include "core/ftp/SiteList.h"
 
 #include <QCoreApplication>
@@ -29,12 +30,14 @@ int main(int argc, char *argv[])
     }
     if (mode == "sites") {
         SettingsStore::setDatabasePath(path);
+        const Keyring keyring;
+        SiteList sites(keyring);
         std::puts("ready");
         std::fflush(stdout);
         for (int n = FaultContent::kSitesBefore;; ++n) {
             std::printf("%d\n", n);
             std::fflush(stdout);
-            FaultContent::storeSite(n);
+            FaultContent::storeSite(sites, n);
         }
     }
     return 2;

@@ -8,6 +8,8 @@
 #include "core/common/Clock.h"
 #include "core/common/Services.h"
 #include "core/common/TransferActivity.h"
+#include "core/ftp/Keyring.h"
+#include "core/ftp/SiteList.h"
 #include "core/files/EditorSettings.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
@@ -37,7 +39,9 @@ int main(int argc, char *argv[])
     SystemClock clock;
     DesktopBrowserLauncher browser;
     TransferActivity transfers;
-    const Services services{prompter, settings, clock, browser, transfers};
+    Keyring keyring;
+    SiteList sites(keyring);
+    const Services services{prompter, settings, clock, browser, transfers, keyring, sites};
     ProgramWindow main(services);
     main.show();
     const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray();
@@ -45,8 +49,8 @@ int main(int argc, char *argv[])
     main.startup(mode == "server" ? QString() : file);
     PageWindow *page = main.workspace().activePage();
     if (mode == "server") {
-        const SiteList::UploadSite site = SiteList::site(0);
-        const SiteLogin login{site.url, site.user, SiteList::storedPasswordOf(0, scrambleKey(settings)), site.details};
+        const SiteList::UploadSite site = sites.site(0);
+        const SiteLogin login{site.url, site.user, sites.storedPasswordOf(0, scrambleKey(settings)), site.details};
         RemotePages &remote = main.uploadCommands()->remotePages();
         page = remote.open(remote.session(login), file, false);
     }

@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "FaultContent.h"
 #include "app/ProgramWindow.h"
 #include "shell/PageEditor.h"
@@ -311,13 +312,13 @@ private slots:
         // The list before the writer starts, and after each site it adds.
         SettingsStore::setDatabasePath(reference);
         for (int k = 0; k < FaultContent::kSitesBefore; ++k)
-            FaultContent::storeSite(k);
-        SiteList::setMarker(2);
+            FaultContent::storeSite(testServices().sites, k);
+        testServices().sites.setMarker(2);
         QList<QString> states{siteListState()};
         const auto stateAfter = [&](int site) {
             SettingsStore::setDatabasePath(reference);
             while (states.size() <= site - FaultContent::kSitesBefore + 1)
-                FaultContent::storeSite(FaultContent::kSitesBefore + int(states.size()) - 1), states.append(siteListState());
+                FaultContent::storeSite(testServices().sites, FaultContent::kSitesBefore + int(states.size()) - 1), states.append(siteListState());
             return states.at(site - FaultContent::kSitesBefore + 1);
         };
         const QByteArray start = readFileBytes(reference);

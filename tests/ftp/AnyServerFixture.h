@@ -6,6 +6,7 @@
 #include "SshServerFixture.h"
 #include "core/ftp/HostTrust.h"
 #include "core/ftp/Scrambler.h"
+#include "core/ftp/Keyring.h"
 #include "core/ftp/SiteList.h"
 
 #include <QDir>
@@ -92,15 +93,19 @@ struct AnyServer
     QString local(const QString &rel) const { return ssh ? ssh->pathOf(rel) : ftp->pathOf(rel); }
     void storeSite(SiteList::SiteDetails details = {})
     {
+        // The list as the program keeps it: the same settings, a keyring when one runs.
+        const Keyring keyring;
+        SiteList sites(keyring);
         // Paths below the start folder are given relative to it.
         if (ssh) {
             details.protocol = RemoteProtocol::Sftp;
             details.startFolder = QDir::cleanPath(ssh->home() + QLatin1Char('/') + details.startFolder);
-            SiteList::storeNewSite(ssh->hostPort(), ssh->user(), QString(), false, scrambleKey(EditorSettings()), details);
+            sites.storeNewSite(ssh->hostPort(), ssh->user(), QString(), false, scrambleKey(EditorSettings()), details);
         } else {
             if (tls)
                 details.protocol = RemoteProtocol::FtpTls;
-            SiteList::storeNewSite(ftp->hostPort(), ftp->user(), ftp->password(), true, scrambleKey(EditorSettings()), details);
+            sites.storeNewSite(ftp->hostPort(), ftp->user(), ftp->password(), true, scrambleKey(EditorSettings()),
+                               details);
         }
     }
     void stop()

@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "FtpServerFixture.h"
 #include "SiteTestSupport.h"
 #include "app/ProgramWindow.h"
@@ -24,7 +25,13 @@
 #include <QPushButton>
 #include <QTest>
 
-using namespace SiteList;
+namespace {
+SiteList &siteList()
+{
+    return testServices().sites;
+}
+} // namespace
+
 
 class TestEditSite : public QObject
 {
@@ -37,7 +44,7 @@ class TestEditSite : public QObject
     template <typename T> T *field(const char *name) { return dialog()->findChild<T *>(QLatin1String(name)); }
     void store(const QString &url, const QString &password)
     {
-        QCOMPARE(storeNewSite(url, QStringLiteral("tester"), password, !password.isEmpty(), key()), StoreResult::Stored);
+        QCOMPARE(siteList().storeNewSite(url, QStringLiteral("tester"), password, !password.isEmpty(), key()), SiteList::StoreResult::Stored);
     }
 
 private slots:
@@ -45,7 +52,7 @@ private slots:
     {
         main = freshSiteTestWindow(QPoint(40, 40));
         QVERIFY(main);
-        for (const QString &s : detailSections)
+        for (const QString &s : SiteList::detailSections)
             AppSettings::remove(s);
     }
     void cleanup() { main.reset(); }
@@ -112,12 +119,12 @@ private slots:
     {
         FtpServerFixture server;
         QVERIFY(server.start());
-        SiteDetails withKey;
+        SiteList::SiteDetails withKey;
         withKey.keyFile = QStringLiteral("/keys/site");
-        QCOMPARE(storeNewSite(QStringLiteral("old.example.com"), QStringLiteral("tester"), QStringLiteral("secret"), true, key(), withKey),
-                 StoreResult::Stored);
+        QCOMPARE(siteList().storeNewSite(QStringLiteral("old.example.com"), QStringLiteral("tester"), QStringLiteral("secret"), true, key(), withKey),
+                 SiteList::StoreResult::Stored);
         store(QStringLiteral("other.example.com"), QString());
-        setMarker(1);
+        siteList().setMarker(1);
         main->siteCommands()->loadSiteMenu();
         QAction *edit = main->action(QStringLiteral("mnuUploadEditSite"));
         QVERIFY(edit);
@@ -147,7 +154,7 @@ private slots:
         QVERIFY(!dialog()->isVisible());
         QVERIFY(scriptedPrompter().calls.isEmpty());
 
-        const UploadSite s = site(1);
+        const SiteList::UploadSite s = siteList().site(1);
         QCOMPARE(s.url, QStringLiteral("tester@") + server.hostPort());
         QCOMPARE(s.user, QStringLiteral("tester"));
         QVERIFY(!s.details.passive);
@@ -157,19 +164,19 @@ private slots:
         QCOMPARE(s.details.connections, 4);
         QCOMPARE(s.details.exclusions, std::optional<QStringList>({"*.bak", "cache/"}));
         QCOMPARE(s.details.keyFile, QStringLiteral("/keys/site"));
-        QCOMPARE(site(0).url, QStringLiteral("other.example.com"));
-        QCOMPARE(marker(), QStringLiteral("1"));
+        QCOMPARE(siteList().site(0).url, QStringLiteral("other.example.com"));
+        QCOMPARE(siteList().marker(), QStringLiteral("1"));
         QCOMPARE(main->siteCommands()->siteActions().at(1)->text(), s.url);
-        QCOMPARE(storedPasswordOf(1, key()), QStringLiteral("secret"));
+        QCOMPARE(siteList().storedPasswordOf(1, key()), QStringLiteral("secret"));
         // Emptied on purpose, the list stays empty; left as shown, it is the default.
         main->siteCommands()->showEditSite(1);
         field<QPlainTextEdit>("txtEditExclusions")->clear();
         QVERIFY(dialog()->save());
-        QCOMPARE(site(1).details.exclusions, std::optional<QStringList>(QStringList()));
+        QCOMPARE(siteList().site(1).details.exclusions, std::optional<QStringList>(QStringList()));
         main->siteCommands()->showEditSite(0);
         QVERIFY(dialog()->save());
-        QCOMPARE(site(0).details.exclusions, std::nullopt);
-        QCOMPARE(site(0).details.connections, defaultConnections);
+        QCOMPARE(siteList().site(0).details.exclusions, std::nullopt);
+        QCOMPARE(siteList().site(0).details.connections, SiteList::defaultConnections);
     }
 
     void passwordChoices_data()
@@ -191,8 +198,8 @@ private slots:
         field<QCheckBox>("chkEditPass")->setChecked(save);
         field<QLineEdit>("txtEditPassWord")->setText(typed);
         QVERIFY(dialog()->save());
-        QCOMPARE(storedPasswordOf(0, key()), stored);
-        QCOMPARE(hasStoredPassword(0), !stored.isEmpty());
+        QCOMPARE(siteList().storedPasswordOf(0, key()), stored);
+        QCOMPARE(siteList().hasStoredPassword(0), !stored.isEmpty());
     }
 
     void refusals_data()
@@ -229,10 +236,11 @@ private slots:
         field<QPushButton>("cmdEditSave")->click();
         QCOMPARE(scriptedPrompter().messages(), (QList<QPair<QString, QString>>{{title, text}}));
         QVERIFY(dialog()->isVisible());
-        QCOMPARE(site(0).url, QStringLiteral("b.example.com"));
-        QCOMPARE(site(1).url, QStringLiteral("a.example.com"));
+        QCOMPARE(siteList().site(0).url, QStringLiteral("b.example.com"));
+        QCOMPARE(siteList().site(1).url, QStringLiteral("a.example.com"));
     }
 };
 
 PELMORA_TEST_MAIN(TestEditSite)
 #include "tst_edit_site.moc"
+

@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "core/files/EditorSettings.h"
 #include "FtpServerFixture.h"
 #include "SiteTestSupport.h"
@@ -415,7 +416,7 @@ private slots:
         QVERIFY(server.isUp());
         auto main = freshSiteTestWindow(QPoint(50, 40));
         QVERIFY(main);
-        SiteList::storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey(EditorSettings()));
+        testServices().sites.storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey(EditorSettings()));
         main->siteCommands()->loadSiteMenu();
         RemoteBrowserWindow *browser = main->siteCommands()->openBrowser(0);
         QVERIFY(browser);
@@ -438,7 +439,7 @@ private slots:
         QVERIFY(server.isUp());
         auto main = freshSiteTestWindow(QPoint(50, 40));
         QVERIFY(main);
-        SiteList::storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey(EditorSettings()));
+        testServices().sites.storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey(EditorSettings()));
         main->siteCommands()->loadSiteMenu();
         RemoteBrowserWindow *browser = main->siteCommands()->openBrowser(0);
         QVERIFY(browser);
@@ -472,7 +473,7 @@ private slots:
         QVERIFY(server.isUp());
         auto main = freshSiteTestWindow(QPoint(50, 40));
         QVERIFY(main);
-        SiteList::storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey(EditorSettings()));
+        testServices().sites.storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey(EditorSettings()));
         main->siteCommands()->loadSiteMenu();
         testServices().transfers.setPanelDelay(0);
         // Cancel as soon as the tries have gone a little way.

@@ -1,6 +1,7 @@
+#include "core/common/Services.h"
 #include "core/files/EditorSettings.h"
 #include "core/files/AppSettings.h"
-#include "core/ftp/PasswordStore.h"
+#include "core/ftp/Keyring.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
 #include "core/ftp/SiteRemoval.h"
@@ -18,7 +19,15 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+
+namespace {
+SiteList &siteList()
+{
+    return testServices().sites;
+}
+} // namespace
 
 // Runs in a private session bus of its own (the test is started by dbus-run-session); the
 // keyring is a real gnome-keyring-daemon on that bus, started and stopped here.
@@ -42,9 +51,9 @@ private:
             return false;
         m_keyring->write("test keyring password");
         m_keyring->closeWriteChannel();
-        for (int i = 0; i < 500 && !PasswordStore::keyringAvailable(); ++i)
+        for (int i = 0; i < 500 && !testServices().keyring.available(); ++i)
             QTest::qWait(20);
-        return PasswordStore::keyringAvailable();
+        return testServices().keyring.available();
     }
 
     void stopKeyring()
@@ -57,9 +66,11 @@ private:
             m_keyring->waitForFinished(5000);
         }
         m_keyring.reset();
-        for (int i = 0; i < 250 && PasswordStore::keyringAvailable(); ++i)
+        for (int i = 0; i < 250 && testServices().keyring.available(); ++i)
             QTest::qWait(20);
     }
+
+    static SiteList &sites() { return testServices().sites; }
 
     static void clearSites()
     {
@@ -81,56 +92,56 @@ private slots:
     // First, with no keyring on the bus: the scrambled form stays.
     void withoutKeyringThePasswordIsScrambledInTheSettings()
     {
-        QVERIFY(!PasswordStore::keyringAvailable());
-        QCOMPARE(SiteList::storeNewSite(QStringLiteral("ftp.plain.com"), QStringLiteral("me"), QStringLiteral("pässword"),
+        QVERIFY(!testServices().keyring.available());
+        QCOMPARE(siteList().storeNewSite(QStringLiteral("ftp.plain.com"), QStringLiteral("me"), QStringLiteral("pässword"),
                                         true, scrambleKey(EditorSettings())),
                  SiteList::StoreResult::Stored);
-        const SiteList::UploadSite s = SiteList::site(0);
+        const SiteList::UploadSite s = siteList().site(0);
         QVERIFY(!s.passwordInKeyring);
         QCOMPARE(s.storedPassword, scramblePassword(QStringLiteral("pässword"), scrambleKey(EditorSettings())));
-        QCOMPARE(SiteList::storedPasswordOf(0, scrambleKey(EditorSettings())), QStringLiteral("pässword"));
-        QVERIFY(SiteList::isStoredPassword(0, QStringLiteral("pässword"), scrambleKey(EditorSettings())));
-        QVERIFY(!SiteList::isStoredPassword(0, QStringLiteral("other"), scrambleKey(EditorSettings())));
+        QCOMPARE(siteList().storedPasswordOf(0, scrambleKey(EditorSettings())), QStringLiteral("pässword"));
+        QVERIFY(siteList().isStoredPassword(0, QStringLiteral("pässword"), scrambleKey(EditorSettings())));
+        QVERIFY(!siteList().isStoredPassword(0, QStringLiteral("other"), scrambleKey(EditorSettings())));
         // Using it changes nothing without a keyring.
-        QCOMPARE(SiteList::site(0).storedPassword, s.storedPassword);
+        QCOMPARE(siteList().site(0).storedPassword, s.storedPassword);
     }
 
     void withKeyringThePasswordLeavesTheSettings()
     {
         QVERIFY(startKeyring());
-        QCOMPARE(SiteList::storeNewSite(QStringLiteral("ftp.kept.com"), QStringLiteral("me"), QStringLiteral("s3cret"),
+        QCOMPARE(siteList().storeNewSite(QStringLiteral("ftp.kept.com"), QStringLiteral("me"), QStringLiteral("s3cret"),
                                         true, scrambleKey(EditorSettings())),
                  SiteList::StoreResult::Stored);
-        SiteList::UploadSite s = SiteList::site(0);
+        SiteList::UploadSite s = siteList().site(0);
         QVERIFY(s.passwordInKeyring);
         QVERIFY(s.storedPassword.isEmpty());
-        QCOMPARE(PasswordStore::read(PasswordStore::accountOf(QStringLiteral("ftp.kept.com"), QStringLiteral("me"))),
+        QCOMPARE(testServices().keyring.read(Keyring::accountOf(QStringLiteral("ftp.kept.com"), QStringLiteral("me"))),
                  std::optional<QString>(QStringLiteral("s3cret")));
-        QCOMPARE(SiteList::storedPasswordOf(0, scrambleKey(EditorSettings())), QStringLiteral("s3cret"));
-        QVERIFY(SiteList::hasStoredPassword(0));
-        QVERIFY(SiteList::isStoredPassword(0, QStringLiteral("s3cret"), scrambleKey(EditorSettings())));
-        QVERIFY(!SiteList::isStoredPassword(0, QStringLiteral("wrong"), scrambleKey(EditorSettings())));
+        QCOMPARE(siteList().storedPasswordOf(0, scrambleKey(EditorSettings())), QStringLiteral("s3cret"));
+        QVERIFY(siteList().hasStoredPassword(0));
+        QVERIFY(siteList().isStoredPassword(0, QStringLiteral("s3cret"), scrambleKey(EditorSettings())));
+        QVERIFY(!siteList().isStoredPassword(0, QStringLiteral("wrong"), scrambleKey(EditorSettings())));
 
         // Not saved: nothing anywhere.
-        SiteList::storeNewSite(QStringLiteral("ftp.nopass.com"), QStringLiteral("you"), QStringLiteral("typed"), false,
+        siteList().storeNewSite(QStringLiteral("ftp.nopass.com"), QStringLiteral("you"), QStringLiteral("typed"), false,
                                scrambleKey(EditorSettings()));
-        QVERIFY(!SiteList::hasStoredPassword(0));
-        QVERIFY(!PasswordStore::read(PasswordStore::accountOf(QStringLiteral("ftp.nopass.com"), QStringLiteral("you"))));
+        QVERIFY(!siteList().hasStoredPassword(0));
+        QVERIFY(!testServices().keyring.read(Keyring::accountOf(QStringLiteral("ftp.nopass.com"), QStringLiteral("you"))));
 
         // Deleting the site deletes its password too.
-        removeStoredSite(1);
-        QCOMPARE(SiteList::site(0).url, QStringLiteral("ftp.nopass.com"));
-        QVERIFY(!PasswordStore::read(PasswordStore::accountOf(QStringLiteral("ftp.kept.com"), QStringLiteral("me"))));
+        removeStoredSite(testServices().sites, 1);
+        QCOMPARE(siteList().site(0).url, QStringLiteral("ftp.nopass.com"));
+        QVERIFY(!testServices().keyring.read(Keyring::accountOf(QStringLiteral("ftp.kept.com"), QStringLiteral("me"))));
     }
 
     // The site chooser's Delete asks for the password kept in the keyring.
     void chooserDeleteChecksAKeyringPassword()
     {
-        QVERIFY(PasswordStore::keyringAvailable() || startKeyring());
-        SiteList::storeNewSite(QStringLiteral("ftp.first.com"), QStringLiteral("me"), QStringLiteral("right one"), true,
+        QVERIFY(testServices().keyring.available() || startKeyring());
+        siteList().storeNewSite(QStringLiteral("ftp.first.com"), QStringLiteral("me"), QStringLiteral("right one"), true,
                                scrambleKey(EditorSettings()));
-        SiteList::storeNewSite(QStringLiteral("ftp.second.com"), QStringLiteral("you"), QString(), false, scrambleKey(EditorSettings()));
-        QVERIFY(SiteList::site(1).passwordInKeyring);
+        siteList().storeNewSite(QStringLiteral("ftp.second.com"), QStringLiteral("you"), QString(), false, scrambleKey(EditorSettings()));
+        QVERIFY(siteList().site(1).passwordInKeyring);
         scriptedPrompter().clear();
         ProgramWindow main(testServices());
         main.show();
@@ -140,37 +151,55 @@ private slots:
         main.siteCommands()->siteActions()[1]->trigger();
         control<QPushButton>(main.uploadCommands()->chooser(), "cmdDelete")->click();
         QCOMPARE(scriptedPrompter().messages().value(0).first, QStringLiteral("INCORRECT PASSWORD"));
-        QCOMPARE(SiteList::site(1).url, QStringLiteral("ftp.first.com"));
+        QCOMPARE(siteList().site(1).url, QStringLiteral("ftp.first.com"));
 
         scriptedPrompter().clear();
         scriptedPrompter().inputAnswers << QStringLiteral("right one");
         control<QPushButton>(main.uploadCommands()->chooser(), "cmdDelete")->click();
         QVERIFY(scriptedPrompter().messages().isEmpty());
         QTRY_VERIFY(!main.uploadCommands()->chooser());
-        QCOMPARE(SiteList::site(0).url, QStringLiteral("ftp.second.com"));
-        QVERIFY(SiteList::site(1).url.isEmpty());
-        QVERIFY(!PasswordStore::read(PasswordStore::accountOf(QStringLiteral("ftp.first.com"), QStringLiteral("me"))));
+        QCOMPARE(siteList().site(0).url, QStringLiteral("ftp.second.com"));
+        QVERIFY(siteList().site(1).url.isEmpty());
+        QVERIFY(!testServices().keyring.read(Keyring::accountOf(QStringLiteral("ftp.first.com"), QStringLiteral("me"))));
+    }
+
+    // An entry gone from the keyring (removed in the desktop's keyring manager) reads as no
+    // password, and the keyring's own reason is in the log.
+    void aMissingKeyringEntryIsLoggedWithTheKeyringsReason()
+    {
+        QVERIFY(testServices().keyring.available() || startKeyring());
+        siteList().storeNewSite(QStringLiteral("ftp.gone.com"), QStringLiteral("me"), QStringLiteral("s3cret"), true,
+                             scrambleKey(EditorSettings()));
+        const QString account = Keyring::accountOf(QStringLiteral("ftp.gone.com"), QStringLiteral("me"));
+        QVERIFY(testServices().keyring.remove(account));
+        QString why;
+        QVERIFY(!testServices().keyring.read(account, &why));
+        QVERIFY(!why.isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the keyring gave no password for \"me@ftp\.gone\.com\" : \"")
+                                                              + QRegularExpression::escape(why)));
+        QCOMPARE(siteList().storedPasswordOf(0, scrambleKey(EditorSettings())), QString());
     }
 
     void scrambledPasswordMovesIntoTheKeyringOnFirstUse()
     {
-        QVERIFY(PasswordStore::keyringAvailable() || startKeyring());
+        QVERIFY(testServices().keyring.available() || startKeyring());
         // A list as an older program wrote it: the three sections only.
         AppSettings::setValue(SiteList::sitesSection, QStringLiteral("0"), QStringLiteral("ftp.old.com"));
         AppSettings::setValue(SiteList::namesSection, QStringLiteral("0"), QStringLiteral("old"));
         AppSettings::setValue(SiteList::passesSection, QStringLiteral("0"),
                               scramblePassword(QStringLiteral("kqv507"), scrambleKey(EditorSettings()))); // code 0 inside
-        QCOMPARE(SiteList::site(0).details.protocol, RemoteProtocol::Ftp);
+        QCOMPARE(siteList().site(0).details.protocol, RemoteProtocol::Ftp);
 
-        QCOMPARE(SiteList::storedPasswordOf(0, scrambleKey(EditorSettings())), QStringLiteral("kqv507"));
-        const SiteList::UploadSite s = SiteList::site(0);
+        QCOMPARE(siteList().storedPasswordOf(0, scrambleKey(EditorSettings())), QStringLiteral("kqv507"));
+        const SiteList::UploadSite s = siteList().site(0);
         QVERIFY(s.passwordInKeyring);
         QVERIFY(s.storedPassword.isEmpty());
-        QCOMPARE(SiteList::storedPasswordOf(0, scrambleKey(EditorSettings())), QStringLiteral("kqv507"));
-        QVERIFY(SiteList::isStoredPassword(0, QStringLiteral("kqv507"), scrambleKey(EditorSettings())));
+        QCOMPARE(siteList().storedPasswordOf(0, scrambleKey(EditorSettings())), QStringLiteral("kqv507"));
+        QVERIFY(siteList().isStoredPassword(0, QStringLiteral("kqv507"), scrambleKey(EditorSettings())));
         stopKeyring();
     }
 };
 
 PELMORA_TEST_MAIN(TestPasswordStore)
 #include "tst_password_store.moc"
+

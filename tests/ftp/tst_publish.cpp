@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "AnyServerFixture.h"
 #include "SiteTestSupport.h"
 #include "app/ProgramWindow.h"
@@ -27,7 +28,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace SiteList;
+namespace {
+SiteList &siteList()
+{
+    return testServices().sites;
+}
+} // namespace
+
 
 class TestPublish : public QObject
 {
@@ -46,9 +53,9 @@ class TestPublish : public QObject
         return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
     }
     PageWindow *openLocal(const QString &rel) { return main->fileCommands()->openPath(localPath(rel)); }
-    SiteDetails mirrored(bool uploadOnSave)
+    SiteList::SiteDetails mirrored(bool uploadOnSave)
     {
-        SiteDetails d;
+        SiteList::SiteDetails d;
         d.startFolder = QStringLiteral("www");
         d.localFolder = local->path();
         d.uploadOnSave = uploadOnSave;
@@ -60,7 +67,7 @@ private slots:
     {
         main = freshSiteTestWindow(QPoint(60, 40));
         QVERIFY(main);
-        for (const QString &s : detailSections)
+        for (const QString &s : SiteList::detailSections)
             AppSettings::remove(s);
         local = std::make_unique<QTemporaryDir>();
     }
@@ -210,8 +217,8 @@ private slots:
         QCOMPARE(status(), QStringLiteral("Saved :  ") + localPath(QStringLiteral("a.htm")));
         QVERIFY(!QFile::exists(server.local(QStringLiteral("www/a.htm"))));
 
-        AppSettings::setValue(uploadOnSaveSection, QStringLiteral("0"), QStringLiteral("1"));
-        QVERIFY(site(0).details.uploadOnSave);
+        AppSettings::setValue(SiteList::uploadOnSaveSection, QStringLiteral("0"), QStringLiteral("1"));
+        QVERIFY(siteList().site(0).details.uploadOnSave);
         page->editor()->setText(QStringLiteral("three"));
         main->action(QStringLiteral("mnuFileSave"))->trigger();
         QVERIFY(scriptedPrompter().calls.isEmpty());
@@ -254,10 +261,10 @@ private slots:
         control<QLineEdit>(d, "localFolderField")->setText(local->path());
         control<QCheckBox>(d, "chkUploadOnSave")->setChecked(true);
         control<QPushButton>(d, "cmdSetVal")->click();
-        QCOMPARE(site(0).details.localFolder, local->path());
-        QVERIFY(site(0).details.uploadOnSave);
-        QCOMPARE(siteForLocalFile(localPath(QStringLiteral("x/y.htm")))->relativePath, QStringLiteral("x/y.htm"));
-        QVERIFY(!siteForLocalFile(local->path() + QStringLiteral("-other/y.htm")));
+        QCOMPARE(siteList().site(0).details.localFolder, local->path());
+        QVERIFY(siteList().site(0).details.uploadOnSave);
+        QCOMPARE(siteList().siteForLocalFile(localPath(QStringLiteral("x/y.htm")))->relativePath, QStringLiteral("x/y.htm"));
+        QVERIFY(!siteList().siteForLocalFile(local->path() + QStringLiteral("-other/y.htm")));
 
         // A listed site's choices change in its chooser, and stay.
         main->siteCommands()->loadSiteMenu();
@@ -270,11 +277,12 @@ private slots:
         control<QLineEdit>(chooser, "localFolderField")->setText(QStringLiteral("/srv/pages"));
         emit control<QLineEdit>(chooser, "localFolderField")->editingFinished();
         control<QPushButton>(chooser, "cmdCancel")->click();
-        QCOMPARE(site(0).details.localFolder, QStringLiteral("/srv/pages"));
-        QVERIFY(!site(0).details.uploadOnSave);
-        QCOMPARE(site(0).url, QStringLiteral("ftp.example.com"));
+        QCOMPARE(siteList().site(0).details.localFolder, QStringLiteral("/srv/pages"));
+        QVERIFY(!siteList().site(0).details.uploadOnSave);
+        QCOMPARE(siteList().site(0).url, QStringLiteral("ftp.example.com"));
     }
 };
 
 PELMORA_TEST_MAIN(TestPublish)
 #include "tst_publish.moc"
+

@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "core/files/EditorSettings.h"
 #include "shell/Mnemonics.h"
 #include "shell/ScreenFit.h"
@@ -29,7 +30,13 @@
 #include <QTest>
 #include <QTimer>
 
-using namespace SiteList;
+namespace {
+SiteList &siteList()
+{
+    return testServices().sites;
+}
+} // namespace
+
 
 namespace {
 
@@ -86,7 +93,7 @@ class TestRemoteBrowser : public QObject
     }
     void storeSite(bool savePassword, const QString &password = QString())
     {
-        storeNewSite(server->hostPort(), server->user(), password.isEmpty() ? server->password() : password,
+        siteList().storeNewSite(server->hostPort(), server->user(), password.isEmpty() ? server->password() : password,
                      savePassword, scrambleKey(EditorSettings()));
         main->siteCommands()->loadSiteMenu();
     }
@@ -169,7 +176,7 @@ private slots:
         QVERIFY(!main->siteCommands()->statusWindow()->isVisible());
         QCOMPARE(main->siteCommands()->statusWindow()->windowTitle().size(), 68);
         QVERIFY(main->siteCommands()->statusWindow()->windowTitle().startsWith("........STATUS...."));
-        QCOMPARE(marker(), QStringLiteral("0"));
+        QCOMPARE(siteList().marker(), QStringLiteral("0"));
         QVERIFY(main->siteCommands()->siteActions()[0]->isChecked());
     }
 
@@ -256,10 +263,10 @@ private slots:
         QVERIFY(control<QPushButton>(b, "cmdMakeDir")->isEnabled());
         QVERIFY(control<QPushButton>(b, "cmdUp")->isEnabled());
         QCOMPARE(shown(b), serverOrder("/"));
-        QVERIFY(marker().isEmpty());
+        QVERIFY(siteList().marker().isEmpty());
         QVERIFY(!main->siteCommands()->siteActions()[0]->isChecked());
         // The typed password is not stored.
-        QCOMPARE(site(0).storedPassword, QString());
+        QCOMPARE(siteList().site(0).storedPassword, QString());
 
         // Logged in this way the login directory is unknown: Move Up is offered at the
         // root, but its parent comes out empty and nothing changes.
@@ -279,7 +286,7 @@ private slots:
         expectOnly("NOT CONNECTED", "Cannot connect to FTP site...", MsgIcon::Information);
         QVERIFY(!main->siteCommands()->browser());
         QVERIFY(!main->siteCommands()->statusWindow()->isVisible());
-        QVERIFY(marker().isEmpty());
+        QVERIFY(siteList().marker().isEmpty());
         QVERIFY(!scriptedPrompter().calls.first().text.contains("not-the-password"));
     }
 
@@ -566,3 +573,4 @@ private slots:
 
 PELMORA_TEST_MAIN(TestRemoteBrowser)
 #include "tst_remote_browser.moc"
+

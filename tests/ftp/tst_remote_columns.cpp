@@ -16,7 +16,6 @@
 #include <QHeaderView>
 #include <QTest>
 
-using namespace SiteList;
 
 namespace {
 
@@ -56,7 +55,7 @@ private slots:
     {
         main = freshSiteTestWindow(QPoint(60, 40));
         QVERIFY(main);
-        for (const QString &s : detailSections)
+        for (const QString &s : SiteList::detailSections)
             AppSettings::remove(s);
     }
     void cleanup()

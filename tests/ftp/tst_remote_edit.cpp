@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "AnyServerFixture.h"
 #include "SiteTestSupport.h"
 #include "SshServerFixture.h"
@@ -38,7 +39,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace SiteList;
 
 namespace {
 
@@ -96,7 +96,7 @@ private slots:
     {
         main = freshSiteTestWindow(QPoint(60, 40));
         QVERIFY(main);
-        for (const QString &s : detailSections)
+        for (const QString &s : SiteList::detailSections)
             AppSettings::remove(s);
         QDir(RemoteCache::root()).removeRecursively();
     }

@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "core/files/EditorSettings.h"
 #include "SiteTestSupport.h"
 #include "app/ProgramWindow.h"
@@ -26,7 +27,13 @@
 #include <QPushButton>
 #include <QTest>
 
-using namespace SiteList;
+namespace {
+SiteList &siteList()
+{
+    return testServices().sites;
+}
+} // namespace
+
 
 class TestSiteDetails : public QObject
 {
@@ -36,7 +43,7 @@ class TestSiteDetails : public QObject
 
     static void clearDetails()
     {
-        for (const QString &s : detailSections)
+        for (const QString &s : SiteList::detailSections)
             AppSettings::remove(s);
         AppSettings::remove(QStringLiteral("FTP Notes"));
     }
@@ -54,42 +61,42 @@ private slots:
     // and the details of newer sites move with the list both ways.
     void detailsMoveWithTheListAndOldSitesGetDefaults()
     {
-        AppSettings::setValue(sitesSection, QStringLiteral("0"), QStringLiteral("ftp.old.com"));
-        AppSettings::setValue(namesSection, QStringLiteral("0"), QStringLiteral("old"));
-        AppSettings::setValue(passesSection, QStringLiteral("0"), QString());
-        const UploadSite old = site(0);
+        AppSettings::setValue(SiteList::sitesSection, QStringLiteral("0"), QStringLiteral("ftp.old.com"));
+        AppSettings::setValue(SiteList::namesSection, QStringLiteral("0"), QStringLiteral("old"));
+        AppSettings::setValue(SiteList::passesSection, QStringLiteral("0"), QString());
+        const SiteList::UploadSite old = siteList().site(0);
         QCOMPARE(old.url, QStringLiteral("ftp.old.com"));
         QCOMPARE(old.details.protocol, RemoteProtocol::Ftp);
         QCOMPARE(old.details.port, 0);
         QVERIFY(old.details.passive);
         QVERIFY(old.details.startFolder.isEmpty());
 
-        SiteDetails secure{RemoteProtocol::Sftp, 2222, true, QStringLiteral("/var/www")};
-        SiteDetails tls{RemoteProtocol::FtpTls, 0, false, QStringLiteral("htdocs")};
-        QCOMPARE(storeNewSite(QStringLiteral("sftp.example.com"), QStringLiteral("a"), QString(), false, scrambleKey(EditorSettings()),
+        SiteList::SiteDetails secure{RemoteProtocol::Sftp, 2222, true, QStringLiteral("/var/www")};
+        SiteList::SiteDetails tls{RemoteProtocol::FtpTls, 0, false, QStringLiteral("htdocs")};
+        QCOMPARE(siteList().storeNewSite(QStringLiteral("sftp.example.com"), QStringLiteral("a"), QString(), false, scrambleKey(EditorSettings()),
                               secure),
-                 StoreResult::Stored);
-        QCOMPARE(storeNewSite(QStringLiteral("tls.example.com"), QStringLiteral("b"), QString(), false, scrambleKey(EditorSettings()), tls),
-                 StoreResult::Stored);
-        QCOMPARE(site(0).details.protocol, RemoteProtocol::FtpTls);
-        QVERIFY(!site(0).details.passive);
-        QCOMPARE(site(0).details.startFolder, QStringLiteral("htdocs"));
-        QCOMPARE(site(1).details.protocol, RemoteProtocol::Sftp);
-        QCOMPARE(site(1).details.port, 2222);
-        QCOMPARE(site(1).details.startFolder, QStringLiteral("/var/www"));
-        QCOMPARE(site(2).url, QStringLiteral("ftp.old.com"));
-        QCOMPARE(site(2).details.protocol, RemoteProtocol::Ftp);
+                 SiteList::StoreResult::Stored);
+        QCOMPARE(siteList().storeNewSite(QStringLiteral("tls.example.com"), QStringLiteral("b"), QString(), false, scrambleKey(EditorSettings()), tls),
+                 SiteList::StoreResult::Stored);
+        QCOMPARE(siteList().site(0).details.protocol, RemoteProtocol::FtpTls);
+        QVERIFY(!siteList().site(0).details.passive);
+        QCOMPARE(siteList().site(0).details.startFolder, QStringLiteral("htdocs"));
+        QCOMPARE(siteList().site(1).details.protocol, RemoteProtocol::Sftp);
+        QCOMPARE(siteList().site(1).details.port, 2222);
+        QCOMPARE(siteList().site(1).details.startFolder, QStringLiteral("/var/www"));
+        QCOMPARE(siteList().site(2).url, QStringLiteral("ftp.old.com"));
+        QCOMPARE(siteList().site(2).details.protocol, RemoteProtocol::Ftp);
         // The Parts' own keys are as they always were.
-        QCOMPARE(AppSettings::value(sitesSection, QStringLiteral("1")), QStringLiteral("sftp.example.com"));
-        QCOMPARE(AppSettings::value(protocolsSection, QStringLiteral("1")), QStringLiteral("SFTP"));
+        QCOMPARE(AppSettings::value(SiteList::sitesSection, QStringLiteral("1")), QStringLiteral("sftp.example.com"));
+        QCOMPARE(AppSettings::value(SiteList::protocolsSection, QStringLiteral("1")), QStringLiteral("SFTP"));
 
-        removeStoredSite(0);
-        QCOMPARE(site(0).url, QStringLiteral("sftp.example.com"));
-        QCOMPARE(site(0).details.protocol, RemoteProtocol::Sftp);
-        QCOMPARE(site(0).details.port, 2222);
-        QCOMPARE(site(1).url, QStringLiteral("ftp.old.com"));
-        QCOMPARE(site(1).details.protocol, RemoteProtocol::Ftp);
-        QVERIFY(site(1).details.passive);
+        removeStoredSite(testServices().sites, 0);
+        QCOMPARE(siteList().site(0).url, QStringLiteral("sftp.example.com"));
+        QCOMPARE(siteList().site(0).details.protocol, RemoteProtocol::Sftp);
+        QCOMPARE(siteList().site(0).details.port, 2222);
+        QCOMPARE(siteList().site(1).url, QStringLiteral("ftp.old.com"));
+        QCOMPARE(siteList().site(1).details.protocol, RemoteProtocol::Ftp);
+        QVERIFY(siteList().site(1).details.passive);
     }
 
     void dialogShowsTheDetailsAndStoresThem()
@@ -122,7 +129,7 @@ private slots:
         QVERIFY(control<QLabel>(d, "passwordNote")->isVisible());
         control<QPushButton>(d, "cmdSetVal")->click();
         QVERIFY(scriptedPrompter().calls.isEmpty());
-        const UploadSite s = site(0);
+        const SiteList::UploadSite s = siteList().site(0);
         QCOMPARE(s.url, QStringLiteral("host.example.com:2222"));
         QCOMPARE(s.details.protocol, RemoteProtocol::Sftp);
         QCOMPARE(s.details.startFolder, QStringLiteral("public_html"));
@@ -159,8 +166,8 @@ private slots:
         QVERIFY(QFile::copy(server.clientKey(), key));
         QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-        storeNewSite(server.hostPort(), server.user(), QString(), false, scrambleKey(EditorSettings()),
-                     SiteDetails{RemoteProtocol::Sftp, 0, true, server.home()});
+        siteList().storeNewSite(server.hostPort(), server.user(), QString(), false, scrambleKey(EditorSettings()),
+                     SiteList::SiteDetails{RemoteProtocol::Sftp, 0, true, server.home()});
         scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
         RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
         QVERIFY(b);
@@ -193,9 +200,9 @@ private slots:
         QFile::remove(ownKnownHostsFile());
         QDir(QDir::homePath() + QStringLiteral("/.ssh")).removeRecursively();
 
-        SiteDetails details{RemoteProtocol::Sftp, 0, true, server.home()};
+        SiteList::SiteDetails details{RemoteProtocol::Sftp, 0, true, server.home()};
         details.keyFile = key;
-        storeNewSite(server.hostPort(), server.user(), QString(), false, scrambleKey(EditorSettings()), details);
+        siteList().storeNewSite(server.hostPort(), server.user(), QString(), false, scrambleKey(EditorSettings()), details);
         scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
         RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
         QVERIFY(b);
@@ -208,3 +215,4 @@ private slots:
 
 PELMORA_TEST_MAIN(TestSiteDetails)
 #include "tst_site_details.moc"
+

@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "core/files/EditorSettings.h"
 #include "SiteTestSupport.h"
 #include "shell/PageEditor.h"
@@ -21,7 +22,13 @@
 #include <QPushButton>
 #include <QTest>
 
-using namespace SiteList;
+namespace {
+SiteList &siteList()
+{
+    return testServices().sites;
+}
+} // namespace
+
 
 class TestSiteDialog : public QObject
 {
@@ -107,7 +114,7 @@ private slots:
         QCOMPARE(c.icon, MsgIcon::None);
         QVERIFY(d->isVisible());
         QCOMPARE(control<QLineEdit>(d, "txtName")->text(), name);
-        QVERIFY(isEmpty());
+        QVERIFY(siteList().isEmpty());
     }
 
     void leavingTheUrlBoxChecksIt_data()
@@ -166,10 +173,10 @@ private slots:
             QCOMPARE(scriptedPrompter().messageTexts(),
                      QStringList{QStringLiteral("You must enter a valid FTP URL, for example: \r\nftp.example.com")});
             QVERIFY(d->isVisible());
-            QVERIFY(isEmpty());
+            QVERIFY(siteList().isEmpty());
         } else {
             QVERIFY(scriptedPrompter().calls.isEmpty());
-            QCOMPARE(site(0).url, stored);
+            QCOMPARE(siteList().site(0).url, stored);
         }
     }
 
@@ -183,9 +190,9 @@ private slots:
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(!d->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), page->editor()->widget());
-        QCOMPARE(site(0).url, QStringLiteral("ftp.first.com"));
-        QCOMPARE(scramblePassword(site(0).storedPassword, scrambleKey(EditorSettings())), QStringLiteral("secret"));
-        QVERIFY(marker().isEmpty());
+        QCOMPARE(siteList().site(0).url, QStringLiteral("ftp.first.com"));
+        QCOMPARE(scramblePassword(siteList().site(0).storedPassword, scrambleKey(EditorSettings())), QStringLiteral("secret"));
+        QVERIFY(siteList().marker().isEmpty());
         QVERIFY(main->siteCommands()->siteActions()[0]->isVisible());
         QCOMPARE(main->siteCommands()->siteActions()[0]->text(), QStringLiteral("ftp.first.com"));
         QVERIFY(!main->siteCommands()->siteActions()[1]->isVisible());
@@ -196,17 +203,17 @@ private slots:
         QVERIFY(control<QLineEdit>(d, "txtPassWord")->text().isEmpty());
         fill(d, "R&D.site.com", "you", "typed", false);
         d->checkAddress();
-        QCOMPARE(site(0).storedPassword, QString());
-        QCOMPARE(site(1).url, QStringLiteral("ftp.first.com"));
+        QCOMPARE(siteList().site(0).storedPassword, QString());
+        QCOMPARE(siteList().site(1).url, QStringLiteral("ftp.first.com"));
         QCOMPARE(main->siteCommands()->siteActions()[0]->text(), QStringLiteral("R&&D.site.com"));
         QCOMPARE(main->siteCommands()->siteActions()[1]->text(), QStringLiteral("ftp.first.com"));
     }
 
     void duplicateIsRefusedAndTheDialogStays()
     {
-        storeNewSite("ftp.a.com", "u", "", false, scrambleKey(EditorSettings()));
-        storeNewSite("ftp.b.com", "u", "", false, scrambleKey(EditorSettings()));
-        AppSettings::setValue(namesSection, markerKey, "1");
+        siteList().storeNewSite("ftp.a.com", "u", "", false, scrambleKey(EditorSettings()));
+        siteList().storeNewSite("ftp.b.com", "u", "", false, scrambleKey(EditorSettings()));
+        AppSettings::setValue(SiteList::namesSection, SiteList::markerKey, "1");
         AddSiteDialog *d = openDialog();
         fill(d, "ftp.a.com", "other", "", false);
         d->checkAddress();
@@ -217,15 +224,15 @@ private slots:
         QCOMPARE(c.icon, MsgIcon::Exclamation);
         QVERIFY(d->isVisible());
         QCOMPARE(control<QLineEdit>(d, "txtName")->text(), QStringLiteral("other"));
-        QCOMPARE(marker(), QStringLiteral("1"));
-        QCOMPARE(AppSettings::values(sitesSection).size(), 2);
+        QCOMPARE(siteList().marker(), QStringLiteral("1"));
+        QCOMPARE(AppSettings::values(SiteList::sitesSection).size(), 2);
     }
 
     void menuSlotsAndTheCheckMark()
     {
         for (int p = 11; p >= 0; --p)
-            storeNewSite(QStringLiteral("s%1.com").arg(p), "u", "", false, scrambleKey(EditorSettings()));
-        AppSettings::setValue(namesSection, markerKey, "3");
+            siteList().storeNewSite(QStringLiteral("s%1.com").arg(p), "u", "", false, scrambleKey(EditorSettings()));
+        AppSettings::setValue(SiteList::namesSection, SiteList::markerKey, "3");
         main->siteCommands()->loadSiteMenu();
         for (int i = 0; i < 13; ++i) {
             QCOMPARE(main->siteCommands()->siteActions()[i]->isVisible(), i < 11);
@@ -235,7 +242,7 @@ private slots:
         QCOMPARE(main->siteCommands()->siteActions()[11]->text(), QString());
 
         main->siteCommands()->markLastSite(7);
-        QCOMPARE(marker(), QStringLiteral("7"));
+        QCOMPARE(siteList().marker(), QStringLiteral("7"));
         for (int i = 0; i < 13; ++i)
             QCOMPARE(main->siteCommands()->siteActions()[i]->isChecked(), i == 7);
     }
@@ -243,3 +250,4 @@ private slots:
 
 PELMORA_TEST_MAIN(TestSiteDialog)
 #include "tst_site_dialog.moc"
+

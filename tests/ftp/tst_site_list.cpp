@@ -2,19 +2,25 @@
 #include "core/files/EditorSettings.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
+#include "core/ftp/Keyring.h"
 #include "support/CoreTestMain.h"
 
 #include <QTest>
 
-using namespace SiteList;
-
 namespace {
+
+SiteList &siteList()
+{
+    static const Keyring keyring;
+    static SiteList list(keyring);
+    return list;
+}
 
 void clearSites()
 {
-    AppSettings::remove(sitesSection);
-    AppSettings::remove(namesSection);
-    AppSettings::remove(passesSection);
+    AppSettings::remove(SiteList::sitesSection);
+    AppSettings::remove(SiteList::namesSection);
+    AppSettings::remove(SiteList::passesSection);
 }
 
 // Fills positions 0..n-1 as "site<p>.example.com" / "user<p>" / "pass<p>" (unscrambled).
@@ -22,9 +28,9 @@ void seed(int n)
 {
     for (int p = 0; p < n; ++p) {
         const QString k = QString::number(p);
-        AppSettings::setValue(sitesSection, k, QStringLiteral("site%1.example.com").arg(p));
-        AppSettings::setValue(namesSection, k, QStringLiteral("user%1").arg(p));
-        AppSettings::setValue(passesSection, k, QStringLiteral("pass%1").arg(p));
+        AppSettings::setValue(SiteList::sitesSection, k, QStringLiteral("site%1.example.com").arg(p));
+        AppSettings::setValue(SiteList::namesSection, k, QStringLiteral("user%1").arg(p));
+        AppSettings::setValue(SiteList::passesSection, k, QStringLiteral("pass%1").arg(p));
     }
 }
 
@@ -78,11 +84,11 @@ private slots:
     {
         const QString stored = scramblePassword(QStringLiteral("qv5x"), scrambleKey(EditorSettings()));
         QVERIFY(stored.contains(QChar(0)));
-        QCOMPARE(storeNewSite(QStringLiteral("ftp.a.com"), QStringLiteral("me"), QStringLiteral("qv5x"), true,
+        QCOMPARE(siteList().storeNewSite(QStringLiteral("ftp.a.com"), QStringLiteral("me"), QStringLiteral("qv5x"), true,
                               scrambleKey(EditorSettings())),
-                 StoreResult::Stored);
-        QCOMPARE(site(0).storedPassword, stored);
-        QCOMPARE(scramblePassword(site(0).storedPassword, scrambleKey(EditorSettings())), QStringLiteral("qv5x"));
+                 SiteList::StoreResult::Stored);
+        QCOMPARE(siteList().site(0).storedPassword, stored);
+        QCOMPARE(scramblePassword(siteList().site(0).storedPassword, scrambleKey(EditorSettings())), QStringLiteral("qv5x"));
     }
 
     void keyIsASettingWithTheDefault()
@@ -115,50 +121,50 @@ private slots:
         QFETCH(int, countAfter);
         seed(existing);
         if (!marker.isEmpty())
-            AppSettings::setValue(namesSection, markerKey, marker);
+            AppSettings::setValue(SiteList::namesSection, SiteList::markerKey, marker);
 
-        QCOMPARE(storeNewSite(QStringLiteral("new.example.com"), QStringLiteral("newuser"), QStringLiteral("pw"),
+        QCOMPARE(siteList().storeNewSite(QStringLiteral("new.example.com"), QStringLiteral("newuser"), QStringLiteral("pw"),
                               true, QStringLiteral("kqv507")),
-                 StoreResult::Stored);
+                 SiteList::StoreResult::Stored);
 
-        QCOMPARE(site(0).url, QStringLiteral("new.example.com"));
-        QCOMPARE(site(0).user, QStringLiteral("newuser"));
-        QCOMPARE(site(0).storedPassword, scramblePassword(QStringLiteral("pw"), QStringLiteral("kqv507")));
+        QCOMPARE(siteList().site(0).url, QStringLiteral("new.example.com"));
+        QCOMPARE(siteList().site(0).user, QStringLiteral("newuser"));
+        QCOMPARE(siteList().site(0).storedPassword, scramblePassword(QStringLiteral("pw"), QStringLiteral("kqv507")));
         for (int p = 1; p < countAfter; ++p) {
-            QCOMPARE(site(p).url, QStringLiteral("site%1.example.com").arg(p - 1));
-            QCOMPARE(site(p).user, QStringLiteral("user%1").arg(p - 1));
-            QCOMPARE(site(p).storedPassword, QStringLiteral("pass%1").arg(p - 1));
+            QCOMPARE(siteList().site(p).url, QStringLiteral("site%1.example.com").arg(p - 1));
+            QCOMPARE(siteList().site(p).user, QStringLiteral("user%1").arg(p - 1));
+            QCOMPARE(siteList().site(p).storedPassword, QStringLiteral("pass%1").arg(p - 1));
         }
-        QCOMPARE(AppSettings::values(sitesSection).size(), countAfter);
-        QVERIFY(site(12).url.isEmpty());
-        QCOMPARE(SiteList::marker(), markerAfter);
+        QCOMPARE(AppSettings::values(SiteList::sitesSection).size(), countAfter);
+        QVERIFY(siteList().site(12).url.isEmpty());
+        QCOMPARE(siteList().marker(), markerAfter);
         // The marker is never counted among the user names.
-        QCOMPARE(AppSettings::values(namesSection).size(), countAfter + (markerAfter.isEmpty() ? 0 : 1));
+        QCOMPARE(AppSettings::values(SiteList::namesSection).size(), countAfter + (markerAfter.isEmpty() ? 0 : 1));
     }
 
     void duplicatesAreRefusedExactly()
     {
         seed(3);
-        AppSettings::setValue(namesSection, markerKey, QStringLiteral("2"));
-        QCOMPARE(storeNewSite(QStringLiteral("site1.example.com"), QStringLiteral("x"), QString(), false, "kqv507"),
-                 StoreResult::Duplicate);
-        QCOMPARE(SiteList::marker(), QStringLiteral("2"));
-        QCOMPARE(site(0).url, QStringLiteral("site0.example.com"));
-        QCOMPARE(AppSettings::values(sitesSection).size(), 3);
+        AppSettings::setValue(SiteList::namesSection, SiteList::markerKey, QStringLiteral("2"));
+        QCOMPARE(siteList().storeNewSite(QStringLiteral("site1.example.com"), QStringLiteral("x"), QString(), false, "kqv507"),
+                 SiteList::StoreResult::Duplicate);
+        QCOMPARE(siteList().marker(), QStringLiteral("2"));
+        QCOMPARE(siteList().site(0).url, QStringLiteral("site0.example.com"));
+        QCOMPARE(AppSettings::values(SiteList::sitesSection).size(), 3);
 
         // Letter case makes another site.
-        QCOMPARE(storeNewSite(QStringLiteral("SITE1.example.com"), QStringLiteral("x"), QString(), false, "kqv507"),
-                 StoreResult::Stored);
-        QCOMPARE(site(0).url, QStringLiteral("SITE1.example.com"));
-        QCOMPARE(SiteList::marker(), QStringLiteral("3"));
+        QCOMPARE(siteList().storeNewSite(QStringLiteral("SITE1.example.com"), QStringLiteral("x"), QString(), false, "kqv507"),
+                 SiteList::StoreResult::Stored);
+        QCOMPARE(siteList().site(0).url, QStringLiteral("SITE1.example.com"));
+        QCOMPARE(siteList().marker(), QStringLiteral("3"));
     }
 
     void passwordKeptOnlyWhenSaved()
     {
-        QCOMPARE(storeNewSite(QStringLiteral("a.com"), QStringLiteral("u"), QStringLiteral("typed"), false, "kqv507"),
-                 StoreResult::Stored);
-        QCOMPARE(site(0).storedPassword, QString());
-        QCOMPARE(AppSettings::values(passesSection).size(), 1);
+        QCOMPARE(siteList().storeNewSite(QStringLiteral("a.com"), QStringLiteral("u"), QStringLiteral("typed"), false, "kqv507"),
+                 SiteList::StoreResult::Stored);
+        QCOMPARE(siteList().site(0).storedPassword, QString());
+        QCOMPARE(AppSettings::values(SiteList::passesSection).size(), 1);
     }
 
     void urlChecks_data()
@@ -177,8 +183,8 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, stripped);
-        QCOMPARE(stripScheme(typed), stripped);
-        QTEST(looksLikeHost(stripScheme(typed)), "host");
+        QCOMPARE(SiteList::stripScheme(typed), stripped);
+        QTEST(SiteList::looksLikeHost(SiteList::stripScheme(typed)), "host");
     }
 
     void menuShowsElevenSitesAndTheMarker_data()
@@ -198,8 +204,8 @@ private slots:
         QFETCH(QString, marker);
         seed(sites);
         if (!marker.isEmpty())
-            AppSettings::setValue(namesSection, markerKey, marker);
-        const auto state = menuState();
+            AppSettings::setValue(SiteList::namesSection, SiteList::markerKey, marker);
+        const auto state = siteList().menuState();
         QVERIFY(state);
         QCOMPARE(state->captions.size(), 13);
         QTEST(int(state->visible.count(true)), "visible");
@@ -212,9 +218,9 @@ private slots:
 
     void emptyListLeavesTheMenuAlone()
     {
-        AppSettings::setValue(namesSection, markerKey, QStringLiteral("0"));
-        QVERIFY(isEmpty());
-        QVERIFY(!menuState());
+        AppSettings::setValue(SiteList::namesSection, SiteList::markerKey, QStringLiteral("0"));
+        QVERIFY(siteList().isEmpty());
+        QVERIFY(!siteList().menuState());
     }
 };
 

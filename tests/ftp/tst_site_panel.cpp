@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "AnyServerFixture.h"
 #include "SiteTestSupport.h"
 #include "app/KeyTable.h"
@@ -40,7 +41,13 @@
 
 #include <unistd.h>
 
-using namespace SiteList;
+namespace {
+SiteList &siteList()
+{
+    return testServices().sites;
+}
+} // namespace
+
 
 class TestSitePanel : public QObject
 {
@@ -73,7 +80,7 @@ class TestSitePanel : public QObject
         server.write(QStringLiteral("www/index.html"), "<p>home</p>");
         server.write(QStringLiteral("www/css/site.css"), "body{}");
         server.write(QStringLiteral("www/b.txt"), "12345");
-        SiteDetails d;
+        SiteList::SiteDetails d;
         d.startFolder = QStringLiteral("www");
         d.localFolder = local->path();
         d.exclusions = QStringList{QStringLiteral("*.bak")};
@@ -116,7 +123,7 @@ private slots:
     {
         main = freshSiteTestWindow(QPoint(40, 40));
         QVERIFY(main);
-        for (const QString &s : detailSections)
+        for (const QString &s : SiteList::detailSections)
             AppSettings::remove(s);
         local = std::make_unique<QTemporaryDir>();
     }
@@ -527,9 +534,9 @@ private slots:
         second.writeFile(QStringLiteral("2.txt"), "2");
         const QString key = scrambleKey(main->workspace().settings());
         const QString named = QStringLiteral("tester@") + second.hostPort();
-        QCOMPARE(storeNewSite(first.hostPort(), QStringLiteral("tester"), QStringLiteral("secret"), true, key), StoreResult::Stored);
+        QCOMPARE(siteList().storeNewSite(first.hostPort(), QStringLiteral("tester"), QStringLiteral("secret"), true, key), SiteList::StoreResult::Stored);
         // The user the address names logs in, whatever the name box says.
-        QCOMPARE(storeNewSite(named, QStringLiteral("someone"), QStringLiteral("secret"), true, key), StoreResult::Stored);
+        QCOMPARE(siteList().storeNewSite(named, QStringLiteral("someone"), QStringLiteral("secret"), true, key), SiteList::StoreResult::Stored);
         main->siteCommands()->loadSiteMenu();
         commands().toggle();
         QCOMPARE(panel().siteBox->count(), 2);
@@ -550,3 +557,4 @@ private slots:
 
 PELMORA_TEST_MAIN(TestSitePanel)
 #include "tst_site_panel.moc"
+

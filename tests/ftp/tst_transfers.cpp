@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "FtpServerFixture.h"
 #include "core/files/EditorSettings.h"
 #include "SiteTestSupport.h"
@@ -28,7 +29,13 @@
 #include <QTimer>
 #include <QWindow>
 
-using namespace SiteList;
+namespace {
+SiteList &siteList()
+{
+    return testServices().sites;
+}
+} // namespace
+
 
 namespace {
 constexpr qint64 bigSize = 200LL << 20;
@@ -44,7 +51,7 @@ class TestTransfers : public QObject
 
     RemoteBrowserWindow *openBrowser()
     {
-        storeNewSite(server->hostPort(), server->user(), server->password(), true, scrambleKey(EditorSettings()));
+        siteList().storeNewSite(server->hostPort(), server->user(), server->password(), true, scrambleKey(EditorSettings()));
         RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
         return b && !b->notConnected() ? b : nullptr;
     }
@@ -67,7 +74,7 @@ private slots:
     {
         main = freshSiteTestWindow(QPoint(40, 40));
         QVERIFY(main);
-        for (const QString &s : detailSections)
+        for (const QString &s : SiteList::detailSections)
             AppSettings::remove(s);
     }
     void cleanup()

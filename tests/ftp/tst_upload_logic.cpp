@@ -1,4 +1,6 @@
 #include "core/files/AppSettings.h"
+#include "core/ftp/Keyring.h"
+#include "core/ftp/SiteList.h"
 #include "core/ftp/SiteRemoval.h"
 #include "core/ftp/TransferType.h"
 #include "core/ftp/RemotePath.h"
@@ -103,7 +105,9 @@ private slots:
         if (!marker.isEmpty())
             AppSettings::setValue("FTP Names", "99", marker);
 
-        const SiteListAfterRemoval after = removeStoredSite(position);
+        const Keyring keyring;
+        SiteList list(keyring);
+        const SiteListAfterRemoval after = removeStoredSite(list, position);
 
         QStringList sites, names, passes, urls;
         for (int i = 0; i < remaining.size(); ++i) {

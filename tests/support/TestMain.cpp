@@ -4,6 +4,8 @@
 #include "core/common/Clock.h"
 #include "core/common/Services.h"
 #include "core/common/TransferActivity.h"
+#include "core/ftp/Keyring.h"
+#include "core/ftp/SiteList.h"
 #include "core/files/EditorSettings.h"
 #include "support/ScriptedPrompter.h"
 
@@ -33,7 +35,9 @@ const Services &testServices()
     static SystemClock clock;
     static DesktopBrowserLauncher browser;
     static TransferActivity transfers;
-    static const Services services{*g_prompter, settings, clock, browser, transfers};
+    static Keyring keyring;
+    static SiteList sites(keyring);
+    static const Services services{*g_prompter, settings, clock, browser, transfers, keyring, sites};
     return services;
 }
 

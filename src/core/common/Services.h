@@ -3,13 +3,15 @@
 class BrowserLauncher;
 class Clock;
 class EditorSettings;
+class Keyring;
 class Prompter;
+class SiteList;
 class TransferActivity;
 
 // What the program reaches outside itself through (the user, the option store, the clock,
-// the desktop's browser) and the one record of the transfers that run. Built once by the
-// program (or by a test, with stand-ins) and handed to the main window, whose workspace
-// offers it to every command family.
+// the desktop's browser and keyring), the stored site list, and the one record of the
+// transfers that run. Built once by the program (or by a test, with stand-ins) and handed
+// to the main window, whose workspace offers it to every command family.
 struct Services
 {
     Prompter &prompter;
@@ -17,4 +19,6 @@ struct Services
     Clock &clock;
     BrowserLauncher &browser;
     TransferActivity &transfers;
+    Keyring &keyring;
+    SiteList &sites;
 };

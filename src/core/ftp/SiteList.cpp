@@ -1,22 +1,26 @@
 #include "core/ftp/SiteList.h"
 
+#include "core/common/Logging.h"
 #include "core/files/AppSettings.h"
 #include "core/files/SettingsStore.h"
-#include "core/ftp/PasswordStore.h"
+#include "core/ftp/Keyring.h"
 #include "core/ftp/Scrambler.h"
 
 #include <QDir>
 #include <QMap>
 #include <functional>
 
-namespace SiteList {
+SiteList::SiteList(const Keyring &keyring)
+    : m_keyring(keyring)
+{
+}
 
-bool isEmpty()
+bool SiteList::isEmpty() const
 {
     return AppSettings::value(sitesSection, QStringLiteral("0")).isEmpty();
 }
 
-UploadSite site(int position)
+SiteList::UploadSite SiteList::site(int position) const
 {
     const QString key = QString::number(position);
     UploadSite s{AppSettings::value(sitesSection, key), AppSettings::value(namesSection, key),
@@ -39,7 +43,7 @@ UploadSite site(int position)
     return s;
 }
 
-QString protocolName(RemoteProtocol protocol)
+QString SiteList::protocolName(RemoteProtocol protocol)
 {
     switch (protocol) {
     case RemoteProtocol::FtpTls:
@@ -52,7 +56,7 @@ QString protocolName(RemoteProtocol protocol)
     return QStringLiteral("FTP");
 }
 
-RemoteProtocol protocolFromName(const QString &name)
+RemoteProtocol SiteList::protocolFromName(const QString &name)
 {
     if (name == QLatin1String("FTP over TLS"))
         return RemoteProtocol::FtpTls;
@@ -61,7 +65,7 @@ RemoteProtocol protocolFromName(const QString &name)
     return RemoteProtocol::Ftp;
 }
 
-std::optional<RemoteProtocol> protocolOfScheme(const QString &url)
+std::optional<RemoteProtocol> SiteList::protocolOfScheme(const QString &url)
 {
     const QString t = url.trimmed();
     if (t.startsWith(QLatin1String("sftp://"), Qt::CaseInsensitive))
@@ -75,19 +79,19 @@ std::optional<RemoteProtocol> protocolOfScheme(const QString &url)
 
 namespace {
 
-void writeDetails(int position, const SiteDetails &d, bool inKeyring)
+void writeDetails(int position, const SiteList::SiteDetails &d, bool inKeyring)
 {
     const QString key = QString::number(position);
-    AppSettings::setValue(protocolsSection, key, protocolName(d.protocol));
-    AppSettings::setValue(portsSection, key, d.port > 0 ? QString::number(d.port) : QString());
-    AppSettings::setValue(modesSection, key, d.passive ? QStringLiteral("passive") : QStringLiteral("active"));
-    AppSettings::setValue(foldersSection, key, d.startFolder);
-    AppSettings::setValue(localFoldersSection, key, d.localFolder);
-    AppSettings::setValue(uploadOnSaveSection, key, d.uploadOnSave ? QStringLiteral("1") : QString());
-    AppSettings::setValue(keyringSection, key, inKeyring ? QStringLiteral("1") : QString());
-    AppSettings::setValue(keyFilesSection, key, d.keyFile);
-    AppSettings::setValue(connectionsSection, key,
-                          d.connections == defaultConnections ? QString() : QString::number(d.connections));
+    AppSettings::setValue(SiteList::protocolsSection, key, SiteList::protocolName(d.protocol));
+    AppSettings::setValue(SiteList::portsSection, key, d.port > 0 ? QString::number(d.port) : QString());
+    AppSettings::setValue(SiteList::modesSection, key, d.passive ? QStringLiteral("passive") : QStringLiteral("active"));
+    AppSettings::setValue(SiteList::foldersSection, key, d.startFolder);
+    AppSettings::setValue(SiteList::localFoldersSection, key, d.localFolder);
+    AppSettings::setValue(SiteList::uploadOnSaveSection, key, d.uploadOnSave ? QStringLiteral("1") : QString());
+    AppSettings::setValue(SiteList::keyringSection, key, inKeyring ? QStringLiteral("1") : QString());
+    AppSettings::setValue(SiteList::keyFilesSection, key, d.keyFile);
+    AppSettings::setValue(SiteList::connectionsSection, key,
+                          d.connections == SiteList::defaultConnections ? QString() : QString::number(d.connections));
     QString exclusions;
     if (d.exclusions) {
         exclusions = QStringLiteral("\n");
@@ -97,20 +101,20 @@ void writeDetails(int position, const SiteDetails &d, bool inKeyring)
         if (exclusions.size() > 1)
             exclusions.remove(0, 1);
     }
-    AppSettings::setValue(exclusionsSection, key, exclusions);
+    AppSettings::setValue(SiteList::exclusionsSection, key, exclusions);
 }
 
 // Rewrites every detail section with its keys mapped by move (-1 drops the entry). Keys
 // go by number, not by order: a site stored before the details existed has none.
 void remapDetails(const std::function<int(int)> &move)
 {
-    for (const QString &section : detailSections) {
+    for (const QString &section : SiteList::detailSections) {
         QMap<int, QString> moved;
         for (const auto &pair : AppSettings::values(section)) {
             bool ok = false;
             const int k = pair.first.toInt(&ok);
             const int to = ok ? move(k) : -1;
-            if (to >= 0 && to < capacity)
+            if (to >= 0 && to < SiteList::capacity)
                 moved.insert(to, pair.second);
         }
         AppSettings::remove(section);
@@ -119,23 +123,46 @@ void remapDetails(const std::function<int(int)> &move)
     }
 }
 
+} // namespace
+
 // The password's stored form: "" when it went to the keyring (or is not kept).
-QString storePassword(const QString &url, const QString &user, const QString &password, bool save,
-                      const QString &key, bool *inKeyring)
+QString SiteList::storePassword(const QString &url, const QString &user, const QString &password, bool save,
+                                const QString &key, bool *inKeyring)
 {
     *inKeyring = false;
     if (!save)
         return QString();
-    if (PasswordStore::keyringAvailable() && PasswordStore::store(PasswordStore::accountOf(url, user), password)) {
-        *inKeyring = true;
-        return QString();
+    if (m_keyring.available()) {
+        QString why;
+        if (m_keyring.store(Keyring::accountOf(url, user), password, &why)) {
+            *inKeyring = true;
+            return QString();
+        }
+        qCWarning(lcFtp) << "the keyring did not take the password of" << Keyring::accountOf(url, user)
+                         << "(it is kept scrambled):" << why;
     }
     return scramblePassword(password, key);
 }
 
-} // namespace
+std::optional<QString> SiteList::keyringPassword(const UploadSite &site) const
+{
+    QString why;
+    const std::optional<QString> stored = m_keyring.read(Keyring::accountOf(site.url, site.user), &why);
+    if (!stored)
+        qCWarning(lcFtp) << "the keyring gave no password for" << Keyring::accountOf(site.url, site.user) << ":" << why;
+    return stored;
+}
 
-UpdateResult updateSite(int position, const SiteEdit &edit, const QString &key)
+void SiteList::forgetKeyringPassword(const UploadSite &site)
+{
+    if (!site.passwordInKeyring)
+        return;
+    QString why;
+    if (!m_keyring.remove(Keyring::accountOf(site.url, site.user), &why))
+        qCWarning(lcFtp) << "the keyring kept the password of" << Keyring::accountOf(site.url, site.user) << ":" << why;
+}
+
+SiteList::UpdateResult SiteList::updateSite(int position, const SiteEdit &edit, const QString &key)
 {
     if (position < 0 || position >= capacity)
         return UpdateResult::NoSuchSite;
@@ -167,9 +194,8 @@ UpdateResult updateSite(int position, const SiteEdit &edit, const QString &key)
     const QString stored = storePassword(edit.url, edit.user, plain, save && !plain.isEmpty(), key, &inKeyring);
     plain.fill(QChar(0));
     // The keyring names an entry by address and user: one under the old names goes.
-    const QString oldAccount = PasswordStore::accountOf(now.url, now.user);
-    if (now.passwordInKeyring && (!inKeyring || oldAccount != PasswordStore::accountOf(edit.url, edit.user)))
-        PasswordStore::remove(oldAccount);
+    if (now.passwordInKeyring && (!inKeyring || Keyring::accountOf(now.url, now.user) != Keyring::accountOf(edit.url, edit.user)))
+        forgetKeyringPassword(now);
     const QString k = QString::number(position);
     AppSettings::setValue(sitesSection, k, edit.url);
     AppSettings::setValue(namesSection, k, edit.user);
@@ -179,7 +205,7 @@ UpdateResult updateSite(int position, const SiteEdit &edit, const QString &key)
     return UpdateResult::Updated;
 }
 
-void setPublishing(int position, const QString &localFolder, bool uploadOnSave)
+void SiteList::setPublishing(int position, const QString &localFolder, bool uploadOnSave)
 {
     if (position < 0 || position >= capacity || site(position).url.isEmpty())
         return;
@@ -188,7 +214,7 @@ void setPublishing(int position, const QString &localFolder, bool uploadOnSave)
     AppSettings::setValue(uploadOnSaveSection, key, uploadOnSave ? QStringLiteral("1") : QString());
 }
 
-std::optional<LocalMatch> siteForLocalFile(const QString &localPath)
+std::optional<SiteList::LocalMatch> SiteList::siteForLocalFile(const QString &localPath) const
 {
     if (localPath.isEmpty() || !QDir::isAbsolutePath(localPath))
         return std::nullopt;
@@ -211,67 +237,73 @@ std::optional<LocalMatch> siteForLocalFile(const QString &localPath)
     return best;
 }
 
-void removeDetailsAt(int p)
+void SiteList::removeDetailsAt(int p)
 {
     remapDetails([p](int k) { return k < p ? k : k == p ? -1 : k - 1; });
 }
 
-QString storedPasswordOf(int position, const QString &key)
+QString SiteList::storedPasswordOf(int position, const QString &key)
 {
     const UploadSite s = site(position);
     if (s.passwordInKeyring)
-        return PasswordStore::read(PasswordStore::accountOf(s.url, s.user)).value_or(QString());
+        return keyringPassword(s).value_or(QString());
     if (s.storedPassword.isEmpty())
         return QString();
     const QString plain = scramblePassword(s.storedPassword, key);
     // Moved into the keyring on first use, and then gone from the settings file.
-    if (PasswordStore::keyringAvailable() && PasswordStore::store(PasswordStore::accountOf(s.url, s.user), plain)) {
-        const QString k = QString::number(position);
-        AppSettings::setValue(keyringSection, k, QStringLiteral("1"));
-        AppSettings::setValue(passesSection, k, QString());
+    if (m_keyring.available()) {
+        QString why;
+        if (m_keyring.store(Keyring::accountOf(s.url, s.user), plain, &why)) {
+            const QString k = QString::number(position);
+            AppSettings::setValue(keyringSection, k, QStringLiteral("1"));
+            AppSettings::setValue(passesSection, k, QString());
+        } else {
+            qCWarning(lcFtp) << "the keyring did not take the password of" << Keyring::accountOf(s.url, s.user)
+                             << "(it stays scrambled):" << why;
+        }
     }
     return plain;
 }
 
-bool hasStoredPassword(int position)
+bool SiteList::hasStoredPassword(int position) const
 {
     const UploadSite s = site(position);
     return s.passwordInKeyring || !s.storedPassword.isEmpty();
 }
 
-bool isStoredPassword(int position, const QString &typed, const QString &key)
+bool SiteList::isStoredPassword(int position, const QString &typed, const QString &key) const
 {
     const UploadSite s = site(position);
     if (s.passwordInKeyring) {
-        const std::optional<QString> stored = PasswordStore::read(PasswordStore::accountOf(s.url, s.user));
+        const std::optional<QString> stored = keyringPassword(s);
         return stored && *stored == typed;
     }
     return scramblePassword(typed, key) == s.storedPassword;
 }
 
-QString marker()
+QString SiteList::marker() const
 {
     return AppSettings::value(namesSection, markerKey);
 }
 
-void setMarker(int position)
+void SiteList::setMarker(int position)
 {
     AppSettings::setValue(namesSection, markerKey, QString::number(position));
 }
 
-QString stripScheme(const QString &url)
+QString SiteList::stripScheme(const QString &url)
 {
     const qsizetype p = url.indexOf(QLatin1String("://"));
     return p < 0 ? url : url.mid(p + 3);
 }
 
-bool looksLikeHost(const QString &url)
+bool SiteList::looksLikeHost(const QString &url)
 {
     return url.contains(QLatin1Char('.'));
 }
 
-StoreResult storeNewSite(const QString &url, const QString &user, const QString &password, bool save,
-                         const QString &key, const SiteDetails &details)
+SiteList::StoreResult SiteList::storeNewSite(const QString &url, const QString &user, const QString &password,
+                                             bool save, const QString &key, const SiteDetails &details)
 {
     const QString zero = QStringLiteral("0");
     bool inKeyring = false;
@@ -305,9 +337,7 @@ StoreResult storeNewSite(const QString &url, const QString &user, const QString 
     }
 
     // The last site drops out of a full list; a password it kept in the keyring goes with it.
-    const UploadSite dropped = site(capacity - 1);
-    if (dropped.passwordInKeyring)
-        PasswordStore::remove(PasswordStore::accountOf(dropped.url, dropped.user));
+    forgetKeyringPassword(site(capacity - 1));
     const QString stored = storePassword(url, user, password, save, key, &inKeyring);
     AppSettings::setValue(sitesSection, zero, url);
     AppSettings::setValue(namesSection, zero, user);
@@ -341,7 +371,13 @@ StoreResult storeNewSite(const QString &url, const QString &user, const QString 
     return StoreResult::Stored;
 }
 
-std::optional<MenuState> menuState()
+SiteList::StoreResult SiteList::storeNewSite(const QString &url, const QString &user, const QString &password,
+                                             bool save, const QString &key)
+{
+    return storeNewSite(url, user, password, save, key, SiteDetails());
+}
+
+std::optional<SiteList::MenuState> SiteList::menuState() const
 {
     const QString mark = marker();
     if (isEmpty())
@@ -369,4 +405,3 @@ std::optional<MenuState> menuState()
     return s;
 }
 
-} // namespace SiteList

@@ -1,6 +1,5 @@
 #include "core/ftp/SiteRemoval.h"
 
-#include "core/ftp/PasswordStore.h"
 #include "core/ftp/SiteList.h"
 
 #include "core/files/AppSettings.h"
@@ -20,13 +19,11 @@ QString valueAt(const AppSettingPairs &pairs, qsizetype i)
 
 } // namespace
 
-SiteListAfterRemoval removeStoredSite(int p)
+SiteListAfterRemoval removeStoredSite(SiteList &list, int p)
 {
     // A password kept in the keyring goes with its site; the details move up with the list.
-    const SiteList::UploadSite removed = SiteList::site(p);
-    if (removed.passwordInKeyring)
-        PasswordStore::remove(PasswordStore::accountOf(removed.url, removed.user));
-    SiteList::removeDetailsAt(p);
+    list.forgetKeyringPassword(list.site(p));
+    list.removeDetailsAt(p);
 
     // The marker lives among the user names; take it out before that section is read as the list.
     const QString marker = AppSettings::value(kNames, kMarker);

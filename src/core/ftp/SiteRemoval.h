@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+class SiteList;
+
 // The stored site list after a removal: the URLs by position and the last-used marker.
 struct SiteListAfterRemoval
 {
@@ -13,4 +15,4 @@ struct SiteListAfterRemoval
 // the later entries move up by one and the marker keeps naming the same site
 // (it is removed when it named the removed one). Keeps every character of a value.
 // The site's details move along, and a password it kept in the keyring is deleted.
-SiteListAfterRemoval removeStoredSite(int p);
+SiteListAfterRemoval removeStoredSite(SiteList &list, int p);

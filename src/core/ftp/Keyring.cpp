@@ -1,4 +1,4 @@
-#include "core/ftp/PasswordStore.h"
+#include "core/ftp/Keyring.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -6,8 +6,6 @@
 #include <qt6keychain/keychain.h>
 
 namespace {
-
-const QString kService = QStringLiteral("Pelmora FTP");
 
 // Runs a keyring job to its end; true when it succeeded.
 bool runJob(QKeychain::Job &job, QString *error)
@@ -24,11 +22,21 @@ bool runJob(QKeychain::Job &job, QString *error)
     return false;
 }
 
+bool noKeyring(QString *error)
+{
+    if (error)
+        *error = QStringLiteral("No keyring is running.");
+    return false;
+}
+
 } // namespace
 
-namespace PasswordStore {
+Keyring::Keyring(const QString &service)
+    : m_service(service)
+{
+}
 
-bool keyringAvailable()
+bool Keyring::available() const
 {
     // Only a service that runs already: asking the bus to start one could wait long or
     // start a keyring nobody unlocked.
@@ -37,48 +45,39 @@ bool keyringAvailable()
            && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
 }
 
-QString accountOf(const QString &url, const QString &user)
+QString Keyring::accountOf(const QString &url, const QString &user)
 {
     return user + QLatin1Char('@') + url;
 }
 
-bool store(const QString &account, const QString &password, QString *error)
+bool Keyring::store(const QString &account, const QString &password, QString *error) const
 {
-    if (!keyringAvailable()) {
-        if (error)
-            *error = QStringLiteral("No keyring is running.");
-        return false;
-    }
-    QKeychain::WritePasswordJob job(kService);
+    if (!available())
+        return noKeyring(error);
+    QKeychain::WritePasswordJob job(m_service);
     job.setKey(account);
     job.setTextData(password);
     return runJob(job, error);
 }
 
-std::optional<QString> read(const QString &account, QString *error)
+std::optional<QString> Keyring::read(const QString &account, QString *error) const
 {
-    if (!keyringAvailable()) {
-        if (error)
-            *error = QStringLiteral("No keyring is running.");
+    if (!available()) {
+        noKeyring(error);
         return std::nullopt;
     }
-    QKeychain::ReadPasswordJob job(kService);
+    QKeychain::ReadPasswordJob job(m_service);
     job.setKey(account);
     if (!runJob(job, error))
         return std::nullopt;
     return job.textData();
 }
 
-bool remove(const QString &account, QString *error)
+bool Keyring::remove(const QString &account, QString *error) const
 {
-    if (!keyringAvailable()) {
-        if (error)
-            *error = QStringLiteral("No keyring is running.");
-        return false;
-    }
-    QKeychain::DeletePasswordJob job(kService);
+    if (!available())
+        return noKeyring(error);
+    QKeychain::DeletePasswordJob job(m_service);
     job.setKey(account);
     return runJob(job, error);
 }
-
-} // namespace PasswordStore
