@@ -76,7 +76,7 @@ ProgramWindow::ProgramWindow(const Services &services)
     connect(m_siteCommands, &SiteCommands::sitesChanged, m_sitePanel, &SitePanelCommands::loadSites);
     // The panel's Compare, and the menu's, hold the panel's site against its server.
     m_syncCommands->setCurrentSiteSource([this] { return m_sitePanel->currentSite(); });
-    connect(m_sitePanel->panel()->compareButton, &QPushButton::clicked, m_syncCommands, [this] {
+    connect(m_sitePanel->panel(), &SitePanel::compareRequested, m_syncCommands, [this] {
         if (m_sitePanel->currentSite() >= 0)
             m_syncCommands->compareSite(m_sitePanel->currentSite());
     });

@@ -54,11 +54,12 @@ SitePanel::SitePanel(QWidget *parent)
     refreshButton->setObjectName(QStringLiteral("cmdSitePanelRefresh"));
     refreshButton->setAccessibleName(tr("Refresh both trees"));
     refreshButton->setAutoDefault(true);
-    compareButton = new QPushButton(tr("Compare"), body);
-    compareButton->setObjectName(QStringLiteral("cmdSitePanelCompare"));
-    compareButton->setAccessibleName(tr("Compare With Server"));
-    compareButton->setToolTip(tr("Compare With Server"));
-    compareButton->setAutoDefault(true);
+    m_compareButton = new QPushButton(tr("Compare"), body);
+    m_compareButton->setObjectName(QStringLiteral("cmdSitePanelCompare"));
+    m_compareButton->setAccessibleName(tr("Compare With Server"));
+    m_compareButton->setToolTip(tr("Compare With Server"));
+    m_compareButton->setAutoDefault(true);
+    connect(m_compareButton, &QPushButton::clicked, this, &SitePanel::compareRequested);
     stateLabel = new QLabel(body);
     stateLabel->setObjectName(QStringLiteral("lblSitePanelState"));
     stateLabel->setWordWrap(true);
@@ -105,7 +106,7 @@ SitePanel::SitePanel(QWidget *parent)
     top->addWidget(siteCaption);
     top->addWidget(siteBox, 1);
     top->addWidget(refreshButton);
-    top->addWidget(compareButton);
+    top->addWidget(m_compareButton);
     auto *splitter = new QSplitter(Qt::Vertical, body);
     splitter->setObjectName(QStringLiteral("sitePanelSplitter"));
     splitter->setChildrenCollapsible(false);
@@ -129,8 +130,8 @@ SitePanel::SitePanel(QWidget *parent)
     setWidget(body);
     // The chooser, Refresh, Compare, the local tree, the server's tree.
     setTabOrder(siteBox, refreshButton);
-    setTabOrder(refreshButton, compareButton);
-    setTabOrder(compareButton, localTree);
+    setTabOrder(refreshButton, m_compareButton);
+    setTabOrder(m_compareButton, localTree);
     setTabOrder(localTree, remoteTree);
 
     localMenu = popup(this, "mnuSiteLocal", tr("Local folder commands"));

@@ -36,7 +36,6 @@ public:
 
     QComboBox *siteBox = nullptr;
     QPushButton *refreshButton = nullptr;
-    QPushButton *compareButton = nullptr;
     QLabel *stateLabel = nullptr;
     QLabel *localCaption = nullptr;
     // Shown in place of the local tree when the site has no local folder.
@@ -62,6 +61,11 @@ public:
     QAction *remoteDelete = nullptr;
     QAction *remoteRefresh = nullptr;
 
+signals:
+    // Compare was pressed: hold the chosen site against its server.
+    void compareRequested();
+
 private:
+    QPushButton *m_compareButton = nullptr;
     QString m_localFolder;
 };

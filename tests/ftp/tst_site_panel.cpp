@@ -20,6 +20,7 @@
 #include "shell/PageWindow.h"
 #include "shell/Workspace.h"
 #include "support/ScriptedPrompter.h"
+#include "support/Controls.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -508,7 +509,7 @@ private slots:
         main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         panel().siteBox->setFocus();
-        QWidget *expected[] = {panel().refreshButton, panel().compareButton, panel().localTree, panel().remoteTree};
+        QWidget *expected[] = {panel().refreshButton, control<QPushButton>(panel(), "cmdSitePanelCompare"), panel().localTree, panel().remoteTree};
         for (QWidget *w : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), w);
