@@ -3,12 +3,12 @@
 # TLS and SFTP: the transfer engine beside lftp mirror and rclone copy, same parallelism, same
 # servers, interleaved rounds. Each result is checked byte for byte with diff -r.
 #   bench/site_transfer.sh [WORK] [ROUNDS] [PARALLEL]
-# Run it under `flock /work/bench.lock` where others share the kit's fixed ports.
+# The kit's servers take fixed ports: run one benchmark of it at a time.
 # Needs: cmake --build build --target bench_site_transfer; lftp, rclone, the kit's servers.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# The site kit beside the checkout (SITE_KIT names another place).
 kit=${SITE_KIT:-$here/../../shared/peer-bench/site}
-[ -d "$kit" ] || kit=/work/shared/peer-bench/site
 work=${1:-/tmp/pelmora-site-transfer}; rounds=${2:-3}; par=${3:-2}
 bin=${PELMORA_SITE_TRANSFER:-$here/../build/bench/bench_site_transfer}
 mkdir -p "$work"; work=$(cd "$work" && pwd)
