@@ -1,6 +1,7 @@
 #include "core/transfer/SyncRecord.h"
 
 #include "core/common/Logging.h"
+#include "core/common/SqliteStatement.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -89,40 +90,7 @@ struct SyncRecord::Private
 
 namespace {
 
-class Statement
-{
-public:
-    Statement(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-    bool ok() const { return m_stmt != nullptr; }
-    void bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
-    void bind(int i, const QString &text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    }
-    void bindBlob(int i, const QByteArray &blob)
-    {
-        sqlite3_bind_blob(m_stmt, i, blob.isEmpty() ? "" : blob.constData(), int(blob.size()), SQLITE_TRANSIENT);
-    }
-    int step() { return sqlite3_step(m_stmt); }
-    qint64 integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
-    QString text(int col) const
-    {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col)),
-                                 sqlite3_column_bytes(m_stmt, col));
-    }
-    QByteArray blob(int col) const
-    {
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, col)), sqlite3_column_bytes(m_stmt, col));
-    }
-
-private:
-    sqlite3_stmt *m_stmt = nullptr;
-};
+using Statement = SqliteStatement;
 
 SyncEntry readEntry(const Statement &s)
 {
