@@ -1,6 +1,13 @@
 #include "core/common/SqliteStatement.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 SqliteStatement::SqliteStatement(sqlite3 *db, const char *sql)
 {
@@ -55,4 +62,19 @@ QByteArray SqliteStatement::blob(int column) const
     const void *data = sqlite3_column_blob(m_stmt, column);
     const int size = sqlite3_column_bytes(m_stmt, column);
     return data ? QByteArray(static_cast<const char *>(data), size) : QByteArray("");
+}
+
+void preparePrivateDatabaseFile(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString dir = info.absolutePath();
+    if (!QFileInfo::exists(dir)) {
+        QDir().mkpath(dir);
+        ::chmod(QFile::encodeName(dir).constData(), 0700);
+    }
+    if (!info.exists()) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
 }

@@ -32,3 +32,7 @@ public:
 private:
     sqlite3_stmt *m_stmt = nullptr;
 };
+
+// Makes sure the database's folder (0700) and file (0600) exist with private permissions
+// before SQLite creates anything with the process umask.
+void preparePrivateDatabaseFile(const QString &path);

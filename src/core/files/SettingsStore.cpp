@@ -31,30 +31,13 @@ const char *const kSchema =
     " value BLOB NOT NULL,"
     " UNIQUE (tree, section, key))";
 
-// Makes sure the folder (0700) and file (0600) exist with private permissions
-// before SQLite creates anything with the process umask.
-void prepareFile(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString dir = info.absolutePath();
-    if (!QFileInfo::exists(dir)) {
-        QDir().mkpath(dir);
-        ::chmod(QFile::encodeName(dir).constData(), 0700);
-    }
-    if (!info.exists()) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            ::close(fd);
-    }
-}
-
 // The connection of the open Transaction on this thread, which every call then shares.
 thread_local sqlite3 *t_shared = nullptr;
 
 sqlite3 *openDatabase()
 {
     const QString path = databasePath();
-    prepareFile(path);
+    preparePrivateDatabaseFile(path);
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {

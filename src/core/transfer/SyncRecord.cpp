@@ -8,10 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,21 +24,6 @@ const char *const kSchema =
     " recorded_at INTEGER NOT NULL,"
     " remote_listed INTEGER NOT NULL,"
     " PRIMARY KEY (site, path))";
-
-// The folder (0700) and the file (0600) exist with private permissions before SQLite
-// creates anything with the process umask.
-void prepareFile(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString dir = info.absolutePath();
-    if (!QFileInfo::exists(dir)) {
-        QDir().mkpath(dir);
-        ::chmod(QFile::encodeName(dir).constData(), 0700);
-    }
-    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
-}
 
 } // namespace
 
@@ -64,7 +46,7 @@ struct SyncRecord::Private
     {
         if (db)
             return true;
-        prepareFile(filePath);
+        preparePrivateDatabaseFile(filePath);
         if (sqlite3_open_v2(QFile::encodeName(filePath).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK) {
             fail("open");
