@@ -134,7 +134,7 @@ private slots:
         main = freshSiteTestWindow(QPoint(40, 40));
         QVERIFY(main);
         for (const QString &s : SiteList::detailSections)
-            AppSettings::remove(s);
+            testAppSettings().remove(s);
         local = std::make_unique<QTemporaryDir>();
     }
     void cleanup()
