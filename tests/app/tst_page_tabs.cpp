@@ -1,4 +1,5 @@
 #include "app/ProgramWindow.h"
+#include "core/common/Services.h"
 #include "core/files/DisplayOptions.h"
 #include "core/files/EditorSettings.h"
 #include "editing/EditCommands.h"
@@ -45,7 +46,7 @@ private slots:
     void init()
     {
         scriptedPrompter().clear();
-        EditorSettings().remove(QStringLiteral("Display"), QString());
+        testServices().settings.remove(QStringLiteral("Display"), QString());
         build();
     }
     void cleanup() { main.reset(); }
@@ -70,14 +71,14 @@ private slots:
         QVERIFY(area()->tabsClosable() && area()->tabsMovable());
         for (QAction *a : main->editCommands()->windowStateActions())
             QVERIFY(!a->isEnabled());
-        QCOMPARE(storedViewMode(EditorSettings()), PageViewMode::Tabs);
+        QCOMPARE(storedViewMode(testServices().settings), PageViewMode::Tabs);
 
         build();
         QCOMPARE(area()->viewMode(), QMdiArea::TabbedView);
         QVERIFY(main->action(QStringLiteral("mnuWindowViewTabs"))->isChecked());
         main->action(QStringLiteral("mnuWindowViewWindows"))->trigger();
         QCOMPARE(area()->viewMode(), QMdiArea::SubWindowView);
-        QCOMPARE(storedViewMode(EditorSettings()), PageViewMode::Windows);
+        QCOMPARE(storedViewMode(testServices().settings), PageViewMode::Windows);
     }
 
     // A changed page says so in its title bar and in its tab; the caption stays as it was set.

@@ -232,9 +232,7 @@ void TestTransferEngine::treeGoesUpAndDownWhole()
         if (job.folder)
             continue;
         QVERIFY(job.serverStamp.modified.isValid());
-        // The SFTP layer cannot tell an empty file's size from none.
-        if (QFileInfo(job.localPath).size() > 0)
-            QCOMPARE(job.serverStamp.size, QFileInfo(job.localPath).size());
+        QCOMPARE(job.serverStamp.size, QFileInfo(job.localPath).size());
     }
 
     // Back down, into a folder of its own: the same tree, byte for byte, less what the
