@@ -575,8 +575,8 @@ private slots:
         for (const char *name : {".git", "old.bak", "page.html"})
             QVERIFY(localShows(QLatin1String(name)));
         QTRY_VERIFY(remoteIndex(QStringLiteral("b.txt")).isValid());
-        panel().remoteTree->clearSelection();
-        panel().localTree->selectAll();
+        remoteTree()->clearSelection();
+        localTree()->selectAll();
         QCOMPARE(panel().selectedLocalPaths().size(), 3);
         commands().uploadSelection();
         QVERIFY(transfersDone());
@@ -588,8 +588,8 @@ private slots:
         server.write(QStringLiteral("www/x.bak"), "x");
         commands().refreshRemote();
         QTRY_VERIFY(remoteIndex(QStringLiteral(".git")).isValid() && remoteIndex(QStringLiteral("x.bak")).isValid());
-        panel().localTree->clearSelection();
-        panel().remoteTree->selectAll();
+        localTree()->clearSelection();
+        remoteTree()->selectAll();
         commands().downloadSelection();
         QVERIFY(transfersDone());
         QCOMPARE(readLocal(QStringLiteral("index.html")), QByteArray("<p>home</p>"));
@@ -600,7 +600,7 @@ private slots:
         const int jobs = main->workspace().transfers().jobCount();
         commands().upload({local->filePath(QStringLiteral("old.bak"))}, server.remote(QStringLiteral("www")));
         QCOMPARE(main->workspace().transfers().jobCount(), jobs);
-        QCOMPARE(panel().stateLabel->text(), QStringLiteral("Nothing uploaded: the site's exclusion list names everything chosen."));
+        QCOMPARE(stateLabel()->text(), QStringLiteral("Nothing uploaded: the site's exclusion list names everything chosen."));
     }
 
     // A user without a data folder yet: Delete still puts the entry in the wastebasket, not
@@ -615,7 +615,7 @@ private slots:
         const QString oldCurrent = QDir::currentPath();
         qputenv("XDG_DATA_HOME", QFile::encodeName(fresh.filePath(QStringLiteral("not/yet"))));
         QVERIFY(QDir::setCurrent(current.path()));
-        panel().localTree->setCurrentIndex(localIndex(QStringLiteral("gone.html")));
+        localTree()->setCurrentIndex(localIndex(QStringLiteral("gone.html")));
         scriptedPrompter().clear();
         scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
         commands().deleteLocal();
