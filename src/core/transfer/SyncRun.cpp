@@ -1,6 +1,7 @@
 #include "core/transfer/SyncRun.h"
 
 #include "core/common/Logging.h"
+#include "core/files/LocalTreeOps.h"
 #include "core/ftp/FtpClient.h"
 #include "core/ftp/RemoteSession.h"
 #include "core/transfer/SiteSync.h"
@@ -85,7 +86,7 @@ QStringList SyncRun::apply(const QList<SyncItem> &items, const SyncComparison &c
             deletions.append(TransferItem{QString(), remote, false, -1, {}});
             break;
         case SyncDirection::DeleteLocal:
-            if (QFile::moveToTrash(local) || QFile::remove(local))
+            if (LocalTreeOps::moveToTrash(local).ok || QFile::remove(local))
                 m_sync.forget(item.path);
             else
                 failures.append(item.path);
