@@ -539,6 +539,11 @@ bool SftpSession::Private::open()
                                  "aes128-ctr,aes192-ctr,aes256-ctr";
     ssh_options_set(session, SSH_OPTIONS_CIPHERS_C_S, ciphers);
     ssh_options_set(session, SSH_OPTIONS_CIPHERS_S_C, ciphers);
+    // Read requests are small and go out while the server's data streams in: held back until
+    // the last one is acknowledged (Nagle), a download at times crawls at the pace of delayed
+    // acknowledgements (200 MiB in 5 s instead of 0.3 s on a connection that had just sent it).
+    const int yes = 1;
+    ssh_options_set(session, SSH_OPTIONS_NODELAY, &yes);
     if (ssh_connect(session) != SSH_OK)
         return fail(QStringLiteral("Could not connect to %1: %2").arg(login.host, sshError()));
 
