@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -708,6 +709,45 @@ private slots:
             c.setPassive(false);
         QVERIFY(c.connect(server.hostPort(), server.user(), server.password()));
         everyOperation(c, [&](const QString &rel) { return server.pathOf(rel); });
+    }
+
+    // The safe upload asks the server what it holds before the rename: MLST where it has
+    // it, SIZE and MDTM where not. An upload the server kept short yet confirmed replaces
+    // nothing and is removed; a whole one comes with the server's own size and time.
+    void uploadIsConfirmedBeforeItReplaces_data()
+    {
+        QTest::addColumn<bool>("mlst");
+        QTest::newRow("MLST") << true;
+        QTest::newRow("SIZE and MDTM") << false;
+    }
+    void uploadIsConfirmedBeforeItReplaces()
+    {
+        QFETCH(bool, mlst);
+        FtpServerFixture::Options o;
+        o.noMlsd = !mlst;
+        o.storeShort = 1000;
+        FtpServerFixture server(o);
+        QVERIFY(server.writeFile(QStringLiteral("page.htm"), "old"));
+        QVERIFY(server.start());
+        FtpClient c;
+        QVERIFY2(c.connect(server.hostPort(), server.user(), server.password()), qPrintable(c.lastError()));
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("page.htm"));
+        QVERIFY(writeAll(local, bytes(5000)));
+
+        const SafeStoreResult cut = storeFileSafely(c, local, QStringLiteral("/page.htm"), TransferType::Binary, true);
+        QVERIFY(!cut.stored);
+        QCOMPARE(cut.reason, QStringLiteral("The server received 1000 of the 5000 bytes of %1.").arg(local));
+        QCOMPARE(server.readFile(QStringLiteral("page.htm")), QByteArray("old"));
+        QCOMPARE(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
+
+        QVERIFY(writeAll(local, bytes(700)));
+        const SafeStoreResult whole = storeFileSafely(c, local, QStringLiteral("/page.htm"), TransferType::Binary, true);
+        QVERIFY2(whole.stored, qPrintable(whole.reason));
+        QCOMPARE(server.readFile(QStringLiteral("page.htm")), bytes(700));
+        QCOMPARE(whole.stamp.size, qint64(700));
+        QCOMPARE(whole.stamp.modified.toSecsSinceEpoch(),
+                 QFileInfo(server.pathOf(QStringLiteral("page.htm"))).lastModified().toSecsSinceEpoch());
     }
 
     // A download cut short but confirmed as complete by the server replaces nothing,

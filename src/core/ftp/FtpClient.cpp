@@ -528,7 +528,7 @@ bool FtpClient::getFile(const QString &remote, const QString &local, TransferTyp
     }
     qint64 arrived = 0;
     qint64 announced = -1;
-    if (!d->session.download(p, out.file(), type == TransferType::Ascii, &arrived, &announced))
+    if (!d->session.download(p, out.file(), type == TransferType::Ascii, announcedSize, &arrived, &announced))
         return false;
     // A server's text mode only ever adds CRs to what it stores, so fewer bytes than it
     // announced means the transfer was cut, whatever the final reply said.
