@@ -12,6 +12,7 @@
 #include "core/ftp/SiteList.h"
 #include "core/files/DisplayOptions.h"
 #include "core/files/EditorSettings.h"
+#include "core/files/SettingsStore.h"
 #include "core/services/PageCheck.h"
 #include "shell/PageEditor.h"
 #include "shell/PageFiles.h"
@@ -68,7 +69,7 @@ struct Figures
 // Open and the first paint, then keys typed at the end, each painted before the next.
 Figures run(ProgramWindow &main, const QString &path, bool aids, int keys)
 {
-    EditorSettings settings;
+    const EditorSettings &settings = main.workspace().settings();
     const QString mask = qEnvironmentVariable("AIDS_MASK"); // "101111": each aid on or off
     for (int i = 0; i < displayAidCount; ++i)
         setDisplayAid(settings, DisplayAid(i), aids && (mask.size() <= i || mask.at(i) == QLatin1Char('1')));
@@ -110,13 +111,14 @@ int main(int argc, char *argv[])
         return 2;
     }
     SilentPrompter prompter;
-    EditorSettings settings;
+    const SettingsStore store(SettingsStore::defaultPath());
+    EditorSettings settings(store);
     SystemClock clock;
     DesktopBrowserLauncher browser;
     TransferActivity transfers;
     Keyring keyring;
-    SiteList sites(keyring);
-    Services services{prompter, settings, clock, browser, transfers, keyring, sites};
+    SiteList sites(store, keyring);
+    Services services{prompter, settings, clock, browser, transfers, keyring, sites, store};
     ProgramWindow main(services);
     main.resize(1200, 900);
     main.show();

@@ -10,6 +10,7 @@
 #include "core/ftp/Keyring.h"
 #include "core/ftp/SiteList.h"
 #include "core/files/EditorSettings.h"
+#include "core/files/SettingsStore.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "app/ProgramWindow.h"
@@ -53,13 +54,14 @@ int main(int argc, char *argv[])
     const QString source = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     LoudPrompter loud;
-    EditorSettings settings;
+    const SettingsStore store(SettingsStore::defaultPath());
+    EditorSettings settings(store);
     SystemClock clock;
     DesktopBrowserLauncher browser;
     TransferActivity transfers;
     Keyring keyring;
-    SiteList sites(keyring);
-    const Services services{loud, settings, clock, browser, transfers, keyring, sites};
+    SiteList sites(store, keyring);
+    const Services services{loud, settings, clock, browser, transfers, keyring, sites, store};
     const QString copy = source + QStringLiteral(".bench-copy");
     std::vector<double> open, saveSame, saveEdited;
     for (int r = 0; r < runs; ++r) {

@@ -8,6 +8,7 @@
 #include "core/ftp/Keyring.h"
 #include "core/ftp/SiteList.h"
 #include "core/files/EditorSettings.h"
+#include "core/files/SettingsStore.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "app/ProgramWindow.h"
@@ -91,13 +92,14 @@ int main(int argc, char *argv[])
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
     QApplication app(argc, argv);
     FailingPrompter prompterStub;
-    EditorSettings settings;
+    const SettingsStore store(SettingsStore::defaultPath());
+    EditorSettings settings(store);
     SystemClock clock;
     DesktopBrowserLauncher browser;
     TransferActivity transfers;
     Keyring keyring;
-    SiteList sites(keyring);
-    const Services services{prompterStub, settings, clock, browser, transfers, keyring, sites};
+    SiteList sites(store, keyring);
+    const Services services{prompterStub, settings, clock, browser, transfers, keyring, sites, store};
 
     const QByteArray bytes = makePage(10 * 1024 * 1024);
     const QString page = QString::fromUtf8(bytes);

@@ -10,6 +10,9 @@
 #include "core/common/Services.h"
 #include "core/common/TransferActivity.h"
 #include "core/files/EditorSettings.h"
+#include "core/files/SettingsStore.h"
+#include "core/ftp/Keyring.h"
+#include "core/ftp/SiteList.h"
 #include "editing/LivePreviewCommands.h"
 #include "shell/PageEditor.h"
 #include "shell/PageFiles.h"
@@ -165,11 +168,14 @@ int main(int argc, char *argv[])
     css.close();
 
     SilentPrompter prompter;
-    EditorSettings settings;
+    const SettingsStore store(SettingsStore::defaultPath());
+    EditorSettings settings(store);
     SystemClock clock;
     DesktopBrowserLauncher browser;
     TransferActivity transfers;
-    Services services{prompter, settings, clock, browser, transfers};
+    Keyring keyring;
+    SiteList sites(store, keyring);
+    Services services{prompter, settings, clock, browser, transfers, keyring, sites, store};
     ProgramWindow main(services);
     main.resize(1280, 900);
     main.show();

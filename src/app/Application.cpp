@@ -4,6 +4,7 @@
 #include "core/common/Clock.h"
 #include "core/common/TransferActivity.h"
 #include "core/files/EditorSettings.h"
+#include "core/files/SettingsStore.h"
 #include "core/ftp/Keyring.h"
 #include "core/ftp/SiteList.h"
 #include "shell/QtPrompter.h"
@@ -106,13 +107,14 @@ int runPelmora(int argc, char *argv[])
         log->line(QStringLiteral("listening\t") + instance.socketPath());
 
     QtPrompter qtPrompter;
-    EditorSettings settings;
+    const SettingsStore store(SettingsStore::defaultPath());
+    EditorSettings settings(store);
     SystemClock clock;
     DesktopBrowserLauncher browser;
     Keyring keyring;
-    SiteList sites(keyring);
+    SiteList sites(store, keyring);
     Prompter &prompter = log ? static_cast<Prompter &>(*log) : qtPrompter;
-    const Services services{prompter, settings, clock, browser, transfers, keyring, sites};
+    const Services services{prompter, settings, clock, browser, transfers, keyring, sites, store};
 
     ProgramWindow main(services);
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main, &log](const QString &path) {

@@ -2,6 +2,7 @@
 
 #include "core/common/Helpers.h"
 #include "core/common/Prompter.h"
+#include "core/common/Services.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 #include "shell/Actions.h"
@@ -52,9 +53,14 @@ QString RecentFilesMenu::welcomeText()
                           "           ... ENJOY!");
 }
 
+RecentFiles RecentFilesMenu::recentFiles() const
+{
+    return RecentFiles(m_workspace.services().store, m_workspace.tempPath());
+}
+
 void RecentFilesMenu::refreshEntries()
 {
-    const QStringList paths = RecentFiles::entries();
+    const QStringList paths = recentFiles().entries();
     m_entries[0]->setVisible(false);
     for (int i = 1; i <= RecentFiles::RECENT_MAX; ++i) {
         QAction *entry = m_entries[i];
@@ -67,8 +73,8 @@ void RecentFilesMenu::refreshEntries()
 
 void RecentFilesMenu::loadRecentFiles()
 {
-    if (RecentFiles::isFirstRun()) {
-        RecentFiles::markFirstRunDone();
+    if (recentFiles().isFirstRun()) {
+        recentFiles().markFirstRunDone();
         m_workspace.prompter().message(welcomeTitle(), welcomeText());
         return;
     }
@@ -77,21 +83,21 @@ void RecentFilesMenu::loadRecentFiles()
 
 void RecentFilesMenu::addRecentFile(const QString &path)
 {
-    if (RecentFiles(m_workspace.tempPath()).add(path))
+    if (recentFiles().add(path))
         refreshEntries();
 }
 
 void RecentFilesMenu::pruneRecentFiles()
 {
-    RecentFiles::prune();
+    recentFiles().prune();
     refreshEntries();
 }
 
 void RecentFilesMenu::startupWithFile(const QString &path)
 {
     // Opening a file at the first start is greeting enough: no welcome message.
-    if (RecentFiles::isFirstRun())
-        RecentFiles::markFirstRunDone();
+    if (recentFiles().isFirstRun())
+        recentFiles().markFirstRunDone();
     else
         loadRecentFiles();
     addRecentFile(path);

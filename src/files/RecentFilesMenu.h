@@ -5,6 +5,7 @@
 #include <QString>
 
 class QAction;
+class RecentFiles;
 class Workspace;
 
 // The recent-files entries of the File menu: entries 1 to 7 show the stored list,
@@ -34,6 +35,7 @@ public:
     static QString welcomeText();
 
 private:
+    RecentFiles recentFiles() const;
     // Makes the entries show the stored list.
     void refreshEntries();
     void openPath(const QString &path);

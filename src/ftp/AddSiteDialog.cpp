@@ -189,14 +189,14 @@ void AddSiteDialog::onFocusChanged(QWidget *old, QWidget *now)
 
 void AddSiteDialog::onSaveToggled(bool on)
 {
-    if (!on || AppSettings::value(kNotesSection, kHiddenPasswordNote) == QLatin1String("1")
+    if (!on || m_workspace.sites().settings().value(kNotesSection, kHiddenPasswordNote) == QLatin1String("1")
         || m_workspace.services().keyring.available())
         return;
     m_passwordNote->setVisible(true);
     // Room for the note's lines, still at the main window's top-right corner.
     adjustSize();
     placeAtTopRightOf(*this, m_workspace.window());
-    AppSettings::setValue(kNotesSection, kHiddenPasswordNote, QStringLiteral("1"));
+    m_workspace.sites().settings().setValue(kNotesSection, kHiddenPasswordNote, QStringLiteral("1"));
 }
 
 void AddSiteDialog::onProtocolChanged()

@@ -14,20 +14,14 @@
 #include "core/transfer/TransferEngine.h"
 #include "ftp/RemotePages.h"
 #include "ftp/SitePanel.h"
-#include "ftp/SiteTreeView.h"
 #include "ftp/WindowPlacement.h"
 #include "shell/Actions.h"
 #include "shell/Workspace.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QFileInfo>
-#include <QFileSystemModel>
-#include <QLabel>
-#include <QMenu>
 #include <QMimeData>
-#include <QPushButton>
 #include <QUrl>
 
 namespace {
@@ -62,51 +56,26 @@ SitePanelCommands::SitePanelCommands(Workspace &workspace, RemotePages &remote, 
     });
 
     SitePanel *p = m_panel;
-    connect(p->siteBox, &QComboBox::activated, this, [this](int row) {
-        chooseSite(m_panel->siteBox->itemData(row).toInt());
-    });
-    connect(p->refreshButton, &QPushButton::clicked, this, [this] {
+    connect(p, &SitePanel::siteChosen, this, &SitePanelCommands::chooseSite);
+    connect(p, &SitePanel::refreshRequested, this, [this] {
         refreshLocal();
         refreshRemote();
     });
-    connect(p->localTree, &QAbstractItemView::activated, this, &SitePanelCommands::openLocalSelection);
-    connect(p->remoteTree, &QAbstractItemView::activated, this, &SitePanelCommands::openRemoteSelection);
-    connect(p->localTree, &SiteTreeView::deleteRequested, this, &SitePanelCommands::deleteLocal);
-    connect(p->remoteTree, &SiteTreeView::deleteRequested, this, &SitePanelCommands::deleteRemote);
-    connect(p->localTree, &SiteTreeView::dropRequested, this, &SitePanelCommands::dropOnLocal);
-    connect(p->remoteTree, &SiteTreeView::dropRequested, this, &SitePanelCommands::dropOnRemote);
-    connect(p->localTree, &SiteTreeView::menuRequested, this, [this](const QPoint &at) {
-        const bool any = !m_panel->selectedLocalPaths().isEmpty();
-        m_panel->localOpen->setEnabled(any);
-        m_panel->localUpload->setEnabled(any && m_session);
-        m_panel->localRename->setEnabled(m_panel->selectedLocalPaths().size() == 1);
-        m_panel->localDelete->setEnabled(any);
-        m_panel->localNewFolder->setEnabled(!m_panel->localFolder().isEmpty());
-        m_panel->localMenu->popup(at);
-    });
-    connect(p->remoteTree, &SiteTreeView::menuRequested, this, [this](const QPoint &at) {
-        const qsizetype n = m_panel->selectedRemote().size();
-        const bool connected = bool(m_session);
-        m_panel->remoteOpen->setEnabled(connected && n > 0);
-        m_panel->remoteDownload->setEnabled(connected && n > 0 && !m_panel->localFolder().isEmpty());
-        m_panel->remoteRename->setEnabled(connected && n == 1);
-        m_panel->remoteDelete->setEnabled(connected && n > 0);
-        m_panel->remoteNewFolder->setEnabled(connected);
-        m_panel->remoteMenu->popup(at);
-    });
-    connect(p->localOpen, &QAction::triggered, this, &SitePanelCommands::openLocalSelection);
-    connect(p->localUpload, &QAction::triggered, this, &SitePanelCommands::uploadSelection);
-    connect(p->localNewFolder, &QAction::triggered, this, &SitePanelCommands::newLocalFolder);
-    connect(p->localRename, &QAction::triggered, this, &SitePanelCommands::renameLocal);
-    connect(p->localDelete, &QAction::triggered, this, &SitePanelCommands::deleteLocal);
-    connect(p->localRefresh, &QAction::triggered, this, &SitePanelCommands::refreshLocal);
-    connect(p->remoteOpen, &QAction::triggered, this, &SitePanelCommands::openRemoteSelection);
-    connect(p->remoteDownload, &QAction::triggered, this, &SitePanelCommands::downloadSelection);
-    connect(p->remoteNewFolder, &QAction::triggered, this, &SitePanelCommands::newRemoteFolder);
-    connect(p->remoteRename, &QAction::triggered, this, &SitePanelCommands::renameRemote);
-    connect(p->remoteDelete, &QAction::triggered, this, &SitePanelCommands::deleteRemote);
-    connect(p->remoteRefresh, &QAction::triggered, this, &SitePanelCommands::refreshRemote);
-    connect(p->remoteModel, &RemoteTreeModel::listingFailed, this, [this](const QString &path, const QString &reason) {
+    connect(p, &SitePanel::openLocalRequested, this, &SitePanelCommands::openLocalSelection);
+    connect(p, &SitePanel::uploadRequested, this, &SitePanelCommands::uploadSelection);
+    connect(p, &SitePanel::newLocalFolderRequested, this, &SitePanelCommands::newLocalFolder);
+    connect(p, &SitePanel::renameLocalRequested, this, &SitePanelCommands::renameLocal);
+    connect(p, &SitePanel::deleteLocalRequested, this, &SitePanelCommands::deleteLocal);
+    connect(p, &SitePanel::refreshLocalRequested, this, &SitePanelCommands::refreshLocal);
+    connect(p, &SitePanel::openRemoteRequested, this, &SitePanelCommands::openRemoteSelection);
+    connect(p, &SitePanel::downloadRequested, this, &SitePanelCommands::downloadSelection);
+    connect(p, &SitePanel::newRemoteFolderRequested, this, &SitePanelCommands::newRemoteFolder);
+    connect(p, &SitePanel::renameRemoteRequested, this, &SitePanelCommands::renameRemote);
+    connect(p, &SitePanel::deleteRemoteRequested, this, &SitePanelCommands::deleteRemote);
+    connect(p, &SitePanel::refreshRemoteRequested, this, &SitePanelCommands::refreshRemote);
+    connect(p, &SitePanel::droppedOnLocal, this, &SitePanelCommands::dropOnLocal);
+    connect(p, &SitePanel::droppedOnRemote, this, &SitePanelCommands::dropOnRemote);
+    connect(&p->remoteModel(), &RemoteTreeModel::listingFailed, this, [this](const QString &path, const QString &reason) {
         qCWarning(lcFtp) << "the site panel could not list" << path << ":" << reason;
         showState(tr("Could not list %1: %2").arg(path, reason));
     });
@@ -119,11 +88,11 @@ void SitePanelCommands::toggle()
         loadSites();
         m_panel->show();
         m_panel->raise();
-        m_panel->siteBox->setFocus(Qt::ShortcutFocusReason);
+        m_panel->focusSiteChooser();
     } else if (!m_panel->isAncestorOf(QApplication::focusWidget())) {
         // Shown but not in use: the key takes the keyboard there.
         m_panel->raise();
-        m_panel->siteBox->setFocus(Qt::ShortcutFocusReason);
+        m_panel->focusSiteChooser();
     } else {
         m_panel->hide();
         focusActivePage(m_workspace);
@@ -131,46 +100,50 @@ void SitePanelCommands::toggle()
     m_toggle->setChecked(!m_panel->isHidden());
 }
 
+void SitePanelCommands::setSession(std::shared_ptr<RemoteSession> session)
+{
+    m_session = std::move(session);
+    m_panel->setConnected(bool(m_session));
+}
+
 void SitePanelCommands::showState(const QString &text)
 {
-    m_panel->stateLabel->setText(text);
+    m_panel->setState(text);
 }
 
 void SitePanelCommands::loadSites()
 {
-    QComboBox *box = m_panel->siteBox;
-    const QSignalBlocker quiet(box);
-    box->clear();
-    int chosen = -1;
+    QList<SitePanel::SiteEntry> entries;
+    bool kept = false;
     for (int p = 0; p < SiteList::capacity; ++p) {
         const SiteList::UploadSite s = m_workspace.sites().site(p);
         if (s.url.isEmpty())
             continue;
-        box->addItem(SiteAddress::shown(s.url, s.user, s.details.protocol, s.details.port), p);
-        if (keyOf(s) == m_siteKey)
-            chosen = box->count() - 1;
+        entries.append({SiteAddress::shown(s.url, s.user, s.details.protocol, s.details.port), p});
+        if (keyOf(s) == m_siteKey) {
+            // Its position may have moved; the connection stays.
+            m_site = p;
+            kept = true;
+        }
     }
-    if (box->count() == 0) {
+    m_panel->setSites(entries);
+    if (entries.isEmpty()) {
         m_site = -1;
         m_siteKey.clear();
-        m_session.reset();
-        m_panel->remoteModel->clear();
+        setSession(nullptr);
+        m_panel->remoteModel().clear();
         m_panel->setLocalFolder(QString());
         showState(tr("No site is listed yet: Add A Site in the Upload menu adds one."));
         return;
     }
-    if (chosen >= 0) {
-        box->setCurrentIndex(chosen);
-        // Its position may have moved; the connection stays.
-        m_site = box->itemData(chosen).toInt();
+    if (kept) {
+        m_panel->showSite(m_site);
         return;
     }
     // The site used last, else the newest.
     bool ok = false;
     const int marker = m_workspace.sites().marker().toInt(&ok);
-    const int row = ok ? box->findData(marker) : -1;
-    box->setCurrentIndex(row >= 0 ? row : 0);
-    chooseSite(box->currentData().toInt());
+    chooseSite(ok && m_panel->showSite(marker) ? marker : entries.first().position);
 }
 
 void SitePanelCommands::chooseSite(int position)
@@ -178,12 +151,11 @@ void SitePanelCommands::chooseSite(int position)
     const SiteList::UploadSite site = m_workspace.sites().site(position);
     if (site.url.isEmpty())
         return;
-    if (const int row = m_panel->siteBox->findData(position); row >= 0)
-        m_panel->siteBox->setCurrentIndex(row);
+    m_panel->showSite(position);
     m_site = position;
     m_siteKey = keyOf(site);
-    m_session.reset();
-    m_panel->remoteModel->clear();
+    setSession(nullptr);
+    m_panel->remoteModel().clear();
     const QString local = site.details.localFolder.trimmed();
     m_panel->setLocalFolder(!local.isEmpty() && QFileInfo(local).isDir() ? QFileInfo(local).absoluteFilePath() : QString());
     showState(QString());
@@ -193,7 +165,7 @@ void SitePanelCommands::chooseSite(int position)
     if (!s)
         return;
     std::weak_ptr<RemoteSession> weak = s;
-    m_panel->remoteModel->setRoot(s->baseDir(), [weak](const QString &path, QString *error)
+    m_panel->remoteModel().setRoot(s->baseDir(), [weak](const QString &path, QString *error)
                                                     -> std::optional<QList<RemoteTreeModel::Entry>> {
         const std::shared_ptr<RemoteSession> live = weak.lock();
         if (!live || !live->ensureConnected()) {
@@ -202,7 +174,7 @@ void SitePanelCommands::chooseSite(int position)
         }
         return RemoteTreeOps::list(live->client(), path, error);
     });
-    showState(tr("Connected to %1").arg(m_panel->siteBox->currentText()));
+    showState(tr("Connected to %1").arg(m_panel->shownSiteText()));
 }
 
 std::shared_ptr<RemoteSession> SitePanelCommands::session()
@@ -223,7 +195,7 @@ std::shared_ptr<RemoteSession> SitePanelCommands::session()
                                        MsgButtons::Ok, MsgIcon::Information);
         return nullptr;
     }
-    m_session = s;
+    setSession(s);
     return s;
 }
 
@@ -241,12 +213,7 @@ TransferSite SitePanelCommands::transferSite() const
 
 void SitePanelCommands::refreshLocal()
 {
-    if (m_panel->localFolder().isEmpty())
-        return;
-    // The file system's model follows changes itself; this reads the top again at once.
-    const QString root = m_panel->localFolder();
-    m_panel->localModel->setRootPath(QString());
-    m_panel->localTree->setRootIndex(m_panel->localModel->setRootPath(root));
+    m_panel->reloadLocal();
 }
 
 void SitePanelCommands::refreshRemote()
@@ -256,38 +223,12 @@ void SitePanelCommands::refreshRemote()
             chooseSite(m_site);
         return;
     }
-    // Every open folder is read again and opened again.
-    SiteTreeView *tree = m_panel->remoteTree;
-    RemoteTreeModel *model = m_panel->remoteModel;
-    QStringList open;
-    std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &parent) {
-        for (int r = 0; r < model->rowCount(parent); ++r) {
-            const QModelIndex i = model->index(r, 0, parent);
-            if (tree->isExpanded(i)) {
-                open.append(model->pathOf(i));
-                collect(i);
-            }
-        }
-    };
-    collect(QModelIndex());
-    const QString current = model->pathOf(tree->currentIndex());
-    QString error;
-    if (!model->refresh(QModelIndex(), &error))
-        return;
-    for (const QString &path : std::as_const(open)) {
-        const QModelIndex i = model->indexOf(path);
-        if (i.isValid()) {
-            model->fetchMore(i);
-            tree->expand(i);
-        }
-    }
-    if (const QModelIndex i = model->indexOf(current); i.isValid())
-        tree->setCurrentIndex(i);
+    m_panel->reloadRemote();
 }
 
 QString SitePanelCommands::remoteFolderOf(const QModelIndex &index) const
 {
-    RemoteTreeModel *model = m_panel->remoteModel;
+    const RemoteTreeModel *model = &m_panel->remoteModel();
     if (!index.isValid())
         return model->rootPath();
     if (model->isFolder(index))
@@ -300,8 +241,7 @@ void SitePanelCommands::openLocalSelection()
 {
     for (const QString &path : m_panel->selectedLocalPaths()) {
         if (QFileInfo(path).isDir()) {
-            const QModelIndex i = m_panel->localModel->index(path);
-            m_panel->localTree->setExpanded(i, !m_panel->localTree->isExpanded(i));
+            m_panel->toggleLocalFolder(path);
             continue;
         }
         emit openLocalRequested(path);
@@ -312,22 +252,20 @@ void SitePanelCommands::openRemoteSelection()
 {
     const QModelIndexList rows = m_panel->selectedRemote();
     for (const QModelIndex &i : rows) {
-        if (m_panel->remoteModel->isFolder(i)) {
-            m_panel->remoteTree->setExpanded(i, !m_panel->remoteTree->isExpanded(i));
+        if (m_panel->remoteModel().isFolder(i)) {
+            m_panel->toggleRemoteFolder(i);
             continue;
         }
         if (!m_session)
             return;
         // The edit-and-save-back of pages opened from a server.
-        m_remote.open(m_session, m_panel->remoteModel->pathOf(i), false);
+        m_remote.open(m_session, m_panel->remoteModel().pathOf(i), false);
     }
 }
 
 void SitePanelCommands::uploadSelection()
 {
-    const QModelIndex current = m_panel->remoteTree->currentIndex();
-    const bool selected = current.isValid() && m_panel->remoteTree->selectionModel()->isSelected(current);
-    upload(m_panel->selectedLocalPaths(), remoteFolderOf(selected ? current : QModelIndex()));
+    upload(m_panel->selectedLocalPaths(), remoteFolderOf(m_panel->selectedRemoteCurrent()));
 }
 
 void SitePanelCommands::downloadSelection()
@@ -342,9 +280,25 @@ void SitePanelCommands::upload(const QStringList &localPaths, const QString &rem
 {
     if (localPaths.isEmpty() || remoteFolder.isEmpty() || !session())
         return;
-    const TransferBatchId batch = m_workspace.transfers().upload(transferSite(), localPaths, remoteFolder);
+    const TransferSite site = transferSite();
+    // The exclusion list holds for the chosen entries too: choosing everything in the local
+    // folder would otherwise put its .git/ or node_modules/ on the server.
+    QStringList skipped;
+    const QStringList paths = ExclusionList(site.exclusions).kept(
+        localPaths, m_panel->localFolder(), [](const QString &p) { return QFileInfo(p).isDir() && !QFileInfo(p).isSymLink(); },
+        &skipped);
+    if (!skipped.isEmpty())
+        qCInfo(lcFtp) << "the site panel does not upload what the site's exclusion list names:" << skipped;
+    if (paths.isEmpty()) {
+        showState(tr("Nothing uploaded: the site's exclusion list names everything chosen."));
+        return;
+    }
+    const TransferBatchId batch = m_workspace.transfers().upload(site, paths, remoteFolder);
     m_remoteRefresh.insert(batch, remoteFolder);
-    showState(tr("Uploading to %1...").arg(remoteFolder));
+    showState(skipped.isEmpty() ? tr("Uploading to %1...").arg(remoteFolder)
+                                : tr("Uploading to %1 (%2 left out by the site's exclusion list)...")
+                                      .arg(remoteFolder)
+                                      .arg(skipped.size()));
 }
 
 void SitePanelCommands::download(const QList<QPersistentModelIndex> &remote, const QString &localFolder)
@@ -358,7 +312,7 @@ void SitePanelCommands::download(const QList<QPersistentModelIndex> &remote, con
         return;
     }
     QList<TransferItem> items;
-    RemoteTreeModel *model = m_panel->remoteModel;
+    const RemoteTreeModel *model = &m_panel->remoteModel();
     for (const QPersistentModelIndex &i : remote) {
         if (!i.isValid())
             continue;
@@ -369,11 +323,29 @@ void SitePanelCommands::download(const QList<QPersistentModelIndex> &remote, con
         item.modified = model->modifiedOf(i);
         items.append(item);
     }
-    if (items.isEmpty())
+    const TransferSite site = transferSite();
+    QStringList chosen, folders, skipped;
+    for (const TransferItem &item : std::as_const(items)) {
+        chosen.append(item.remotePath);
+        if (item.folder)
+            folders.append(item.remotePath);
+    }
+    const QStringList paths = ExclusionList(site.exclusions)
+                                  .kept(chosen, model->rootPath(), [&](const QString &p) { return folders.contains(p); }, &skipped);
+    items.removeIf([&](const TransferItem &item) { return !paths.contains(item.remotePath); });
+    if (!skipped.isEmpty())
+        qCInfo(lcFtp) << "the site panel does not download what the site's exclusion list names:" << skipped;
+    if (items.isEmpty()) {
+        if (!skipped.isEmpty())
+            showState(tr("Nothing downloaded: the site's exclusion list names everything chosen."));
         return;
-    const TransferBatchId batch = m_workspace.transfers().download(transferSite(), items, localFolder);
+    }
+    const TransferBatchId batch = m_workspace.transfers().download(site, items, localFolder);
     m_localRefresh.insert(batch, localFolder);
-    showState(tr("Downloading to %1...").arg(localFolder));
+    showState(skipped.isEmpty() ? tr("Downloading to %1...").arg(localFolder)
+                                : tr("Downloading to %1 (%2 left out by the site's exclusion list)...")
+                                      .arg(localFolder)
+                                      .arg(skipped.size()));
 }
 
 void SitePanelCommands::dropOnRemote(const QMimeData *data, const QModelIndex &folder)
@@ -392,7 +364,7 @@ void SitePanelCommands::dropOnLocal(const QMimeData *data, const QModelIndex &fo
     const QStringList paths =
         QString::fromUtf8(data->data(RemoteTreeModel::pathsMimeType())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &path : paths)
-        if (const QModelIndex i = m_panel->remoteModel->indexOf(path); i.isValid())
+        if (const QModelIndex i = m_panel->remoteModel().indexOf(path); i.isValid())
             rows.append(i);
     const QString target = m_panel->localPathOf(folder);
     download(rows, QFileInfo(target).isDir() ? target : QFileInfo(target).path());
@@ -471,9 +443,7 @@ void SitePanelCommands::newLocalFolder()
 
 void SitePanelCommands::newRemoteFolder()
 {
-    const QModelIndex current = m_panel->remoteTree->currentIndex();
-    const bool selected = current.isValid() && m_panel->remoteTree->selectionModel()->isSelected(current);
-    const QString parent = remoteFolderOf(selected ? current : QModelIndex());
+    const QString parent = remoteFolderOf(m_panel->selectedRemoteCurrent());
     if (parent.isEmpty() || !session())
         return;
     const QString name = askName(m_workspace.prompter(), tr("NEW FOLDER"), tr("Enter a name for the New Directory"));
@@ -486,12 +456,8 @@ void SitePanelCommands::newRemoteFolder()
                                        MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
-    const QModelIndex folder = m_panel->remoteModel->indexOf(parent);
-    m_panel->remoteModel->refresh(folder);
-    if (folder.isValid())
-        m_panel->remoteTree->expand(folder);
-    if (const QModelIndex made = m_panel->remoteModel->indexOf(FtpClient::joinPath(parent, name)); made.isValid())
-        m_panel->remoteTree->setCurrentIndex(made);
+    m_panel->remoteModel().refresh(m_panel->remoteModel().indexOf(parent));
+    m_panel->showRemoteEntry(parent, FtpClient::joinPath(parent, name));
 }
 
 void SitePanelCommands::renameLocal()
@@ -521,7 +487,7 @@ void SitePanelCommands::renameRemote()
     const QModelIndexList rows = m_panel->selectedRemote();
     if (rows.size() != 1 || !session())
         return;
-    const QString path = m_panel->remoteModel->pathOf(rows.first());
+    const QString path = m_panel->remoteModel().pathOf(rows.first());
     const QString name =
         askName(m_workspace.prompter(), tr("FILENAME CHANGE"), tr("Enter new file name below"), nameOf(path));
     if (name.isEmpty() || name == nameOf(path) || !session())
@@ -534,9 +500,8 @@ void SitePanelCommands::renameRemote()
         return;
     }
     const QString parent = remoteFolderOf(rows.first().parent());
-    m_panel->remoteModel->refresh(m_panel->remoteModel->indexOf(parent));
-    if (const QModelIndex renamed = m_panel->remoteModel->indexOf(FtpClient::joinPath(parent, name)); renamed.isValid())
-        m_panel->remoteTree->setCurrentIndex(renamed);
+    m_panel->remoteModel().refresh(m_panel->remoteModel().indexOf(parent));
+    m_panel->showRemoteEntry(parent, FtpClient::joinPath(parent, name));
 }
 
 void SitePanelCommands::deleteLocal()
@@ -566,7 +531,7 @@ void SitePanelCommands::deleteRemote()
     const QModelIndexList rows = m_panel->selectedRemote();
     if (rows.isEmpty() || !session())
         return;
-    RemoteTreeModel *model = m_panel->remoteModel;
+    const RemoteTreeModel *model = &m_panel->remoteModel();
     const QString what = rows.size() == 1 ? model->pathOf(rows.first()) : tr("these %1 items").arg(rows.size());
     bool folders = false;
     for (const QModelIndex &i : rows)

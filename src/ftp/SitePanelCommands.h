@@ -68,6 +68,7 @@ signals:
 private:
     // The chosen site's own connection, logged in; null after the failure is shown.
     std::shared_ptr<RemoteSession> session();
+    void setSession(std::shared_ptr<RemoteSession> session);
     TransferSite transferSite() const;
     QString remoteFolderOf(const QModelIndex &index) const;
     void showState(const QString &text);

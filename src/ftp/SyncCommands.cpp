@@ -2,7 +2,7 @@
 
 #include "core/common/Logging.h"
 #include "core/common/Prompter.h"
-#include "core/files/SettingsStore.h"
+#include "core/common/Services.h"
 #include "core/ftp/HostTrust.h"
 #include "core/ftp/RemoteSession.h"
 #include "core/ftp/Scrambler.h"
@@ -58,12 +58,6 @@ namespace {
 QString title()
 {
     return QCoreApplication::translate("SyncCommands", "Compare With Server");
-}
-
-// The record of every site beside the settings database, private like it.
-QString recordFile()
-{
-    return QFileInfo(SettingsStore::databasePath()).absolutePath() + QStringLiteral("/sync.db");
 }
 
 } // namespace
@@ -181,7 +175,7 @@ void SyncCommands::compareSite(int position)
     }
 
     run->record = std::make_unique<SyncRecord>(
-        recordFile(), SyncRecord::siteKey(SiteList::protocolName(run->login.details.protocol), run->login.url,
+        SyncRecord::fileBeside(m_workspace.services().store), SyncRecord::siteKey(SiteList::protocolName(run->login.details.protocol), run->login.url,
                                           run->login.details.port, run->login.user, run->remoteRoot, run->localRoot));
     const ExclusionList exclusions = run->exclusions;
     run->sync = std::make_unique<SiteSync>(*run->record, run->localRoot, run->remoteRoot,

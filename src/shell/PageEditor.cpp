@@ -90,8 +90,10 @@ void PageEditor::setUtf8Text(const QByteArray &utf8)
     const long mask = m_view->SendScintilla(Sci::SCI_GETMODEVENTMASK);
     m_view->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0UL);
     m_view->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0UL);
-    m_view->SendScintilla(Sci::SCI_CLEARALL);
-    m_view->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    m_view->setTextWithoutIndex([&] {
+        m_view->SendScintilla(Sci::SCI_CLEARALL);
+        m_view->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    });
     m_view->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1UL);
     m_view->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
     m_view->SendScintilla(Sci::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
@@ -118,8 +120,10 @@ void PageEditor::replaceAllUndoable(const QByteArray &utf8)
     const long mask = m_view->SendScintilla(Sci::SCI_GETMODEVENTMASK);
     m_view->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0UL);
     m_view->SendScintilla(Sci::SCI_BEGINUNDOACTION);
-    m_view->SendScintilla(Sci::SCI_SETTARGETRANGE, 0UL, m_view->SendScintilla(Sci::SCI_GETLENGTH));
-    m_view->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    m_view->setTextWithoutIndex([&] {
+        m_view->SendScintilla(Sci::SCI_SETTARGETRANGE, 0UL, m_view->SendScintilla(Sci::SCI_GETLENGTH));
+        m_view->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    });
     m_view->SendScintilla(Sci::SCI_ENDUNDOACTION);
     m_view->SendScintilla(Sci::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
     m_view->SendScintilla(Sci::SCI_GOTOPOS, 0UL);
@@ -149,11 +153,7 @@ QString PageEditor::textRange(int start, int length) const
 
 int PageEditor::toCharPos(int bytePos) const
 {
-    const long line = m_view->SendScintilla(Sci::SCI_LINEFROMPOSITION, bytePos);
-    const long lineStart = m_view->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-    const long lineStart16 =
-        m_view->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16);
-    return int(lineStart16 + m_view->SendScintilla(Sci::SCI_COUNTCODEUNITS, lineStart, bytePos));
+    return PageAccessible::offsetOf(m_view, bytePos);
 }
 
 int PageEditor::toBytePos(int charPos) const

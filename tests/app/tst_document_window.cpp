@@ -2,6 +2,7 @@
 #include "shell/PageWindow.h"
 #include "app/ProgramWindow.h"
 #include "shell/Workspace.h"
+#include "core/common/Services.h"
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
@@ -55,8 +56,8 @@ private slots:
     void init()
     {
         sp().clear();
-        EditorSettings().remove(QStringLiteral("Tabs"), QString());
-        EditorSettings().remove(QStringLiteral("font preferences"), QString());
+        testServices().settings.remove(QStringLiteral("Tabs"), QString());
+        testServices().settings.remove(QStringLiteral("font preferences"), QString());
         main = std::make_unique<ProgramWindow>(testServices());
         main->workspace().setTempPath(testRootFolder() + QStringLiteral("/temp/"));
         main->show();
@@ -281,7 +282,7 @@ private slots:
         QFETCH(QString, after);
         QFETCH(int, caret);
         if (!tab.isEmpty())
-            EditorSettings().setValue(QStringLiteral("Tabs"), QStringLiteral("Length"), tab);
+            testServices().settings.setValue(QStringLiteral("Tabs"), QStringLiteral("Length"), tab);
         PageWindow *page = newPage(text);
         QCOMPARE(page->tabText(), tab.isEmpty() ? QString(4, QLatin1Char(' ')) : tab);
         PageEditor *pad = page->editor();
@@ -436,7 +437,7 @@ private slots:
 
     void fontFromSettings()
     {
-        EditorSettings reg;
+        const EditorSettings &reg = testServices().settings;
         reg.setValue(QStringLiteral("font preferences"), QStringLiteral("font_Face"), QStringLiteral("Serif"));
         reg.setValue(QStringLiteral("font preferences"), QStringLiteral("font_Size"), QStringLiteral("13pt"));
         PageWindow *page = newPage(QString());

@@ -3,6 +3,7 @@
 #include "shell/PageWindow.h"
 #include "app/ProgramWindow.h"
 #include "shell/Workspace.h"
+#include "core/common/Services.h"
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
@@ -166,14 +167,14 @@ private slots:
 
     void currentMenuListsPagesAndActivatesTheChosenOne()
     {
-        EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
+        testServices().settings.setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
         ProgramWindow main(testServices());
         main.show();
         PageWindow *first = page(main, QStringLiteral("index.htm"), QStringLiteral("a"));
         PageWindow *amp = page(main, QStringLiteral("R&D.htm"), QStringLiteral("b"));
         PageWindow *untitled = main.fileCommands()->newDocument();
         main.mdiArea()->setActiveSubWindow(untitled);
-        EditorSettings().remove(QStringLiteral("Files"), QStringLiteral("default_Open"));
+        testServices().settings.remove(QStringLiteral("Files"), QStringLiteral("default_Open"));
 
         openMenu(main.menu(QStringLiteral("mnuCurrent")));
         QList<QAction *> entries = main.menu(QStringLiteral("mnuCurrent"))->actions();

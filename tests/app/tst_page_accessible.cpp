@@ -70,6 +70,9 @@ private slots:
     void rangesAndCountAgree()
     {
         QFETCH(QString, text);
+        // The offsets of a page's earlier text are not those of its new text.
+        editor->setText(QStringLiteral("\u00e9\U0001F600\n"));
+        QCOMPARE(editor->textLength(), 4);
         editor->setText(text);
         QAccessibleTextInterface *t = textOf(editor.get());
         QVERIFY(t);

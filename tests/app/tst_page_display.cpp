@@ -1,5 +1,6 @@
 #include "app/ProgramWindow.h"
 #include "authoring/FindReplaceCommands.h"
+#include "core/common/Services.h"
 #include "core/files/DisplayOptions.h"
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
@@ -78,8 +79,8 @@ private slots:
     void init()
     {
         scriptedPrompter().clear();
-        EditorSettings().remove(QStringLiteral("Display"), QString());
-        EditorSettings().remove(QStringLiteral("font preferences"), QString());
+        testServices().settings.remove(QStringLiteral("Display"), QString());
+        testServices().settings.remove(QStringLiteral("font preferences"), QString());
         main = std::make_unique<ProgramWindow>(testServices());
         main->workspace().setTempPath(testRootFolder() + QStringLiteral("/temp/"));
         main->resize(900, 700);
@@ -207,7 +208,7 @@ private slots:
         QAction *colors = main->action(QStringLiteral("mnuOptColors"));
         QVERIFY(colors && colors->isCheckable() && colors->isChecked());
         colors->trigger();
-        QCOMPARE(EditorSettings().value(QStringLiteral("Display"), QStringLiteral("Colors"), QString()),
+        QCOMPARE(testServices().settings.value(QStringLiteral("Display"), QStringLiteral("Colors"), QString()),
                  QStringLiteral("0"));
         pad->styleAll();
         QCOMPARE(pad->colorAt(1), pad->colorAt(4));
@@ -247,9 +248,9 @@ private slots:
 
     void fontForEveryStyleWithFixedFallback()
     {
-        EditorSettings().setValue(QStringLiteral("font preferences"), QStringLiteral("font_Face"),
+        testServices().settings.setValue(QStringLiteral("font preferences"), QStringLiteral("font_Face"),
                                   QStringLiteral("No Such Face 7"));
-        EditorSettings().setValue(QStringLiteral("font preferences"), QStringLiteral("font_Size"),
+        testServices().settings.setValue(QStringLiteral("font preferences"), QStringLiteral("font_Size"),
                                   QStringLiteral("15"));
         PageEditor *pad = newPage(QStringLiteral("<p>x</p>"))->editor();
         // The choice is kept; the text is drawn in the desktop's fixed-width face at its size.
@@ -292,7 +293,7 @@ private slots:
         QVERIFY(!pad->displayOptions()[DisplayAid::CurrentLine]);
         main->action(QStringLiteral("mnuOptFolding"))->trigger();
         QVERIFY(!pad->displayOptions()[DisplayAid::Folding]);
-        const DisplayOptions stored = DisplayOptions::load(EditorSettings());
+        const DisplayOptions stored = DisplayOptions::load(testServices().settings);
         QVERIFY(!stored[DisplayAid::CurrentLine] && !stored[DisplayAid::Folding] && stored[DisplayAid::Brackets]);
         // A page opened later takes the stored state.
         QVERIFY(!newPage(QString())->editor()->currentLineShown());

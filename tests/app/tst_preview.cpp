@@ -4,6 +4,7 @@
 #include "shell/PageWindow.h"
 #include "app/ProgramWindow.h"
 #include "shell/Workspace.h"
+#include "core/common/Services.h"
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "support/ScriptedPrompter.h"
@@ -188,9 +189,9 @@ private slots:
     void aFileAtANewPagesPathIsNotItsOwn()
     {
         auto main = newMain();
-        EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
+        testServices().settings.setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
         PageWindow *page = main->fileCommands()->newDocument();
-        EditorSettings().remove(QStringLiteral("Files"), QStringLiteral("default_Open"));
+        testServices().settings.remove(QStringLiteral("Files"), QStringLiteral("default_Open"));
         QCOMPARE(page->windowTitle(), QStringLiteral("Untitled1.htm"));
         // Left in the shared temp folder by something else: not this page's file.
         QVERIFY(BrowserFixture::writeFile(page->filePath(), "stray"));

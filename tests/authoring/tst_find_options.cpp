@@ -3,6 +3,7 @@
 #include "authoring/FindDialog.h"
 #include "authoring/FindReplaceCommands.h"
 #include "authoring/ReplaceDialog.h"
+#include "core/common/Services.h"
 #include "core/authoring/FindEngine.h"
 #include "core/files/EditorSettings.h"
 
@@ -42,8 +43,8 @@ class FindOptionsTest : public QObject, private PageFixture
 private slots:
     void init()
     {
-        EditorSettings().remove(QStringLiteral("Find"), QString());
-        EditorSettings().remove(QStringLiteral("Replace"), QString());
+        testServices().settings.remove(QStringLiteral("Find"), QString());
+        testServices().settings.remove(QStringLiteral("Replace"), QString());
         QVERIFY(open());
         main->show();
     }

@@ -341,7 +341,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         FixedClock clock(QDateTime(QDate(1999, 9, 4), QTime(8, 30)));
         const Services &real = testServices();
-        QVERIFY(open(Services{real.prompter, real.settings, clock, real.browser, real.transfers, real.keyring, real.sites}));
+        QVERIFY(open(Services{real.prompter, real.settings, clock, real.browser, real.transfers, real.keyring, real.sites, real.store}));
         prepare(QStringLiteral("Updated: "), 9);
         main->tagCommands()->dateAction->trigger();
         QLocale::setDefault(saved);

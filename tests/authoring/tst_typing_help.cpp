@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "core/authoring/HtmlVocabulary.h"
 #include "core/authoring/PageLanguage.h"
 #include "core/authoring/TypingHelp.h"
@@ -37,7 +38,7 @@ private slots:
 
     void displayOptionsStoredOnByDefault()
     {
-        EditorSettings settings;
+        const EditorSettings &settings = testServices().settings;
         settings.remove(QStringLiteral("Display"), QString());
         DisplayOptions all;
         QCOMPARE(DisplayOptions::load(settings), all);

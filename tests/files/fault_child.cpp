@@ -29,9 +29,9 @@ int main(int argc, char *argv[])
                 return 1;
     }
     if (mode == "sites") {
-        SettingsStore::setDatabasePath(path);
+        const SettingsStore store(path);
         const Keyring keyring;
-        SiteList sites(keyring);
+        SiteList sites(store, keyring);
         std::puts("ready");
         std::fflush(stdout);
         for (int n = FaultContent::kSitesBefore;; ++n) {

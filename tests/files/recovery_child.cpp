@@ -11,6 +11,7 @@
 #include "core/ftp/Keyring.h"
 #include "core/ftp/SiteList.h"
 #include "core/files/EditorSettings.h"
+#include "core/files/SettingsStore.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
 #include "ftp/RemotePages.h"
@@ -35,13 +36,14 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelmora"));
     ScriptedPrompter prompter;
-    EditorSettings settings;
+    const SettingsStore store(SettingsStore::defaultPath());
+    EditorSettings settings(store);
     SystemClock clock;
     DesktopBrowserLauncher browser;
     TransferActivity transfers;
     Keyring keyring;
-    SiteList sites(keyring);
-    const Services services{prompter, settings, clock, browser, transfers, keyring, sites};
+    SiteList sites(store, keyring);
+    const Services services{prompter, settings, clock, browser, transfers, keyring, sites, store};
     ProgramWindow main(services);
     main.show();
     const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray();

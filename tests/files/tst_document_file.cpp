@@ -1,5 +1,6 @@
 #include "core/files/FileDialogRules.h"
 #include "core/files/DocumentFile.h"
+#include "core/common/ReplacementFile.h"
 #include "support/TestFiles.h"
 #include "support/CoreTestMain.h"
 
@@ -9,7 +10,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -221,6 +225,45 @@ private slots:
         QVERIFY(ok);
         QCOMPARE(modeOf(fresh), mode_t(0640));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // New files take their mode from the umask; learning it must never change it, not even for
+    // a moment: the umask is the whole process's, and another thread (a second download, the
+    // settings database) creating a file just then would make it writable by everyone.
+    void newFilesNeverOpenTheUmaskToOtherThreads()
+    {
+        QTemporaryDir dir;
+        const mode_t mask = ::umask(022);
+        std::atomic_bool stop = false;
+        std::atomic_int wide = 0;
+        std::thread other([&] {
+            const QByteArray probe = QFile::encodeName(dir.filePath(QStringLiteral("other")));
+            while (!stop) {
+                const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                struct stat st = {};
+                if (fd >= 0 && ::fstat(fd, &st) == 0 && (st.st_mode & 0022))
+                    ++wide;
+                if (fd >= 0)
+                    ::close(fd);
+                ::unlink(probe.constData());
+            }
+        });
+        const QString page = dir.filePath(QStringLiteral("page.htm"));
+        bool ok = true;
+        mode_t made = 0;
+        for (int i = 0; i < 5000 && ok; ++i) {
+            QFile::remove(page);
+            ReplacementFile file(page);
+            ok = file.open() && file.file()->write("x") == 1 && file.commit();
+            made = modeOf(page);
+            ok = ok && made == 0644;
+        }
+        stop = true;
+        other.join();
+        ::umask(mask);
+        QVERIFY(ok);
+        QCOMPARE(made, mode_t(0644));
+        QCOMPARE(wide.load(), 0);
     }
 
     void saveThroughSymlinkWritesTargetAndKeepsLink()

@@ -2,10 +2,10 @@
 #include "shell/PageWindow.h"
 #include "app/ProgramWindow.h"
 #include "shell/Workspace.h"
+#include "core/common/Services.h"
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "files/OptionCommands.h"
-#include "core/files/SettingsStore.h"
 #include "files/FontDialog.h"
 #include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
@@ -26,16 +26,15 @@ class EditorOptionsTest : public QObject
 {
     Q_OBJECT
 
-    int m_run = 0;
     std::unique_ptr<ProgramWindow> m_main;
 
     static QString setting(const char *section, const char *key)
     {
-        return EditorSettings().value(QString::fromLatin1(section), QString::fromLatin1(key), QString());
+        return testServices().settings.value(QString::fromLatin1(section), QString::fromLatin1(key), QString());
     }
     static void storeFont(const QString &face, const QString &size)
     {
-        EditorSettings reg;
+        const EditorSettings &reg = testServices().settings;
         reg.setValue("font preferences", "font_Face", face);
         reg.setValue("font preferences", "font_Size", size);
     }
@@ -50,7 +49,7 @@ private slots:
     void initTestCase() { QVERIFY(QFontDatabase::families().size() >= 2); }
     void init()
     {
-        SettingsStore::setDatabasePath(testRootFolder() + QStringLiteral("/settings-%1.db").arg(++m_run));
+        freshTestSettings();
         scriptedPrompter().clear();
         m_main = std::make_unique<ProgramWindow>(testServices());
         m_main->workspace().setTempPath(testRootFolder() + QStringLiteral("/tmp/"));
@@ -177,8 +176,8 @@ private slots:
         QFETCH(QString, value);
         const char *mine = save ? "default_Save" : "default_Open";
         const char *other = save ? "default_Open" : "default_Save";
-        EditorSettings().setValue("Files", mine, "x");
-        EditorSettings().setValue("Files", other, ".txt");
+        testServices().settings.setValue("Files", mine, "x");
+        testServices().settings.setValue("Files", other, ".txt");
         (save ? m_main->optionCommands()->defaultSaveActions() : m_main->optionCommands()->defaultOpenActions())[entry]->trigger();
         QCOMPARE(setting("Files", mine), value);
         QCOMPARE(setting("Files", other), QStringLiteral(".txt"));

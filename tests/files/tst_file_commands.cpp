@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "core/common/Helpers.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
@@ -65,8 +66,8 @@ private slots:
     void init()
     {
         sp().clear();
-        EditorSettings().remove(QStringLiteral("Files"), QString());
-        EditorSettings().remove(QStringLiteral("Save As"), QString());
+        testServices().settings.remove(QStringLiteral("Files"), QString());
+        testServices().settings.remove(QStringLiteral("Save As"), QString());
         dir = std::make_unique<QTemporaryDir>();
         main = std::make_unique<ProgramWindow>(testServices());
         main->workspace().setTempPath(testRootFolder() + QStringLiteral("/temp/"));
@@ -81,7 +82,7 @@ private slots:
 
     void savingNewPageAsksForNameAndWritesSkeleton()
     {
-        EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
+        testServices().settings.setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".htm"));
         PageWindow *page = files().newDocument();
         QCOMPARE(page->windowTitle(), QStringLiteral("Untitled1.htm"));
         QCOMPARE(page->filePath(), main->workspace().tempPath() + QStringLiteral("Untitled1.htm"));
@@ -262,7 +263,7 @@ private slots:
         QCOMPARE(first->windowTitle(), QStringLiteral("Untitled1"));
         first->close();
         QTRY_VERIFY(main->workspace().pages().isEmpty());
-        EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".txt"));
+        testServices().settings.setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".txt"));
         QCOMPARE(files().newDocument()->windowTitle(), QStringLiteral("Untitled2.txt"));
         QCOMPARE(main->workspace().untitledCount(), 2);
     }
@@ -437,7 +438,7 @@ private slots:
 
     void openDialogAndItsRefusals()
     {
-        EditorSettings().setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".asp"));
+        testServices().settings.setValue(QStringLiteral("Files"), QStringLiteral("default_Open"), QStringLiteral(".asp"));
         const QString file = path("Site.htm");
         QVERIFY(writeFileBytes(file, "x"));
         QVERIFY(openThroughDialog(file));

@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "core/files/AppSettings.h"
 #include "core/files/RecentFiles.h"
 #include "support/CoreTestMain.h"
@@ -17,6 +18,8 @@ class RecentFilesTest : public QObject
     QTemporaryDir m_dir;
     QString site() const { return m_dir.path() + QStringLiteral("/site/"); }
     QString temp() const { return m_dir.path() + QStringLiteral("/temp/"); }
+
+    RecentFiles list() const { return RecentFiles(testServices().store, temp()); }
 
     QString pathOf(const QString &name) const { return site() + name + QStringLiteral(".htm"); }
 
@@ -45,8 +48,8 @@ private slots:
 
     void init()
     {
-        AppSettings::remove(QStringLiteral("File Count"));
-        AppSettings::remove(QStringLiteral("Recent Files"));
+        testAppSettings().remove(QStringLiteral("File Count"));
+        testAppSettings().remove(QStringLiteral("Recent Files"));
         QDir(site()).removeRecursively();
         QDir().mkpath(site());
     }
@@ -75,7 +78,7 @@ private slots:
     {
         QFETCH(QString, steps);
         QFETCH(QString, expected);
-        const RecentFiles recent(temp());
+        const RecentFiles recent = list();
         for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const QString name = step.mid(1);
             if (step.startsWith(QLatin1Char('+'))) {
@@ -90,26 +93,26 @@ private slots:
             }
         }
         const QStringList want = expected.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        QCOMPARE(namesOf(RecentFiles::entries()), want);
+        QCOMPARE(namesOf(list().entries()), want);
         // The store itself: the count and keys "1".."n" in position order.
-        const QString count = AppSettings::value(QStringLiteral("File Count"), QStringLiteral("Count"));
+        const QString count = testAppSettings().value(QStringLiteral("File Count"), QStringLiteral("Count"));
         QCOMPARE(count, want.isEmpty() && !steps.contains(QLatin1Char('+')) ? QString() : QString::number(want.size()));
         for (int i = 0; i < want.size(); ++i)
-            QCOMPARE(AppSettings::value(QStringLiteral("Recent Files"), QString::number(i + 1)), pathOf(want.at(i)));
+            QCOMPARE(testAppSettings().value(QStringLiteral("Recent Files"), QString::number(i + 1)), pathOf(want.at(i)));
     }
 
     void pruneRewritesKeysInOrder()
     {
-        const RecentFiles recent(temp());
+        const RecentFiles recent = list();
         for (const char *n : {"a", "b", "c", "d"}) {
             touch(pathOf(QString::fromLatin1(n)));
             recent.add(pathOf(QString::fromLatin1(n)));
         }
         QFile::remove(pathOf(QStringLiteral("c")));
         QFile::remove(pathOf(QStringLiteral("a")));
-        RecentFiles::prune();
-        QCOMPARE(AppSettings::value(QStringLiteral("File Count"), QStringLiteral("Count")), QStringLiteral("2"));
-        const AppSettingPairs pairs = AppSettings::values(QStringLiteral("Recent Files"));
+        list().prune();
+        QCOMPARE(testAppSettings().value(QStringLiteral("File Count"), QStringLiteral("Count")), QStringLiteral("2"));
+        const AppSettingPairs pairs = testAppSettings().values(QStringLiteral("Recent Files"));
         QCOMPARE(pairs.size(), 2);
         QCOMPARE(pairs.at(0), qMakePair(QStringLiteral("1"), pathOf(QStringLiteral("d"))));
         QCOMPARE(pairs.at(1), qMakePair(QStringLiteral("2"), pathOf(QStringLiteral("b"))));
@@ -117,14 +120,14 @@ private slots:
 
     void keysAboveTheCountAreIgnored()
     {
-        AppSettings::setValue(QStringLiteral("File Count"), QStringLiteral("Count"), QStringLiteral("2"));
-        AppSettings::setValue(QStringLiteral("Recent Files"), QStringLiteral("1"), QStringLiteral("/x/one"));
-        AppSettings::setValue(QStringLiteral("Recent Files"), QStringLiteral("3"), QStringLiteral("/x/stale"));
-        QCOMPARE(RecentFiles::entries(), QStringList({QStringLiteral("/x/one"), QString()}));
-        QVERIFY(!RecentFiles::isFirstRun());
-        AppSettings::remove(QStringLiteral("File Count"));
-        QVERIFY(RecentFiles::isFirstRun());
-        QCOMPARE(RecentFiles::entries(), QStringList());
+        testAppSettings().setValue(QStringLiteral("File Count"), QStringLiteral("Count"), QStringLiteral("2"));
+        testAppSettings().setValue(QStringLiteral("Recent Files"), QStringLiteral("1"), QStringLiteral("/x/one"));
+        testAppSettings().setValue(QStringLiteral("Recent Files"), QStringLiteral("3"), QStringLiteral("/x/stale"));
+        QCOMPARE(list().entries(), QStringList({QStringLiteral("/x/one"), QString()}));
+        QVERIFY(!list().isFirstRun());
+        testAppSettings().remove(QStringLiteral("File Count"));
+        QVERIFY(list().isFirstRun());
+        QCOMPARE(list().entries(), QStringList());
     }
 
     void insideTempFolder_data()

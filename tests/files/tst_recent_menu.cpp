@@ -2,6 +2,7 @@
 #include "shell/PageWindow.h"
 #include "app/ProgramWindow.h"
 #include "shell/Workspace.h"
+#include "core/common/Services.h"
 #include "core/files/AppSettings.h"
 #include "files/FileCommands.h"
 #include "files/RecentFilesMenu.h"
@@ -33,8 +34,8 @@ class RecentMenuTest : public QObject
         return path;
     }
 
-    static QString count() { return AppSettings::value(QStringLiteral("File Count"), QStringLiteral("Count")); }
-    static QString stored(int i) { return AppSettings::value(QStringLiteral("Recent Files"), QString::number(i)); }
+    static QString count() { return testAppSettings().value(QStringLiteral("File Count"), QStringLiteral("Count")); }
+    static QString stored(int i) { return testAppSettings().value(QStringLiteral("Recent Files"), QString::number(i)); }
 
     std::unique_ptr<ProgramWindow> newMain()
     {
@@ -53,8 +54,8 @@ private slots:
 
     void init()
     {
-        AppSettings::remove(QStringLiteral("File Count"));
-        AppSettings::remove(QStringLiteral("Recent Files"));
+        testAppSettings().remove(QStringLiteral("File Count"));
+        testAppSettings().remove(QStringLiteral("Recent Files"));
         scriptedPrompter().clear();
     }
 
@@ -107,11 +108,11 @@ private slots:
         const QString amp = makeFile(site() + QStringLiteral("R&D notes.htm"));
         const QString gone = site() + QStringLiteral("gone.htm");
         const QString plain = makeFile(site() + QStringLiteral("plain.htm"));
-        AppSettings::setValue(QStringLiteral("File Count"), QStringLiteral("Count"), QStringLiteral("3"));
-        AppSettings::setValue(QStringLiteral("Recent Files"), QStringLiteral("1"), amp);
-        AppSettings::setValue(QStringLiteral("Recent Files"), QStringLiteral("2"), gone);
-        AppSettings::setValue(QStringLiteral("Recent Files"), QStringLiteral("3"), plain);
-        AppSettings::setValue(QStringLiteral("Recent Files"), QStringLiteral("4"), plain + QStringLiteral("-stale"));
+        testAppSettings().setValue(QStringLiteral("File Count"), QStringLiteral("Count"), QStringLiteral("3"));
+        testAppSettings().setValue(QStringLiteral("Recent Files"), QStringLiteral("1"), amp);
+        testAppSettings().setValue(QStringLiteral("Recent Files"), QStringLiteral("2"), gone);
+        testAppSettings().setValue(QStringLiteral("Recent Files"), QStringLiteral("3"), plain);
+        testAppSettings().setValue(QStringLiteral("Recent Files"), QStringLiteral("4"), plain + QStringLiteral("-stale"));
         auto main = newMain();
         main->recentFiles()->loadRecentFiles();
         QVERIFY(scriptedPrompter().calls.isEmpty());

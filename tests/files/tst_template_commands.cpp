@@ -3,7 +3,7 @@
 #include "app/ProgramWindow.h"
 #include "shell/Workspace.h"
 #include "files/FileCommands.h"
-#include "core/files/SettingsStore.h"
+#include "core/common/Services.h"
 #include "files/TemplateCommands.h"
 #include "core/files/Templates.h"
 #include "files/AddTemplateDialog.h"
@@ -29,7 +29,6 @@ class TemplateCommandsTest : public QObject
 {
     Q_OBJECT
 
-    int m_run = 0;
     std::unique_ptr<ProgramWindow> m_main;
 
     TemplateCommands &commands() { return *m_main->templateCommands(); }
@@ -68,7 +67,7 @@ class TemplateCommandsTest : public QObject
 private slots:
     void init()
     {
-        SettingsStore::setDatabasePath(testRootFolder() + QStringLiteral("/settings-%1.db").arg(++m_run));
+        freshTestSettings();
         QDir(Templates::folder()).removeRecursively();
         QDir(testRootFolder() + QStringLiteral("/data/Trash")).removeRecursively();
         scriptedPrompter().clear();

@@ -1,5 +1,5 @@
+#include "core/common/Services.h"
 #include "core/files/EditorSettings.h"
-#include "core/files/SettingsStore.h"
 #include "core/files/Templates.h"
 #include "support/CoreTestMain.h"
 
@@ -12,20 +12,19 @@ class TemplateSlotsTest : public QObject
 {
     Q_OBJECT
 
-    int m_run = 0;
 
     static void store(const QStringList &pairs)
     {
         // "name|id" per slot, from slot 0.
         for (int i = 0; i < TEMPLATE_SLOTS; ++i) {
             const QStringList p = i < pairs.size() ? pairs.at(i).split(QLatin1Char('|')) : QStringList{"", ""};
-            Templates::writeSlot(EditorSettings(), i, {p.value(0), p.value(1)});
+            Templates::writeSlot(testServices().settings, i, {p.value(0), p.value(1)});
         }
     }
     static QStringList stored()
     {
         QStringList out;
-        for (const TemplateSlot &t : Templates::readSlots(EditorSettings()))
+        for (const TemplateSlot &t : Templates::readSlots(testServices().settings))
             if (!t.fileName.isEmpty() || !t.id.isEmpty())
                 out << t.fileName + QLatin1Char('|') + t.id;
         return out;
@@ -41,7 +40,7 @@ class TemplateSlotsTest : public QObject
 private slots:
     void init()
     {
-        SettingsStore::setDatabasePath(testRootFolder() + QStringLiteral("/settings-%1.db").arg(++m_run));
+        freshTestSettings();
         QDir(Templates::folder()).removeRecursively();
     }
 
@@ -56,8 +55,8 @@ private slots:
 
     void slotsLiveUnderTheirSectionsAndKeys()
     {
-        Templates::writeSlot(EditorSettings(), 4, {"t.htm", "My Cool Template"});
-        EditorSettings reg;
+        Templates::writeSlot(testServices().settings, 4, {"t.htm", "My Cool Template"});
+        const EditorSettings &reg = testServices().settings;
         QCOMPARE(reg.value("templateNames", "4", ""), QStringLiteral("t.htm"));
         QCOMPARE(reg.value("templateIDs", "4", ""), QStringLiteral("My Cool Template"));
     }
@@ -98,10 +97,10 @@ private slots:
         QVERIFY(outside.open(QIODevice::WriteOnly));
         outside.close();
 
-        const TemplateSlots kept = Templates::compact(EditorSettings());
+        const TemplateSlots kept = Templates::compact(testServices().settings);
         QCOMPARE(stored(), expected);
         for (int i = 0; i < TEMPLATE_SLOTS; ++i) {
-            QCOMPARE(kept[i], Templates::readSlot(EditorSettings(), i));
+            QCOMPARE(kept[i], Templates::readSlot(testServices().settings, i));
             QCOMPARE(kept[i].inUse(), i < expected.size());
         }
     }
@@ -133,7 +132,7 @@ private slots:
         QFETCH(int, problem);
         store({"a.htm|Home", "b.htm|Blog", "hidden.htm|"});
         makeFile("orphan.htm");
-        QCOMPARE(int(Templates::checkNew(EditorSettings(), {fileName, id})), problem);
+        QCOMPARE(int(Templates::checkNew(testServices().settings, {fileName, id})), problem);
     }
 
     void problemTexts()
@@ -151,18 +150,18 @@ private slots:
     void newTemplateGoesFirstAndTheTenthPushesOutTheOldest()
     {
         std::array<bool, TEMPLATE_SLOTS> listed{};
-        Templates::pushFront(EditorSettings(), {"a.htm", "Home"}, listed);
+        Templates::pushFront(testServices().settings, {"a.htm", "Home"}, listed);
         listed[0] = true;
-        Templates::pushFront(EditorSettings(), {"b.htm", "Blog"}, listed);
+        Templates::pushFront(testServices().settings, {"b.htm", "Blog"}, listed);
         QCOMPARE(stored(), (QStringList{"b.htm|Blog", "a.htm|Home"}));
 
         for (int n = 3; n <= 10; ++n) {
             listed.fill(false);
             for (int i = 0; i < n - 1 && i < TEMPLATE_SLOTS; ++i)
                 listed[i] = true;
-            Templates::pushFront(EditorSettings(), {QStringLiteral("t%1.htm").arg(n), QStringLiteral("T%1").arg(n)}, listed);
+            Templates::pushFront(testServices().settings, {QStringLiteral("t%1.htm").arg(n), QStringLiteral("T%1").arg(n)}, listed);
         }
-        const TemplateSlots now = Templates::readSlots(EditorSettings());
+        const TemplateSlots now = Templates::readSlots(testServices().settings);
         QCOMPARE(now[0], (TemplateSlot{"t10.htm", "T10"}));
         QCOMPARE(now[7], (TemplateSlot{"t3.htm", "T3"}));
         QCOMPARE(now[8], (TemplateSlot{"b.htm", "Blog"}));
@@ -174,10 +173,10 @@ private slots:
         // A slot the menu does not show (stored behind the program's back) is not carried along.
         store({"a.htm|A", "x.htm|X", "c.htm|C"});
         std::array<bool, TEMPLATE_SLOTS> listed{true, false, true};
-        Templates::pushFront(EditorSettings(), {"n.htm", "N"}, listed);
+        Templates::pushFront(testServices().settings, {"n.htm", "N"}, listed);
         QCOMPARE(stored(), (QStringList{"n.htm|N", "a.htm|A", "c.htm|C"}));
-        QCOMPARE(Templates::readSlot(EditorSettings(), 2), TemplateSlot{});
-        QCOMPARE(Templates::readSlot(EditorSettings(), 3), (TemplateSlot{"c.htm", "C"}));
+        QCOMPARE(Templates::readSlot(testServices().settings, 2), TemplateSlot{});
+        QCOMPARE(Templates::readSlot(testServices().settings, 3), (TemplateSlot{"c.htm", "C"}));
     }
 };
 

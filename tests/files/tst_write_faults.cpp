@@ -59,12 +59,12 @@ QStringList entries(const QString &dir)
 }
 
 // The three sections of the site list, marker included, as one value.
-QString siteListState()
+QString siteListState(const SiteList &sites)
 {
     QString state;
     for (const QString &section : {SiteList::sitesSection, SiteList::namesSection, SiteList::passesSection}) {
         state += section + QLatin1Char(':');
-        for (const auto &p : AppSettings::values(section))
+        for (const auto &p : sites.settings().values(section))
             state += p.first + QLatin1Char('=') + p.second + QLatin1Char(';');
         state += QLatin1Char('\n');
     }
@@ -310,19 +310,22 @@ private slots:
         const QString db = dir + QStringLiteral("/settings.sqlite");
 
         // The list before the writer starts, and after each site it adds.
-        SettingsStore::setDatabasePath(reference);
+        const SettingsStore referenceStore(reference);
+        SiteList referenceSites(referenceStore, testServices().keyring);
         for (int k = 0; k < FaultContent::kSitesBefore; ++k)
-            FaultContent::storeSite(testServices().sites, k);
-        testServices().sites.setMarker(2);
-        QList<QString> states{siteListState()};
+            FaultContent::storeSite(referenceSites, k);
+        referenceSites.setMarker(2);
+        QList<QString> states{siteListState(referenceSites)};
         const auto stateAfter = [&](int site) {
-            SettingsStore::setDatabasePath(reference);
             while (states.size() <= site - FaultContent::kSitesBefore + 1)
-                FaultContent::storeSite(testServices().sites, FaultContent::kSitesBefore + int(states.size()) - 1), states.append(siteListState());
+                FaultContent::storeSite(referenceSites, FaultContent::kSitesBefore + int(states.size()) - 1),
+                    states.append(siteListState(referenceSites));
             return states.at(site - FaultContent::kSitesBefore + 1);
         };
         const QByteArray start = readFileBytes(reference);
         (void)stateAfter(FaultContent::kSitesBefore); // the reference moves on from here
+        const SettingsStore killedStore(db);
+        const SiteList killedSites(killedStore, testServices().keyring);
         int sound = 0;
         const int n = rounds(10, 100);
         for (int i = 0; i < n; ++i) {
@@ -353,8 +356,7 @@ private slots:
             sqlite3_close(handle);
             QCOMPARE(verdict, QByteArray("ok"));
 
-            SettingsStore::setDatabasePath(db);
-            const QString now = siteListState();
+            const QString now = siteListState(killedSites);
             const QString before = stateAfter(last - 1 < FaultContent::kSitesBefore - 1 ? FaultContent::kSitesBefore - 1 : last - 1);
             const QString afterwards = last >= FaultContent::kSitesBefore ? stateAfter(last) : before;
             QVERIFY2(now == before || now == afterwards,
@@ -362,7 +364,6 @@ private slots:
                                     .arg(i).arg(last).arg(now, before, afterwards)));
             ++sound;
         }
-        SettingsStore::setDatabasePath(QString());
         qInfo("killed site-list writes: %d, integrity_check ok %d times, list old or new every time", n, sound);
     }
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/common/Services.h"
 #include "core/files/EditorSettings.h"
+#include "support/CoreTestMain.h"
 #include "FtpServerFixture.h"
 #include <QTest>
 #include "SshServerFixture.h"
@@ -95,16 +97,16 @@ struct AnyServer
     {
         // The list as the program keeps it: the same settings, a keyring when one runs.
         const Keyring keyring;
-        SiteList sites(keyring);
+        SiteList sites(testServices().store, keyring);
         // Paths below the start folder are given relative to it.
         if (ssh) {
             details.protocol = RemoteProtocol::Sftp;
             details.startFolder = QDir::cleanPath(ssh->home() + QLatin1Char('/') + details.startFolder);
-            sites.storeNewSite(ssh->hostPort(), ssh->user(), QString(), false, scrambleKey(EditorSettings()), details);
+            sites.storeNewSite(ssh->hostPort(), ssh->user(), QString(), false, scrambleKey(testServices().settings), details);
         } else {
             if (tls)
                 details.protocol = RemoteProtocol::FtpTls;
-            sites.storeNewSite(ftp->hostPort(), ftp->user(), ftp->password(), true, scrambleKey(EditorSettings()),
+            sites.storeNewSite(ftp->hostPort(), ftp->user(), ftp->password(), true, scrambleKey(testServices().settings),
                                details);
         }
     }

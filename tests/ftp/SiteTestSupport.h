@@ -3,6 +3,7 @@
 #include "app/ProgramWindow.h"
 #include "support/TestMain.h"
 #include "shell/Workspace.h"
+#include "core/common/Services.h"
 #include "core/files/AppSettings.h"
 #include "core/ftp/SiteList.h"
 #include "support/ScriptedPrompter.h"
@@ -14,9 +15,9 @@
 // message, and a shown main window at pos that fits on the screen.
 inline std::unique_ptr<ProgramWindow> freshSiteTestWindow(const QPoint &pos)
 {
-    AppSettings::remove(SiteList::sitesSection);
-    AppSettings::remove(SiteList::namesSection);
-    AppSettings::remove(SiteList::passesSection);
+    testAppSettings().remove(SiteList::sitesSection);
+    testAppSettings().remove(SiteList::namesSection);
+    testAppSettings().remove(SiteList::passesSection);
     scriptedPrompter().clear();
     auto main = std::make_unique<ProgramWindow>(testServices());
     main->workspace().setTempPath(QStringLiteral("/tmp/"));

@@ -53,7 +53,7 @@ private slots:
         main = freshSiteTestWindow(QPoint(40, 40));
         QVERIFY(main);
         for (const QString &s : SiteList::detailSections)
-            AppSettings::remove(s);
+            testAppSettings().remove(s);
     }
     void cleanup() { main.reset(); }
 

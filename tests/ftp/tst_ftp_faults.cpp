@@ -416,7 +416,7 @@ private slots:
         QVERIFY(server.isUp());
         auto main = freshSiteTestWindow(QPoint(50, 40));
         QVERIFY(main);
-        testServices().sites.storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey(EditorSettings()));
+        testServices().sites.storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey(testServices().settings));
         main->siteCommands()->loadSiteMenu();
         RemoteBrowserWindow *browser = main->siteCommands()->openBrowser(0);
         QVERIFY(browser);
@@ -439,7 +439,7 @@ private slots:
         QVERIFY(server.isUp());
         auto main = freshSiteTestWindow(QPoint(50, 40));
         QVERIFY(main);
-        testServices().sites.storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey(EditorSettings()));
+        testServices().sites.storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey(testServices().settings));
         main->siteCommands()->loadSiteMenu();
         RemoteBrowserWindow *browser = main->siteCommands()->openBrowser(0);
         QVERIFY(browser);
@@ -473,7 +473,7 @@ private slots:
         QVERIFY(server.isUp());
         auto main = freshSiteTestWindow(QPoint(50, 40));
         QVERIFY(main);
-        testServices().sites.storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey(EditorSettings()));
+        testServices().sites.storeNewSite(server.hostPort(), QStringLiteral("u"), QStringLiteral("p"), true, scrambleKey(testServices().settings));
         main->siteCommands()->loadSiteMenu();
         testServices().transfers.setPanelDelay(0);
         // Cancel as soon as the tries have gone a little way.

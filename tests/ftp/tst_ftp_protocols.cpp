@@ -157,6 +157,18 @@ private:
         QCOMPARE(one->first().size, qint64(5000));
         QVERIFY(c.setCurrentDirectory(start));
 
+        // The stamp of one file: its size (an empty file's is 0, not unknown) and time.
+        QVERIFY(writeAll(serverPath(QStringLiteral("empty.txt")), QByteArray()));
+        for (const auto &[name, size] : {std::pair{QStringLiteral("sub/deep.gif"), qint64(5000)},
+                                         std::pair{QStringLiteral("empty.txt"), qint64(0)}}) {
+            const std::optional<RemoteStamp> stamp = c.stat(name);
+            QVERIFY2(stamp, qPrintable(c.lastError()));
+            QCOMPARE(stamp->size, size);
+            QCOMPARE(stamp->modified.toSecsSinceEpoch(), QFileInfo(serverPath(name)).lastModified().toSecsSinceEpoch());
+        }
+        QVERIFY(!c.stat(QStringLiteral("missing.txt")));
+        QVERIFY(c.deleteFile(QStringLiteral("empty.txt")));
+
         // Download, in both transfer types.
         const QString local = m_local.filePath(QStringLiteral("deep.gif"));
         QVERIFY2(c.getFile(QStringLiteral("sub/deep.gif"), local, TransferType::Binary), qPrintable(c.lastError()));

@@ -75,9 +75,9 @@ private:
     static void clearSites()
     {
         for (const QString &s : {SiteList::sitesSection, SiteList::namesSection, SiteList::passesSection})
-            AppSettings::remove(s);
+            testAppSettings().remove(s);
         for (const QString &s : SiteList::detailSections)
-            AppSettings::remove(s);
+            testAppSettings().remove(s);
     }
 
 private slots:
@@ -94,14 +94,14 @@ private slots:
     {
         QVERIFY(!testServices().keyring.available());
         QCOMPARE(siteList().storeNewSite(QStringLiteral("ftp.plain.com"), QStringLiteral("me"), QStringLiteral("pässword"),
-                                        true, scrambleKey(EditorSettings())),
+                                        true, scrambleKey(testServices().settings)),
                  SiteList::StoreResult::Stored);
         const SiteList::UploadSite s = siteList().site(0);
         QVERIFY(!s.passwordInKeyring);
-        QCOMPARE(s.storedPassword, scramblePassword(QStringLiteral("pässword"), scrambleKey(EditorSettings())));
-        QCOMPARE(siteList().storedPasswordOf(0, scrambleKey(EditorSettings())), QStringLiteral("pässword"));
-        QVERIFY(siteList().isStoredPassword(0, QStringLiteral("pässword"), scrambleKey(EditorSettings())));
-        QVERIFY(!siteList().isStoredPassword(0, QStringLiteral("other"), scrambleKey(EditorSettings())));
+        QCOMPARE(s.storedPassword, scramblePassword(QStringLiteral("pässword"), scrambleKey(testServices().settings)));
+        QCOMPARE(siteList().storedPasswordOf(0, scrambleKey(testServices().settings)), QStringLiteral("pässword"));
+        QVERIFY(siteList().isStoredPassword(0, QStringLiteral("pässword"), scrambleKey(testServices().settings)));
+        QVERIFY(!siteList().isStoredPassword(0, QStringLiteral("other"), scrambleKey(testServices().settings)));
         // Using it changes nothing without a keyring.
         QCOMPARE(siteList().site(0).storedPassword, s.storedPassword);
     }
@@ -110,21 +110,21 @@ private slots:
     {
         QVERIFY(startKeyring());
         QCOMPARE(siteList().storeNewSite(QStringLiteral("ftp.kept.com"), QStringLiteral("me"), QStringLiteral("s3cret"),
-                                        true, scrambleKey(EditorSettings())),
+                                        true, scrambleKey(testServices().settings)),
                  SiteList::StoreResult::Stored);
         SiteList::UploadSite s = siteList().site(0);
         QVERIFY(s.passwordInKeyring);
         QVERIFY(s.storedPassword.isEmpty());
         QCOMPARE(testServices().keyring.read(Keyring::accountOf(QStringLiteral("ftp.kept.com"), QStringLiteral("me"))),
                  std::optional<QString>(QStringLiteral("s3cret")));
-        QCOMPARE(siteList().storedPasswordOf(0, scrambleKey(EditorSettings())), QStringLiteral("s3cret"));
+        QCOMPARE(siteList().storedPasswordOf(0, scrambleKey(testServices().settings)), QStringLiteral("s3cret"));
         QVERIFY(siteList().hasStoredPassword(0));
-        QVERIFY(siteList().isStoredPassword(0, QStringLiteral("s3cret"), scrambleKey(EditorSettings())));
-        QVERIFY(!siteList().isStoredPassword(0, QStringLiteral("wrong"), scrambleKey(EditorSettings())));
+        QVERIFY(siteList().isStoredPassword(0, QStringLiteral("s3cret"), scrambleKey(testServices().settings)));
+        QVERIFY(!siteList().isStoredPassword(0, QStringLiteral("wrong"), scrambleKey(testServices().settings)));
 
         // Not saved: nothing anywhere.
         siteList().storeNewSite(QStringLiteral("ftp.nopass.com"), QStringLiteral("you"), QStringLiteral("typed"), false,
-                               scrambleKey(EditorSettings()));
+                               scrambleKey(testServices().settings));
         QVERIFY(!siteList().hasStoredPassword(0));
         QVERIFY(!testServices().keyring.read(Keyring::accountOf(QStringLiteral("ftp.nopass.com"), QStringLiteral("you"))));
 
@@ -139,8 +139,8 @@ private slots:
     {
         QVERIFY(testServices().keyring.available() || startKeyring());
         siteList().storeNewSite(QStringLiteral("ftp.first.com"), QStringLiteral("me"), QStringLiteral("right one"), true,
-                               scrambleKey(EditorSettings()));
-        siteList().storeNewSite(QStringLiteral("ftp.second.com"), QStringLiteral("you"), QString(), false, scrambleKey(EditorSettings()));
+                               scrambleKey(testServices().settings));
+        siteList().storeNewSite(QStringLiteral("ftp.second.com"), QStringLiteral("you"), QString(), false, scrambleKey(testServices().settings));
         QVERIFY(siteList().site(1).passwordInKeyring);
         scriptedPrompter().clear();
         ProgramWindow main(testServices());
@@ -169,7 +169,7 @@ private slots:
     {
         QVERIFY(testServices().keyring.available() || startKeyring());
         siteList().storeNewSite(QStringLiteral("ftp.gone.com"), QStringLiteral("me"), QStringLiteral("s3cret"), true,
-                             scrambleKey(EditorSettings()));
+                             scrambleKey(testServices().settings));
         const QString account = Keyring::accountOf(QStringLiteral("ftp.gone.com"), QStringLiteral("me"));
         QVERIFY(testServices().keyring.remove(account));
         QString why;
@@ -177,25 +177,25 @@ private slots:
         QVERIFY(!why.isEmpty());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the keyring gave no password for \"me@ftp\.gone\.com\" : \"")
                                                               + QRegularExpression::escape(why)));
-        QCOMPARE(siteList().storedPasswordOf(0, scrambleKey(EditorSettings())), QString());
+        QCOMPARE(siteList().storedPasswordOf(0, scrambleKey(testServices().settings)), QString());
     }
 
     void scrambledPasswordMovesIntoTheKeyringOnFirstUse()
     {
         QVERIFY(testServices().keyring.available() || startKeyring());
         // A list as an older program wrote it: the three sections only.
-        AppSettings::setValue(SiteList::sitesSection, QStringLiteral("0"), QStringLiteral("ftp.old.com"));
-        AppSettings::setValue(SiteList::namesSection, QStringLiteral("0"), QStringLiteral("old"));
-        AppSettings::setValue(SiteList::passesSection, QStringLiteral("0"),
-                              scramblePassword(QStringLiteral("kqv507"), scrambleKey(EditorSettings()))); // code 0 inside
+        testAppSettings().setValue(SiteList::sitesSection, QStringLiteral("0"), QStringLiteral("ftp.old.com"));
+        testAppSettings().setValue(SiteList::namesSection, QStringLiteral("0"), QStringLiteral("old"));
+        testAppSettings().setValue(SiteList::passesSection, QStringLiteral("0"),
+                              scramblePassword(QStringLiteral("kqv507"), scrambleKey(testServices().settings))); // code 0 inside
         QCOMPARE(siteList().site(0).details.protocol, RemoteProtocol::Ftp);
 
-        QCOMPARE(siteList().storedPasswordOf(0, scrambleKey(EditorSettings())), QStringLiteral("kqv507"));
+        QCOMPARE(siteList().storedPasswordOf(0, scrambleKey(testServices().settings)), QStringLiteral("kqv507"));
         const SiteList::UploadSite s = siteList().site(0);
         QVERIFY(s.passwordInKeyring);
         QVERIFY(s.storedPassword.isEmpty());
-        QCOMPARE(siteList().storedPasswordOf(0, scrambleKey(EditorSettings())), QStringLiteral("kqv507"));
-        QVERIFY(siteList().isStoredPassword(0, QStringLiteral("kqv507"), scrambleKey(EditorSettings())));
+        QCOMPARE(siteList().storedPasswordOf(0, scrambleKey(testServices().settings)), QStringLiteral("kqv507"));
+        QVERIFY(siteList().isStoredPassword(0, QStringLiteral("kqv507"), scrambleKey(testServices().settings)));
         stopKeyring();
     }
 };

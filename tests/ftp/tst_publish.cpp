@@ -68,7 +68,7 @@ private slots:
         main = freshSiteTestWindow(QPoint(60, 40));
         QVERIFY(main);
         for (const QString &s : SiteList::detailSections)
-            AppSettings::remove(s);
+            testAppSettings().remove(s);
         local = std::make_unique<QTemporaryDir>();
     }
     void cleanup()
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(status(), QStringLiteral("Saved :  ") + localPath(QStringLiteral("a.htm")));
         QVERIFY(!QFile::exists(server.local(QStringLiteral("www/a.htm"))));
 
-        AppSettings::setValue(SiteList::uploadOnSaveSection, QStringLiteral("0"), QStringLiteral("1"));
+        testAppSettings().setValue(SiteList::uploadOnSaveSection, QStringLiteral("0"), QStringLiteral("1"));
         QVERIFY(siteList().site(0).details.uploadOnSave);
         page->editor()->setText(QStringLiteral("three"));
         main->action(QStringLiteral("mnuFileSave"))->trigger();

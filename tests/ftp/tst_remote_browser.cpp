@@ -94,7 +94,7 @@ class TestRemoteBrowser : public QObject
     void storeSite(bool savePassword, const QString &password = QString())
     {
         siteList().storeNewSite(server->hostPort(), server->user(), password.isEmpty() ? server->password() : password,
-                     savePassword, scrambleKey(EditorSettings()));
+                     savePassword, scrambleKey(testServices().settings));
         main->siteCommands()->loadSiteMenu();
     }
     RemoteBrowserWindow *open(int index = 0)

@@ -56,7 +56,7 @@ private slots:
         main = freshSiteTestWindow(QPoint(60, 40));
         QVERIFY(main);
         for (const QString &s : SiteList::detailSections)
-            AppSettings::remove(s);
+            testAppSettings().remove(s);
     }
     void cleanup()
     {

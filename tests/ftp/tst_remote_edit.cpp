@@ -97,7 +97,7 @@ private slots:
         main = freshSiteTestWindow(QPoint(60, 40));
         QVERIFY(main);
         for (const QString &s : SiteList::detailSections)
-            AppSettings::remove(s);
+            testAppSettings().remove(s);
         QDir(RemoteCache::root()).removeRecursively();
     }
     void cleanup()

@@ -44,8 +44,8 @@ class TestSiteDetails : public QObject
     static void clearDetails()
     {
         for (const QString &s : SiteList::detailSections)
-            AppSettings::remove(s);
-        AppSettings::remove(QStringLiteral("FTP Notes"));
+            testAppSettings().remove(s);
+        testAppSettings().remove(QStringLiteral("FTP Notes"));
     }
 
 private slots:
@@ -61,9 +61,9 @@ private slots:
     // and the details of newer sites move with the list both ways.
     void detailsMoveWithTheListAndOldSitesGetDefaults()
     {
-        AppSettings::setValue(SiteList::sitesSection, QStringLiteral("0"), QStringLiteral("ftp.old.com"));
-        AppSettings::setValue(SiteList::namesSection, QStringLiteral("0"), QStringLiteral("old"));
-        AppSettings::setValue(SiteList::passesSection, QStringLiteral("0"), QString());
+        testAppSettings().setValue(SiteList::sitesSection, QStringLiteral("0"), QStringLiteral("ftp.old.com"));
+        testAppSettings().setValue(SiteList::namesSection, QStringLiteral("0"), QStringLiteral("old"));
+        testAppSettings().setValue(SiteList::passesSection, QStringLiteral("0"), QString());
         const SiteList::UploadSite old = siteList().site(0);
         QCOMPARE(old.url, QStringLiteral("ftp.old.com"));
         QCOMPARE(old.details.protocol, RemoteProtocol::Ftp);
@@ -73,10 +73,10 @@ private slots:
 
         SiteList::SiteDetails secure{RemoteProtocol::Sftp, 2222, true, QStringLiteral("/var/www")};
         SiteList::SiteDetails tls{RemoteProtocol::FtpTls, 0, false, QStringLiteral("htdocs")};
-        QCOMPARE(siteList().storeNewSite(QStringLiteral("sftp.example.com"), QStringLiteral("a"), QString(), false, scrambleKey(EditorSettings()),
+        QCOMPARE(siteList().storeNewSite(QStringLiteral("sftp.example.com"), QStringLiteral("a"), QString(), false, scrambleKey(testServices().settings),
                               secure),
                  SiteList::StoreResult::Stored);
-        QCOMPARE(siteList().storeNewSite(QStringLiteral("tls.example.com"), QStringLiteral("b"), QString(), false, scrambleKey(EditorSettings()), tls),
+        QCOMPARE(siteList().storeNewSite(QStringLiteral("tls.example.com"), QStringLiteral("b"), QString(), false, scrambleKey(testServices().settings), tls),
                  SiteList::StoreResult::Stored);
         QCOMPARE(siteList().site(0).details.protocol, RemoteProtocol::FtpTls);
         QVERIFY(!siteList().site(0).details.passive);
@@ -87,8 +87,8 @@ private slots:
         QCOMPARE(siteList().site(2).url, QStringLiteral("ftp.old.com"));
         QCOMPARE(siteList().site(2).details.protocol, RemoteProtocol::Ftp);
         // The Parts' own keys are as they always were.
-        QCOMPARE(AppSettings::value(SiteList::sitesSection, QStringLiteral("1")), QStringLiteral("sftp.example.com"));
-        QCOMPARE(AppSettings::value(SiteList::protocolsSection, QStringLiteral("1")), QStringLiteral("SFTP"));
+        QCOMPARE(testAppSettings().value(SiteList::sitesSection, QStringLiteral("1")), QStringLiteral("sftp.example.com"));
+        QCOMPARE(testAppSettings().value(SiteList::protocolsSection, QStringLiteral("1")), QStringLiteral("SFTP"));
 
         removeStoredSite(testServices().sites, 0);
         QCOMPARE(siteList().site(0).url, QStringLiteral("sftp.example.com"));
@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(s.details.protocol, RemoteProtocol::Sftp);
         QCOMPARE(s.details.startFolder, QStringLiteral("public_html"));
         QCOMPARE(s.details.keyFile, QDir::homePath() + QStringLiteral("/keys/site_rsa"));
-        QCOMPARE(scramblePassword(s.storedPassword, scrambleKey(EditorSettings())), QStringLiteral("pw"));
+        QCOMPARE(scramblePassword(s.storedPassword, scrambleKey(testServices().settings)), QStringLiteral("pw"));
 
         main->action(QStringLiteral("mnuUploadSite"))->trigger();
         QVERIFY(QTest::qWaitForWindowActive(d));
@@ -166,7 +166,7 @@ private slots:
         QVERIFY(QFile::copy(server.clientKey(), key));
         QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-        siteList().storeNewSite(server.hostPort(), server.user(), QString(), false, scrambleKey(EditorSettings()),
+        siteList().storeNewSite(server.hostPort(), server.user(), QString(), false, scrambleKey(testServices().settings),
                      SiteList::SiteDetails{RemoteProtocol::Sftp, 0, true, server.home()});
         scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
         RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
@@ -202,7 +202,7 @@ private slots:
 
         SiteList::SiteDetails details{RemoteProtocol::Sftp, 0, true, server.home()};
         details.keyFile = key;
-        siteList().storeNewSite(server.hostPort(), server.user(), QString(), false, scrambleKey(EditorSettings()), details);
+        siteList().storeNewSite(server.hostPort(), server.user(), QString(), false, scrambleKey(testServices().settings), details);
         scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
         RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
         QVERIFY(b);

@@ -191,7 +191,7 @@ private slots:
         QVERIFY(!d->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), page->editor()->widget());
         QCOMPARE(siteList().site(0).url, QStringLiteral("ftp.first.com"));
-        QCOMPARE(scramblePassword(siteList().site(0).storedPassword, scrambleKey(EditorSettings())), QStringLiteral("secret"));
+        QCOMPARE(scramblePassword(siteList().site(0).storedPassword, scrambleKey(testServices().settings)), QStringLiteral("secret"));
         QVERIFY(siteList().marker().isEmpty());
         QVERIFY(main->siteCommands()->siteActions()[0]->isVisible());
         QCOMPARE(main->siteCommands()->siteActions()[0]->text(), QStringLiteral("ftp.first.com"));
@@ -211,9 +211,9 @@ private slots:
 
     void duplicateIsRefusedAndTheDialogStays()
     {
-        siteList().storeNewSite("ftp.a.com", "u", "", false, scrambleKey(EditorSettings()));
-        siteList().storeNewSite("ftp.b.com", "u", "", false, scrambleKey(EditorSettings()));
-        AppSettings::setValue(SiteList::namesSection, SiteList::markerKey, "1");
+        siteList().storeNewSite("ftp.a.com", "u", "", false, scrambleKey(testServices().settings));
+        siteList().storeNewSite("ftp.b.com", "u", "", false, scrambleKey(testServices().settings));
+        testAppSettings().setValue(SiteList::namesSection, SiteList::markerKey, "1");
         AddSiteDialog *d = openDialog();
         fill(d, "ftp.a.com", "other", "", false);
         d->checkAddress();
@@ -225,14 +225,14 @@ private slots:
         QVERIFY(d->isVisible());
         QCOMPARE(control<QLineEdit>(d, "txtName")->text(), QStringLiteral("other"));
         QCOMPARE(siteList().marker(), QStringLiteral("1"));
-        QCOMPARE(AppSettings::values(SiteList::sitesSection).size(), 2);
+        QCOMPARE(testAppSettings().values(SiteList::sitesSection).size(), 2);
     }
 
     void menuSlotsAndTheCheckMark()
     {
         for (int p = 11; p >= 0; --p)
-            siteList().storeNewSite(QStringLiteral("s%1.com").arg(p), "u", "", false, scrambleKey(EditorSettings()));
-        AppSettings::setValue(SiteList::namesSection, SiteList::markerKey, "3");
+            siteList().storeNewSite(QStringLiteral("s%1.com").arg(p), "u", "", false, scrambleKey(testServices().settings));
+        testAppSettings().setValue(SiteList::namesSection, SiteList::markerKey, "3");
         main->siteCommands()->loadSiteMenu();
         for (int i = 0; i < 13; ++i) {
             QCOMPARE(main->siteCommands()->siteActions()[i]->isVisible(), i < 11);

@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "core/files/AppSettings.h"
 #include "core/files/EditorSettings.h"
 #include "core/ftp/Scrambler.h"
@@ -12,15 +13,15 @@ namespace {
 SiteList &siteList()
 {
     static const Keyring keyring;
-    static SiteList list(keyring);
+    static SiteList list(testServices().store, keyring);
     return list;
 }
 
 void clearSites()
 {
-    AppSettings::remove(SiteList::sitesSection);
-    AppSettings::remove(SiteList::namesSection);
-    AppSettings::remove(SiteList::passesSection);
+    testAppSettings().remove(SiteList::sitesSection);
+    testAppSettings().remove(SiteList::namesSection);
+    testAppSettings().remove(SiteList::passesSection);
 }
 
 // Fills positions 0..n-1 as "site<p>.example.com" / "user<p>" / "pass<p>" (unscrambled).
@@ -28,9 +29,9 @@ void seed(int n)
 {
     for (int p = 0; p < n; ++p) {
         const QString k = QString::number(p);
-        AppSettings::setValue(SiteList::sitesSection, k, QStringLiteral("site%1.example.com").arg(p));
-        AppSettings::setValue(SiteList::namesSection, k, QStringLiteral("user%1").arg(p));
-        AppSettings::setValue(SiteList::passesSection, k, QStringLiteral("pass%1").arg(p));
+        testAppSettings().setValue(SiteList::sitesSection, k, QStringLiteral("site%1.example.com").arg(p));
+        testAppSettings().setValue(SiteList::namesSection, k, QStringLiteral("user%1").arg(p));
+        testAppSettings().setValue(SiteList::passesSection, k, QStringLiteral("pass%1").arg(p));
     }
 }
 
@@ -82,22 +83,22 @@ private slots:
 
     void codeZeroSurvivesTheStore()
     {
-        const QString stored = scramblePassword(QStringLiteral("qv5x"), scrambleKey(EditorSettings()));
+        const QString stored = scramblePassword(QStringLiteral("qv5x"), scrambleKey(testServices().settings));
         QVERIFY(stored.contains(QChar(0)));
         QCOMPARE(siteList().storeNewSite(QStringLiteral("ftp.a.com"), QStringLiteral("me"), QStringLiteral("qv5x"), true,
-                              scrambleKey(EditorSettings())),
+                              scrambleKey(testServices().settings)),
                  SiteList::StoreResult::Stored);
         QCOMPARE(siteList().site(0).storedPassword, stored);
-        QCOMPARE(scramblePassword(siteList().site(0).storedPassword, scrambleKey(EditorSettings())), QStringLiteral("qv5x"));
+        QCOMPARE(scramblePassword(siteList().site(0).storedPassword, scrambleKey(testServices().settings)), QStringLiteral("qv5x"));
     }
 
     void keyIsASettingWithTheDefault()
     {
-        QCOMPARE(scrambleKey(EditorSettings()), QStringLiteral("kqv507"));
-        setScrambleKey(EditorSettings(), QStringLiteral("other9"));
-        QCOMPARE(scrambleKey(EditorSettings()), QStringLiteral("other9"));
-        setScrambleKey(EditorSettings(), QString());
-        QCOMPARE(scrambleKey(EditorSettings()), QStringLiteral("kqv507"));
+        QCOMPARE(scrambleKey(testServices().settings), QStringLiteral("kqv507"));
+        setScrambleKey(testServices().settings, QStringLiteral("other9"));
+        QCOMPARE(scrambleKey(testServices().settings), QStringLiteral("other9"));
+        setScrambleKey(testServices().settings, QString());
+        QCOMPARE(scrambleKey(testServices().settings), QStringLiteral("kqv507"));
     }
 
     void storingShiftsTheList_data()
@@ -121,7 +122,7 @@ private slots:
         QFETCH(int, countAfter);
         seed(existing);
         if (!marker.isEmpty())
-            AppSettings::setValue(SiteList::namesSection, SiteList::markerKey, marker);
+            testAppSettings().setValue(SiteList::namesSection, SiteList::markerKey, marker);
 
         QCOMPARE(siteList().storeNewSite(QStringLiteral("new.example.com"), QStringLiteral("newuser"), QStringLiteral("pw"),
                               true, QStringLiteral("kqv507")),
@@ -135,22 +136,22 @@ private slots:
             QCOMPARE(siteList().site(p).user, QStringLiteral("user%1").arg(p - 1));
             QCOMPARE(siteList().site(p).storedPassword, QStringLiteral("pass%1").arg(p - 1));
         }
-        QCOMPARE(AppSettings::values(SiteList::sitesSection).size(), countAfter);
+        QCOMPARE(testAppSettings().values(SiteList::sitesSection).size(), countAfter);
         QVERIFY(siteList().site(12).url.isEmpty());
         QCOMPARE(siteList().marker(), markerAfter);
         // The marker is never counted among the user names.
-        QCOMPARE(AppSettings::values(SiteList::namesSection).size(), countAfter + (markerAfter.isEmpty() ? 0 : 1));
+        QCOMPARE(testAppSettings().values(SiteList::namesSection).size(), countAfter + (markerAfter.isEmpty() ? 0 : 1));
     }
 
     void duplicatesAreRefusedExactly()
     {
         seed(3);
-        AppSettings::setValue(SiteList::namesSection, SiteList::markerKey, QStringLiteral("2"));
+        testAppSettings().setValue(SiteList::namesSection, SiteList::markerKey, QStringLiteral("2"));
         QCOMPARE(siteList().storeNewSite(QStringLiteral("site1.example.com"), QStringLiteral("x"), QString(), false, "kqv507"),
                  SiteList::StoreResult::Duplicate);
         QCOMPARE(siteList().marker(), QStringLiteral("2"));
         QCOMPARE(siteList().site(0).url, QStringLiteral("site0.example.com"));
-        QCOMPARE(AppSettings::values(SiteList::sitesSection).size(), 3);
+        QCOMPARE(testAppSettings().values(SiteList::sitesSection).size(), 3);
 
         // Letter case makes another site.
         QCOMPARE(siteList().storeNewSite(QStringLiteral("SITE1.example.com"), QStringLiteral("x"), QString(), false, "kqv507"),
@@ -164,7 +165,7 @@ private slots:
         QCOMPARE(siteList().storeNewSite(QStringLiteral("a.com"), QStringLiteral("u"), QStringLiteral("typed"), false, "kqv507"),
                  SiteList::StoreResult::Stored);
         QCOMPARE(siteList().site(0).storedPassword, QString());
-        QCOMPARE(AppSettings::values(SiteList::passesSection).size(), 1);
+        QCOMPARE(testAppSettings().values(SiteList::passesSection).size(), 1);
     }
 
     void urlChecks_data()
@@ -204,7 +205,7 @@ private slots:
         QFETCH(QString, marker);
         seed(sites);
         if (!marker.isEmpty())
-            AppSettings::setValue(SiteList::namesSection, SiteList::markerKey, marker);
+            testAppSettings().setValue(SiteList::namesSection, SiteList::markerKey, marker);
         const auto state = siteList().menuState();
         QVERIFY(state);
         QCOMPARE(state->captions.size(), 13);
@@ -218,7 +219,7 @@ private slots:
 
     void emptyListLeavesTheMenuAlone()
     {
-        AppSettings::setValue(SiteList::namesSection, SiteList::markerKey, QStringLiteral("0"));
+        testAppSettings().setValue(SiteList::namesSection, SiteList::markerKey, QStringLiteral("0"));
         QVERIFY(siteList().isEmpty());
         QVERIFY(!siteList().menuState());
     }

@@ -60,7 +60,16 @@ class TestSitePanel : public QObject
 
     SitePanelCommands &commands() { return *main->sitePanel(); }
     SitePanel &panel() { return *main->sitePanel()->panel(); }
-    RemoteTreeModel &remote() { return *panel().remoteModel; }
+    RemoteTreeModel &remote() { return panel().remoteModel(); }
+    // The panel's controls, found by their names.
+    QComboBox *siteBox() { return control<QComboBox>(panel(), "cboSitePanelSite"); }
+    QPushButton *refreshButton() { return control<QPushButton>(panel(), "cmdSitePanelRefresh"); }
+    QLabel *stateLabel() { return control<QLabel>(panel(), "lblSitePanelState"); }
+    SiteTreeView *localTree() { return control<SiteTreeView>(panel(), "treeSiteLocal"); }
+    SiteTreeView *remoteTree() { return control<SiteTreeView>(panel(), "treeSiteRemote"); }
+    QFileSystemModel *localModel() { return control<QFileSystemModel>(panel(), "sitePanelLocalModel"); }
+    QMenu *localMenu() { return control<QMenu>(panel(), "mnuSiteLocal"); }
+    QMenu *remoteMenu() { return control<QMenu>(panel(), "mnuSiteRemote"); }
 
     bool writeLocal(const QString &rel, const QByteArray &data)
     {
@@ -84,7 +93,7 @@ class TestSitePanel : public QObject
         SiteList::SiteDetails d;
         d.startFolder = QStringLiteral("www");
         d.localFolder = local->path();
-        d.exclusions = QStringList{QStringLiteral("*.bak")};
+        d.exclusions = QStringList{QStringLiteral("*.bak"), QStringLiteral(".git/")};
         server.storeSite(d);
         main->siteCommands()->loadSiteMenu();
         // A certificate not seen before is asked about once; the queue's logins then trust it.
@@ -95,7 +104,7 @@ class TestSitePanel : public QObject
         return !panel().isHidden() && remote().hasRoot();
     }
     QModelIndex remoteIndex(const QString &rel) { return remote().indexOf(server.remote(QStringLiteral("www/") + rel)); }
-    QModelIndex localIndex(const QString &rel) { return panel().localModel->index(local->filePath(rel)); }
+    QModelIndex localIndex(const QString &rel) { return localModel()->index(local->filePath(rel)); }
     // Waits for every job of the window's queue to end.
     bool transfersDone()
     {
@@ -125,7 +134,7 @@ private slots:
         main = freshSiteTestWindow(QPoint(40, 40));
         QVERIFY(main);
         for (const QString &s : SiteList::detailSections)
-            AppSettings::remove(s);
+            testAppSettings().remove(s);
         local = std::make_unique<QTemporaryDir>();
     }
     void cleanup()
@@ -165,7 +174,7 @@ private slots:
         QVERIFY(toggle->isChecked());
         QVERIFY(panel().isAncestorOf(QApplication::focusWidget()));
         // No site yet: the panel says how to get one.
-        QVERIFY(panel().stateLabel->text().contains(QStringLiteral("Add A Site")));
+        QVERIFY(stateLabel()->text().contains(QStringLiteral("Add A Site")));
         toggle->trigger();
         QVERIFY(panel().isHidden());
         QVERIFY(!toggle->isChecked());
@@ -174,15 +183,15 @@ private slots:
     // Every tree, column heading and menu is named for a screen reader.
     void everyPartIsNamed()
     {
-        QCOMPARE(panel().siteBox->accessibleName(), QStringLiteral("Site"));
-        QCOMPARE(panel().localTree->accessibleName(), QStringLiteral("Local folder"));
-        QCOMPARE(panel().remoteTree->accessibleName(), QStringLiteral("Server folders"));
-        QVERIFY(!panel().localTree->header()->accessibleName().isEmpty());
-        QVERIFY(!panel().remoteTree->header()->accessibleName().isEmpty());
+        QCOMPARE(siteBox()->accessibleName(), QStringLiteral("Site"));
+        QCOMPARE(localTree()->accessibleName(), QStringLiteral("Local folder"));
+        QCOMPARE(remoteTree()->accessibleName(), QStringLiteral("Server folders"));
+        QVERIFY(!localTree()->header()->accessibleName().isEmpty());
+        QVERIFY(!remoteTree()->header()->accessibleName().isEmpty());
         const QStringList columns = {QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Modified")};
         for (int c = 0; c < 3; ++c)
             QCOMPARE(remote().headerData(c, Qt::Horizontal, Qt::AccessibleTextRole).toString(), columns[c]);
-        for (QMenu *m : {panel().localMenu, panel().remoteMenu}) {
+        for (QMenu *m : {localMenu(), remoteMenu()}) {
             QVERIFY(!m->accessibleName().isEmpty());
             for (QAction *a : m->actions())
                 QVERIFY(a->isSeparator() || !a->property("accessibleName").toString().isEmpty());
@@ -196,8 +205,8 @@ private slots:
                     out.append(a->text().remove(QLatin1Char('&')));
             return out;
         };
-        QCOMPARE(captions(panel().localMenu), local);
-        QCOMPARE(captions(panel().remoteMenu), server);
+        QCOMPARE(captions(localMenu()), local);
+        QCOMPARE(captions(remoteMenu()), server);
     }
 
     void serverTreeIsLazyWithSizesAndDates_data() { addEveryProtocol(); }
@@ -212,7 +221,7 @@ private slots:
         QVERIFY(remote().isFolder(css));
         QVERIFY(remote().canFetchMore(css));
         QCOMPARE(remote().rowCount(css), 0);
-        panel().remoteTree->expand(css);
+        remoteTree()->expand(css);
         QTRY_COMPARE(remote().namesIn(css), QStringList{"site.css"});
         const QModelIndex b = remoteIndex(QStringLiteral("b.txt"));
         QCOMPARE(remote().sizeOf(b), 5);
@@ -221,14 +230,14 @@ private slots:
         QVERIFY(!remote().data(b.siblingAtColumn(RemoteTreeModel::ModifiedColumn)).toString().isEmpty());
         // The local tree stands at the site's local folder.
         QCOMPARE(panel().localFolder(), QFileInfo(local->path()).absoluteFilePath());
-        QVERIFY(panel().localTree->isVisibleTo(&panel()));
+        QVERIFY(localTree()->isVisibleTo(&panel()));
 
         // Refresh shows what changed on the server and keeps the open folder open.
         server.write(QStringLiteral("www/css/more.css"), "x");
         server.write(QStringLiteral("www/new.htm"), "y");
-        panel().refreshButton->click();
+        refreshButton()->click();
         QVERIFY(remoteIndex(QStringLiteral("new.htm")).isValid());
-        QTRY_VERIFY(panel().remoteTree->isExpanded(remoteIndex(QStringLiteral("css"))));
+        QTRY_VERIFY(remoteTree()->isExpanded(remoteIndex(QStringLiteral("css"))));
         QCOMPARE(remote().namesIn(remoteIndex(QStringLiteral("css"))), (QStringList{"more.css", "site.css"}));
     }
 
@@ -269,7 +278,7 @@ private slots:
         QVERIFY(showPanel(RemoteProtocol::Ftp));
         server.write(QStringLiteral("www/back\\slash"), "x");
         server.write(QStringLiteral("www/ctl\x01name"), "x");
-        panel().refreshButton->click();
+        refreshButton()->click();
         QTRY_VERIFY(remote().namesIn({}).contains(QStringLiteral("b.txt")));
         for (const QString &name : remote().namesIn({}))
             QVERIFY2(!name.contains(QLatin1Char('\\')) && !name.contains(QChar(1)), qPrintable(name));
@@ -295,8 +304,8 @@ private slots:
 
         // From the local tree, onto the folder css: a file and a folder.
         std::unique_ptr<QMimeData> fromTree(
-            panel().localModel->mimeData({localIndex(QStringLiteral("page.html")), localIndex(QStringLiteral("img"))}));
-        drop(panel().remoteTree, fromTree.get(), remoteIndex(QStringLiteral("css")));
+            localModel()->mimeData({localIndex(QStringLiteral("page.html")), localIndex(QStringLiteral("img"))}));
+        drop(remoteTree(), fromTree.get(), remoteIndex(QStringLiteral("css")));
         QVERIFY(transfersDone());
         QCOMPARE(server.read(QStringLiteral("www/css/page.html")), QByteArray("<p>local</p>"));
         QCOMPARE(server.read(QStringLiteral("www/css/img/logo.png")), image);
@@ -313,7 +322,7 @@ private slots:
         b.close();
         QMimeData fromFiles;
         fromFiles.setUrls({QUrl::fromLocalFile(a.fileName()), QUrl::fromLocalFile(b.fileName())});
-        drop(panel().remoteTree, &fromFiles, QModelIndex());
+        drop(remoteTree(), &fromFiles, QModelIndex());
         QVERIFY(transfersDone());
         QCOMPARE(server.read(QStringLiteral("www/a.txt")), QByteArray("aaa"));
         QCOMPARE(server.read(QStringLiteral("www/b b.txt")), QByteArray("bbb"));
@@ -323,7 +332,7 @@ private slots:
         // Down: a file and a folder from the server's tree onto the local folder img.
         std::unique_ptr<QMimeData> fromServer(
             remote().mimeData({remoteIndex(QStringLiteral("index.html")), remoteIndex(QStringLiteral("css"))}));
-        drop(panel().localTree, fromServer.get(), localIndex(QStringLiteral("img")));
+        drop(localTree(), fromServer.get(), localIndex(QStringLiteral("img")));
         QVERIFY(transfersDone());
         QCOMPARE(readLocal(QStringLiteral("img/index.html")), QByteArray("<p>home</p>"));
         QCOMPARE(readLocal(QStringLiteral("img/css/site.css")), QByteArray("body{}"));
@@ -343,7 +352,7 @@ private slots:
         QTRY_VERIFY(remoteIndex(QStringLiteral("b.txt")).isValid());
         QMimeData text;
         text.setText(QStringLiteral("/etc/passwd"));
-        for (SiteTreeView *tree : {panel().localTree, panel().remoteTree}) {
+        for (SiteTreeView *tree : {localTree(), remoteTree()}) {
             QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(tree->viewport(), &enter);
             QVERIFY(!enter.isAccepted());
@@ -365,9 +374,9 @@ private slots:
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile(local->filePath(QStringLiteral("page.html")))});
         commands().dropOnRemote(&files, QModelIndex());
-        QTRY_VERIFY_WITH_TIMEOUT(panel().stateLabel->text().startsWith(QStringLiteral("0 files uploaded, 1 failed: ")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(stateLabel()->text().startsWith(QStringLiteral("0 files uploaded, 1 failed: ")), 60000);
         // The reason follows.
-        QVERIFY(panel().stateLabel->text().size() > 28);
+        QVERIFY(stateLabel()->text().size() > 28);
         QVERIFY(scriptedPrompter().messages().isEmpty());
     }
 
@@ -383,7 +392,7 @@ private slots:
 
         // A name that is a path is refused, with the reason; a plain one is made.
         p.inputAnswers = {QStringLiteral("../escape"), QStringLiteral("fresh")};
-        panel().remoteTree->clearSelection();
+        remoteTree()->clearSelection();
         commands().newRemoteFolder();
         QCOMPARE(p.messages().last(), qMakePair(QStringLiteral("DIRECTORY NOT MADE"), QStringLiteral("Could not create the Directory.")));
         QVERIFY(!QFileInfo::exists(server.local(QStringLiteral("escape"))));
@@ -392,7 +401,7 @@ private slots:
         QVERIFY(remoteIndex(QStringLiteral("fresh")).isValid());
 
         // Rename onto a taken name is refused; to a free one it goes.
-        panel().remoteTree->setCurrentIndex(remoteIndex(QStringLiteral("b.txt")));
+        remoteTree()->setCurrentIndex(remoteIndex(QStringLiteral("b.txt")));
         p.clear();
         p.inputAnswers = {QStringLiteral("index.html")};
         commands().renameRemote();
@@ -406,16 +415,16 @@ private slots:
         QVERIFY(remoteIndex(QStringLiteral("c.txt")).isValid());
 
         // Delete asks first; No keeps it, Yes takes a folder with everything in it.
-        panel().remoteTree->setCurrentIndex(remoteIndex(QStringLiteral("css")));
+        remoteTree()->setCurrentIndex(remoteIndex(QStringLiteral("css")));
         p.clear();
         p.messageAnswers = {MsgAnswer::No};
-        QTest::keyClick(panel().remoteTree, Qt::Key_Delete);
+        QTest::keyClick(remoteTree(), Qt::Key_Delete);
         QCOMPARE(p.calls.size(), 1);
         QCOMPARE(p.calls.first().title, QStringLiteral("DELETION CONFIRMATION"));
         QCOMPARE(p.calls.first().buttons, MsgButtons::YesNo);
         QVERIFY(QFileInfo::exists(server.local(QStringLiteral("www/css/site.css"))));
         p.messageAnswers = {MsgAnswer::Yes};
-        QTest::keyClick(panel().remoteTree, Qt::Key_Delete);
+        QTest::keyClick(remoteTree(), Qt::Key_Delete);
         QVERIFY(transfersDone());
         QVERIFY(!QFileInfo::exists(server.local(QStringLiteral("www/css"))));
         QTRY_VERIFY(!remoteIndex(QStringLiteral("css")).isValid());
@@ -431,13 +440,13 @@ private slots:
         ScriptedPrompter &p = scriptedPrompter();
         p.clear();
         p.inputAnswers = {QStringLiteral("a/b"), QStringLiteral("made")};
-        panel().localTree->clearSelection();
+        localTree()->clearSelection();
         commands().newLocalFolder();
         QCOMPARE(p.messages().last().first, QStringLiteral("DIRECTORY NOT MADE"));
         commands().newLocalFolder();
         QVERIFY(QFileInfo(local->filePath(QStringLiteral("made"))).isDir());
 
-        panel().localTree->setCurrentIndex(localIndex(QStringLiteral("old.html")));
+        localTree()->setCurrentIndex(localIndex(QStringLiteral("old.html")));
         p.inputAnswers = {QStringLiteral("taken.html"), QStringLiteral("new.html")};
         commands().renameLocal();
         QCOMPARE(p.messages().last().first, QStringLiteral("NET GLITCH"));
@@ -446,10 +455,10 @@ private slots:
         QCOMPARE(readLocal(QStringLiteral("new.html")), QByteArray("x"));
 
         QVERIFY(localShows(QStringLiteral("new.html")));
-        panel().localTree->setCurrentIndex(localIndex(QStringLiteral("new.html")));
+        localTree()->setCurrentIndex(localIndex(QStringLiteral("new.html")));
         p.clear();
         p.messageAnswers = {MsgAnswer::Yes};
-        QTest::keyClick(panel().localTree, Qt::Key_Delete);
+        QTest::keyClick(localTree(), Qt::Key_Delete);
         QCOMPARE(p.calls.first().title, QStringLiteral("DELETION CONFIRMATION"));
         QVERIFY(!QFileInfo::exists(local->filePath(QStringLiteral("new.html"))));
         // In the wastebasket of the user, or of the folder's own disk.
@@ -471,27 +480,27 @@ private slots:
         QVERIFY(localShows(QStringLiteral("here.html")));
         QTRY_VERIFY(remoteIndex(QStringLiteral("index.html")).isValid());
 
-        panel().localTree->setFocus();
-        panel().localTree->setCurrentIndex(localIndex(QStringLiteral("here.html")));
-        QTest::keyClick(panel().localTree, Qt::Key_Return);
+        localTree()->setFocus();
+        localTree()->setCurrentIndex(localIndex(QStringLiteral("here.html")));
+        QTest::keyClick(localTree(), Qt::Key_Return);
         PageWindow *page = main->workspace().activePage();
         QVERIFY(page);
         QCOMPARE(page->filePath(), local->filePath(QStringLiteral("here.html")));
         // Again: the open page comes forward, no second one.
         const auto before = main->workspace().pages().size();
-        QTest::keyClick(panel().localTree, Qt::Key_Return);
+        QTest::keyClick(localTree(), Qt::Key_Return);
         QCOMPARE(main->workspace().pages().size(), before);
 
-        panel().remoteTree->setFocus();
-        panel().remoteTree->setCurrentIndex(remoteIndex(QStringLiteral("index.html")));
-        QTest::keyClick(panel().remoteTree, Qt::Key_Return);
+        remoteTree()->setFocus();
+        remoteTree()->setCurrentIndex(remoteIndex(QStringLiteral("index.html")));
+        QTest::keyClick(remoteTree(), Qt::Key_Return);
         PageWindow *fromServer = main->workspace().activePage();
         QVERIFY(fromServer && fromServer != page);
         QVERIFY(main->uploadCommands()->remotePages().originOf(fromServer));
         QVERIFY(fromServer->windowTitle().endsWith(QStringLiteral(":") + server.remote("www/index.html")));
 
         // A double-click opens a folder, a second one closes it.
-        SiteTreeView *tree = panel().remoteTree;
+        SiteTreeView *tree = remoteTree();
         const QModelIndex css = remoteIndex(QStringLiteral("css"));
         const QPoint at = tree->visualRect(css).center();
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
@@ -508,18 +517,18 @@ private slots:
         QTRY_VERIFY(remoteIndex(QStringLiteral("b.txt")).isValid());
         main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        panel().siteBox->setFocus();
-        QWidget *expected[] = {panel().refreshButton, control<QPushButton>(panel(), "cmdSitePanelCompare"), panel().localTree, panel().remoteTree};
+        siteBox()->setFocus();
+        QWidget *expected[] = {refreshButton(), control<QPushButton>(panel(), "cmdSitePanelCompare"), localTree(), remoteTree()};
         for (QWidget *w : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), w);
         }
-        panel().remoteTree->setCurrentIndex(remoteIndex(QStringLiteral("b.txt")));
-        QTest::keyClick(panel().remoteTree, Qt::Key_Menu);
-        QTRY_VERIFY(panel().remoteMenu->isVisible());
-        QVERIFY(panel().remoteDownload->isEnabled());
-        QVERIFY(panel().remoteRename->isEnabled());
-        panel().remoteMenu->close();
+        remoteTree()->setCurrentIndex(remoteIndex(QStringLiteral("b.txt")));
+        QTest::keyClick(remoteTree(), Qt::Key_Menu);
+        QTRY_VERIFY(remoteMenu()->isVisible());
+        QVERIFY(control<QAction>(panel(), "mnuSiteRemoteDownload")->isEnabled());
+        QVERIFY(control<QAction>(panel(), "mnuSiteRemoteRename")->isEnabled());
+        remoteMenu()->close();
         // The key hides the panel while it has the keyboard, and hands it back to the page.
         main->action(QStringLiteral("mnuWindowSitePanel"))->trigger();
         QVERIFY(panel().isHidden());
@@ -540,19 +549,81 @@ private slots:
         QCOMPARE(siteList().storeNewSite(named, QStringLiteral("someone"), QStringLiteral("secret"), true, key), SiteList::StoreResult::Stored);
         main->siteCommands()->loadSiteMenu();
         commands().toggle();
-        QCOMPARE(panel().siteBox->count(), 2);
-        QCOMPARE(panel().siteBox->itemText(0), named);
-        QCOMPARE(panel().siteBox->itemText(1), QStringLiteral("tester@") + first.hostPort());
+        QCOMPARE(siteBox()->count(), 2);
+        QCOMPARE(siteBox()->itemText(0), named);
+        QCOMPARE(siteBox()->itemText(1), QStringLiteral("tester@") + first.hostPort());
         QTRY_COMPARE(remote().namesIn({}), QStringList{"2.txt"});
         commands().chooseSite(1);
         QTRY_COMPARE(remote().namesIn({}), QStringList{"1.txt"});
-        QCOMPARE(panel().siteBox->currentIndex(), 1);
+        QCOMPARE(siteBox()->currentIndex(), 1);
         QVERIFY(scriptedPrompter().calls.isEmpty());
         // The browser's title names the site it opened.
         RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
         QVERIFY(b && !b->notConnected());
         QCOMPARE(b->windowTitle(), QStringLiteral("Pelmora FTP - ") + named);
         b->closeBrowser();
+    }
+
+    // Everything chosen in either tree (a select-all of the site) leaves out what the site's
+    // exclusion list names, up and down.
+    void chosenEntriesFollowTheExclusionList()
+    {
+        QVERIFY(writeLocal(QStringLiteral(".git/HEAD"), "ref"));
+        QVERIFY(writeLocal(QStringLiteral("old.bak"), "old"));
+        QVERIFY(writeLocal(QStringLiteral("page.html"), "<p>page</p>"));
+        QVERIFY(showPanel(RemoteProtocol::Ftp));
+        for (const char *name : {".git", "old.bak", "page.html"})
+            QVERIFY(localShows(QLatin1String(name)));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("b.txt")).isValid());
+        remoteTree()->clearSelection();
+        localTree()->selectAll();
+        QCOMPARE(panel().selectedLocalPaths().size(), 3);
+        commands().uploadSelection();
+        QVERIFY(transfersDone());
+        QCOMPARE(server.read(QStringLiteral("www/page.html")), QByteArray("<p>page</p>"));
+        QVERIFY(!QFileInfo::exists(server.local(QStringLiteral("www/.git"))));
+        QVERIFY(!QFileInfo::exists(server.local(QStringLiteral("www/old.bak"))));
+
+        server.write(QStringLiteral("www/.git/config"), "[remote]");
+        server.write(QStringLiteral("www/x.bak"), "x");
+        commands().refreshRemote();
+        QTRY_VERIFY(remoteIndex(QStringLiteral(".git")).isValid() && remoteIndex(QStringLiteral("x.bak")).isValid());
+        localTree()->clearSelection();
+        remoteTree()->selectAll();
+        commands().downloadSelection();
+        QVERIFY(transfersDone());
+        QCOMPARE(readLocal(QStringLiteral("index.html")), QByteArray("<p>home</p>"));
+        QVERIFY(!QFileInfo::exists(local->filePath(QStringLiteral(".git/config"))));
+        QVERIFY(!QFileInfo::exists(local->filePath(QStringLiteral("x.bak"))));
+
+        // Only excluded entries chosen: nothing is queued, and the line says why.
+        const int jobs = main->workspace().transfers().jobCount();
+        commands().upload({local->filePath(QStringLiteral("old.bak"))}, server.remote(QStringLiteral("www")));
+        QCOMPARE(main->workspace().transfers().jobCount(), jobs);
+        QCOMPARE(stateLabel()->text(), QStringLiteral("Nothing uploaded: the site's exclusion list names everything chosen."));
+    }
+
+    // A user without a data folder yet: Delete still puts the entry in the wastebasket, not
+    // under "files/" in the program's current folder.
+    void deleteMakesTheWastebasketFirst()
+    {
+        QVERIFY(writeLocal(QStringLiteral("gone.html"), "x"));
+        QVERIFY(showPanel(RemoteProtocol::Ftp));
+        QVERIFY(localShows(QStringLiteral("gone.html")));
+        QTemporaryDir fresh, current;
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        const QString oldCurrent = QDir::currentPath();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(fresh.filePath(QStringLiteral("not/yet"))));
+        QVERIFY(QDir::setCurrent(current.path()));
+        localTree()->setCurrentIndex(localIndex(QStringLiteral("gone.html")));
+        scriptedPrompter().clear();
+        scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
+        commands().deleteLocal();
+        QDir::setCurrent(oldCurrent);
+        qputenv("XDG_DATA_HOME", oldData);
+        QVERIFY(!QFileInfo::exists(local->filePath(QStringLiteral("gone.html"))));
+        QVERIFY(!QFileInfo::exists(current.filePath(QStringLiteral("files"))));
+        QVERIFY(QFileInfo::exists(fresh.filePath(QStringLiteral("not/yet/Trash/files/gone.html"))));
     }
 };
 

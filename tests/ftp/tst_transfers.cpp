@@ -51,7 +51,7 @@ class TestTransfers : public QObject
 
     RemoteBrowserWindow *openBrowser()
     {
-        siteList().storeNewSite(server->hostPort(), server->user(), server->password(), true, scrambleKey(EditorSettings()));
+        siteList().storeNewSite(server->hostPort(), server->user(), server->password(), true, scrambleKey(testServices().settings));
         RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
         return b && !b->notConnected() ? b : nullptr;
     }
@@ -75,7 +75,7 @@ private slots:
         main = freshSiteTestWindow(QPoint(40, 40));
         QVERIFY(main);
         for (const QString &s : SiteList::detailSections)
-            AppSettings::remove(s);
+            testAppSettings().remove(s);
     }
     void cleanup()
     {

@@ -1,4 +1,5 @@
 #include "FtpServerFixture.h"
+#include "core/common/Services.h"
 #include "core/files/EditorSettings.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
@@ -35,16 +36,16 @@ using Msg = QPair<QString, QString>;
 void clearSites()
 {
     for (const char *section : {"FTP Sites", "FTP Names", "FTP Passes"})
-        AppSettings::remove(QString::fromLatin1(section));
+        testAppSettings().remove(QString::fromLatin1(section));
 }
 
 // Stores a site at position p as the site list keeps it.
 void putSite(int p, const QString &url, const QString &user, const QString &password)
 {
     const QString key = QString::number(p);
-    AppSettings::setValue("FTP Sites", key, url);
-    AppSettings::setValue("FTP Names", key, user);
-    AppSettings::setValue("FTP Passes", key, password.isEmpty() ? QString() : scramblePassword(password, scrambleKey(EditorSettings())));
+    testAppSettings().setValue("FTP Sites", key, url);
+    testAppSettings().setValue("FTP Names", key, user);
+    testAppSettings().setValue("FTP Passes", key, password.isEmpty() ? QString() : scramblePassword(password, scrambleKey(testServices().settings)));
 }
 
 void writeLocal(const QString &path, const QByteArray &data)
@@ -102,7 +103,7 @@ class UploadCommandsTest : public QObject
             putSite(i, QStringLiteral("127.0.0.1:%1").arg(m_server.port()) + (i ? "#" + QString::number(i) : QString()),
                     m_server.user(), i == 2 ? QString() : m_server.password());
         if (!marker.isEmpty())
-            AppSettings::setValue("FTP Names", "99", marker);
+            testAppSettings().setValue("FTP Names", "99", marker);
         m_main->siteCommands()->loadSiteMenu();
     }
 
@@ -160,7 +161,7 @@ private slots:
         putSite(0, m_server.hostPort(), m_server.user(), m_server.password());
         putSite(1, m_server.hostPort(), m_server.user(), m_server.password());
         if (!marker.isEmpty())
-            AppSettings::setValue("FTP Names", "99", marker);
+            testAppSettings().setValue("FTP Names", "99", marker);
         m_main->uploadCommands()->uploadFile();
 
         if (opened < 0) {
@@ -171,7 +172,7 @@ private slots:
         }
         QVERIFY(browser());
         QCOMPARE(browser()->site(), opened);
-        QCOMPARE(AppSettings::value("FTP Names", "99"), QString::number(opened));
+        QCOMPARE(testAppSettings().value("FTP Names", "99"), QString::number(opened));
     }
 
     void chooserShowsTheSlotsSite()
@@ -229,7 +230,7 @@ private slots:
         storeFourSites("3");
         const QStringList before = [] {
             QStringList urls;
-            for (const auto &pair : AppSettings::values("FTP Sites"))
+            for (const auto &pair : testAppSettings().values("FTP Sites"))
                 urls << pair.second;
             return urls;
         }();
@@ -260,7 +261,7 @@ private slots:
         if (removed)
             expected.removeAt(position);
         QStringList stored, shown;
-        for (const auto &pair : AppSettings::values("FTP Sites"))
+        for (const auto &pair : testAppSettings().values("FTP Sites"))
             stored << pair.second;
         QCOMPARE(stored, expected);
         for (QAction *slot : m_main->siteCommands()->siteActions())
@@ -269,7 +270,7 @@ private slots:
         QCOMPARE(shown, expected);
         // The marker keeps naming the same site: 3 becomes 2 after a removal above it.
         const int marker = removed ? 2 : 3;
-        QCOMPARE(AppSettings::value("FTP Names", "99"), QString::number(marker));
+        QCOMPARE(testAppSettings().value("FTP Names", "99"), QString::number(marker));
         for (int i = 0; i < 13; ++i)
             QCOMPARE(m_main->siteCommands()->siteActions()[i]->isChecked(), i == marker);
     }
@@ -278,12 +279,12 @@ private slots:
     {
         clearSites();
         putSite(0, "only.example", "u", "");
-        AppSettings::setValue("FTP Names", "99", "0");
+        testAppSettings().setValue("FTP Names", "99", "0");
         m_main->siteCommands()->loadSiteMenu();
         m_main->siteCommands()->siteActions()[0]->trigger();
         control<QPushButton>(m_main->uploadCommands()->chooser(), "cmdDelete")->click();
         for (const char *section : {"FTP Sites", "FTP Names", "FTP Passes"})
-            QVERIFY(AppSettings::values(QString::fromLatin1(section)).isEmpty());
+            QVERIFY(testAppSettings().values(QString::fromLatin1(section)).isEmpty());
         for (QAction *slot : m_main->siteCommands()->siteActions())
             QVERIFY(!slot->isVisible() && !slot->isChecked());
     }

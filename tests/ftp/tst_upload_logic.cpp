@@ -1,3 +1,4 @@
+#include "core/common/Services.h"
 #include "core/files/AppSettings.h"
 #include "core/ftp/Keyring.h"
 #include "core/ftp/SiteList.h"
@@ -16,20 +17,20 @@ namespace {
 void storeSites(int count)
 {
     for (const char *section : {"FTP Sites", "FTP Names", "FTP Passes"})
-        AppSettings::remove(QString::fromLatin1(section));
+        testAppSettings().remove(QString::fromLatin1(section));
     for (int i = 0; i < count; ++i) {
         const QString key = QString::number(i);
-        AppSettings::setValue("FTP Sites", key, QStringLiteral("site%1.example").arg(i));
-        AppSettings::setValue("FTP Names", key, QStringLiteral("user%1").arg(i));
+        testAppSettings().setValue("FTP Sites", key, QStringLiteral("site%1.example").arg(i));
+        testAppSettings().setValue("FTP Names", key, QStringLiteral("user%1").arg(i));
         // A scrambled password may hold code 0 and codes above 127.
-        AppSettings::setValue("FTP Passes", key, i % 2 ? QString() : QStringLiteral("p%1").arg(i) + QChar(0) + QChar(0xe9));
+        testAppSettings().setValue("FTP Passes", key, i % 2 ? QString() : QStringLiteral("p%1").arg(i) + QChar(0) + QChar(0xe9));
     }
 }
 
 QStringList values(const QString &section)
 {
     QStringList out;
-    for (const auto &pair : AppSettings::values(section))
+    for (const auto &pair : testAppSettings().values(section))
         out << pair.first + QLatin1Char('=') + pair.second;
     return out;
 }
@@ -101,12 +102,12 @@ private slots:
         QFETCH(QString, markerAfter);
         QFETCH(QList<int>, remaining);
         storeSites(count);
-        const AppSettingPairs passesBefore = AppSettings::values("FTP Passes");
+        const AppSettingPairs passesBefore = testAppSettings().values("FTP Passes");
         if (!marker.isEmpty())
-            AppSettings::setValue("FTP Names", "99", marker);
+            testAppSettings().setValue("FTP Names", "99", marker);
 
         const Keyring keyring;
-        SiteList list(keyring);
+        SiteList list(testServices().store, keyring);
         const SiteListAfterRemoval after = removeStoredSite(list, position);
 
         QStringList sites, names, passes, urls;

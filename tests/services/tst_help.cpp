@@ -4,6 +4,7 @@
 #include "shell/PageWindow.h"
 #include "app/ProgramWindow.h"
 #include "shell/Workspace.h"
+#include "core/common/Services.h"
 #include "core/files/EditorSettings.h"
 #include "files/FileCommands.h"
 #include "core/services/HelpLinks.h"
@@ -59,7 +60,7 @@ void expectIndentedParagraphs(const QString &text, int atLeast, int atMost)
 
 void setLink(const char *key, const QString &value)
 {
-    EditorSettings().setValue(QStringLiteral("Help Links"), QString::fromLatin1(key), value);
+    testServices().settings.setValue(QStringLiteral("Help Links"), QString::fromLatin1(key), value);
 }
 
 } // namespace
@@ -86,7 +87,7 @@ private slots:
     {
         scriptedPrompter().clear();
         m_urls.opened.clear();
-        EditorSettings().remove(QStringLiteral("Help Links"), QString());
+        testServices().settings.remove(QStringLiteral("Help Links"), QString());
     }
 
     void contentsTwiceShowsOneWindow()
@@ -383,7 +384,7 @@ private slots:
         main.action(QStringLiteral("mnuHelpOnline"))->trigger();
         QCOMPARE(m_urls.opened.size(), 1);
         QVERIFY(m_urls.opened.first().toString().endsWith(QStringLiteral("Help/index.htm")));
-        QCOMPARE(m_urls.opened.first(), QUrl(HelpLinks::onlineHelp(EditorSettings())));
+        QCOMPARE(m_urls.opened.first(), QUrl(HelpLinks::onlineHelp(testServices().settings)));
 
         setLink("Online Help", QStringLiteral("https://docs.example.net/Help/index.htm"));
         main.action(QStringLiteral("mnuHelpOnline"))->trigger();

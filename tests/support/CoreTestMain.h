@@ -10,9 +10,15 @@ bool preparePelmoraTestEnvironment();
 // The private root folder made for this process.
 QString testRootFolder();
 
+class AppSettings;
 struct Services;
-// The scripted prompter, a real option store, the system clock and the desktop's browser.
+// The scripted prompter, a real settings database in the test's configuration folder (with
+// the option store and the site list over it), the system clock and the desktop's browser.
 const Services &testServices();
+// The application settings in testServices()' database.
+const AppSettings &testAppSettings();
+// Starts testServices()' settings database over, empty.
+void freshTestSettings();
 
 // For tests of the logic alone (no widgets).
 #define PELMORA_CORE_TEST_MAIN(TestObject)                               \

@@ -6,7 +6,9 @@
 #include "core/common/TransferActivity.h"
 #include "core/ftp/Keyring.h"
 #include "core/ftp/SiteList.h"
+#include "core/files/AppSettings.h"
 #include "core/files/EditorSettings.h"
+#include "core/files/SettingsStore.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QDir>
@@ -31,14 +33,28 @@ ScriptedPrompter &scriptedPrompter()
 
 const Services &testServices()
 {
-    static EditorSettings settings;
+    // At the usual place, which is inside the test's own configuration folder.
+    static const SettingsStore store(SettingsStore::defaultPath());
+    static EditorSettings settings(store);
     static SystemClock clock;
     static DesktopBrowserLauncher browser;
     static TransferActivity transfers;
     static Keyring keyring;
-    static SiteList sites(keyring);
-    static const Services services{*g_prompter, settings, clock, browser, transfers, keyring, sites};
+    static SiteList sites(store, keyring);
+    static const Services services{*g_prompter, settings, clock, browser, transfers, keyring, sites, store};
     return services;
+}
+
+const AppSettings &testAppSettings()
+{
+    static const AppSettings settings(testServices().store);
+    return settings;
+}
+
+void freshTestSettings()
+{
+    // Every call opens the file anew, so the next one makes an empty database.
+    QFile::remove(testServices().store.databasePath());
 }
 
 QString testRootFolder()

@@ -29,6 +29,38 @@ QString followLink(const QString &target)
     return info.isSymLink() ? info.symLinkTarget() : target;
 }
 
+// The umask as the kernel reports it. Reading it with umask() means setting it for a moment,
+// and the umask is the whole process's: a file or folder another thread made meanwhile (a
+// second download, the settings database) would get every permission bit.
+mode_t readUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+        }
+    }
+    return mode_t(-1);
+}
+
+// Without /proc, the umask as it was when the library was loaded, before any thread of ours ran.
+const mode_t umaskAtLoad = [] {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}();
+
+mode_t processUmask()
+{
+    const mode_t mask = readUmask();
+    return mask == mode_t(-1) ? umaskAtLoad : mask;
+}
+
 QString errnoText()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -86,9 +118,7 @@ bool ReplacementFile::open(std::optional<QFileDevice::Permissions> permissions)
         if (old.exists()) {
             permissions = old.permissions();
         } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            permissions = fromMode(0666 & ~mask);
+            permissions = fromMode(0666 & ~processUmask());
         }
     }
     // The temporary file starts as the owner's alone. A file system without permission bits

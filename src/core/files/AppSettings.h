@@ -4,21 +4,33 @@
 #include <QPair>
 #include <QString>
 
-// The per-user application settings of "Pelmora": section / key / text value.
-// Holds the recent-files list and the FTP site list. Values keep every character
-// code 0 to 255 (scrambled passwords may contain code 0).
+class SettingsStore;
+
+// The per-user application settings of "Pelmora": section / key / text value, in the
+// application tree of the store it is given. Holds the recent-files list and the FTP site
+// list. Values keep every character code 0 to 255 (scrambled passwords may contain code 0).
 
 using AppSettingPairs = QList<QPair<QString, QString>>;
 
-namespace AppSettings {
+class AppSettings
+{
+public:
+    explicit AppSettings(const SettingsStore &store)
+        : m_store(store)
+    {
+    }
 
-// "" when the section or key does not exist.
-QString value(const QString &section, const QString &key);
-void setValue(const QString &section, const QString &key, const QString &value);
-// The section's pairs in the order their keys were first written; empty when none.
-AppSettingPairs values(const QString &section);
-// Deletes the whole section.
-void remove(const QString &section);
-void remove(const QString &section, const QString &key);
+    const SettingsStore &store() const { return m_store; }
 
-} // namespace AppSettings
+    // "" when the section or key does not exist.
+    QString value(const QString &section, const QString &key) const;
+    void setValue(const QString &section, const QString &key, const QString &value) const;
+    // The section's pairs in the order their keys were first written; empty when none.
+    AppSettingPairs values(const QString &section) const;
+    // Deletes the whole section.
+    void remove(const QString &section) const;
+    void remove(const QString &section, const QString &key) const;
+
+private:
+    const SettingsStore &m_store;
+};

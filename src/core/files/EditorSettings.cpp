@@ -30,7 +30,7 @@ QString EditorSettings::keyPath(const QString &section) const
 
 QString EditorSettings::value(const QString &section, const QString &key, const QString &def) const
 {
-    const QByteArray value = SettingsStore::read(SettingsStore::Tree::Registry, keyPath(section), valueName(key));
+    const QByteArray value = m_store.read(SettingsStore::Tree::Registry, keyPath(section), valueName(key));
     if (value.isEmpty())
         return def;
     return QString::fromUtf8(value);
@@ -38,12 +38,12 @@ QString EditorSettings::value(const QString &section, const QString &key, const 
 
 bool EditorSettings::setValue(const QString &section, const QString &key, const QString &value) const
 {
-    return SettingsStore::write(SettingsStore::Tree::Registry, keyPath(section), valueName(key), value.toUtf8());
+    return m_store.write(SettingsStore::Tree::Registry, keyPath(section), valueName(key), value.toUtf8());
 }
 
 bool EditorSettings::remove(const QString &section, const QString &key) const
 {
     if (key.isEmpty())
-        return SettingsStore::removeSection(SettingsStore::Tree::Registry, keyPath(section));
-    return SettingsStore::remove(SettingsStore::Tree::Registry, keyPath(section), valueName(key));
+        return m_store.removeSection(SettingsStore::Tree::Registry, keyPath(section));
+    return m_store.remove(SettingsStore::Tree::Registry, keyPath(section), valueName(key));
 }

@@ -2,11 +2,21 @@
 
 #include <QString>
 
+class SettingsStore;
+
 // The editor's option store: sections under "Software\<Company>\<AppName>".
-// Holds the default file types, tab text, font and the template slots.
+// Holds the default file types, tab text, font and the template slots, in the registry tree
+// of the store it is given.
 class EditorSettings
 {
 public:
+    explicit EditorSettings(const SettingsStore &store)
+        : m_store(store)
+    {
+    }
+
+    const SettingsStore &store() const { return m_store; }
+
     QString company() const { return m_company; }
     // An empty text restores "Kelvarn"; anything else is kept trimmed.
     void setCompany(const QString &company);
@@ -23,6 +33,7 @@ public:
     QString keyPath(const QString &section) const;
 
 private:
+    const SettingsStore &m_store;
     QString m_company = QStringLiteral("Kelvarn");
     QString m_appName = QStringLiteral("Pelmora");
 };

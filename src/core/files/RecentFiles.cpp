@@ -11,37 +11,38 @@ const QString kCountKey = QStringLiteral("Count");
 const QString kFilesSection = QStringLiteral("Recent Files");
 } // namespace
 
-RecentFiles::RecentFiles(const QString &tempFolder)
-    : m_tempFolder(tempFolder)
+RecentFiles::RecentFiles(const SettingsStore &store, const QString &tempFolder)
+    : m_settings(store)
+    , m_tempFolder(tempFolder)
 {
 }
 
-bool RecentFiles::isFirstRun()
+bool RecentFiles::isFirstRun() const
 {
-    return AppSettings::value(kCountSection, kCountKey).isEmpty();
+    return m_settings.value(kCountSection, kCountKey).isEmpty();
 }
 
-void RecentFiles::markFirstRunDone()
+void RecentFiles::markFirstRunDone() const
 {
-    AppSettings::setValue(kCountSection, kCountKey, QStringLiteral("0"));
+    m_settings.setValue(kCountSection, kCountKey, QStringLiteral("0"));
 }
 
-int RecentFiles::count()
+int RecentFiles::count() const
 {
     bool ok = false;
-    const int n = AppSettings::value(kCountSection, kCountKey).trimmed().toInt(&ok);
+    const int n = m_settings.value(kCountSection, kCountKey).trimmed().toInt(&ok);
     if (!ok || n < 0)
         return 0;
     return qMin(n, RECENT_MAX);
 }
 
-QStringList RecentFiles::entries()
+QStringList RecentFiles::entries() const
 {
     const int n = count();
     QStringList out;
     if (n == 0)
         return out;
-    const AppSettingPairs pairs = AppSettings::values(kFilesSection);
+    const AppSettingPairs pairs = m_settings.values(kFilesSection);
     for (int i = 1; i <= n; ++i) {
         QString value;
         for (const auto &p : pairs) {
@@ -65,14 +66,14 @@ bool RecentFiles::isInsideFolder(const QString &path, const QString &folder)
     return QDir::cleanPath(path).startsWith(dir);
 }
 
-void RecentFiles::store(const QStringList &paths)
+void RecentFiles::store(const QStringList &paths) const
 {
-    AppSettings::setValue(kCountSection, kCountKey, QString::number(paths.size()));
+    m_settings.setValue(kCountSection, kCountKey, QString::number(paths.size()));
     for (int i = 0; i < paths.size(); ++i)
-        AppSettings::setValue(kFilesSection, QString::number(i + 1), paths.at(i));
+        m_settings.setValue(kFilesSection, QString::number(i + 1), paths.at(i));
 }
 
-void RecentFiles::prune()
+void RecentFiles::prune() const
 {
     QStringList keep;
     for (const QString &p : entries())
@@ -81,7 +82,7 @@ void RecentFiles::prune()
     if (keep.isEmpty())
         return;
     // Rewritten from scratch so the keys stand in position order again.
-    AppSettings::remove(kFilesSection);
+    m_settings.remove(kFilesSection);
     store(keep);
 }
 

@@ -7,20 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace SettingsStore {
 namespace {
-
-QString &overridePath()
-{
-    static QString path;
-    return path;
-}
 
 const char *const kSchema =
     "CREATE TABLE IF NOT EXISTS settings ("
@@ -31,12 +25,8 @@ const char *const kSchema =
     " value BLOB NOT NULL,"
     " UNIQUE (tree, section, key))";
 
-// The connection of the open Transaction on this thread, which every call then shares.
-thread_local sqlite3 *t_shared = nullptr;
-
-sqlite3 *openDatabase()
+sqlite3 *openDatabase(const QString &path)
 {
-    const QString path = databasePath();
     preparePrivateDatabaseFile(path);
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -54,14 +44,20 @@ sqlite3 *openDatabase()
     return db;
 }
 
+using Statement = SqliteStatement;
+
+} // namespace
+
 // One open connection for the length of one call (or the transaction's, when one is open).
-class Connection
+class SettingsStore::Connection
 {
 public:
-    Connection()
-        : m_db(t_shared ? t_shared : openDatabase())
-        , m_own(!t_shared)
+    explicit Connection(const SettingsStore &store)
+        : m_db(store.transactionConnection())
+        , m_own(!m_db)
     {
+        if (m_own)
+            m_db = openDatabase(store.databasePath());
     }
     ~Connection()
     {
@@ -78,30 +74,39 @@ private:
     bool m_own = true;
 };
 
-using Statement = SqliteStatement;
-
-} // namespace
-
-QString databasePath()
+QString SettingsStore::defaultPath()
 {
-    if (!overridePath().isEmpty())
-        return overridePath();
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.config");
     return base + QStringLiteral("/pelmora/settings.sqlite");
 }
 
-void setDatabasePath(const QString &path)
+SettingsStore::SettingsStore(const QString &databasePath)
+    : m_path(databasePath)
 {
-    overridePath() = path;
 }
 
-QByteArray read(Tree tree, const QString &section, const QString &key, bool *found)
+sqlite3 *SettingsStore::transactionConnection() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_transactions.value(QThread::currentThreadId(), nullptr);
+}
+
+void SettingsStore::setTransactionConnection(sqlite3 *db) const
+{
+    const QMutexLocker locker(&m_lock);
+    if (db)
+        m_transactions.insert(QThread::currentThreadId(), db);
+    else
+        m_transactions.remove(QThread::currentThreadId());
+}
+
+QByteArray SettingsStore::read(Tree tree, const QString &section, const QString &key, bool *found) const
 {
     if (found)
         *found = false;
-    Connection c;
+    Connection c(*this);
     Statement s(c.db(), "SELECT value FROM settings WHERE tree = ?1 AND section = ?2 AND key = ?3");
     if (!s.ok())
         return {};
@@ -115,9 +120,9 @@ QByteArray read(Tree tree, const QString &section, const QString &key, bool *fou
     return s.blob(0);
 }
 
-bool write(Tree tree, const QString &section, const QString &key, const QByteArray &value)
+bool SettingsStore::write(Tree tree, const QString &section, const QString &key, const QByteArray &value) const
 {
-    Connection c;
+    Connection c(*this);
     // The upsert keeps the row (and so its place in first-write order) of an existing key.
     Statement s(c.db(),
                 "INSERT INTO settings (tree, section, key, value) VALUES (?1, ?2, ?3, ?4) "
@@ -131,9 +136,9 @@ bool write(Tree tree, const QString &section, const QString &key, const QByteArr
     return s.step() == SQLITE_DONE;
 }
 
-bool remove(Tree tree, const QString &section, const QString &key)
+bool SettingsStore::remove(Tree tree, const QString &section, const QString &key) const
 {
-    Connection c;
+    Connection c(*this);
     Statement s(c.db(), "DELETE FROM settings WHERE tree = ?1 AND section = ?2 AND key = ?3");
     if (!s.ok())
         return false;
@@ -143,9 +148,9 @@ bool remove(Tree tree, const QString &section, const QString &key)
     return s.step() == SQLITE_DONE && sqlite3_changes(c.db()) > 0;
 }
 
-bool removeSection(Tree tree, const QString &section)
+bool SettingsStore::removeSection(Tree tree, const QString &section) const
 {
-    Connection c;
+    Connection c(*this);
     Statement s(c.db(), "DELETE FROM settings WHERE tree = ?1 AND section = ?2");
     if (!s.ok())
         return false;
@@ -154,10 +159,10 @@ bool removeSection(Tree tree, const QString &section)
     return s.step() == SQLITE_DONE && sqlite3_changes(c.db()) > 0;
 }
 
-QList<QPair<QString, QByteArray>> readSection(Tree tree, const QString &section)
+QList<QPair<QString, QByteArray>> SettingsStore::readSection(Tree tree, const QString &section) const
 {
     QList<QPair<QString, QByteArray>> pairs;
-    Connection c;
+    Connection c(*this);
     Statement s(c.db(), "SELECT key, value FROM settings WHERE tree = ?1 AND section = ?2 ORDER BY id");
     if (!s.ok())
         return pairs;
@@ -168,42 +173,49 @@ QList<QPair<QString, QByteArray>> readSection(Tree tree, const QString &section)
     return pairs;
 }
 
-Transaction::Transaction()
+
+SettingsStore::Transaction::Transaction(const SettingsStore &store)
+    : m_store(store)
 {
-    if (t_shared)
-        return; // inside another one: that one decides
-    sqlite3 *db = openDatabase();
+    if (store.transactionConnection()) {
+        m_joined = true; // inside another one: that one decides
+        return;
+    }
+    sqlite3 *db = openDatabase(store.databasePath());
     if (db && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         qCWarning(lcFiles, "cannot begin a transaction: %s", sqlite3_errmsg(db));
         sqlite3_close(db);
         db = nullptr;
     }
-    t_shared = db;
-    m_open = db != nullptr;
+    m_db = db;
+    if (m_db)
+        store.setTransactionConnection(m_db);
 }
 
-Transaction::~Transaction()
+SettingsStore::Transaction::~Transaction()
 {
-    if (!m_open)
+    if (!m_db)
         return;
-    sqlite3_exec(t_shared, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(t_shared);
-    t_shared = nullptr;
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    end();
 }
 
-bool Transaction::commit()
+void SettingsStore::Transaction::end()
 {
-    if (!m_open)
-        return t_shared != nullptr; // an outer transaction commits
-    const bool ok = sqlite3_exec(t_shared, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    m_store.setTransactionConnection(nullptr);
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+bool SettingsStore::Transaction::commit()
+{
+    if (!m_db)
+        return m_joined && m_store.transactionConnection() != nullptr; // an outer transaction commits
+    const bool ok = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) {
-        qCWarning(lcFiles, "cannot commit: %s", sqlite3_errmsg(t_shared));
-        sqlite3_exec(t_shared, "ROLLBACK", nullptr, nullptr, nullptr);
+        qCWarning(lcFiles, "cannot commit: %s", sqlite3_errmsg(m_db));
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    sqlite3_close(t_shared);
-    t_shared = nullptr;
-    m_open = false;
+    end();
     return ok;
 }
-
-} // namespace SettingsStore

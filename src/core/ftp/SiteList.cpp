@@ -10,36 +10,37 @@
 #include <QMap>
 #include <functional>
 
-SiteList::SiteList(const Keyring &keyring)
-    : m_keyring(keyring)
+SiteList::SiteList(const SettingsStore &store, const Keyring &keyring)
+    : m_settings(store)
+    , m_keyring(keyring)
 {
 }
 
 bool SiteList::isEmpty() const
 {
-    return AppSettings::value(sitesSection, QStringLiteral("0")).isEmpty();
+    return m_settings.value(sitesSection, QStringLiteral("0")).isEmpty();
 }
 
 SiteList::UploadSite SiteList::site(int position) const
 {
     const QString key = QString::number(position);
-    UploadSite s{AppSettings::value(sitesSection, key), AppSettings::value(namesSection, key),
-                 AppSettings::value(passesSection, key), {}, false};
-    s.details.protocol = protocolFromName(AppSettings::value(protocolsSection, key));
-    s.details.port = AppSettings::value(portsSection, key).toInt();
-    s.details.passive = AppSettings::value(modesSection, key) != QLatin1String("active");
-    s.details.startFolder = AppSettings::value(foldersSection, key);
-    s.details.localFolder = AppSettings::value(localFoldersSection, key);
-    s.details.uploadOnSave = AppSettings::value(uploadOnSaveSection, key) == QLatin1String("1");
-    s.details.keyFile = AppSettings::value(keyFilesSection, key);
+    UploadSite s{m_settings.value(sitesSection, key), m_settings.value(namesSection, key),
+                 m_settings.value(passesSection, key), {}, false};
+    s.details.protocol = protocolFromName(m_settings.value(protocolsSection, key));
+    s.details.port = m_settings.value(portsSection, key).toInt();
+    s.details.passive = m_settings.value(modesSection, key) != QLatin1String("active");
+    s.details.startFolder = m_settings.value(foldersSection, key);
+    s.details.localFolder = m_settings.value(localFoldersSection, key);
+    s.details.uploadOnSave = m_settings.value(uploadOnSaveSection, key) == QLatin1String("1");
+    s.details.keyFile = m_settings.value(keyFilesSection, key);
     bool counted = false;
-    const int connections = AppSettings::value(connectionsSection, key).toInt(&counted);
+    const int connections = m_settings.value(connectionsSection, key).toInt(&counted);
     s.details.connections = counted ? qBound(1, connections, maxConnections) : defaultConnections;
     // Each pattern ends with a line break, so a list emptied on purpose ("\n") differs from
     // none stored (""), which is the default list.
-    if (const QString stored = AppSettings::value(exclusionsSection, key); !stored.isEmpty())
+    if (const QString stored = m_settings.value(exclusionsSection, key); !stored.isEmpty())
         s.details.exclusions = stored.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    s.passwordInKeyring = AppSettings::value(keyringSection, key) == QLatin1String("1");
+    s.passwordInKeyring = m_settings.value(keyringSection, key) == QLatin1String("1");
     return s;
 }
 
@@ -79,18 +80,18 @@ std::optional<RemoteProtocol> SiteList::protocolOfScheme(const QString &url)
 
 namespace {
 
-void writeDetails(int position, const SiteList::SiteDetails &d, bool inKeyring)
+void writeDetails(const AppSettings &settings, int position, const SiteList::SiteDetails &d, bool inKeyring)
 {
     const QString key = QString::number(position);
-    AppSettings::setValue(SiteList::protocolsSection, key, SiteList::protocolName(d.protocol));
-    AppSettings::setValue(SiteList::portsSection, key, d.port > 0 ? QString::number(d.port) : QString());
-    AppSettings::setValue(SiteList::modesSection, key, d.passive ? QStringLiteral("passive") : QStringLiteral("active"));
-    AppSettings::setValue(SiteList::foldersSection, key, d.startFolder);
-    AppSettings::setValue(SiteList::localFoldersSection, key, d.localFolder);
-    AppSettings::setValue(SiteList::uploadOnSaveSection, key, d.uploadOnSave ? QStringLiteral("1") : QString());
-    AppSettings::setValue(SiteList::keyringSection, key, inKeyring ? QStringLiteral("1") : QString());
-    AppSettings::setValue(SiteList::keyFilesSection, key, d.keyFile);
-    AppSettings::setValue(SiteList::connectionsSection, key,
+    settings.setValue(SiteList::protocolsSection, key, SiteList::protocolName(d.protocol));
+    settings.setValue(SiteList::portsSection, key, d.port > 0 ? QString::number(d.port) : QString());
+    settings.setValue(SiteList::modesSection, key, d.passive ? QStringLiteral("passive") : QStringLiteral("active"));
+    settings.setValue(SiteList::foldersSection, key, d.startFolder);
+    settings.setValue(SiteList::localFoldersSection, key, d.localFolder);
+    settings.setValue(SiteList::uploadOnSaveSection, key, d.uploadOnSave ? QStringLiteral("1") : QString());
+    settings.setValue(SiteList::keyringSection, key, inKeyring ? QStringLiteral("1") : QString());
+    settings.setValue(SiteList::keyFilesSection, key, d.keyFile);
+    settings.setValue(SiteList::connectionsSection, key,
                           d.connections == SiteList::defaultConnections ? QString() : QString::number(d.connections));
     QString exclusions;
     if (d.exclusions) {
@@ -101,25 +102,25 @@ void writeDetails(int position, const SiteList::SiteDetails &d, bool inKeyring)
         if (exclusions.size() > 1)
             exclusions.remove(0, 1);
     }
-    AppSettings::setValue(SiteList::exclusionsSection, key, exclusions);
+    settings.setValue(SiteList::exclusionsSection, key, exclusions);
 }
 
 // Rewrites every detail section with its keys mapped by move (-1 drops the entry). Keys
 // go by number, not by order: a site stored before the details existed has none.
-void remapDetails(const std::function<int(int)> &move)
+void remapDetails(const AppSettings &settings, const std::function<int(int)> &move)
 {
     for (const QString &section : SiteList::detailSections) {
         QMap<int, QString> moved;
-        for (const auto &pair : AppSettings::values(section)) {
+        for (const auto &pair : settings.values(section)) {
             bool ok = false;
             const int k = pair.first.toInt(&ok);
             const int to = ok ? move(k) : -1;
             if (to >= 0 && to < SiteList::capacity)
                 moved.insert(to, pair.second);
         }
-        AppSettings::remove(section);
+        settings.remove(section);
         for (auto it = moved.cbegin(); it != moved.cend(); ++it)
-            AppSettings::setValue(section, QString::number(it.key()), it.value());
+            settings.setValue(section, QString::number(it.key()), it.value());
     }
 }
 
@@ -189,7 +190,7 @@ SiteList::UpdateResult SiteList::updateSite(int position, const SiteEdit &edit, 
         break;
     }
     const UploadSite now = site(position);
-    SettingsStore::Transaction transaction;
+    SettingsStore::Transaction transaction(m_settings.store());
     bool inKeyring = false;
     const QString stored = storePassword(edit.url, edit.user, plain, save && !plain.isEmpty(), key, &inKeyring);
     plain.fill(QChar(0));
@@ -197,10 +198,10 @@ SiteList::UpdateResult SiteList::updateSite(int position, const SiteEdit &edit, 
     if (now.passwordInKeyring && (!inKeyring || Keyring::accountOf(now.url, now.user) != Keyring::accountOf(edit.url, edit.user)))
         forgetKeyringPassword(now);
     const QString k = QString::number(position);
-    AppSettings::setValue(sitesSection, k, edit.url);
-    AppSettings::setValue(namesSection, k, edit.user);
-    AppSettings::setValue(passesSection, k, stored);
-    writeDetails(position, edit.details, inKeyring);
+    m_settings.setValue(sitesSection, k, edit.url);
+    m_settings.setValue(namesSection, k, edit.user);
+    m_settings.setValue(passesSection, k, stored);
+    writeDetails(m_settings, position, edit.details, inKeyring);
     transaction.commit();
     return UpdateResult::Updated;
 }
@@ -210,8 +211,8 @@ void SiteList::setPublishing(int position, const QString &localFolder, bool uplo
     if (position < 0 || position >= capacity || site(position).url.isEmpty())
         return;
     const QString key = QString::number(position);
-    AppSettings::setValue(localFoldersSection, key, localFolder.trimmed());
-    AppSettings::setValue(uploadOnSaveSection, key, uploadOnSave ? QStringLiteral("1") : QString());
+    m_settings.setValue(localFoldersSection, key, localFolder.trimmed());
+    m_settings.setValue(uploadOnSaveSection, key, uploadOnSave ? QStringLiteral("1") : QString());
 }
 
 std::optional<SiteList::LocalMatch> SiteList::siteForLocalFile(const QString &localPath) const
@@ -239,7 +240,7 @@ std::optional<SiteList::LocalMatch> SiteList::siteForLocalFile(const QString &lo
 
 void SiteList::removeDetailsAt(int p)
 {
-    remapDetails([p](int k) { return k < p ? k : k == p ? -1 : k - 1; });
+    remapDetails(m_settings, [p](int k) { return k < p ? k : k == p ? -1 : k - 1; });
 }
 
 QString SiteList::storedPasswordOf(int position, const QString &key)
@@ -255,8 +256,8 @@ QString SiteList::storedPasswordOf(int position, const QString &key)
         QString why;
         if (m_keyring.store(Keyring::accountOf(s.url, s.user), plain, &why)) {
             const QString k = QString::number(position);
-            AppSettings::setValue(keyringSection, k, QStringLiteral("1"));
-            AppSettings::setValue(passesSection, k, QString());
+            m_settings.setValue(keyringSection, k, QStringLiteral("1"));
+            m_settings.setValue(passesSection, k, QString());
         } else {
             qCWarning(lcFtp) << "the keyring did not take the password of" << Keyring::accountOf(s.url, s.user)
                              << "(it stays scrambled):" << why;
@@ -283,12 +284,12 @@ bool SiteList::isStoredPassword(int position, const QString &typed, const QStrin
 
 QString SiteList::marker() const
 {
-    return AppSettings::value(namesSection, markerKey);
+    return m_settings.value(namesSection, markerKey);
 }
 
 void SiteList::setMarker(int position)
 {
-    AppSettings::setValue(namesSection, markerKey, QString::number(position));
+    m_settings.setValue(namesSection, markerKey, QString::number(position));
 }
 
 QString SiteList::stripScheme(const QString &url)
@@ -308,13 +309,13 @@ SiteList::StoreResult SiteList::storeNewSite(const QString &url, const QString &
     const QString zero = QStringLiteral("0");
     bool inKeyring = false;
     // The whole shift or none of it: a list cut off halfway loses a site and the marker.
-    SettingsStore::Transaction transaction;
+    SettingsStore::Transaction transaction(m_settings.store());
     if (isEmpty()) {
         const QString stored = storePassword(url, user, password, save, key, &inKeyring);
-        AppSettings::setValue(sitesSection, zero, url);
-        AppSettings::setValue(namesSection, zero, user);
-        AppSettings::setValue(passesSection, zero, stored);
-        writeDetails(0, details, inKeyring);
+        m_settings.setValue(sitesSection, zero, url);
+        m_settings.setValue(namesSection, zero, user);
+        m_settings.setValue(passesSection, zero, stored);
+        writeDetails(m_settings, 0, details, inKeyring);
         transaction.commit();
         return StoreResult::Stored;
     }
@@ -323,15 +324,15 @@ SiteList::StoreResult SiteList::storeNewSite(const QString &url, const QString &
     // read as the site list.
     const QString oldMarker = marker();
     if (!oldMarker.isEmpty())
-        AppSettings::remove(namesSection, markerKey);
-    const AppSettingPairs sites = AppSettings::values(sitesSection);
-    const AppSettingPairs names = AppSettings::values(namesSection);
-    const AppSettingPairs passes = AppSettings::values(passesSection);
+        m_settings.remove(namesSection, markerKey);
+    const AppSettingPairs sites = m_settings.values(sitesSection);
+    const AppSettingPairs names = m_settings.values(namesSection);
+    const AppSettingPairs passes = m_settings.values(passesSection);
 
     for (const auto &p : sites) {
         if (p.second == url) {
             if (!oldMarker.isEmpty())
-                AppSettings::setValue(namesSection, markerKey, oldMarker);
+                m_settings.setValue(namesSection, markerKey, oldMarker);
             return StoreResult::Duplicate;
         }
     }
@@ -339,18 +340,18 @@ SiteList::StoreResult SiteList::storeNewSite(const QString &url, const QString &
     // The last site drops out of a full list; a password it kept in the keyring goes with it.
     forgetKeyringPassword(site(capacity - 1));
     const QString stored = storePassword(url, user, password, save, key, &inKeyring);
-    AppSettings::setValue(sitesSection, zero, url);
-    AppSettings::setValue(namesSection, zero, user);
-    AppSettings::setValue(passesSection, zero, stored);
-    remapDetails([](int k) { return k <= menuEntries - 1 ? k + 1 : -1; });
-    writeDetails(0, details, inKeyring);
-    const auto shift = [](const QString &section, const AppSettingPairs &pairs, qsizetype j) {
+    m_settings.setValue(sitesSection, zero, url);
+    m_settings.setValue(namesSection, zero, user);
+    m_settings.setValue(passesSection, zero, stored);
+    remapDetails(m_settings, [](int k) { return k <= menuEntries - 1 ? k + 1 : -1; });
+    writeDetails(m_settings, 0, details, inKeyring);
+    const auto shift = [this](const QString &section, const AppSettingPairs &pairs, qsizetype j) {
         if (j >= pairs.size())
             return;
         bool ok = false;
         const int k = pairs[j].first.toInt(&ok);
         if (ok)
-            AppSettings::setValue(section, QString::number(k + 1), pairs[j].second);
+            m_settings.setValue(section, QString::number(k + 1), pairs[j].second);
     };
     for (qsizetype j = 0; j < sites.size() && j <= menuEntries - 1; ++j) {
         shift(sitesSection, sites, j);
@@ -362,9 +363,9 @@ SiteList::StoreResult SiteList::storeNewSite(const QString &url, const QString &
         bool ok = false;
         const int m = oldMarker.toInt(&ok);
         if (!ok)
-            AppSettings::setValue(namesSection, markerKey, oldMarker);
+            m_settings.setValue(namesSection, markerKey, oldMarker);
         else if (m + 1 < capacity)
-            AppSettings::setValue(namesSection, markerKey, QString::number(m + 1));
+            m_settings.setValue(namesSection, markerKey, QString::number(m + 1));
         // A marker whose site just dropped out of the list names nothing: it goes.
     }
     transaction.commit();
@@ -387,8 +388,8 @@ std::optional<SiteList::MenuState> SiteList::menuState() const
         s.captions.append(QString());
         s.visible.append(false);
     }
-    const AppSettingPairs sites = AppSettings::values(sitesSection);
-    s.captions[0] = AppSettings::value(sitesSection, QStringLiteral("0"));
+    const AppSettingPairs sites = m_settings.values(sitesSection);
+    s.captions[0] = m_settings.value(sitesSection, QStringLiteral("0"));
     s.visible[0] = true;
     for (qsizetype i = 1; i < sites.size() && i < menuEntries; ++i) {
         if (!sites[i].second.isEmpty()) {

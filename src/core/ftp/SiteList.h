@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/AppSettings.h"
 #include "core/ftp/FtpClient.h"
 
 #include <QString>
@@ -7,6 +8,7 @@
 #include <optional>
 
 class Keyring;
+class SettingsStore;
 
 // The stored FTP sites: three parallel sections of the application settings, keyed by
 // position ("0" = added last, up to "11"), and the last-used marker ("FTP Names" key "99").
@@ -15,9 +17,11 @@ class Keyring;
 class SiteList
 {
 public:
-    explicit SiteList(const Keyring &keyring);
+    // The list in store's application settings.
+    SiteList(const SettingsStore &store, const Keyring &keyring);
 
     const Keyring &keyring() const { return m_keyring; }
+    const AppSettings &settings() const { return m_settings; }
 
     static inline const QString sitesSection = QStringLiteral("FTP Sites");
     static inline const QString namesSection = QStringLiteral("FTP Names");
@@ -159,5 +163,6 @@ private:
     // The site's password from the keyring; nullopt (with the reason logged) when it has none.
     std::optional<QString> keyringPassword(const UploadSite &site) const;
 
+    AppSettings m_settings;
     const Keyring &m_keyring;
 };

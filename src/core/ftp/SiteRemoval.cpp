@@ -25,26 +25,27 @@ SiteListAfterRemoval removeStoredSite(SiteList &list, int p)
     list.forgetKeyringPassword(list.site(p));
     list.removeDetailsAt(p);
 
+    const AppSettings &settings = list.settings();
     // The marker lives among the user names; take it out before that section is read as the list.
-    const QString marker = AppSettings::value(kNames, kMarker);
+    const QString marker = settings.value(kNames, kMarker);
     if (!marker.isEmpty())
-        AppSettings::remove(kNames, kMarker);
+        settings.remove(kNames, kMarker);
 
-    const AppSettingPairs sites = AppSettings::values(kSites);
-    const AppSettingPairs names = AppSettings::values(kNames);
-    const AppSettingPairs passes = AppSettings::values(kPasses);
+    const AppSettingPairs sites = settings.values(kSites);
+    const AppSettingPairs names = settings.values(kNames);
+    const AppSettingPairs passes = settings.values(kPasses);
     const qsizetype n = sites.size();
 
-    AppSettings::remove(kSites);
-    AppSettings::remove(kNames);
-    AppSettings::remove(kPasses);
+    settings.remove(kSites);
+    settings.remove(kNames);
+    settings.remove(kPasses);
 
     SiteListAfterRemoval result;
     auto writeAt = [&](qsizetype from, qsizetype to) {
         const QString key = QString::number(to);
-        AppSettings::setValue(kSites, key, valueAt(sites, from));
-        AppSettings::setValue(kNames, key, valueAt(names, from));
-        AppSettings::setValue(kPasses, key, valueAt(passes, from));
+        settings.setValue(kSites, key, valueAt(sites, from));
+        settings.setValue(kNames, key, valueAt(names, from));
+        settings.setValue(kPasses, key, valueAt(passes, from));
         result.urls.append(valueAt(sites, from));
     };
     for (qsizetype q = 0; q < p && q < n; ++q)
@@ -56,11 +57,11 @@ SiteListAfterRemoval removeStoredSite(SiteList &list, int p)
         bool numeric = false;
         int m = marker.toInt(&numeric);
         if (!numeric) {
-            AppSettings::setValue(kNames, kMarker, marker); // not ours to judge; keep it as it was
+            settings.setValue(kNames, kMarker, marker); // not ours to judge; keep it as it was
         } else if (m != p) {
             if (m > p)
                 --m;
-            AppSettings::setValue(kNames, kMarker, QString::number(m));
+            settings.setValue(kNames, kMarker, QString::number(m));
             result.marker = m;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/common/Logging.h"
 #include "core/common/SqliteStatement.h"
+#include "core/files/SettingsStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -102,6 +103,11 @@ SyncRecord::SyncRecord(const QString &filePath, const QString &siteKey)
 SyncRecord::~SyncRecord()
 {
     sqlite3_close(d->db);
+}
+
+QString SyncRecord::fileBeside(const SettingsStore &store)
+{
+    return QFileInfo(store.databasePath()).absolutePath() + QStringLiteral("/sync.db");
 }
 
 QString SyncRecord::siteKey(const QString &protocol, const QString &host, int port, const QString &user,

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+class SettingsStore;
+
 // What one file looked like on both sides the last time a transfer of it was confirmed.
 struct SyncEntry
 {
@@ -33,6 +35,10 @@ public:
     ~SyncRecord();
     SyncRecord(const SyncRecord &) = delete;
     SyncRecord &operator=(const SyncRecord &) = delete;
+
+    // The program's record of every site: "sync.db" beside the settings database of store,
+    // private like it.
+    static QString fileBeside(const SettingsStore &store);
 
     // A key that stays the same as long as the site points at the same folders on the same
     // server, whatever its place in the site list.

@@ -7,8 +7,6 @@
 void tuneEngine(QsciScintilla &engine)
 {
     using Sci = QsciScintillaBase;
-    // Offsets in UTF-16 units from a per-line index instead of a count from the start.
-    engine.SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
     // The engine's own accessibility hook turns the position of every insertion and deletion
     // into a character count from the page's start; it only hears the "after" notifications,
     // so those stay off and the "before" ones report the change instead.

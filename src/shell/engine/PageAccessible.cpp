@@ -163,13 +163,30 @@ void PageAccessible::attach(QsciScintillaBase *engine)
     if (engine->property(kAttached).toBool())
         return;
     engine->setProperty(kAttached, true);
-    // Reference counted by the engine: kept for as long as the engine lives.
-    send(engine, Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
     new ChangeReporter(engine);
+}
+
+bool PageAccessible::hasIndex(const QsciScintillaBase *e)
+{
+    return send(e, Sci::SCI_GETLINECHARACTERINDEX) & Sci::SC_LINECHARACTERINDEX_UTF16;
+}
+
+void PageAccessible::ensureIndex(const QsciScintillaBase *e)
+{
+    // Reference counted by the engine: one reference, held until it is dropped.
+    if (!hasIndex(e))
+        send(e, Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
+}
+
+void PageAccessible::dropIndex(QsciScintillaBase *e)
+{
+    if (hasIndex(e))
+        send(e, Sci::SCI_RELEASELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
 }
 
 int PageAccessible::offsetOf(const QsciScintillaBase *e, long bytePos)
 {
+    ensureIndex(e);
     bytePos = qBound(0L, bytePos, send(e, Sci::SCI_GETLENGTH));
     const long line = send(e, Sci::SCI_LINEFROMPOSITION, bytePos);
     const long lineStart = send(e, Sci::SCI_POSITIONFROMLINE, line);
@@ -181,6 +198,7 @@ long PageAccessible::positionOf(const QsciScintillaBase *e, int offset)
 {
     if (offset <= 0)
         return 0;
+    ensureIndex(e);
     const long total = send(e, Sci::SCI_GETLENGTH);
     if (offset >= characterCount(e))
         return total;
@@ -201,6 +219,7 @@ long PageAccessible::positionOf(const QsciScintillaBase *e, int offset)
 
 int PageAccessible::characterCount(const QsciScintillaBase *e)
 {
+    ensureIndex(e);
     // The index's last entry is the length of the whole text.
     const long lines = send(e, Sci::SCI_GETLINECOUNT);
     const long count = send(e, Sci::SCI_INDEXPOSITIONFROMLINE, lines, Sci::SC_LINECHARACTERINDEX_UTF16);

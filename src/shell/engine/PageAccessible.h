@@ -26,6 +26,14 @@ public:
     // (SC_MOD_BEFOREINSERT, SC_MOD_BEFOREDELETE), which is what tuneEngine sets.
     static void attach(QsciScintillaBase *engine);
 
+    // The engine's UTF-16 line index, which the conversions below make on first need. The
+    // engine keeps it up to date through every insertion, which costs more than the insertion
+    // itself when a large page is read in: a page's text is set without it (dropIndex) and
+    // the index is made once the page shows.
+    static bool hasIndex(const QsciScintillaBase *engine);
+    static void ensureIndex(const QsciScintillaBase *engine);
+    static void dropIndex(QsciScintillaBase *engine);
+
     // Conversions between UTF-16 offsets and the engine's byte positions, clamped to the text.
     static int offsetOf(const QsciScintillaBase *engine, long bytePos);
     static long positionOf(const QsciScintillaBase *engine, int offset);

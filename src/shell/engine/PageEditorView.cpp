@@ -1,6 +1,7 @@
 #include "shell/engine/PageEditorView.h"
 
 #include "shell/engine/EngineTuning.h"
+#include "shell/engine/PageAccessible.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QShortcut>
+#include <QTimer>
 
 PageEditorView::PageEditorView(QWidget *parent)
     : QsciScintilla(parent)
@@ -166,7 +168,20 @@ bool PageEditorView::event(QEvent *event)
 bool PageEditorView::viewportEvent(QEvent *event)
 {
     ChangeScope scope(*this);
-    return QsciScintilla::viewportEvent(event);
+    const bool handled = QsciScintilla::viewportEvent(event);
+    if (event->type() == QEvent::Paint && m_indexAfterPaint) {
+        // After this paint reaches the screen, before the next input is read.
+        m_indexAfterPaint = false;
+        QTimer::singleShot(0, this, [this] { PageAccessible::ensureIndex(this); });
+    }
+    return handled;
+}
+
+void PageEditorView::setTextWithoutIndex(const std::function<void()> &setText)
+{
+    PageAccessible::dropIndex(this);
+    setText();
+    m_indexAfterPaint = true;
 }
 
 void PageEditorView::keyPressEvent(QKeyEvent *event)

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class QMimeData;
 
 // The engine widget of one page: the focusable text control (`txtPad`) that users, tests and
@@ -22,6 +24,10 @@ public:
     // Set by every change of the text, cleared when the page is saved.
     bool dataChanged() const { return m_dataChanged; }
     void setDataChanged(bool changed);
+    // Runs setText, a change of the whole text, without the engine's UTF-16 line index (kept
+    // up to date through a large insertion it costs more than the insertion); the index is
+    // made again at its first use or just after the next paint, whichever comes first.
+    void setTextWithoutIndex(const std::function<void()> &setText);
     // Shows bar (or nothing, for nullptr) as a strip across the top, above the text.
     void setTopBar(QWidget *bar);
 
@@ -73,6 +79,7 @@ private:
     bool m_changePending = false;
     bool m_announceQueued = false;
     bool m_dataChanged = false;
+    bool m_indexAfterPaint = false;
     // Counts every change of the text (a drop that changed nothing is told so).
     quint64 m_changes = 0;
     QPointer<QWidget> m_topBar;

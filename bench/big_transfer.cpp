@@ -1,0 +1,94 @@
+// One file up or down through the transfer engine, as the transfers panel sends it (one job
+// on the site's queue), for the one-big-file benchmark (bench/big_transfer.sh runs it beside
+// curl). Prints the seconds from the job's enqueueing to its end, login included.
+// Usage: bench_big_transfer upload|download ftp|ftps|sftp LOCAL_FILE REMOTE_FOLDER
+// upload puts LOCAL_FILE into REMOTE_FOLDER under its own name; download brings
+// REMOTE_FOLDER/<name of LOCAL_FILE> to LOCAL_FILE. The server comes from the BENCH_*
+// variables of the site benchmark kit's env file; its key or certificate is trusted on first
+// sight (the kit's own loopback servers).
+
+#include "core/ftp/HostTrust.h"
+#include "core/transfer/TransferEngine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+class TrustOwnServer : public HostTrust
+{
+public:
+    bool trustNewHost(const QString &) override { return true; }
+    void refusedChangedHost(const QString &warning) override { std::fprintf(stderr, "%s\n", qPrintable(warning)); }
+    std::optional<QString> keyPassphrase(const QString &) override { return std::nullopt; }
+};
+
+TransferSite benchSite(const QString &proto)
+{
+    TransferSite site;
+    site.connections = 1;
+    site.mode = TransferMode::Binary;
+    site.login.url = qEnvironmentVariable("BENCH_HOST");
+    if (proto == QLatin1String("sftp")) {
+        site.login.details.protocol = RemoteProtocol::Sftp;
+        site.login.details.port = qEnvironmentVariableIntValue("BENCH_PORT_SFTP");
+        site.login.user = qEnvironmentVariable("BENCH_SSH_USER");
+    } else {
+        const bool tls = proto == QLatin1String("ftps");
+        site.login.details.protocol = tls ? RemoteProtocol::FtpTls : RemoteProtocol::Ftp;
+        site.login.details.port = qEnvironmentVariableIntValue(tls ? "BENCH_PORT_FTPS" : "BENCH_PORT_FTP");
+        site.login.user = qEnvironmentVariable("BENCH_FTP_USER");
+        site.login.password = qEnvironmentVariable("BENCH_FTP_PASS");
+    }
+    return site;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pelmora"));
+    const QStringList args = app.arguments();
+    if (args.size() != 5 || (args[1] != QLatin1String("upload") && args[1] != QLatin1String("download"))) {
+        std::fprintf(stderr, "usage: %s upload|download ftp|ftps|sftp LOCAL_FILE REMOTE_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const bool upload = args[1] == QLatin1String("upload");
+    const QFileInfo local(args[3]);
+    QString folder = args[4];
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const TransferSite site = benchSite(args[2]);
+
+    TrustOwnServer trust;
+    TransferEngine engine(&trust);
+    QEventLoop loop;
+    bool ok = false;
+    QObject::connect(&engine, &TransferEngine::jobFinished, &loop, [&](TransferJobId id) {
+        const std::optional<TransferJob> job = engine.job(id);
+        ok = job && job->state == TransferState::Finished;
+        if (job && !ok)
+            std::fprintf(stderr, "failed: %s\n", qPrintable(job->reason));
+        loop.quit();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    if (upload) {
+        engine.upload(site, {local.absoluteFilePath()}, args[4]);
+    } else {
+        // As the site panel asks for it: the size from the server's listing.
+        TransferItem item;
+        item.remotePath = folder + local.fileName();
+        item.localPath = local.absoluteFilePath();
+        item.size = qEnvironmentVariable("BENCH_SIZE", QStringLiteral("-1")).toLongLong();
+        engine.enqueue(site, TransferKind::Download, {item});
+    }
+    loop.exec();
+    std::printf("%.3f\n", clock.nsecsElapsed() / 1e9);
+    return ok ? 0 : 1;
+}
