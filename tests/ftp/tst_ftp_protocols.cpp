@@ -576,6 +576,44 @@ private slots:
         everyOperation(c, [&](const QString &rel) { return s->pathOf(rel); });
     }
 
+    // Over SFTP a file whose size the listing gave is asked for in one exchange (its
+    // attributes, its reads, its close); one that changed since it was listed still comes
+    // whole, or fails and replaces nothing when it lost bytes.
+    void sftpDownloadOfAListedSize_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("listedAs");
+        QTest::addColumn<bool>("arrives");
+        QTest::newRow("empty") << 0 << 0 << true;
+        QTest::newRow("one read") << 5000 << 5000 << true;
+        QTest::newRow("two whole reads") << 64000 << 64000 << true;
+        QTest::newRow("more than one round") << 2000000 << 2000000 << true;
+        QTest::newRow("grew since listed") << 5000 << 4900 << true;
+        QTest::newRow("shrank since listed") << 5000 << 5100 << false;
+    }
+    void sftpDownloadOfAListedSize()
+    {
+        QFETCH(int, size);
+        QFETCH(int, listedAs);
+        QFETCH(bool, arrives);
+        auto s = startSsh();
+        installClientKey(*s);
+        ScriptedTrust trust;
+        FtpClient c;
+        sftpClient(c, *s, trust);
+        QVERIFY2(c.connect(s->hostPort(), s->user(), QString()), qPrintable(c.lastError()));
+        const QByteArray data = bytes(size);
+        QVERIFY(writeAll(s->pathOf(QStringLiteral("file.bin")), data));
+        const QString local = m_local.filePath(QStringLiteral("file.bin"));
+        QVERIFY(writeAll(local, "old"));
+        QCOMPARE(c.getFile(QStringLiteral("file.bin"), local, TransferType::Binary, listedAs), arrives);
+        QCOMPARE(readAll(local), arrives ? data : QByteArray("old"));
+        if (!arrives)
+            QCOMPARE(c.lastError(), QStringLiteral("The download ended early: %1 of %2 bytes arrived.").arg(size).arg(listedAs));
+        // The session is still in step.
+        QVERIFY2(c.find().has_value(), qPrintable(c.lastError()));
+    }
+
     void tlsSelfSignedCertificateIsAskedAboutAndRemembered()
     {
         QString fingerprint;

@@ -844,11 +844,10 @@ bool CurlSession::rename(const QString &from, const QString &to)
     return d->quote({"RNFR " + d->encode(from), "RNTO " + d->encode(to)});
 }
 
-bool CurlSession::download(const QString &path, QFile *sink, bool text, qint64 known, qint64 *arrived,
-                           qint64 *announced)
+bool CurlSession::download(const QString &path, QFile *sink, bool text, qint64 *arrived, qint64 *announced)
 {
     const bool ascii = text;
-    qint64 stored = ascii ? -1 : known;
+    qint64 stored = -1;
     if (ascii) {
         // In text mode the library neither asks for the size nor reads it from the 150
         // reply; the server's SIZE (in binary type, where it means the stored bytes) is asked
@@ -864,9 +863,6 @@ bool CurlSession::download(const QString &path, QFile *sink, bool text, qint64 k
     d->prepare(d->urlFor(path, false));
     if (ascii)
         curl_easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, 1L);
-    else if (known >= 0)
-        // The size is known already (a listing's): no SIZE before the RETR.
-        curl_easy_setopt(d->curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     d->sink = sink;
     curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Private::writeToSink);
     d->closeNotified = false;
