@@ -9,6 +9,7 @@
 #include "shell/Workspace.h"
 #include "core/files/EditorSettings.h"
 #include "core/files/DocumentFile.h"
+#include "core/files/LocalTreeOps.h"
 #include "core/authoring/TagCatalogue.h"
 #include "files/AddTemplateDialog.h"
 #include "files/OrganizeTemplatesDialog.h"
@@ -199,7 +200,7 @@ bool TemplateCommands::deleteTemplate(int slot)
     if (answer != MsgAnswer::Yes)
         return false;
     DocumentFile::setFileReadOnly(path, false);
-    if (!QFile::moveToTrash(path)) {
+    if (!LocalTreeOps::moveToTrash(path).ok) {
         DocumentFile::setFileReadOnly(path, true);
         m_workspace.prompter().message(noteTitle(), tr("The template file \"") + t.fileName
                                       + tr("\" could not be moved to the trash."),

@@ -280,9 +280,25 @@ void SitePanelCommands::upload(const QStringList &localPaths, const QString &rem
 {
     if (localPaths.isEmpty() || remoteFolder.isEmpty() || !session())
         return;
-    const TransferBatchId batch = m_workspace.transfers().upload(transferSite(), localPaths, remoteFolder);
+    const TransferSite site = transferSite();
+    // The exclusion list holds for the chosen entries too: choosing everything in the local
+    // folder would otherwise put its .git/ or node_modules/ on the server.
+    QStringList skipped;
+    const QStringList paths = ExclusionList(site.exclusions).kept(
+        localPaths, m_panel->localFolder(), [](const QString &p) { return QFileInfo(p).isDir() && !QFileInfo(p).isSymLink(); },
+        &skipped);
+    if (!skipped.isEmpty())
+        qCInfo(lcFtp) << "the site panel does not upload what the site's exclusion list names:" << skipped;
+    if (paths.isEmpty()) {
+        showState(tr("Nothing uploaded: the site's exclusion list names everything chosen."));
+        return;
+    }
+    const TransferBatchId batch = m_workspace.transfers().upload(site, paths, remoteFolder);
     m_remoteRefresh.insert(batch, remoteFolder);
-    showState(tr("Uploading to %1...").arg(remoteFolder));
+    showState(skipped.isEmpty() ? tr("Uploading to %1...").arg(remoteFolder)
+                                : tr("Uploading to %1 (%2 left out by the site's exclusion list)...")
+                                      .arg(remoteFolder)
+                                      .arg(skipped.size()));
 }
 
 void SitePanelCommands::download(const QList<QPersistentModelIndex> &remote, const QString &localFolder)
@@ -307,11 +323,29 @@ void SitePanelCommands::download(const QList<QPersistentModelIndex> &remote, con
         item.modified = model->modifiedOf(i);
         items.append(item);
     }
-    if (items.isEmpty())
+    const TransferSite site = transferSite();
+    QStringList chosen, folders, skipped;
+    for (const TransferItem &item : std::as_const(items)) {
+        chosen.append(item.remotePath);
+        if (item.folder)
+            folders.append(item.remotePath);
+    }
+    const QStringList paths = ExclusionList(site.exclusions)
+                                  .kept(chosen, model->rootPath(), [&](const QString &p) { return folders.contains(p); }, &skipped);
+    items.removeIf([&](const TransferItem &item) { return !paths.contains(item.remotePath); });
+    if (!skipped.isEmpty())
+        qCInfo(lcFtp) << "the site panel does not download what the site's exclusion list names:" << skipped;
+    if (items.isEmpty()) {
+        if (!skipped.isEmpty())
+            showState(tr("Nothing downloaded: the site's exclusion list names everything chosen."));
         return;
-    const TransferBatchId batch = m_workspace.transfers().download(transferSite(), items, localFolder);
+    }
+    const TransferBatchId batch = m_workspace.transfers().download(site, items, localFolder);
     m_localRefresh.insert(batch, localFolder);
-    showState(tr("Downloading to %1...").arg(localFolder));
+    showState(skipped.isEmpty() ? tr("Downloading to %1...").arg(localFolder)
+                                : tr("Downloading to %1 (%2 left out by the site's exclusion list)...")
+                                      .arg(localFolder)
+                                      .arg(skipped.size()));
 }
 
 void SitePanelCommands::dropOnRemote(const QMimeData *data, const QModelIndex &folder)

@@ -146,6 +146,9 @@ void MainWindow::runToolButton(int index)
 void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
+    // The page area writes the caption of a maximised page here; the workspace adds the mark.
+    if (event->type() == QEvent::WindowTitleChange && m_workspace)
+        m_workspace->showWindowCaption();
     if (event->type() == QEvent::WindowStateChange && isMinimized() && m_workspace->viewMode() == PageViewMode::Windows) {
         for (PageWindow *c : m_workspace->pages()) {
             c->showNormal();

@@ -84,6 +84,7 @@ void PageWindow::applyDisplayOptions()
 
 void PageWindow::showModifiedMark()
 {
+    m_workspace.showWindowCaption();
     QMdiArea *area = mdiArea();
     if (!area || area->viewMode() != QMdiArea::TabbedView || windowTitle().isEmpty())
         return;
@@ -97,8 +98,8 @@ void PageWindow::showModifiedMark()
 void PageWindow::changeEvent(QEvent *event)
 {
     QMdiSubWindow::changeEvent(event);
-    // The area has just written the tab from the caption alone.
-    if (event->type() == QEvent::WindowTitleChange)
+    // The area has just written the tab, or the main window's caption, from the caption alone.
+    if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::WindowStateChange)
         showModifiedMark();
 }
 

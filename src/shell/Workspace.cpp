@@ -5,6 +5,7 @@
 #include "core/common/Prompter.h"
 #include "core/ftp/HostTrust.h"
 #include "core/transfer/TransferEngine.h"
+#include "shell/ModifiedMark.h"
 #include "shell/PageEditor.h"
 #include "shell/PageWindow.h"
 
@@ -36,6 +37,7 @@ Workspace::Workspace(const Services &services, QMdiArea &area, QWidget &window, 
         if (page)
             showCaret(page->editor()->caretLine() + 1, page->editor()->caretColumn() + 1);
         emit activePageChanged(page, QPrivateSignal());
+        showWindowCaption();
     });
 }
 
@@ -107,6 +109,18 @@ void Workspace::setViewMode(PageViewMode mode)
     for (PageWindow *page : pages())
         page->showModifiedMark();
     emit viewModeChanged(mode, QPrivateSignal());
+}
+
+void Workspace::showWindowCaption()
+{
+    // The page area writes "program - [caption]" itself when a page is maximised, from the
+    // caption alone; it is written again here so the mark shows, whatever the area wrote.
+    QString caption = programTitle();
+    const PageWindow *page = activePage();
+    if (page && page->isMaximized() && m_area.viewMode() == QMdiArea::SubWindowView && !page->windowTitle().isEmpty())
+        caption = tr("%1 - [%2]").arg(caption, ModifiedMark::shown(page->windowTitle(), page->modified()));
+    if (m_window.windowTitle() != caption)
+        m_window.setWindowTitle(caption);
 }
 
 QString Workspace::tempPath()

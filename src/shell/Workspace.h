@@ -59,6 +59,10 @@ public:
     void setViewMode(PageViewMode mode);
     // The main window: parent and anchor of dialogs.
     QWidget &window() const { return m_window; }
+    // Writes the main window's caption again: the program's title, and while the page in
+    // front is maximised among windows its caption with the modified mark. The frame calls
+    // it after every change of its caption, pages after a change of theirs.
+    void showWindowCaption();
 
     // The temp folder with a trailing "/", found once.
     QString tempPath();

@@ -121,6 +121,43 @@ private slots:
         QCOMPARE(tabs->tabText(0), QStringLiteral("renamed.htm"));
     }
 
+    // A maximised page's caption shows in the main window's, with the mark while the page is
+    // changed; the page's own caption stays as it was set.
+    void maximisedPageMarksTheWindowCaption()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        const QString program = main->windowTitle();
+        const auto inFrame = [&program](const QString &caption) { return program + QStringLiteral(" - [") + caption + QLatin1Char(']'); };
+        PageWindow *page = main->fileCommands()->newDocument();
+        const QString caption = page->windowTitle();
+        page->showMaximized();
+        QCOMPARE(main->windowTitle(), inFrame(caption));
+        page->editor()->setFocus();
+        QTest::keyClicks(page->editor()->widget(), QStringLiteral("x"));
+        QCOMPARE(main->windowTitle(), inFrame(QLatin1Char('*') + caption));
+        QCOMPARE(page->windowTitle(), caption);
+
+        // Another page comes forward maximised, and back again: one caption at a time.
+        PageWindow *second = main->fileCommands()->newDocument();
+        QTRY_VERIFY(second->isMaximized());
+        QCOMPARE(main->windowTitle(), inFrame(second->windowTitle()));
+        main->workspace().activatePage(page);
+        QCOMPARE(main->windowTitle(), inFrame(QLatin1Char('*') + caption));
+
+        // A new caption keeps the mark; a save clears it; Normal gives the program's title back.
+        page->setWindowTitle(QStringLiteral("renamed.htm"));
+        QCOMPARE(main->windowTitle(), inFrame(QStringLiteral("*renamed.htm")));
+        page->setModified(false);
+        QCOMPARE(main->windowTitle(), inFrame(QStringLiteral("renamed.htm")));
+        page->setModified(true);
+        page->showNormal();
+        QCOMPARE(main->windowTitle(), program);
+        // Tabs show the mark in the tab; the frame keeps the program's title.
+        page->showMaximized();
+        main->action(QStringLiteral("mnuWindowViewTabs"))->trigger();
+        QCOMPARE(main->windowTitle(), program);
+    }
+
     // In the Windows view a page opens as large as the page area, the next ones one cascade
     // step further in and smaller by as much.
     void pagesOpenAsLargeAsThePageArea()

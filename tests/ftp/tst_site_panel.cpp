@@ -93,7 +93,7 @@ class TestSitePanel : public QObject
         SiteList::SiteDetails d;
         d.startFolder = QStringLiteral("www");
         d.localFolder = local->path();
-        d.exclusions = QStringList{QStringLiteral("*.bak")};
+        d.exclusions = QStringList{QStringLiteral("*.bak"), QStringLiteral(".git/")};
         server.storeSite(d);
         main->siteCommands()->loadSiteMenu();
         // A certificate not seen before is asked about once; the queue's logins then trust it.
@@ -562,6 +562,68 @@ private slots:
         QVERIFY(b && !b->notConnected());
         QCOMPARE(b->windowTitle(), QStringLiteral("Pelmora FTP - ") + named);
         b->closeBrowser();
+    }
+
+    // Everything chosen in either tree (a select-all of the site) leaves out what the site's
+    // exclusion list names, up and down.
+    void chosenEntriesFollowTheExclusionList()
+    {
+        QVERIFY(writeLocal(QStringLiteral(".git/HEAD"), "ref"));
+        QVERIFY(writeLocal(QStringLiteral("old.bak"), "old"));
+        QVERIFY(writeLocal(QStringLiteral("page.html"), "<p>page</p>"));
+        QVERIFY(showPanel(RemoteProtocol::Ftp));
+        for (const char *name : {".git", "old.bak", "page.html"})
+            QVERIFY(localShows(QLatin1String(name)));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("b.txt")).isValid());
+        remoteTree()->clearSelection();
+        localTree()->selectAll();
+        QCOMPARE(panel().selectedLocalPaths().size(), 3);
+        commands().uploadSelection();
+        QVERIFY(transfersDone());
+        QCOMPARE(server.read(QStringLiteral("www/page.html")), QByteArray("<p>page</p>"));
+        QVERIFY(!QFileInfo::exists(server.local(QStringLiteral("www/.git"))));
+        QVERIFY(!QFileInfo::exists(server.local(QStringLiteral("www/old.bak"))));
+
+        server.write(QStringLiteral("www/.git/config"), "[remote]");
+        server.write(QStringLiteral("www/x.bak"), "x");
+        commands().refreshRemote();
+        QTRY_VERIFY(remoteIndex(QStringLiteral(".git")).isValid() && remoteIndex(QStringLiteral("x.bak")).isValid());
+        localTree()->clearSelection();
+        remoteTree()->selectAll();
+        commands().downloadSelection();
+        QVERIFY(transfersDone());
+        QCOMPARE(readLocal(QStringLiteral("index.html")), QByteArray("<p>home</p>"));
+        QVERIFY(!QFileInfo::exists(local->filePath(QStringLiteral(".git/config"))));
+        QVERIFY(!QFileInfo::exists(local->filePath(QStringLiteral("x.bak"))));
+
+        // Only excluded entries chosen: nothing is queued, and the line says why.
+        const int jobs = main->workspace().transfers().jobCount();
+        commands().upload({local->filePath(QStringLiteral("old.bak"))}, server.remote(QStringLiteral("www")));
+        QCOMPARE(main->workspace().transfers().jobCount(), jobs);
+        QCOMPARE(stateLabel()->text(), QStringLiteral("Nothing uploaded: the site's exclusion list names everything chosen."));
+    }
+
+    // A user without a data folder yet: Delete still puts the entry in the wastebasket, not
+    // under "files/" in the program's current folder.
+    void deleteMakesTheWastebasketFirst()
+    {
+        QVERIFY(writeLocal(QStringLiteral("gone.html"), "x"));
+        QVERIFY(showPanel(RemoteProtocol::Ftp));
+        QVERIFY(localShows(QStringLiteral("gone.html")));
+        QTemporaryDir fresh, current;
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        const QString oldCurrent = QDir::currentPath();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(fresh.filePath(QStringLiteral("not/yet"))));
+        QVERIFY(QDir::setCurrent(current.path()));
+        localTree()->setCurrentIndex(localIndex(QStringLiteral("gone.html")));
+        scriptedPrompter().clear();
+        scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
+        commands().deleteLocal();
+        QDir::setCurrent(oldCurrent);
+        qputenv("XDG_DATA_HOME", oldData);
+        QVERIFY(!QFileInfo::exists(local->filePath(QStringLiteral("gone.html"))));
+        QVERIFY(!QFileInfo::exists(current.filePath(QStringLiteral("files"))));
+        QVERIFY(QFileInfo::exists(fresh.filePath(QStringLiteral("not/yet/Trash/files/gone.html"))));
     }
 };
 

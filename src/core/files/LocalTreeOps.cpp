@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace LocalTreeOps {
 
@@ -60,6 +61,12 @@ Result rename(const QString &path, const QString &newName)
 
 Result moveToTrash(const QString &path)
 {
+    // Without the user's data folder (a new account has none) the wastebasket cannot be made
+    // there, and the trash call then files the entry under "files/" in the current folder,
+    // reporting success.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data))
+        return {false, QStringLiteral("The wastebasket cannot be made in %1.").arg(data)};
     QFile file(path);
     if (!file.moveToTrash())
         return {false, file.errorString().isEmpty() ? QStringLiteral("It could not be moved to the wastebasket.")

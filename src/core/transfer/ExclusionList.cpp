@@ -36,3 +36,22 @@ bool ExclusionList::excludes(const QString &relativePath, bool isFolder) const
     }
     return false;
 }
+
+QStringList ExclusionList::kept(const QStringList &paths, const QString &root,
+                                const std::function<bool(const QString &)> &folder, QStringList *skipped) const
+{
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    QStringList out;
+    for (const QString &path : paths) {
+        const QString relative = !root.isEmpty() && path.startsWith(prefix) && path.size() > prefix.size()
+                                     ? path.mid(prefix.size())
+                                     : path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        if (excludes(relative, folder(path))) {
+            if (skipped)
+                skipped->append(path);
+            continue;
+        }
+        out.append(path);
+    }
+    return out;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <functional>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -18,6 +19,11 @@ public:
 
     // relativePath is "/"-separated, from the transferred folder down, without a leading "/".
     bool excludes(const QString &relativePath, bool isFolder) const;
+    // The entries of paths ("/"-separated, absolute) that the list does not name, each judged
+    // by its path from root down, or by its name alone when it lies outside root; folder says
+    // which are folders. skipped (if given) gets the others.
+    QStringList kept(const QStringList &paths, const QString &root, const std::function<bool(const QString &)> &folder,
+                     QStringList *skipped = nullptr) const;
     QStringList patterns() const { return m_patterns; }
 
 private:

@@ -139,7 +139,10 @@ struct TransferEngine::Private
             const int root = parent.rootLength < 0
                                  ? int((parent.job.kind == TransferKind::Upload ? parent.job.localPath : parent.job.remotePath).size())
                                  : parent.rootLength;
-            m_d.addJobs(parent.site, parent.job.kind, items, parent.job.batch, m_id, root);
+            QList<TransferItem> children = items;
+            for (TransferItem &child : children)
+                child.digest = parent.job.digest;
+            m_d.addJobs(parent.site, parent.job.kind, children, parent.job.batch, m_id, root);
         }
         void leftBehind(const QString &remotePath) override
         {
@@ -258,6 +261,7 @@ struct TransferEngine::Private
             e.job.total = item.size;
             e.job.serverStamp.size = kind == TransferKind::Download ? item.size : -1;
             e.job.serverStamp.modified = item.modified;
+            e.job.digest = item.digest;
             ++inState[int(TransferState::Queued)];
             order.push_back(e.job.id);
             site->pending.push_back(e.job.id);
@@ -444,6 +448,7 @@ struct TransferEngine::Private
             Entry &done = jobs.at(id);
             if (outcome.ok) {
                 done.job.serverStamp = outcome.serverStamp;
+                done.job.sha256 = outcome.sha256;
                 settle(done, TransferState::Finished, QString());
             } else {
                 const bool cancelled = done.cancel || stopping;
