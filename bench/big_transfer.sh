@@ -4,7 +4,7 @@
 # site kit's), interleaved rounds, the order of the two swapped every round. Times are connect,
 # login and transfer for both: curl's time_total, and the engine's job from its enqueueing to
 # its end. Every file is compared with the original. Prints raw rows, then medians and
-# curl's time over ours (the target: at least 0.9).
+# curl's time over ours (the target: at least 0.9). SYNC=1 adds a sync's upload of the file.
 #   bench/big_transfer.sh [WORK] [ROUNDS] [MIB]
 # The kit's servers take fixed ports: run one benchmark of it at a time.
 # Needs: cmake --build build --target bench_big_transfer; curl; the kit's servers.
@@ -15,6 +15,8 @@ kit=${SITE_KIT:-$here/../../shared/peer-bench/site}
 work=${1:-/tmp/pelmora-big-transfer}; rounds=${2:-5}; mib=${3:-200}
 bin=${PELMORA_BIG_TRANSFER:-$here/../build/bench/bench_big_transfer}
 protos=${PROTOS:-ftp ftps sftp}
+# With SYNC=1, also a sync's upload of the file (bench_site_sync).
+syncbin=; [ "${SYNC:-0}" = 1 ] && syncbin=${PELMORA_SITE_SYNC:-$here/../build/bench/bench_site_sync}
 [ -x "$bin" ] || { echo "build $bin first (cmake --build build --target bench_big_transfer)" >&2; exit 2; }
 mkdir -p "$work"; work=$(cd "$work" && pwd)
 "$kit/servers.sh" start "$work" > /dev/null || exit 1
@@ -24,7 +26,7 @@ home="$BENCH_TMP/pelmora-home"; mkdir -p "$home/.ssh"; install -m 600 "$BENCH_SS
 src="$work/big.bin"
 size=$((mib * 1024 * 1024))
 [ "$(stat -c %s "$src" 2>/dev/null)" = "$size" ] || head -c "$size" /dev/urandom > "$src"
-mkdir -p "$work/down"
+mkdir -p "$work/down" "$work/syncsite"; ln -f "$src" "$work/syncsite/big.bin"
 
 url_of() { # proto -> the folder's URL as curl takes it
   case "$1" in
@@ -52,9 +54,18 @@ ours_run() { # dir proto
   env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
     BENCH_SIZE="$size" "$bin" "$action" "$2" "$file" "$(remote_of "$2")"
 }
+# A sync's first upload of a folder holding the file (compare, upload, hash and record), as the
+# sync commands run it: the time from the start of its login to the end of the transfer.
+sync_run() { # up proto
+  rm -rf "$home/.config/pelmora/sync.db"*; mkdir -p "$work/srv/$2/big"
+  env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
+    PELMORA_BENCH_PHASES=1 "$syncbin" upload "$2" "$work/syncsite" "$(remote_of "$2")" 1 2>&1 >/dev/null |
+    awk '/ ms transferred$/ { printf "%.3f\n", $1 / 1000 }'
+}
 check() { # dir proto client -> ok | differs
   local f
   if [ "$1" = up ]; then f="$work/srv/$2/big/$([ "$3" = curl ] && echo curl.bin || echo big.bin)"
+  elif [ "$3" = sync ]; then f="$work/srv/$2/big/big.bin"
   else f="$work/down/$([ "$3" = curl ] && echo curl.bin || echo big.bin)"; fi
   cmp -s "$src" "$f" && echo ok || echo differs
 }
@@ -68,7 +79,9 @@ for round in $(seq "$rounds"); do
     for dir in up down; do
       # The server's copy the downloads read: the original, put in place by hand.
       [ "$dir" = down ] && cp "$src" "$work/srv/$proto/big/big.bin"
-      for client in "${order[@]}"; do
+      clients=("${order[@]}")
+      [ "$dir" = up ] && [ -n "$syncbin" ] && clients+=(sync)
+      for client in "${clients[@]}"; do
         if [ "$dir" = up ]; then rm -f "$work/srv/$proto/big/"*; else rm -f "$work/down/"*; fi
         secs=$("${client}_run" "$dir" "$proto" 2> "$work/last.log"); rc=$?
         result=$([ $rc -eq 0 ] && check "$dir" "$proto" "$client" || echo "fail(rc=$rc)")
@@ -89,9 +102,12 @@ print('|---|---|---|---|---|')
 for proto in ('ftp', 'ftps', 'sftp'):
     for d in ('up', 'down'):
         t = {c: [float(r['seconds']) for r in rows if (r['proto'], r['direction'], r['client']) == (proto, d, c)]
-             for c in ('curl', 'ours')}
-        if not t['curl'] or not t['ours']:
+             for c in ('curl', 'ours', 'sync')}
+        if not t['curl']:
             continue
-        c, o = statistics.median(t['curl']), statistics.median(t['ours'])
-        print(f"| {proto} | {d} | {c:.3f} s | {o:.3f} s | {c / o:.2f} |")
+        c = statistics.median(t['curl'])
+        for who, label in (('ours', d), ('sync', d + ' (sync)')):
+            if t[who]:
+                o = statistics.median(t[who])
+                print(f"| {proto} | {label} | {c:.3f} s | {o:.3f} s | {c / o:.2f} |")
 PY

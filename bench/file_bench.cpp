@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
     TransferActivity transfers;
     Keyring keyring;
     SiteList sites(store, keyring);
-    const Services services{loud, settings, clock, browser, transfers, keyring, sites};
+    const Services services{loud, settings, clock, browser, transfers, keyring, sites, store};
     const QString copy = source + QStringLiteral(".bench-copy");
     std::vector<double> open, saveSame, saveEdited;
     for (int r = 0; r < runs; ++r) {

@@ -99,7 +99,7 @@ int main(int argc, char *argv[])
     TransferActivity transfers;
     Keyring keyring;
     SiteList sites(store, keyring);
-    const Services services{prompterStub, settings, clock, browser, transfers, keyring, sites};
+    const Services services{prompterStub, settings, clock, browser, transfers, keyring, sites, store};
 
     const QByteArray bytes = makePage(10 * 1024 * 1024);
     const QString page = QString::fromUtf8(bytes);

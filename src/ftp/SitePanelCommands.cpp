@@ -28,7 +28,8 @@ namespace {
 
 QString keyOf(const SiteList::UploadSite &site)
 {
-    return site.url + QLatin1Char('|') + site.user;
+    return QString::number(int(site.details.protocol)) + QLatin1Char('|')
+        + SiteAddress::withPort(site.url, site.details.protocol, site.details.port) + QLatin1Char('|') + site.user;
 }
 
 QString nameOf(const QString &path)

@@ -150,14 +150,9 @@ void SyncCommands::compareSite(int position)
         // window's thread; the listing then runs on threads of its own.
         BusyCursor busy;
         auto first = std::make_unique<RemoteSession>(run->login, &run->trust);
-        const QString who = run->login.user + QLatin1Char('@') + run->login.url;
-        first->setPasswordSource([this, who]() {
-            InputRequest request;
-            request.title = title();
-            request.prompt = tr("Enter the password for ") + who;
-            request.password = true;
-            return m_workspace.prompter().input(request);
-        });
+        const SiteLogin login = run->login;
+        first->setPasswordSource([this, login] { return m_workspace.askPassword(login, title()); },
+                                 [this, login] { m_workspace.passwordRefused(login); });
         if (!first->ensureConnected()) {
             qCWarning(lcFtp) << "compare: logging in to" << run->login.url << "failed:" << first->lastError();
             prompter.failure(title(), tr("Could not connect to %1.").arg(first->hostName()), first->lastError(),

@@ -177,7 +177,7 @@ void TestSyncCommands::syncMovesExactlyWhatChanged()
     QCOMPARE(shown, expected);
     QVERIFY(f.press(*preview, "syncApplySelected"));
     QCOMPARE(f.window->findChild<QLabel *>(QStringLiteral("lblResults"))->text(),
-             QStringLiteral("127.0.0.1: 3 files synchronized."));
+             f.server.site() + QStringLiteral(": 3 files synchronized."));
     QCOMPARE(readFile(f.there(QStringLiteral("index.html"))), QByteArray("FIRST index.html"));
     QCOMPARE(readFile(f.here(QStringLiteral("css/site.css"))), QByteArray("changed on the server, longer"));
     QCOMPARE(readFile(f.here(QStringLiteral("new.html"))), QByteArray("new on the server"));

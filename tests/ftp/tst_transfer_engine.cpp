@@ -5,6 +5,7 @@
 #include "core/transfer/TransferEngine.h"
 #include "support/CoreTestMain.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QMap>
 #include <QRandomGenerator>
@@ -151,6 +152,8 @@ private slots:
     void exclusions();
     void treeGoesUpAndDownWhole_data() { addEveryProtocol(); }
     void treeGoesUpAndDownWhole();
+    void digestIsOfTheFileSentOrReceived_data();
+    void digestIsOfTheFileSentOrReceived();
     void droppedConnectionFailsJobsCleanly_data();
     void droppedConnectionFailsJobsCleanly();
     void cancelAllStopsRunningAndQueuedJobs();
@@ -248,6 +251,65 @@ void TestTransferEngine::treeGoesUpAndDownWhole()
     QVERIFY2(summary.failed == 0, qPrintable(reasonsOf(engine, TransferState::Failed).join(QLatin1Char('\n'))));
     QCOMPARE(summary.finished, 5);
     QCOMPARE(snapshot(target + QStringLiteral("/site")), expected);
+}
+
+void TestTransferEngine::digestIsOfTheFileSentOrReceived_data()
+{
+    // (The TLS test server loses the end of large uploads: FTP and SFTP carry the large file.)
+    QTest::addColumn<RemoteProtocol>("protocol");
+    QTest::newRow("FTP") << RemoteProtocol::Ftp;
+    QTest::newRow("SFTP") << RemoteProtocol::Sftp;
+}
+
+// A sync records the hash of what it sent or received: the engine reads it with the job, for
+// a large file beside the transfer, for every file of a folder asked for with it.
+void TestTransferEngine::digestIsOfTheFileSentOrReceived()
+{
+    QFETCH(RemoteProtocol, protocol);
+    AnyServer server;
+    QVERIFY(server.start(protocol));
+    TrustAll trust;
+    TransferEngine engine(&trust);
+    QSignalSpy batches(&engine, &TransferEngine::batchFinished);
+    const TransferSite site = siteOf(server);
+    QTemporaryDir local;
+    const QString source = local.filePath(QStringLiteral("site"));
+    writeFile(source + QStringLiteral("/big.bin"), randomBytes(5 << 20));
+    writeFile(source + QStringLiteral("/page.html"), "<p>\n");
+    writeFile(source + QStringLiteral("/empty.txt"), QByteArray());
+    const auto checkDigests = [&](int fromRow, const QString &root) {
+        int files = 0;
+        for (int row = fromRow; row < engine.jobCount(); ++row) {
+            const TransferJob job = *engine.job(engine.jobIdAt(row));
+            QCOMPARE(job.state, TransferState::Finished);
+            if (job.folder)
+                continue;
+            QFile f(job.localPath);
+            QVERIFY(job.localPath.startsWith(root) && f.open(QIODevice::ReadOnly));
+            QCOMPARE(job.sha256, QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
+            ++files;
+        }
+        QCOMPARE(files, 3);
+    };
+
+    engine.enqueue(site, TransferKind::Upload,
+                   {TransferItem{source, server.remote(QStringLiteral("site")), true, -1, {}, true}});
+    QCOMPARE(waitForBatch(batches).finished, 3);
+    checkDigests(0, source);
+
+    const int downFrom = engine.jobCount();
+    const QString back = local.filePath(QStringLiteral("back"));
+    engine.enqueue(site, TransferKind::Download,
+                   {TransferItem{back, server.remote(QStringLiteral("site")), true, -1, {}, true}});
+    QCOMPARE(waitForBatch(batches, 2).finished, 3);
+    checkDigests(downFrom, back);
+    QCOMPARE(snapshot(back), snapshot(source));
+
+    // Not asked for: nothing is read for it.
+    engine.enqueue(site, TransferKind::Upload,
+                   {TransferItem{source + QStringLiteral("/page.html"), server.remote(QStringLiteral("page.html"))}});
+    QVERIFY(waitForBatch(batches, 3).finished == 1);
+    QVERIFY(engine.job(engine.jobIdAt(engine.jobCount() - 1))->sha256.isEmpty());
 }
 
 void TestTransferEngine::droppedConnectionFailsJobsCleanly_data()

@@ -87,6 +87,10 @@ std::optional<PendingUpload> SiteSync::prepareUpload(const QString &path) const
 
 bool SiteSync::recordUpload(const PendingUpload &sent, const RemoteStamp &server)
 {
+    if (sent.sha256.isEmpty()) {
+        qCInfo(lcFtp, "%s could not be read for its hash: not recorded", qPrintable(sent.stamp.path));
+        return false;
+    }
     const auto now = localStamp(sent.stamp.path);
     if (!now || now->size != sent.stamp.size || now->modifiedMs != sent.stamp.modifiedMs) {
         qCInfo(lcFtp, "%s changed while it was sent: not recorded", qPrintable(sent.stamp.path));
@@ -113,8 +117,12 @@ bool SiteSync::recordUpload(const PendingUpload &sent, const RemoteStamp &server
     return true;
 }
 
-bool SiteSync::recordDownload(const QString &path, const RemoteStamp &server)
+bool SiteSync::recordDownload(const QString &path, const RemoteStamp &server, const QByteArray &sha256)
 {
+    if (!sha256.isEmpty()) {
+        if (const auto stamp = localStamp(path))
+            return recordUpload(PendingUpload{*stamp, sha256}, server);
+    }
     const auto prepared = prepareUpload(path); // the same reading of the local file
     if (!prepared) {
         m_error = QCoreApplication::translate("SiteSync", "Cannot read %1.").arg(localPath(path));

@@ -33,14 +33,19 @@ public:
     std::optional<SyncComparison> compare(const QList<FtpClient *> &sessions, QString *error,
                                           const std::atomic_bool *cancel = nullptr);
 
-    // The local file as it is before its upload starts; nullopt when it cannot be read.
+    // The local file's size and time, read as the compare reads them; nullopt when missing.
+    std::optional<LocalFileStamp> localStamp(const QString &path) const;
+    // The local file as it is before its upload starts, hash included; nullopt when it cannot
+    // be read. (A sync takes the stamp alone before, and the engine hashes while it sends.)
     std::optional<PendingUpload> prepareUpload(const QString &path) const;
     // After an upload the server confirmed whole: recorded only while the local file is still
     // what was sent (an edit during the upload leaves it unrecorded, so the next compare sees
-    // it as changed). server is what the server then said of the file.
+    // it as changed), and only with its hash. sent.stamp must be taken before the file was
+    // read for sending and hashing. server is what the server then said of the file.
     bool recordUpload(const PendingUpload &sent, const RemoteStamp &server);
-    // After a download confirmed whole: the local file as it now is.
-    bool recordDownload(const QString &path, const RemoteStamp &server);
+    // After a download confirmed whole: the local file as it now is. sha256 is the hash read
+    // with the download; empty: the file is read again for it.
+    bool recordDownload(const QString &path, const RemoteStamp &server, const QByteArray &sha256 = {});
     // After a confirmed deletion on either side.
     bool forget(const QString &path);
 
@@ -54,8 +59,6 @@ public:
     QString error() const;
 
 private:
-    std::optional<LocalFileStamp> localStamp(const QString &path) const;
-
     SyncRecord &m_record;
     QString m_localRoot;
     QString m_remoteRoot;

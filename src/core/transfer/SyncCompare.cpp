@@ -1,10 +1,12 @@
 #include "core/transfer/SyncCompare.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QSet>
 #include <algorithm>
+#include <memory>
+
+#include <openssl/evp.h>
 
 namespace {
 
@@ -233,15 +235,34 @@ QString stateText(SyncState state)
     return QString();
 }
 
-QByteArray fileSha256(const QString &filePath)
+QByteArray fileSha256(const QString &filePath, const std::atomic_bool *stop)
 {
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return QByteArray();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
+    // The crypto library's digest uses the processor's SHA instructions where there are
+    // some: several times the speed of a portable one, which a 200 MiB file feels.
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
         return QByteArray();
-    return hash.result();
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        if (stop && *stop)
+            return QByteArray();
+        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (n < 0)
+            return QByteArray();
+        if (n == 0)
+            break;
+        if (EVP_DigestUpdate(ctx.get(), chunk.constData(), size_t(n)) != 1)
+            return QByteArray();
+    }
+    QByteArray out(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &length) != 1)
+        return QByteArray();
+    out.truncate(int(length));
+    return out;
 }
 
 } // namespace SyncCompare

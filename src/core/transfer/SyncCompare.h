@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "core/transfer/SyncRecord.h"
 
 #include <QByteArray>
@@ -99,7 +101,7 @@ SyncComparison compare(const QList<LocalFileStamp> &local, const QList<RemoteFil
 
 QString stateText(SyncState state);
 
-// SHA-256 of a whole file; empty when it cannot be read.
-QByteArray fileSha256(const QString &filePath);
+// SHA-256 of a whole file; empty when it cannot be read or *stop was raised meanwhile.
+QByteArray fileSha256(const QString &filePath, const std::atomic_bool *stop = nullptr);
 
 } // namespace SyncCompare

@@ -56,8 +56,10 @@ QStringList SyncRun::apply(const QList<SyncItem> &items, const SyncComparison &c
         const QString remote = m_sync.remotePath(item.path);
         switch (item.direction) {
         case SyncDirection::Upload: {
-            const auto sent = m_sync.prepareUpload(item.path);
-            if (!sent) {
+            // The stamp before the engine reads the file to send and hash it: an edit meanwhile
+            // leaves the upload unrecorded.
+            const auto stamp = m_sync.localStamp(item.path);
+            if (!stamp) {
                 failures.append(item.path);
                 continue;
             }
@@ -71,14 +73,14 @@ QStringList SyncRun::apply(const QList<SyncItem> &items, const SyncComparison &c
                 else if (folderMaker)
                     qCWarning(lcFtp) << "sync: making the folder" << f << "failed:" << folderMaker->lastError();
             }
-            m_sent.insert(item.path, *sent);
-            uploads.append(TransferItem{local, remote, false, sent->stamp.size, {}});
+            m_sent.insert(item.path, PendingUpload{*stamp, {}});
+            uploads.append(TransferItem{local, remote, false, stamp->size, {}, true});
             break;
         }
         case SyncDirection::Download:
             QDir().mkpath(QFileInfo(local).absolutePath());
             downloads.append(TransferItem{local, remote, false, item.remote ? item.remote->size : -1,
-                                          item.remote ? item.remote->modified : QDateTime()});
+                                          item.remote ? item.remote->modified : QDateTime(), true});
             break;
         case SyncDirection::DeleteRemote:
             deletions.append(TransferItem{QString(), remote, false, -1, {}});
@@ -118,11 +120,11 @@ void SyncRun::jobFinished(TransferJobId id)
     case TransferKind::Upload: {
         const auto sent = m_sent.constFind(relativeTo(m_sync.localPath(QString()), job->localPath));
         if (sent != m_sent.constEnd())
-            m_sync.recordUpload(*sent, job->serverStamp);
+            m_sync.recordUpload(PendingUpload{sent->stamp, job->sha256}, job->serverStamp);
         break;
     }
     case TransferKind::Download:
-        m_sync.recordDownload(relativeTo(m_sync.localPath(QString()), job->localPath), job->serverStamp);
+        m_sync.recordDownload(relativeTo(m_sync.localPath(QString()), job->localPath), job->serverStamp, job->sha256);
         break;
     case TransferKind::Delete:
         m_sync.forget(relativeTo(m_sync.remotePath(QString()), job->remotePath));

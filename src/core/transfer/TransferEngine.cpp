@@ -139,7 +139,10 @@ struct TransferEngine::Private
             const int root = parent.rootLength < 0
                                  ? int((parent.job.kind == TransferKind::Upload ? parent.job.localPath : parent.job.remotePath).size())
                                  : parent.rootLength;
-            m_d.addJobs(parent.site, parent.job.kind, items, parent.job.batch, m_id, root);
+            QList<TransferItem> children = items;
+            for (TransferItem &child : children)
+                child.digest = parent.job.digest;
+            m_d.addJobs(parent.site, parent.job.kind, children, parent.job.batch, m_id, root);
         }
         void leftBehind(const QString &remotePath) override
         {
@@ -157,6 +160,7 @@ struct TransferEngine::Private
     TransferEngine *q = nullptr;
     HostTrust *trust = nullptr;
     std::function<std::optional<QString>(const SiteLogin &)> passwordSource;
+    std::function<void(const SiteLogin &)> passwordRefused;
 
     mutable std::mutex mutex;
     std::condition_variable wake;
@@ -258,6 +262,7 @@ struct TransferEngine::Private
             e.job.total = item.size;
             e.job.serverStamp.size = kind == TransferKind::Download ? item.size : -1;
             e.job.serverStamp.modified = item.modified;
+            e.job.digest = item.digest;
             ++inState[int(TransferState::Queued)];
             order.push_back(e.job.id);
             site->pending.push_back(e.job.id);
@@ -444,6 +449,7 @@ struct TransferEngine::Private
             Entry &done = jobs.at(id);
             if (outcome.ok) {
                 done.job.serverStamp = outcome.serverStamp;
+                done.job.sha256 = outcome.sha256;
                 settle(done, TransferState::Finished, QString());
             } else {
                 const bool cancelled = done.cancel || stopping;
@@ -485,15 +491,23 @@ struct TransferEngine::Private
         }
         // Without anyone to ask, a failed login keeps its own reason.
         if (passwordSource) {
-            session->setPasswordSource([this, site]() -> std::optional<QString> {
-                SiteLogin login;
-                {
-                    std::lock_guard lock(mutex);
-                    login = site->site.login;
-                }
-                return ask<std::optional<QString>>(
-                    [this, login] { return passwordSource ? passwordSource(login) : std::nullopt; }, std::nullopt);
-            });
+            const auto loginOf = [this, site] {
+                std::lock_guard lock(mutex);
+                return site->site.login;
+            };
+            session->setPasswordSource(
+                [this, loginOf]() -> std::optional<QString> {
+                    const SiteLogin login = loginOf();
+                    return ask<std::optional<QString>>(
+                        [this, login] { return passwordSource ? passwordSource(login) : std::nullopt; }, std::nullopt);
+                },
+                [this, loginOf] {
+                    const SiteLogin login = loginOf();
+                    post([this, login] {
+                        if (passwordRefused)
+                            passwordRefused(login);
+                    });
+                });
         }
         if (!session->ensureConnected()) {
             *reason = session->lastError();
@@ -551,9 +565,11 @@ void TransferEngine::handOver(const TransferSite &site, std::vector<std::unique_
     }
 }
 
-void TransferEngine::setPasswordSource(std::function<std::optional<QString>(const SiteLogin &)> source)
+void TransferEngine::setPasswordSource(std::function<std::optional<QString>(const SiteLogin &)> source,
+                                       std::function<void(const SiteLogin &)> refused)
 {
     d->passwordSource = std::move(source);
+    d->passwordRefused = std::move(refused);
 }
 
 TransferBatchId TransferEngine::upload(const TransferSite &site, const QStringList &localPaths, const QString &remoteFolder)

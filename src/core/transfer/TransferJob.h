@@ -36,6 +36,9 @@ struct TransferJob
     // A finished upload or download: the file as the server holds it (size and time where it
     // says), confirmed after the whole file arrived.
     RemoteStamp serverStamp;
+    // Asked for: the SHA-256 of the local file, read while the job ran (empty when it could not be read).
+    bool digest = false;
+    QByteArray sha256;
 
     bool isOver() const
     {

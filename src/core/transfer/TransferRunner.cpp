@@ -6,9 +6,13 @@
 #include "core/ftp/RemotePath.h"
 #include "core/ftp/RemoteSession.h"
 #include "core/ftp/Uploads.h"
+#include "core/transfer/SyncCompare.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <atomic>
+#include <future>
 
 namespace {
 
@@ -43,6 +47,43 @@ public:
 
 private:
     FtpClient &m_client;
+};
+
+// The SHA-256 of a local file read beside its upload, on a thread of its own, so that a large
+// file's digest adds nothing to the time the upload takes; a small file is read at once (a
+// thread would cost more than the reading). Left early, the reading stops.
+class SideDigest
+{
+public:
+    SideDigest(const QString &path, qint64 size)
+    {
+        constexpr qint64 kOwnThreadFrom = 4 << 20;
+        if (path.isEmpty())
+            return;
+        if (size < kOwnThreadFrom)
+            m_result = SyncCompare::fileSha256(path);
+        else
+            m_future = std::async(std::launch::async, [this, path] { return SyncCompare::fileSha256(path, &m_stop); });
+    }
+    ~SideDigest()
+    {
+        m_stop = true;
+        if (m_future.valid())
+            m_future.wait();
+    }
+    SideDigest(const SideDigest &) = delete;
+    SideDigest &operator=(const SideDigest &) = delete;
+    QByteArray result()
+    {
+        if (m_future.valid())
+            m_result = m_future.get();
+        return m_result;
+    }
+
+private:
+    std::atomic_bool m_stop = false;
+    std::future<QByteArray> m_future;
+    QByteArray m_result;
 };
 
 // A folder's depth is bounded so that a server listing a folder inside itself for ever
@@ -111,6 +152,7 @@ TransferOutcome TransferRunner::upload(const TransferJob &job)
     const qint64 size = local.size();
     m_context.progressed(0, size);
     const TransferType type = transferTypeFor(local.fileName(), m_mode);
+    SideDigest digest(job.digest ? job.localPath : QString(), size);
     const SafeStoreResult stored = storeFileSafely(client, job.localPath, job.remotePath, type, true);
     if (!stored.stored) {
         // The clean-up inside could not reach a server that went away: the next
@@ -124,6 +166,7 @@ TransferOutcome TransferRunner::upload(const TransferJob &job)
     // The server's own word on what it holds, for a later comparison to start from.
     TransferOutcome out;
     out.serverStamp = stored.stamp;
+    out.sha256 = digest.result();
     m_context.progressed(size, size);
     out.ok = true;
     return out;
@@ -148,6 +191,9 @@ TransferOutcome TransferRunner::download(const TransferJob &job)
     }
     if (out.serverStamp.size < 0 && type == TransferType::Binary)
         out.serverStamp.size = arrived;
+    // Read here, off the window's thread, while the file is still in the disk cache.
+    if (job.digest)
+        out.sha256 = SyncCompare::fileSha256(job.localPath);
     m_context.progressed(arrived, arrived);
     return out;
 }

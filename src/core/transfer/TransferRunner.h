@@ -27,6 +27,7 @@ struct TransferOutcome
     bool ok = false;
     QString reason;
     RemoteStamp serverStamp;
+    QByteArray sha256;
 };
 
 // Carries out one job over one logged-in connection. A job that fails or is cancelled

@@ -24,4 +24,6 @@ struct TransferItem
     bool folder = false;
     qint64 size = -1;
     QDateTime modified;
+    // The SHA-256 of the local file's bytes is wanted with the finished job (a sync records it).
+    bool digest = false;
 };
