@@ -639,6 +639,20 @@ private slots:
         b->closeBrowser();
     }
 
+    // A failed batch retried ends again: the line and the server's tree follow its last word.
+    void retriedBatchIsReportedAgain()
+    {
+        QVERIFY(showPanel(RemoteProtocol::Ftp));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("b.txt")).isValid());
+        commands().upload({local->filePath(QStringLiteral("late.html"))}, server.remote(QStringLiteral("www")));
+        QTRY_VERIFY_WITH_TIMEOUT(stateLabel()->text().startsWith(QStringLiteral("0 files uploaded, 1 failed: ")), 60000);
+        QVERIFY(writeLocal(QStringLiteral("late.html"), "<p>late</p>"));
+        main->workspace().transfers().retryFailed();
+        QTRY_COMPARE_WITH_TIMEOUT(stateLabel()->text(), QStringLiteral("1 file uploaded"), 60000);
+        QCOMPARE(server.read(QStringLiteral("www/late.html")), QByteArray("<p>late</p>"));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("late.html")).isValid());
+    }
+
     // Everything chosen in either tree (a select-all of the site) leaves out what the site's
     // exclusion list names, up and down.
     void chosenEntriesFollowTheExclusionList()
