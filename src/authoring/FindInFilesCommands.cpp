@@ -76,13 +76,12 @@ FindInFilesCommands::FindInFilesCommands(Workspace &workspace, QObject *parent)
     connect(m_search, &FolderSearch::finished, this, &FindInFilesCommands::searchFinished);
 
     FindInFilesPanel *f = m_form;
-    connect(f->findButton, &QPushButton::clicked, this, [this] { startSearch(false); });
-    connect(f->previewButton, &QPushButton::clicked, this, [this] { startSearch(true); });
-    connect(f->replaceAllButton, &QPushButton::clicked, this, &FindInFilesCommands::replaceAll);
-    connect(f->cancelButton, &QPushButton::clicked, this, &FindInFilesCommands::cancel);
-    connect(f->browseButton, &QPushButton::clicked, this, &FindInFilesCommands::browse);
-    for (QLineEdit *field : {f->findField, f->replaceField, f->folderField, f->patternsField})
-        connect(field, &QLineEdit::returnPressed, this, [this] { startSearch(m_form->replaceShown()); });
+    connect(f, &FindInFilesPanel::findRequested, this, [this] { startSearch(false); });
+    connect(f, &FindInFilesPanel::previewRequested, this, [this] { startSearch(true); });
+    connect(f, &FindInFilesPanel::replaceAllRequested, this, &FindInFilesCommands::replaceAll);
+    connect(f, &FindInFilesPanel::cancelRequested, this, &FindInFilesCommands::cancel);
+    connect(f, &FindInFilesPanel::browseRequested, this, &FindInFilesCommands::browse);
+    connect(f, &FindInFilesPanel::enterPressed, this, [this] { startSearch(m_form->replaceShown()); });
     connect(f, &FindInFilesPanel::queryEdited, this, &FindInFilesCommands::previewOutdated);
     // Escape stops a running search, else puts the panel away and goes back to the page.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_dock, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -95,8 +94,7 @@ FindInFilesCommands::FindInFilesCommands(Workspace &workspace, QObject *parent)
         if (PageWindow *page = m_workspace.hasPages() ? m_workspace.activePage() : nullptr)
             page->editor()->setFocus();
     });
-    // Enter and a double-click both arrive as activation.
-    connect(f->results, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *row) { openResult(row); });
+    connect(f, &FindInFilesPanel::resultActivated, this, &FindInFilesCommands::openResult);
 }
 
 void FindInFilesCommands::showFind()
@@ -111,21 +109,20 @@ void FindInFilesCommands::showReplace()
 
 void FindInFilesCommands::showPanel(bool replace)
 {
-    if (m_dock->isHidden() || m_form->folderField->text().trimmed().isEmpty())
-        m_form->folderField->setText(QDir::toNativeSeparators(defaultFolder()));
+    if (m_dock->isHidden() || m_form->folderText().trimmed().isEmpty())
+        m_form->setFolderText(QDir::toNativeSeparators(defaultFolder()));
     // A selection within one line is what the user means to look for.
     if (PageWindow *page = m_workspace.hasPages() ? m_workspace.activePage() : nullptr) {
         const QString selected = page->editor()->selText();
         if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')))
-            m_form->findField->setText(selected);
+            m_form->setFindText(selected);
     }
     if (replace != m_form->replaceShown())
         previewOutdated();
     m_form->setReplaceShown(replace);
     m_dock->show();
     m_dock->raise();
-    m_form->findField->setFocus();
-    m_form->findField->selectAll();
+    m_form->focusFind();
 }
 
 QString FindInFilesCommands::defaultFolder() const
@@ -155,26 +152,26 @@ void FindInFilesCommands::browse()
     FileDialogRequest request;
     request.chooseFolder = true;
     request.title = tr("Folder to Search");
-    request.folder = m_form->folderField->text();
+    request.folder = m_form->folderText();
     if (const auto chosen = m_workspace.prompter().chooseFile(request))
-        m_form->folderField->setText(QDir::toNativeSeparators(*chosen));
+        m_form->setFolderText(QDir::toNativeSeparators(*chosen));
 }
 
 void FindInFilesCommands::startSearch(bool preview)
 {
     Prompter &prompter = m_workspace.prompter();
-    if (m_form->findField->text().isEmpty()) {
+    if (m_form->findText().isEmpty()) {
         prompter.message(programTitle(), tr("Enter the text to find."), MsgButtons::Ok, MsgIcon::Exclamation);
-        m_form->findField->setFocus();
+        m_form->focusFind();
         return;
     }
     FolderQuery q;
-    q.folder = QDir::cleanPath(QDir::fromNativeSeparators(m_form->folderField->text().trimmed()));
-    q.text = m_form->findField->text();
+    q.folder = QDir::cleanPath(QDir::fromNativeSeparators(m_form->folderText().trimmed()));
+    q.text = m_form->findText();
     q.options = m_form->options();
-    q.namePatterns = m_form->patternsField->text();
+    q.namePatterns = m_form->patterns();
     if (preview)
-        q.replacement = m_form->replaceField->text();
+        q.replacement = m_form->replacement();
     // Open pages are searched as they are now, not as last saved.
     for (PageWindow *page : m_workspace.pages()) {
         if (page->neverSaved())
@@ -183,28 +180,24 @@ void FindInFilesCommands::startSearch(bool preview)
         if (id.exists)
             q.openTexts.insert(FileKey{id.device, id.inode}, page->editor()->utf8Text());
     }
-    m_form->results->clear();
+    m_form->clearResults();
     m_found.clear();
     m_previewReady = false;
-    m_form->results->setColumnHidden(2, !preview);
-    // The text and what it becomes share the width.
-    const int width = m_form->results->viewport()->width() - m_form->results->columnWidth(0);
-    if (preview && width > 0)
-        m_form->results->setColumnWidth(1, width / 2);
+    m_form->showBecomes(preview);
     QString error;
     if (!m_search->start(q, &error)) {
         qCInfo(lcAuthoring).noquote() << "Find in Files did not start:" << error;
         const bool badPattern = q.options.regex && QFileInfo(q.folder).isDir();
         prompter.failure(programTitle(),
                          badPattern ? tr("The regular expression is not valid.")
-                                    : tr("The folder \"%1\" cannot be searched.").arg(m_form->folderField->text()),
+                                    : tr("The folder \"%1\" cannot be searched.").arg(m_form->folderText()),
                          error, MsgButtons::Ok, MsgIcon::Exclamation);
-        m_form->summary->clear();
+        m_form->setSummary(QString());
         return;
     }
     m_query = q;
     m_form->setRunning(true);
-    m_form->summary->setText(tr("Searching..."));
+    m_form->setSummary(tr("Searching..."));
 }
 
 void FindInFilesCommands::cancel()
@@ -240,11 +233,7 @@ void FindInFilesCommands::addResults()
         m_found.append(file);
         rows.append(row);
     }
-    m_form->results->addTopLevelItems(rows);
-    for (QTreeWidgetItem *row : rows) {
-        row->setFirstColumnSpanned(true);
-        row->setExpanded(true);
-    }
+    m_form->addResults(rows);
     if (m_search->isRunning())
         showTally(tr("Searching..."));
 }
@@ -256,7 +245,7 @@ void FindInFilesCommands::searchFinished()
     addResults();
     m_form->setRunning(false);
     m_previewReady = m_query.replacement.has_value() && !m_found.isEmpty();
-    m_form->replaceAllButton->setEnabled(m_previewReady);
+    m_form->setReplaceAllEnabled(m_previewReady);
     showTally(QString());
 }
 
@@ -280,13 +269,13 @@ void FindInFilesCommands::showTally(const QString &lead)
         text += tr("; skipped: %1").arg(skipped.join(QStringLiteral(", ")));
     if (t.truncated)
         text += tr("; only the first %1 lines are listed").arg(m_query.lineLimit);
-    m_form->summary->setText(text);
+    m_form->setSummary(text);
 }
 
 void FindInFilesCommands::previewOutdated()
 {
     m_previewReady = false;
-    m_form->replaceAllButton->setEnabled(false);
+    m_form->setReplaceAllEnabled(false);
 }
 
 void FindInFilesCommands::openResult(QTreeWidgetItem *row)
@@ -371,10 +360,10 @@ void FindInFilesCommands::replaceAll()
         }
     }
     m_found.clear();
-    m_form->results->clear();
+    m_form->clearResults();
     previewOutdated();
     const QString done = tr("Replaced %1 in %2.").arg(counted(replaced, tr("occurrence"), tr("occurrences")), files(changedFiles));
-    m_form->summary->setText(done);
+    m_form->setSummary(done);
     m_workspace.showStatus(done);
     if (!failures.isEmpty())
         prompter.failure(programTitle(), tr("%1 could not be changed.").arg(files(failures.size())),

@@ -7,6 +7,7 @@
 #include "core/ftp/RemoteEdit.h"
 #include "core/ftp/RemoteOrigin.h"
 #include "core/ftp/Scrambler.h"
+#include "core/ftp/SiteAddress.h"
 #include "core/ftp/SiteList.h"
 #include "ftp/FtpProgressDialog.h"
 #include "ftp/RemoteBrowserWindow.h"
@@ -52,14 +53,8 @@ std::shared_ptr<RemoteSession> RemotePages::session(const SiteLogin &login)
     auto progress = std::make_shared<FtpProgressDialog>(m_workspace.services().transfers, nullptr, tr("Working with ") + s->hostName());
     s->client().setProgress(progress.get());
     m_progress.insert(key, progress);
-    const QString who = login.user + QLatin1Char('@') + login.url;
-    s->setPasswordSource([this, who]() {
-        InputRequest request;
-        request.title = programTitle();
-        request.prompt = tr("Enter the password for ") + who;
-        request.password = true;
-        return m_workspace.prompter().input(request);
-    });
+    s->setPasswordSource([this, login] { return m_workspace.askPassword(login, programTitle()); },
+                         [this, login] { m_workspace.passwordRefused(login); });
     m_sessions.insert(key, s);
     return s;
 }
@@ -95,7 +90,9 @@ PageWindow *RemotePages::open(const std::shared_ptr<RemoteSession> &session, con
                               bool anotherCopy)
 {
     const QString caption = captionOf(*session, remotePath);
-    const QString siteFolder = RemoteCache::siteFolderName(session->login().url, session->login().user);
+    const SiteLogin &login = session->login();
+    const QString siteFolder = RemoteCache::siteFolderName(
+        SiteAddress::withPort(login.url, login.details.protocol, login.details.port), login.user);
     QString reason;
     std::optional<QString> cache;
     for (int copy = anotherCopy ? 2 : 1; copy < 100; ++copy) {
@@ -180,7 +177,9 @@ void RemotePages::pageRestored(PageWindow *page)
     SiteLogin login{origin->url, origin->user, QString(), origin->details};
     for (int p = 0; p < SiteList::capacity; ++p) {
         const SiteList::UploadSite site = m_workspace.sites().site(p);
-        if (site.url == origin->url && site.user == origin->user) {
+        // Sites on one host may differ by protocol or port alone.
+        if (site.url == origin->url && site.user == origin->user && site.details.protocol == origin->details.protocol
+            && site.details.port == origin->details.port) {
             login.password = m_workspace.sites().storedPasswordOf(p, scrambleKey(m_workspace.settings()));
             login.details = site.details;
             break;

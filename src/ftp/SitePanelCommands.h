@@ -79,7 +79,7 @@ private:
     SitePanel *m_panel = nullptr;
     QAction *m_toggle = nullptr;
     int m_site = -1;
-    // The site the chooser shows, as "url|user": positions move when sites are added.
+    // The site the chooser shows, as "protocol|url:port|user": positions move when sites are added.
     QString m_siteKey;
     std::shared_ptr<RemoteSession> m_session;
     // What to read again when a batch of this panel ends: remote folders, local folders.

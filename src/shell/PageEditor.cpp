@@ -83,6 +83,14 @@ QByteArray PageEditor::utf8Text() const
 
 void PageEditor::setUtf8Text(const QByteArray &utf8)
 {
+    setUtf8TextFrom(utf8.size(), [&](const Append &append) {
+        append(utf8);
+        return true;
+    });
+}
+
+bool PageEditor::setUtf8TextFrom(qint64 capacity, const std::function<bool(const Append &append)> &fill)
+{
     const bool readOnly = m_view->isReadOnly();
     m_view->setReadOnly(false);
     // Neither an undo record nor a change notification carrying the whole text: each
@@ -90,9 +98,17 @@ void PageEditor::setUtf8Text(const QByteArray &utf8)
     const long mask = m_view->SendScintilla(Sci::SCI_GETMODEVENTMASK);
     m_view->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0UL);
     m_view->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0UL);
+    bool filled = false;
     m_view->setTextWithoutIndex([&] {
         m_view->SendScintilla(Sci::SCI_CLEARALL);
-        m_view->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+        // Room for it all at once, and a little for the first keys typed: growing in steps
+        // would copy a large page each time.
+        m_view->SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(qMax<qint64>(0, capacity) + 4096));
+        filled = fill([this](QByteArrayView piece) {
+            m_view->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()), piece.data());
+        });
+        if (!filled)
+            m_view->SendScintilla(Sci::SCI_CLEARALL);
     });
     m_view->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1UL);
     m_view->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
@@ -102,6 +118,7 @@ void PageEditor::setUtf8Text(const QByteArray &utf8)
     m_aids->textReplaced();
     // Setting the text counts as a change, also an empty one.
     emit m_view->textChanged();
+    return filled;
 }
 
 void PageEditor::replaceWholeText(const QString &text)

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QRect>
 
+#include <functional>
+
 class PageEditorAids;
 class PageEditorView;
 class QWidget;
@@ -47,6 +49,11 @@ public:
     // Lengths are passed, never NUL-terminated strings, so a NUL character survives.
     QByteArray utf8Text() const;
     void setUtf8Text(const QByteArray &utf8);
+    // As setUtf8Text, the text coming in pieces: fill hands each piece to append in turn,
+    // into room made first for capacity bytes, so a large page is not held twice. When fill
+    // answers false the text is left empty.
+    using Append = std::function<void(QByteArrayView piece)>;
+    bool setUtf8TextFrom(qint64 capacity, const std::function<bool(const Append &append)> &fill);
     int textLength() const;
     // length characters from start, without copying the whole text.
     QString textRange(int start, int length) const;

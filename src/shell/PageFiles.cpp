@@ -9,6 +9,7 @@
 #include "shell/PageWindow.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -46,12 +47,27 @@ bool PageFiles::load(PageWindow &page, const QString &path, QString *error)
     control->setText(QString());
     // Coloured from the start: a lexer set after the text would style all of it at once.
     control->setLanguage(languageForPath(path));
-    QByteArray text;
     DocumentFormat format;
-    if (!readFile(path, &text, &format, error))
+    // Straight into the engine in a few large pieces: the file is never held twice.
+    QString reason;
+    DocumentFile::PieceRead read = DocumentFile::PieceRead::Failed;
+    control->setUtf8TextFrom(QFileInfo(path).size(), [&](const PageEditor::Append &append) {
+        read = DocumentFile::readUtf8Pieces(path, append, &format, &reason);
+        return read == DocumentFile::PieceRead::Done;
+    });
+    if (read == DocumentFile::PieceRead::Failed) {
+        qCWarning(lcFiles) << "reading" << path << "failed:" << reason;
+        if (error)
+            *error = reason;
         return false;
-    // The whole text in one step: the engine takes it far faster than piece by piece.
-    control->setUtf8Text(text);
+    }
+    if (read == DocumentFile::PieceRead::ReadWhole) {
+        // Another encoding, or breaks kept line by line: those need the whole file at once.
+        QByteArray text;
+        if (!readFile(path, &text, &format, error))
+            return false;
+        control->setUtf8Text(text);
+    }
     control->clearUndo();
     rememberFile(page, path, format);
     return true;

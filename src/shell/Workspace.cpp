@@ -4,6 +4,7 @@
 #include "core/files/DocumentFile.h"
 #include "core/common/Prompter.h"
 #include "core/ftp/HostTrust.h"
+#include "core/ftp/SessionPasswords.h"
 #include "core/transfer/TransferEngine.h"
 #include "shell/ModifiedMark.h"
 #include "shell/PageEditor.h"
@@ -22,15 +23,11 @@ Workspace::Workspace(const Services &services, QMdiArea &area, QWidget &window, 
     , m_lineLabel(lineLabel)
     , m_statusLabel(statusLabel)
     , m_hostTrust(std::make_unique<PromptingHostTrust>(services.prompter))
+    , m_passwords(std::make_unique<SessionPasswords>())
     , m_transfers(std::make_unique<TransferEngine>(m_hostTrust.get()))
 {
-    m_transfers->setPasswordSource([this](const SiteLogin &login) {
-        InputRequest request;
-        request.title = programTitle();
-        request.prompt = tr("Enter the password for ") + login.user + QLatin1Char('@') + login.url;
-        request.password = true;
-        return m_services.prompter.input(request);
-    });
+    m_transfers->setPasswordSource([this](const SiteLogin &login) { return askPassword(login, programTitle()); },
+                                   [this](const SiteLogin &login) { passwordRefused(login); });
     connect(&m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
         auto *page = qobject_cast<PageWindow *>(w);
         // The status tells where the caret of the page now in front stands.
@@ -109,6 +106,25 @@ void Workspace::setViewMode(PageViewMode mode)
     for (PageWindow *page : pages())
         page->showModifiedMark();
     emit viewModeChanged(mode, QPrivateSignal());
+}
+
+std::optional<QString> Workspace::askPassword(const SiteLogin &login, const QString &title)
+{
+    if (std::optional<QString> known = m_passwords->known(login))
+        return known;
+    InputRequest request;
+    request.title = title;
+    request.prompt = tr("Enter the password for ") + login.user + QLatin1Char('@') + login.url;
+    request.password = true;
+    std::optional<QString> typed = m_services.prompter.input(request);
+    if (typed && !typed->isEmpty())
+        m_passwords->remember(login, *typed);
+    return typed;
+}
+
+void Workspace::passwordRefused(const SiteLogin &login)
+{
+    m_passwords->forget(login);
 }
 
 void Workspace::showWindowCaption()

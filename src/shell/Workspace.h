@@ -5,11 +5,14 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "core/common/Services.h"
 #include "core/files/DisplayOptions.h"
 
 class HostTrust;
+class SessionPasswords;
+struct SiteLogin;
 class PageWindow;
 class TransferEngine;
 class QLabel;
@@ -57,6 +60,13 @@ public:
     // The pages as sub-windows or as tabs (which can be reordered and closed from the tab).
     PageViewMode viewMode() const { return m_viewMode; }
     void setViewMode(PageViewMode mode);
+    // A site's password for a login that knows none: the one typed for the site earlier in
+    // this run, else asked for (title over the question) and kept for the site's other
+    // connections. nullopt when the user gives none.
+    std::optional<QString> askPassword(const SiteLogin &login, const QString &title);
+    // The password did not log in: the next connection asks again.
+    void passwordRefused(const SiteLogin &login);
+
     // The main window: parent and anchor of dialogs.
     QWidget &window() const { return m_window; }
     // Writes the main window's caption again: the program's title, and while the page in
@@ -126,6 +136,8 @@ signals:
 private:
     Services m_services;
     std::unique_ptr<HostTrust> m_hostTrust;
+    // Before the transfer queue: its workers may still ask while it winds down.
+    std::unique_ptr<SessionPasswords> m_passwords;
     std::unique_ptr<TransferEngine> m_transfers;
     QMdiArea &m_area;
     QWidget &m_window;

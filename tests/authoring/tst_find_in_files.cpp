@@ -7,6 +7,7 @@
 #include "core/common/Services.h"
 #include "core/ftp/SiteList.h"
 #include "shell/PageOpening.h"
+#include "support/Controls.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
@@ -28,21 +29,31 @@ class FindInFilesTest : public QObject, private PageFixture
 
     FindInFilesCommands &fif() const { return *main->findInFiles(); }
     FindInFilesPanel &form() const { return *fif().form(); }
+    // The panel's controls, found by their names.
+    QPushButton *cancelButton() const { return control<QPushButton>(form(), "cmdFilesCancel"); }
+    QPushButton *findButton() const { return control<QPushButton>(form(), "cmdFilesFind"); }
+    QLineEdit *findField() const { return control<QLineEdit>(form(), "txtFindFiles"); }
+    QLineEdit *folderField() const { return control<QLineEdit>(form(), "txtFilesFolder"); }
+    QPushButton *previewButton() const { return control<QPushButton>(form(), "cmdFilesPreview"); }
+    QPushButton *replaceAllButton() const { return control<QPushButton>(form(), "cmdFilesReplaceAll"); }
+    QLineEdit *replaceField() const { return control<QLineEdit>(form(), "txtReplaceFiles"); }
+    QTreeWidget *results() const { return control<QTreeWidget>(form(), "lstFilesResults"); }
+    QLabel *summary() const { return control<QLabel>(form(), "lblFilesSummary"); }
     QString path(const QString &name) const { return dir->filePath(name); }
 
     // Runs the panel's search (or preview) and waits for its end.
     bool search(const QString &text, bool preview = false)
     {
-        form().findField->setText(text);
+        findField()->setText(text);
         QSignalSpy finished(&fif().search(), &FolderSearch::finished);
-        (preview ? form().previewButton : form().findButton)->click();
+        (preview ? previewButton() : findButton())->click();
         return finished.wait(30000) || finished.count() == 1;
     }
     QStringList rowTexts() const
     {
         QStringList out;
-        for (int i = 0; i < form().results->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem *file = form().results->topLevelItem(i);
+        for (int i = 0; i < results()->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *file = results()->topLevelItem(i);
             out << file->text(0);
             for (int k = 0; k < file->childCount(); ++k)
                 out << file->child(k)->text(0) + QLatin1Char('|') + file->child(k)->text(1) + QLatin1Char('|')
@@ -81,10 +92,10 @@ private slots:
         page->editor()->select(1, 3);
         QTest::keySequence(page->editor()->widget(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
         QVERIFY(fif().panel()->isVisible());
-        QCOMPARE(form().folderField->text(), path(QStringLiteral("sub")));
-        QCOMPARE(form().findField->text(), QStringLiteral("cat"));
-        QVERIFY(form().findField->hasFocus());
-        QVERIFY(!form().replaceField->isVisible());
+        QCOMPARE(folderField()->text(), path(QStringLiteral("sub")));
+        QCOMPARE(findField()->text(), QStringLiteral("cat"));
+        QVERIFY(findField()->hasFocus());
+        QVERIFY(!replaceField()->isVisible());
 
         // A site whose local folder holds the page: that folder.
         SiteList::SiteDetails details;
@@ -93,11 +104,11 @@ private slots:
         QCOMPARE(fif().defaultFolder(), dir->path());
         fif().panel()->hide();
         QTest::keySequence(page->editor()->widget(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
-        QCOMPARE(form().folderField->text(), dir->path());
-        QVERIFY(form().replaceField->isVisible());
+        QCOMPARE(folderField()->text(), dir->path());
+        QVERIFY(replaceField()->isVisible());
 
         // Escape puts the panel away and the keys go back to the page.
-        QTest::keyClick(form().findField, Qt::Key_Escape);
+        QTest::keyClick(findField(), Qt::Key_Escape);
         QVERIFY(!fif().panel()->isVisible());
         QVERIFY(page->editor()->hasFocus());
     }
@@ -105,14 +116,14 @@ private slots:
     void resultsOpenTheirPageAtTheMatch()
     {
         fif().showFind();
-        form().folderField->setText(dir->path());
+        folderField()->setText(dir->path());
         QVERIFY(search(QStringLiteral("cat")));
         QCOMPARE(rowTexts(), (QStringList{"a.html  (2)", "1|<p>a cat</p>|", "3|<p>Cat</p>|", "sub/b.css  (1)",
                                           "1|.cat { color: red }|"}));
-        QCOMPARE(form().summary->text(), QStringLiteral("3 matches in 2 files (2 files searched)"));
+        QCOMPARE(summary()->text(), QStringLiteral("3 matches in 2 files (2 files searched)"));
 
         // A double-click on a line.
-        QTreeWidget *list = form().results;
+        QTreeWidget *list = results();
         QTreeWidgetItem *second = list->topLevelItem(0)->child(1);
         list->scrollToItem(second);
         const QPoint at = list->visualItemRect(second).center();
@@ -151,14 +162,14 @@ private slots:
         QFETCH(QString, message);
         fif().showFind();
         const QString where = QDir::cleanPath(path(folder));
-        form().folderField->setText(where);
-        form().regex->setChecked(regex);
-        form().findField->setText(text);
+        folderField()->setText(where);
+        control<QCheckBox>(form(), "chkFilesRegex")->setChecked(regex);
+        findField()->setText(text);
         scriptedPrompter().clear();
-        form().findButton->click();
+        findButton()->click();
         QCOMPARE(scriptedPrompter().messages(), (QList<QPair<QString, QString>>{{"Pelmora", message.contains(QLatin1String("%1")) ? message.arg(where) : message}}));
         QVERIFY(!fif().search().isRunning());
-        QVERIFY(form().findButton->isEnabled());
+        QVERIFY(findButton()->isEnabled());
     }
 
     void cancelStopsAtOnce()
@@ -166,20 +177,20 @@ private slots:
         for (int i = 0; i < 3000; ++i)
             writeFileBytes(path(QStringLiteral("sub/%1.html").arg(i)), QByteArray(4000, 'x') + "cat\n");
         fif().showFind();
-        form().folderField->setText(dir->path());
-        form().findField->setText(QStringLiteral("cat"));
+        folderField()->setText(dir->path());
+        findField()->setText(QStringLiteral("cat"));
         QSignalSpy finished(&fif().search(), &FolderSearch::finished);
-        form().findButton->click();
-        QVERIFY(form().cancelButton->isEnabled());
-        form().cancelButton->click();
-        QVERIFY(form().summary->text().startsWith(QStringLiteral("Cancelled.")));
-        QVERIFY(form().findButton->isEnabled());
-        QVERIFY(!form().cancelButton->isEnabled());
-        const int shown = form().results->topLevelItemCount();
+        findButton()->click();
+        QVERIFY(cancelButton()->isEnabled());
+        cancelButton()->click();
+        QVERIFY(summary()->text().startsWith(QStringLiteral("Cancelled.")));
+        QVERIFY(findButton()->isEnabled());
+        QVERIFY(!cancelButton()->isEnabled());
+        const int shown = results()->topLevelItemCount();
         QVERIFY(finished.wait(30000) || finished.count() == 1);
         QCoreApplication::processEvents();
-        QCOMPARE(form().results->topLevelItemCount(), shown);
-        QVERIFY(form().summary->text().startsWith(QStringLiteral("Cancelled.")));
+        QCOMPARE(results()->topLevelItemCount(), shown);
+        QVERIFY(summary()->text().startsWith(QStringLiteral("Cancelled.")));
     }
 
     // The preview tells what each line becomes; the question gives the count; open pages
@@ -193,19 +204,19 @@ private slots:
         const QString edited = page->editor()->text();
 
         fif().showReplace();
-        form().folderField->setText(dir->path());
-        form().replaceField->setText(QStringLiteral("dog"));
-        QVERIFY(!form().replaceAllButton->isEnabled());
+        folderField()->setText(dir->path());
+        replaceField()->setText(QStringLiteral("dog"));
+        QVERIFY(!replaceAllButton()->isEnabled());
         QVERIFY(search(QStringLiteral("cat"), true));
         QCOMPARE(rowTexts(), (QStringList{"a.html  (2)", "1|<p>a cat</p>|<p>a dog</p>", "3|<p>Cat</p>|<p>dog</p>",
                                           "latin.html  (1)", "1|caf\u00e9 cat|caf\u00e9 dog", "sub/b.css  (2)",
                                           "1|.cat { color: red }|.dog { color: red }", "2|b.cat {}|b.dog {}"}));
-        QVERIFY(form().replaceAllButton->isEnabled());
+        QVERIFY(replaceAllButton()->isEnabled());
 
         // No changes nothing.
         scriptedPrompter().clear();
         scriptedPrompter().messageAnswers = {MsgAnswer::No};
-        form().replaceAllButton->click();
+        replaceAllButton()->click();
         const QString question = QStringLiteral(
             "Replace 5 occurrences in 3 files?\n"
             "Open pages among them are changed in their windows, where Undo takes it back; they are not saved.");
@@ -216,7 +227,7 @@ private slots:
 
         scriptedPrompter().clear();
         scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
-        form().replaceAllButton->click();
+        replaceAllButton()->click();
         QCOMPARE(scriptedPrompter().messageTexts(), QStringList{question});
         QCOMPARE(readFileBytes(path(QStringLiteral("a.html"))), QByteArray("<p>a dog</p>\r\n\r\n<p>dog</p>\r\n"));
         QCOMPARE(readFileBytes(path(QStringLiteral("latin.html"))), QByteArray("caf\xE9 dog\r\n"));
@@ -225,9 +236,9 @@ private slots:
         QCOMPARE(readFileBytes(path(QStringLiteral("sub/b.css"))), QByteArray(".cat { color: red }\n"));
         QCOMPARE(page->editor()->text(), QStringLiteral(".dog { color: red }\nb.dog {}\n"));
         QVERIFY(page->modified());
-        QCOMPARE(form().summary->text(), QStringLiteral("Replaced 5 occurrences in 3 files."));
+        QCOMPARE(summary()->text(), QStringLiteral("Replaced 5 occurrences in 3 files."));
         QCOMPARE(main->statusLabel()->text(), QStringLiteral("Replaced 5 occurrences in 3 files."));
-        QVERIFY(!form().replaceAllButton->isEnabled());
+        QVERIFY(!replaceAllButton()->isEnabled());
         page->editor()->undo();
         QCOMPARE(page->editor()->text(), edited);
     }
@@ -236,18 +247,18 @@ private slots:
     void aFileChangedSinceThePreviewIsNotReplaced()
     {
         fif().showReplace();
-        form().folderField->setText(dir->path());
-        form().replaceField->setText(QStringLiteral("dog"));
+        folderField()->setText(dir->path());
+        replaceField()->setText(QStringLiteral("dog"));
         QVERIFY(search(QStringLiteral("cat"), true));
         writeFileBytes(path(QStringLiteral("sub/b.css")), ".cat {}\n/* and more */\n");
         scriptedPrompter().clear();
         scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
-        form().replaceAllButton->click();
+        replaceAllButton()->click();
         QCOMPARE(scriptedPrompter().messageTexts().value(1), QStringLiteral("1 file could not be changed."));
         QVERIFY(scriptedPrompter().calls.at(1).detail.contains(QStringLiteral("has changed since it was searched")));
         QCOMPARE(readFileBytes(path(QStringLiteral("sub/b.css"))), QByteArray(".cat {}\n/* and more */\n"));
         QCOMPARE(readFileBytes(path(QStringLiteral("a.html"))), QByteArray("<p>a dog</p>\r\n\r\n<p>dog</p>\r\n"));
-        QCOMPARE(form().summary->text(), QStringLiteral("Replaced 2 occurrences in 1 file."));
+        QCOMPARE(summary()->text(), QStringLiteral("Replaced 2 occurrences in 1 file."));
     }
 };
 

@@ -88,6 +88,85 @@ private slots:
         QCOMPARE(readFileBytes(path), bytes);
     }
 
+    // A file read in pieces gives the text and format of the file read whole, whatever piece
+    // boundaries cut (a CR LF, a character, the mark at the start); a file of another encoding or
+    // with mixed breaks is left to the whole read.
+    void piecesReadAsTheWholeFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("inPieces");
+        QByteArray longCrlf, longLf, longCr, longMixed;
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray line = QByteArray(i % 23 + 1, char('a' + i % 26)) + (i % 5 ? "" : "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+            longCrlf += line + "\r\n";
+            longLf += line + "\n";
+            longCr += line + "\r";
+            longMixed += line + (i == 33 ? "\n" : "\r\n");
+        }
+        QTest::newRow("crlf") << longCrlf << true;
+        QTest::newRow("lf") << longLf << true;
+        QTest::newRow("cr") << longCr << true;
+        QTest::newRow("no final break") << longCrlf + "tail" << true;
+        QTest::newRow("cr at the very end") << QByteArray("abc\r") << true;
+        QTest::newRow("bom") << QByteArray("\xEF\xBB\xBF") + longCrlf << true;
+        QTest::newRow("bom only") << QByteArray("\xEF\xBB\xBF") << true;
+        QTest::newRow("two marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\r\n") << true;
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("no break") << QByteArray(100, 'x') << true;
+        QTest::newRow("nul") << QByteArray("a\0b\r\n\0", 6) << true;
+        QTest::newRow("mixed") << longMixed << false;
+        QTest::newRow("cp1252 late") << longCrlf + "caf\xE9\r\n" << false;
+        QTest::newRow("cut character at the end") << longLf + "\xE2\x82" << false;
+        QTest::newRow("overlong") << longLf + "\xE0\x80\xAF" << false;
+        QTest::newRow("surrogate") << longLf + "\xED\xA0\x80" << false;
+        QTest::newRow("lead byte then cr lf") << QByteArray("abc\xC3\r\n") << false;
+        QTest::newRow("every byte") << everyByte() << false;
+    }
+    void piecesReadAsTheWholeFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, inPieces);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("page.htm"));
+        QVERIFY(writeFileBytes(path, bytes));
+        QByteArray whole;
+        DocumentFormat wholeFormat;
+        QVERIFY(DocumentFile::readUtf8(path, &whole, &wholeFormat));
+        if (inPieces) {
+            QByteArray expected = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+            expected.replace("\r\n", "\n").replace('\r', '\n');
+            QCOMPARE(whole, expected);
+        }
+        for (const qsizetype size : {4, 5, 6, 7, 16, 17, 31, 1 << 20}) {
+            QByteArray pieces;
+            DocumentFormat format;
+            const auto read = DocumentFile::readUtf8Pieces(
+                path, [&](QByteArrayView piece) { pieces += piece; }, &format, nullptr, size);
+            QCOMPARE(read == DocumentFile::PieceRead::Done, inPieces);
+            if (inPieces) {
+                QCOMPARE(pieces, whole);
+                QCOMPARE(format, wholeFormat);
+            }
+        }
+    }
+
+    void piecesOfWhatIsNoFile()
+    {
+        QTemporaryDir dir;
+        QString error;
+        DocumentFormat format;
+        const auto ignore = [](QByteArrayView) {};
+        QCOMPARE(DocumentFile::readUtf8Pieces(dir.filePath(QStringLiteral("none.htm")), ignore, &format, &error),
+                 DocumentFile::PieceRead::Failed);
+        QVERIFY(!error.isEmpty());
+        error.clear();
+        QCOMPARE(DocumentFile::readUtf8Pieces(dir.path(), ignore, &format, &error), DocumentFile::PieceRead::Failed);
+        QCOMPARE(error, dir.path() + QStringLiteral(" is a folder"));
+        QCOMPARE(DocumentFile::readUtf8Pieces(QStringLiteral("/dev/zero"), ignore, &format, &error),
+                 DocumentFile::PieceRead::Failed);
+        QCOMPARE(error, QStringLiteral("/dev/zero is not a regular file"));
+    }
+
     // New pages: CR LF breaks, one final break, never an extra empty line.
     void newPageBytes_data()
     {

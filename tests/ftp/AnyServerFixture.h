@@ -83,6 +83,8 @@ struct AnyServer
         ftp.reset();
         tls = false;
     }
+    // The site as captions name it: who logs in, the host and its port.
+    QString site() const { return ssh ? ssh->user() + QLatin1Char('@') + ssh->hostPort() : ftp->user() + QLatin1Char('@') + ftp->hostPort(); }
     // The folder the site starts in, absolute on the server.
     QString base() const { return ssh ? ssh->home() : QStringLiteral("/"); }
     QString remote(const QString &rel) const { return QDir::cleanPath(base() + QLatin1Char('/') + rel); }

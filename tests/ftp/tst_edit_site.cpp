@@ -101,6 +101,31 @@ private slots:
         QCOMPARE(SiteAddress::shown(address, QStringLiteral("tester"), RemoteProtocol(protocol), port), shown);
     }
 
+    // Captions of server pages: who and which port where they are not the default.
+    void captionAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("user from the name box") << "example.com" << "tester" << int(RemoteProtocol::Ftp) << 0 << "tester@example.com";
+        QTest::newRow("user from the address") << "ann@example.com" << "tester" << int(RemoteProtocol::Ftp) << 21 << "ann@example.com";
+        QTest::newRow("anonymous") << "example.com" << "anonymous" << int(RemoteProtocol::Ftp) << 0 << "example.com";
+        QTest::newRow("port setting") << "example.com" << "tester" << int(RemoteProtocol::Ftp) << 2121 << "tester@example.com:2121";
+        QTest::newRow("typed port wins") << "ftp://example.com:99/" << "tester" << int(RemoteProtocol::FtpTls) << 2121 << "tester@example.com:99";
+        QTest::newRow("own port hidden") << "sftp://example.com" << "tester" << int(RemoteProtocol::Sftp) << 22 << "tester@example.com";
+    }
+    void captionAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, user);
+        QFETCH(int, protocol);
+        QFETCH(int, port);
+        QFETCH(QString, caption);
+        QCOMPARE(SiteAddress::inCaption(address, user, RemoteProtocol(protocol), port), caption);
+    }
+
     // The address's user logs in: a site needs no name box of its own for it.
     void addressUserLogsIn()
     {

@@ -107,7 +107,7 @@ private slots:
         if (tls)
             QVERIFY(asked.first().startsWith(QStringLiteral("The certificate of 127.0.0.1 is not trusted.")));
         QCOMPARE(server.read(QStringLiteral("www/news/2026/dec.htm")), QByteArray("<p>saved</p>\r\n"));
-        QCOMPARE(status(), QStringLiteral("Uploaded :  127.0.0.1:") + server.remote(QStringLiteral("www/news/2026/dec.htm")));
+        QCOMPARE(status(), QStringLiteral("Uploaded :  ") + server.site() + QLatin1Char(':') + server.remote(QStringLiteral("www/news/2026/dec.htm")));
         QCOMPARE(server.read(QStringLiteral("www/index.htm")), QByteArray("home"));
     }
 
@@ -154,7 +154,7 @@ private slots:
                                                "(No uploads the file as it was last saved.)"));
         QCOMPARE(scriptedPrompter().calls.first().buttons, MsgButtons::YesNoCancel);
         QCOMPARE(asked.mid(1), publish || answer == MsgAnswer::Cancel ? QStringList() : QStringList{"Upload Complete"});
-        const QString caption = QStringLiteral("127.0.0.1:/www/dec.htm");
+        const QString caption = server.site() + QStringLiteral(":/www/dec.htm");
         // Upload Current Document sends text: the server keeps its own line ends.
         const QByteArray eol = publish ? "\r\n" : "\n";
         switch (answer) {
@@ -224,7 +224,7 @@ private slots:
         QVERIFY(scriptedPrompter().calls.isEmpty());
         QVERIFY(!page->modified());
         QCOMPARE(server.read(QStringLiteral("www/a.htm")), QByteArray("three"));
-        QCOMPARE(status(), QStringLiteral("Saved and uploaded :  127.0.0.1:/www/a.htm"));
+        QCOMPARE(status(), QStringLiteral("Saved and uploaded :  ") + server.site() + QStringLiteral(":/www/a.htm"));
 
         // Save As into a folder that is not there fails: nothing goes up.
         scriptedPrompter().fileAnswers.append(localPath(QStringLiteral("gone/b.htm")));

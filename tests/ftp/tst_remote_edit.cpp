@@ -178,7 +178,7 @@ private slots:
         PageWindow *page = main->workspace().pages().first();
 
         const QString remotePath = server.remote(QStringLiteral("site/page.htm"));
-        QCOMPARE(page->windowTitle(), QStringLiteral("127.0.0.1:") + remotePath);
+        QCOMPARE(page->windowTitle(), server.site() + QLatin1Char(':') + remotePath);
         QCOMPARE(page->editor()->text(), QStringLiteral("<p>old</p>\n"));
         const QString cache = page->filePath();
         QVERIFY2(cache.startsWith(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/pelmora/remote/")),
@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(server.read(QStringLiteral("site/page.htm")), QByteArray("<p>new</p>\r\n"));
         QVERIFY(!page->modified());
         QCOMPARE(modeOf(cache), 0600);
-        QCOMPARE(status(), QStringLiteral("Uploaded :  127.0.0.1:") + remotePath);
+        QCOMPARE(status(), QStringLiteral("Uploaded :  ") + server.site() + QLatin1Char(':') + remotePath);
 
         // A second save is not taken for a change on the server (the stamp follows our own store).
         page->editor()->setText(QStringLiteral("<p>newer, longer</p>\n"));
@@ -232,7 +232,7 @@ private slots:
         scriptedPrompter().clear();
         scriptedPrompter().messageAnswers = {overwrite ? MsgAnswer::Yes : MsgAnswer::No, MsgAnswer::Yes};
         save(page);
-        const QString caption = QStringLiteral("127.0.0.1:") + server.remote(QStringLiteral("a.htm"));
+        const QString caption = server.site() + QLatin1Char(':') + server.remote(QStringLiteral("a.htm"));
         const QStringList asked = scriptedPrompter().messageTexts();
         QVERIFY(!asked.isEmpty());
         QCOMPARE(asked.first(), caption + QStringLiteral(" was changed on the server since it was opened.\r\n"
@@ -275,7 +275,7 @@ private slots:
         QFETCH(bool, deleted);
         QFETCH(MsgAnswer, answer);
         FtpServerFixture::Options o;
-        o.noSize = o.noMdtm = !deleted;
+        o.noSize = o.noMdtm = o.noMlsd = !deleted;
         QVERIFY(server.start(RemoteProtocol::Ftp, o));
         QVERIFY(server.write(QStringLiteral("c.htm"), "theirs"));
         server.storeSite();
@@ -287,7 +287,7 @@ private slots:
         scriptedPrompter().clear();
         scriptedPrompter().messageAnswers = {answer, MsgAnswer::No};
         save(page);
-        const QString caption = QStringLiteral("127.0.0.1:/c.htm");
+        const QString caption = server.site() + QStringLiteral(":/c.htm");
         const QStringList asked = scriptedPrompter().messageTexts();
         QVERIFY(!asked.isEmpty());
         QCOMPARE(asked.first(),
@@ -323,7 +323,7 @@ private slots:
         QVERIFY(page);
         const QPointer<PageWindow> guard(page);
         const QString cache = page->filePath();
-        const QString caption = QStringLiteral("127.0.0.1:/d.htm");
+        const QString caption = server.site() + QStringLiteral(":/d.htm");
         page->editor()->setText(QStringLiteral("<p>long enough to stall</p>\n").repeated(200));
         scriptedPrompter().clear();
         testServices().transfers.setPanelDelay(0);
@@ -402,7 +402,7 @@ private slots:
         main->startup(QString());
         QCOMPARE(main->workspace().pages().size(), 1);
         PageWindow *page = main->workspace().pages().first();
-        const QString caption = QStringLiteral("127.0.0.1:/r.htm");
+        const QString caption = server.site() + QStringLiteral(":/r.htm");
         QCOMPARE(page->windowTitle(), caption);
         QVERIFY(page->modified());
         QCOMPARE(page->editor()->text(), QStringLiteral("typed before the kill <p>server</p>\n"));
@@ -432,6 +432,7 @@ private slots:
         server.storeSite();
         PageWindow *page = editViaBrowser(QStringLiteral("b.htm"));
         QVERIFY(page);
+        const QString site = server.site();
         server.stop();
         page->editor()->setText(QStringLiteral("kept"));
         scriptedPrompter().clear();
@@ -439,10 +440,10 @@ private slots:
         QCOMPARE(scriptedPrompter().calls.size(), 1);
         const auto &c = scriptedPrompter().calls.first();
         QCOMPARE(c.title, QStringLiteral("UPLOAD FAILURE"));
-        QCOMPARE(c.text, QStringLiteral("The page was saved here but could not be stored on the server as 127.0.0.1:/b.htm."));
+        QCOMPARE(c.text, QStringLiteral("The page was saved here but could not be stored on the server as ") + site + QStringLiteral(":/b.htm."));
         QVERIFY(!c.detail.isEmpty());
         QVERIFY(page->modified());
-        QCOMPARE(status(), QStringLiteral("Not uploaded :  127.0.0.1:/b.htm"));
+        QCOMPARE(status(), QStringLiteral("Not uploaded :  ") + site + QStringLiteral(":/b.htm"));
         // Saved locally all the same.
         QFile f(page->filePath());
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -11,6 +11,7 @@
 #include "ftp/RemoteBrowserWindow.h"
 #include "ftp/RemotePages.h"
 #include "ftp/SiteCommands.h"
+#include "ftp/SyncCommands.h"
 #include "ftp/SitePanel.h"
 #include "ftp/SitePanelCommands.h"
 #include "ftp/SiteTreeView.h"
@@ -536,12 +537,74 @@ private slots:
 
     // Two sites on one host: the address tells them apart by port (and names its user),
     // each is its own entry with its own folders, and titles name the address.
+    // A site with no stored password is asked for it once in a run: the queue's connection,
+    // the panel's and Compare's share the answer; one the server refused is asked again.
+    // Rows: which connection is made first, and is told the wrong password.
+    void passwordAskedOncePerSite_data()
+    {
+        QTest::addColumn<bool>("queueFirst");
+        QTest::newRow("queue first") << true;
+        QTest::newRow("panel first") << false;
+    }
+    void passwordAskedOncePerSite()
+    {
+        QFETCH(bool, queueFirst);
+        FtpServerFixture ftp;
+        QVERIFY(ftp.start());
+        ftp.writeFile(QStringLiteral("1.txt"), "1");
+        writeLocal(QStringLiteral("up.txt"), "up");
+        SiteList::SiteDetails d;
+        d.localFolder = local->path();
+        QCOMPARE(siteList().storeNewSite(ftp.hostPort(), ftp.user(), QString(), false,
+                                         scrambleKey(main->workspace().settings()), d),
+                 SiteList::StoreResult::Stored);
+        main->siteCommands()->loadSiteMenu();
+        const auto asked = [] {
+            int n = 0;
+            for (const ScriptedPrompter::Call &c : scriptedPrompter().calls)
+                n += c.kind == ScriptedPrompter::Call::Input && c.input.password;
+            return n;
+        };
+        scriptedPrompter().inputAnswers = {QStringLiteral("wrong"), ftp.password()};
+        const QString upPath = ftp.pathOf(QStringLiteral("up.txt"));
+        TransferEngine &engine = main->workspace().transfers();
+        TransferSite site;
+        site.login = {ftp.hostPort(), ftp.user(), QString(), d};
+
+        if (queueFirst) {
+            engine.upload(site, {local->filePath(QStringLiteral("up.txt"))}, QStringLiteral("/"));
+            QVERIFY(transfersDone());
+            QCOMPARE(asked(), 1);
+            QVERIFY(!QFileInfo::exists(upPath));
+            engine.retryFailed();
+            QVERIFY(transfersDone());
+            QCOMPARE(asked(), 2);
+            commands().toggle();
+        } else {
+            commands().toggle();
+            QCOMPARE(asked(), 1);
+            QVERIFY(!remote().hasRoot());
+            refreshButton()->click();
+            QCOMPARE(asked(), 2);
+            commands().upload({local->filePath(QStringLiteral("up.txt"))}, QStringLiteral("/"));
+            QVERIFY(transfersDone());
+        }
+        QCOMPARE(ftp.readFile(QStringLiteral("up.txt")), QByteArray("up"));
+        QTRY_COMPARE(remote().namesIn({}), (QStringList{"1.txt", "up.txt"}));
+        QSignalSpy compared(main->syncCommands(), &SyncCommands::compareFinished);
+        control<QPushButton>(panel(), "cmdSitePanelCompare")->click();
+        QVERIFY(compared.wait(60000));
+        QCOMPARE(asked(), 2);
+    }
+
     void twoSitesOnOneHost()
     {
         FtpServerFixture first, second;
         QVERIFY(first.start() && second.start());
         first.writeFile(QStringLiteral("1.txt"), "1");
         second.writeFile(QStringLiteral("2.txt"), "2");
+        first.writeFile(QStringLiteral("same.html"), "first");
+        second.writeFile(QStringLiteral("same.html"), "second");
         const QString key = scrambleKey(main->workspace().settings());
         const QString named = QStringLiteral("tester@") + second.hostPort();
         QCOMPARE(siteList().storeNewSite(first.hostPort(), QStringLiteral("tester"), QStringLiteral("secret"), true, key), SiteList::StoreResult::Stored);
@@ -552,16 +615,42 @@ private slots:
         QCOMPARE(siteBox()->count(), 2);
         QCOMPARE(siteBox()->itemText(0), named);
         QCOMPARE(siteBox()->itemText(1), QStringLiteral("tester@") + first.hostPort());
-        QTRY_COMPARE(remote().namesIn({}), QStringList{"2.txt"});
+        // A page of each server: the caption names the site's user and port, so the two
+        // pages of one path are two pages, each of its own server.
+        const auto openSame = [this] {
+            remoteTree()->setCurrentIndex(remote().indexOf(QStringLiteral("/same.html")));
+            commands().openRemoteSelection();
+            PageWindow *page = main->workspace().activePage();
+            return page ? qMakePair(page->windowTitle(), page->editor()->text()) : qMakePair(QString(), QString());
+        };
+        QTRY_COMPARE(remote().namesIn({}), (QStringList{"2.txt", "same.html"}));
+        QCOMPARE(openSame(), qMakePair(named + QStringLiteral(":/same.html"), QStringLiteral("second")));
         commands().chooseSite(1);
-        QTRY_COMPARE(remote().namesIn({}), QStringList{"1.txt"});
+        QTRY_COMPARE(remote().namesIn({}), (QStringList{"1.txt", "same.html"}));
         QCOMPARE(siteBox()->currentIndex(), 1);
+        QCOMPARE(openSame(), qMakePair(QStringLiteral("tester@") + first.hostPort() + QStringLiteral(":/same.html"),
+                                       QStringLiteral("first")));
+        QCOMPARE(main->workspace().pages().size(), 2);
         QVERIFY(scriptedPrompter().calls.isEmpty());
         // The browser's title names the site it opened.
         RemoteBrowserWindow *b = main->siteCommands()->openBrowser(0);
         QVERIFY(b && !b->notConnected());
         QCOMPARE(b->windowTitle(), QStringLiteral("Pelmora FTP - ") + named);
         b->closeBrowser();
+    }
+
+    // A failed batch retried ends again: the line and the server's tree follow its last word.
+    void retriedBatchIsReportedAgain()
+    {
+        QVERIFY(showPanel(RemoteProtocol::Ftp));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("b.txt")).isValid());
+        commands().upload({local->filePath(QStringLiteral("late.html"))}, server.remote(QStringLiteral("www")));
+        QTRY_VERIFY_WITH_TIMEOUT(stateLabel()->text().startsWith(QStringLiteral("0 files uploaded, 1 failed: ")), 60000);
+        QVERIFY(writeLocal(QStringLiteral("late.html"), "<p>late</p>"));
+        main->workspace().transfers().retryFailed();
+        QTRY_COMPARE_WITH_TIMEOUT(stateLabel()->text(), QStringLiteral("1 file uploaded"), 60000);
+        QCOMPARE(server.read(QStringLiteral("www/late.html")), QByteArray("<p>late</p>"));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("late.html")).isValid());
     }
 
     // Everything chosen in either tree (a select-all of the site) leaves out what the site's

@@ -2,6 +2,7 @@
 
 #include "core/common/RegularFile.h"
 #include "core/common/ReplacementFile.h"
+#include "core/files/TextScan.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,49 +41,9 @@ int cp1252Byte(char32_t c)
     return -1;
 }
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 bool isValidUtf8(const unsigned char *p, qsizetype n)
 {
-    qsizetype i = 0;
-    while (i < n) {
-        // Plain ASCII eight bytes at a time.
-        while (i + 8 <= n) {
-            quint64 w;
-            std::memcpy(&w, p + i, 8);
-            if (w & 0x8080808080808080ULL)
-                break;
-            i += 8;
-        }
-        if (i >= n)
-            break;
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        int len = 0;
-        char32_t min = 0, c = 0;
-        if ((b & 0xE0) == 0xC0) {
-            len = 2; min = 0x80; c = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            len = 3; min = 0x800; c = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            len = 4; min = 0x10000; c = b & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > n)
-            return false;
-        for (int k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (p[i + k] & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
+    return TextScan::utf8Tail(p, n) == 0;
 }
 
 void appendUtf8(QByteArray &out, char32_t c)
@@ -190,56 +151,29 @@ char letterOf(LineBreak lb)
     return lb == LineBreak::Lf ? 'n' : lb == LineBreak::Cr ? 'r' : 'c';
 }
 
+// What the breaks met tell of the file: its break, and each line's own when they differ.
+void noteBreaks(const TextScan::Breaks &breaks, DocumentFormat *format)
+{
+    format->lineBreak = breaks.first == 'n' ? LineBreak::Lf : breaks.first == 'r' ? LineBreak::Cr : LineBreak::CrLf;
+    format->mixedBreaks = breaks.mixed ? breaks.kinds : QByteArray();
+    format->mixedTextHash = 0;
+}
+
 // Turns every CR LF, lone CR and lone LF into "\n" and records what the file used.
-// Works on bytes: CR and LF never occur inside a UTF-8 sequence or stand for
-// anything else in Windows-1252.
 QByteArray normalizeBreaks(QByteArray raw, DocumentFormat *format)
 {
-    format->lineBreak = LineBreak::CrLf;
-    format->mixedBreaks.clear();
-    format->mixedTextHash = 0;
+    TextScan::Breaks breaks;
     if (!raw.contains('\r')) {
-        if (raw.contains('\n'))
-            format->lineBreak = LineBreak::Lf;
-        format->finalBreak = raw.endsWith('\n');
-        return raw;
+        // Nothing to change: a shared text stays shared.
+        breaks.first = raw.contains('\n') ? 'n' : 0;
+    } else {
+        // In place: the text only ever gets shorter, so a large page needs no second buffer.
+        qsizetype consumed = 0;
+        raw.truncate(TextScan::foldBreaks(raw.data(), raw.size(), true, &breaks, &consumed));
     }
-    // In place: the text only ever gets shorter, so a large page needs no second buffer.
-    QByteArray out = std::move(raw);
-    char *dst = out.data();
-    qsizetype o = 0;
-    QByteArray kinds;
-    bool mixed = false;
-    const char *src = out.constData();
-    const qsizetype n = out.size();
-    qsizetype i = 0;
-    while (i < n) {
-        // Copy the run up to the next break at once.
-        qsizetype j = i;
-        while (j < n && src[j] != '\r' && src[j] != '\n')
-            ++j;
-        std::memmove(dst + o, src + i, size_t(j - i));
-        o += j - i;
-        if (j >= n)
-            break;
-        char kind = 'n';
-        if (src[j] == '\r') {
-            kind = (j + 1 < n && src[j + 1] == '\n') ? 'c' : 'r';
-            if (kind == 'c')
-                ++j;
-        }
-        dst[o++] = '\n';
-        if (!kinds.isEmpty() && kind != kinds.front())
-            mixed = true;
-        kinds.append(kind);
-        i = j + 1;
-    }
-    out.truncate(o);
-    format->lineBreak = kinds.front() == 'c' ? LineBreak::CrLf : kinds.front() == 'n' ? LineBreak::Lf : LineBreak::Cr;
-    format->finalBreak = out.endsWith('\n');
-    if (mixed)
-        format->mixedBreaks = kinds;
-    return out;
+    noteBreaks(breaks, format);
+    format->finalBreak = raw.endsWith('\n');
+    return raw;
 }
 
 qsizetype countByte(const QByteArray &text, char byte)
@@ -487,6 +421,77 @@ bool readUtf8(const QString &path, QByteArray *utf8Text, DocumentFormat *format,
         return false;
     }
     return true;
+}
+
+PieceRead readUtf8Pieces(const QString &path, const std::function<void(QByteArrayView)> &take,
+                         DocumentFormat *format, QString *error, qsizetype pieceSize)
+{
+    if (QFileInfo(path).isDir()) {
+        setError(error, QStringLiteral("%1 is a folder").arg(path));
+        return PieceRead::Failed;
+    }
+    QFile f(path);
+    if (!RegularFile::openForReading(f, error))
+        return PieceRead::Failed;
+    // Room for a piece and what the piece before left over: the start of a character and a CR.
+    constexpr qsizetype kCarryRoom = 4;
+    const qsizetype room = qMax<qsizetype>(pieceSize, 4) + kCarryRoom;
+    DocumentFormat found;
+    found.finalBreak = false;
+    TextScan::Breaks breaks;
+    try {
+        QByteArray buffer(room, Qt::Uninitialized);
+        char *const data = buffer.data();
+        qsizetype carried = 0;
+        bool first = true;
+        for (;;) {
+            qsizetype have = carried;
+            while (have < room) {
+                const qint64 n = f.read(data + have, room - have);
+                if (n <= 0)
+                    break;
+                have += n;
+            }
+            if (f.error() != QFileDevice::NoError) {
+                setError(error, f.errorString());
+                return PieceRead::Failed;
+            }
+            const bool last = have < room;
+            qsizetype start = 0;
+            if (first) {
+                first = false;
+                if (have >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+                    found.bom = true;
+                    start = 3;
+                }
+            }
+            char *const piece = data + start;
+            const qsizetype raw = have - start;
+            qsizetype consumed = 0;
+            const qsizetype folded = TextScan::foldBreaks(piece, raw, last, &breaks, &consumed);
+            const int tail = TextScan::utf8Tail(reinterpret_cast<const unsigned char *>(piece), folded);
+            if (breaks.mixed || tail < 0 || (last && tail > 0))
+                return PieceRead::ReadWhole;
+            const qsizetype whole = folded - tail;
+            if (whole > 0) {
+                take(QByteArrayView(piece, whole));
+                found.finalBreak = piece[whole - 1] == '\n';
+            }
+            if (last)
+                break;
+            // The cut-off character, then the CR that may start a CR LF.
+            std::memmove(data, piece + whole, size_t(tail));
+            std::memmove(data + tail, piece + consumed, size_t(raw - consumed));
+            carried = tail + (raw - consumed);
+        }
+    } catch (const std::bad_alloc &) {
+        setError(error, QStringLiteral("Not enough memory to read %1").arg(path));
+        return PieceRead::Failed;
+    }
+    noteBreaks(breaks, &found);
+    if (format)
+        *format = found;
+    return PieceRead::Done;
 }
 
 bool read(const QString &path, QString *text, DocumentFormat *format, QString *error)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Reading and writing page files byte-exactly.
 //
 // A file that is valid UTF-8 is read as UTF-8 (a byte-order mark is remembered);
@@ -83,6 +85,20 @@ void keepLineBreaks(DocumentFormat *format, const QByteArray &utf8Text);
 // Reads the whole file. On failure returns false and sets *error.
 bool readUtf8(const QString &path, QByteArray *utf8Text, DocumentFormat *format, QString *error = nullptr);
 bool read(const QString &path, QString *text, DocumentFormat *format, QString *error = nullptr);
+
+// How reading a file in pieces ended.
+enum class PieceRead {
+    Done,      // every piece handed on, *format set
+    ReadWhole, // not UTF-8, or its lines end in different breaks: read it with readUtf8
+               // instead (take has had part of it)
+    Failed,    // *error set
+};
+
+// Reads path as readUtf8 does, handing the text to take in pieces of about pieceSize bytes
+// as they are read (each ends on a whole character), so a large page is never held whole
+// beside what take makes of it.
+PieceRead readUtf8Pieces(const QString &path, const std::function<void(QByteArrayView)> &take,
+                         DocumentFormat *format, QString *error = nullptr, qsizetype pieceSize = 16 * 1024 * 1024);
 
 // Writes bytes to path atomically: a temporary file in the target's folder is renamed
 // over the target only when complete, so a failed save leaves the old file as it was.

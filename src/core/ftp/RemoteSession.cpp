@@ -1,8 +1,8 @@
 #include "core/ftp/RemoteSession.h"
 
 #include "core/common/Logging.h"
+#include "core/ftp/SiteAddress.h"
 
-#include <QRegularExpression>
 
 RemoteSession::RemoteSession(const SiteLogin &login, HostTrust *trust)
     : m_login(login)
@@ -16,22 +16,21 @@ RemoteSession::~RemoteSession()
     m_login.password.fill(QChar(0));
 }
 
-void RemoteSession::setPasswordSource(std::function<std::optional<QString>()> source)
+void RemoteSession::setPasswordSource(std::function<std::optional<QString>()> source, std::function<void()> refused)
 {
     m_passwordSource = std::move(source);
+    m_passwordRefused = std::move(refused);
 }
 
 QString RemoteSession::keyOf(const SiteLogin &login)
 {
-    return login.url + QLatin1Char('|') + login.user;
+    return QString::number(int(login.details.protocol)) + QLatin1Char('|')
+        + SiteAddress::withPort(login.url, login.details.protocol, login.details.port) + QLatin1Char('|') + login.user;
 }
 
 QString RemoteSession::hostName() const
 {
-    QString host = SiteList::stripScheme(m_login.url);
-    static const QRegularExpression port(QStringLiteral(":\\d+$"));
-    host.remove(port);
-    return host;
+    return SiteAddress::inCaption(m_login.url, m_login.user, m_login.details.protocol, m_login.details.port);
 }
 
 bool RemoteSession::connectOnce()
@@ -73,5 +72,12 @@ bool RemoteSession::ensureConnected()
         return false;
     }
     m_login.password = *typed;
-    return connectOnce();
+    if (connectOnce())
+        return true;
+    // The answer did not log in; the next try asks again rather than repeat it.
+    m_login.password.fill(QChar(0));
+    m_login.password.clear();
+    if (m_passwordRefused)
+        m_passwordRefused();
+    return false;
 }

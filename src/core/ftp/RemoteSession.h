@@ -29,9 +29,9 @@ public:
     RemoteSession(const RemoteSession &) = delete;
     RemoteSession &operator=(const RemoteSession &) = delete;
 
-    // Asked for a password when none is known (or the known one was refused); nullopt
-    // when the user gives none.
-    void setPasswordSource(std::function<std::optional<QString>()> source);
+    // Asked for a password when none is known; nullopt when the user gives none. refused is
+    // told when the answer did not log in: the session forgets it and asks again next time.
+    void setPasswordSource(std::function<std::optional<QString>()> source, std::function<void()> refused = {});
 
     // Logged in and answering; false with the reason in lastError().
     bool ensureConnected();
@@ -40,10 +40,10 @@ public:
     QString baseDir() const { return m_baseDir; }
     const SiteLogin &login() const { return m_login; }
     QString lastError() const { return m_error; }
-    // The host as a caption shows it: the site's address without a port.
+    // The site as captions and messages name it: "[user@]host[:port]" (see SiteAddress).
     QString hostName() const;
 
-    // "url|user": sessions are shared per site and user.
+    // "protocol|url:port|user": sessions are shared per site and user.
     static QString keyOf(const SiteLogin &login);
 
 private:
@@ -54,4 +54,5 @@ private:
     QString m_baseDir;
     QString m_error;
     std::function<std::optional<QString>()> m_passwordSource;
+    std::function<void()> m_passwordRefused;
 };

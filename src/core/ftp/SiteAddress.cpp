@@ -28,24 +28,55 @@ QString withoutUser(const QString &address)
     return address.left(start) + split(address).host;
 }
 
-QString shown(const QString &address, const QString &user, RemoteProtocol protocol, int port)
+namespace {
+
+bool hasPort(const QString &host)
 {
-    const Parts parts = split(address);
+    return host.startsWith(QLatin1Char('[')) ? host.contains(QLatin1String("]:")) : host.count(QLatin1Char(':')) == 1;
+}
+
+// The host with the port where it is not the protocol's own one, and who logs in there.
+Parts shownParts(const QString &address, const QString &user, RemoteProtocol protocol, int port)
+{
+    const Parts parts = split(withPort(address, protocol, port));
     QString host = parts.host;
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);
-    const QString who = parts.user.isEmpty() ? user : parts.user;
-    // A port stored beside the address shows as if it were typed in it.
-    const bool hasPort = host.startsWith(QLatin1Char('[')) ? host.contains(QLatin1String("]:"))
-                                                            : host.count(QLatin1Char(':')) == 1;
-    if (!hasPort && port > 0 && port != FtpClient::defaultPort(protocol))
-        host += QLatin1Char(':') + QString::number(port);
+    return {parts.user.isEmpty() ? user : parts.user, host};
+}
+
+} // namespace
+
+QString withPort(const QString &address, RemoteProtocol protocol, int port)
+{
+    QString host = split(address).host;
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    // A port typed in the address wins over the setting.
+    if (hasPort(host) || port <= 0 || port == FtpClient::defaultPort(protocol))
+        return address;
+    QString out = address;
+    while (out.endsWith(QLatin1Char('/')))
+        out.chop(1);
+    return out + QLatin1Char(':') + QString::number(port);
+}
+
+QString shown(const QString &address, const QString &user, RemoteProtocol protocol, int port)
+{
+    const Parts parts = shownParts(address, user, protocol, port);
     QString scheme;
     if (protocol == RemoteProtocol::Sftp)
         scheme = QStringLiteral("sftp://");
     else if (protocol == RemoteProtocol::FtpTls)
         scheme = QStringLiteral("ftps://");
-    return scheme + (who.isEmpty() ? QString() : who + QLatin1Char('@')) + host;
+    return scheme + (parts.user.isEmpty() ? QString() : parts.user + QLatin1Char('@')) + parts.host;
+}
+
+QString inCaption(const QString &address, const QString &user, RemoteProtocol protocol, int port)
+{
+    const Parts parts = shownParts(address, user, protocol, port);
+    const bool ownUser = !parts.user.isEmpty() && parts.user.compare(QLatin1String("anonymous"), Qt::CaseInsensitive) != 0;
+    return (ownUser ? parts.user + QLatin1Char('@') : QString()) + parts.host;
 }
 
 } // namespace SiteAddress

@@ -17,9 +17,16 @@ struct Parts
 Parts split(const QString &address);
 // The address without its "user@", scheme kept: what a connection is made to.
 QString withoutUser(const QString &address);
+// The address with the site's port setting in it where the address names none and the
+// port is not the protocol's own: two sites on one host told apart by their port only.
+QString withPort(const QString &address, RemoteProtocol protocol, int port);
 
 // How a window title names a site: "user@host[:port]", the port where it is not the
 // protocol's own one, the scheme for the secure protocols.
 QString shown(const QString &address, const QString &user, RemoteProtocol protocol, int port);
+// How a page's caption names a site: "[user@]host[:port]", the user where it is not the
+// anonymous login and the port where it is not the protocol's own one, so two sites on
+// one host never share a caption.
+QString inCaption(const QString &address, const QString &user, RemoteProtocol protocol, int port);
 
 } // namespace SiteAddress

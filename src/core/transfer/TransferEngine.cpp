@@ -160,6 +160,7 @@ struct TransferEngine::Private
     TransferEngine *q = nullptr;
     HostTrust *trust = nullptr;
     std::function<std::optional<QString>(const SiteLogin &)> passwordSource;
+    std::function<void(const SiteLogin &)> passwordRefused;
 
     mutable std::mutex mutex;
     std::condition_variable wake;
@@ -490,15 +491,23 @@ struct TransferEngine::Private
         }
         // Without anyone to ask, a failed login keeps its own reason.
         if (passwordSource) {
-            session->setPasswordSource([this, site]() -> std::optional<QString> {
-                SiteLogin login;
-                {
-                    std::lock_guard lock(mutex);
-                    login = site->site.login;
-                }
-                return ask<std::optional<QString>>(
-                    [this, login] { return passwordSource ? passwordSource(login) : std::nullopt; }, std::nullopt);
-            });
+            const auto loginOf = [this, site] {
+                std::lock_guard lock(mutex);
+                return site->site.login;
+            };
+            session->setPasswordSource(
+                [this, loginOf]() -> std::optional<QString> {
+                    const SiteLogin login = loginOf();
+                    return ask<std::optional<QString>>(
+                        [this, login] { return passwordSource ? passwordSource(login) : std::nullopt; }, std::nullopt);
+                },
+                [this, loginOf] {
+                    const SiteLogin login = loginOf();
+                    post([this, login] {
+                        if (passwordRefused)
+                            passwordRefused(login);
+                    });
+                });
         }
         if (!session->ensureConnected()) {
             *reason = session->lastError();
@@ -556,9 +565,11 @@ void TransferEngine::handOver(const TransferSite &site, std::vector<std::unique_
     }
 }
 
-void TransferEngine::setPasswordSource(std::function<std::optional<QString>(const SiteLogin &)> source)
+void TransferEngine::setPasswordSource(std::function<std::optional<QString>(const SiteLogin &)> source,
+                                       std::function<void(const SiteLogin &)> refused)
 {
     d->passwordSource = std::move(source);
+    d->passwordRefused = std::move(refused);
 }
 
 TransferBatchId TransferEngine::upload(const TransferSite &site, const QStringList &localPaths, const QString &remoteFolder)

@@ -31,9 +31,10 @@ public:
     // Cancels everything and waits until each worker has cleaned up after its job.
     ~TransferEngine() override;
 
-    // Asked when a site has no password, or its password was refused; nullopt (or none set)
-    // fails the login.
-    void setPasswordSource(std::function<std::optional<QString>(const SiteLogin &)> source);
+    // Asked when a site has no password; nullopt (or none set) fails the login. refused is
+    // told when the answer did not log in.
+    void setPasswordSource(std::function<std::optional<QString>(const SiteLogin &)> source,
+                           std::function<void(const SiteLogin &)> refused = {});
 
     // Files and folders (recursively, less what the site's exclusion list names) into the
     // remote folder (absolute), each under its own name.
