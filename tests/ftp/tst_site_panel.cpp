@@ -542,8 +542,16 @@ private slots:
     // each is its own entry with its own folders, and titles name the address.
     // A site with no stored password is asked for it once in a run: the queue's connection,
     // the panel's and Compare's share the answer; one the server refused is asked again.
+    // Rows: which connection is made first, and is told the wrong password.
+    void passwordAskedOncePerSite_data()
+    {
+        QTest::addColumn<bool>("queueFirst");
+        QTest::newRow("queue first") << true;
+        QTest::newRow("panel first") << false;
+    }
     void passwordAskedOncePerSite()
     {
+        QFETCH(bool, queueFirst);
         FtpServerFixture ftp;
         QVERIFY(ftp.start());
         ftp.writeFile(QStringLiteral("1.txt"), "1");
@@ -561,20 +569,30 @@ private slots:
             return n;
         };
         scriptedPrompter().inputAnswers = {QStringLiteral("wrong"), ftp.password()};
-
+        const QString upPath = ftp.pathOf(QStringLiteral("up.txt"));
+        TransferEngine &engine = main->workspace().transfers();
         TransferSite site;
         site.login = {ftp.hostPort(), ftp.user(), QString(), d};
-        TransferEngine &engine = main->workspace().transfers();
-        engine.upload(site, {local->filePath(QStringLiteral("up.txt"))}, QStringLiteral("/"));
-        QVERIFY(transfersDone());
-        QCOMPARE(asked(), 1);
-        QVERIFY(!QFileInfo::exists(ftp.pathOf(QStringLiteral("up.txt"))));
-        engine.retryFailed();
-        QVERIFY(transfersDone());
-        QCOMPARE(asked(), 2);
-        QCOMPARE(ftp.readFile(QStringLiteral("up.txt")), QByteArray("up"));
 
-        commands().toggle();
+        if (queueFirst) {
+            engine.upload(site, {local->filePath(QStringLiteral("up.txt"))}, QStringLiteral("/"));
+            QVERIFY(transfersDone());
+            QCOMPARE(asked(), 1);
+            QVERIFY(!QFileInfo::exists(upPath));
+            engine.retryFailed();
+            QVERIFY(transfersDone());
+            QCOMPARE(asked(), 2);
+            commands().toggle();
+        } else {
+            commands().toggle();
+            QCOMPARE(asked(), 1);
+            QVERIFY(!remote().hasRoot());
+            refreshButton()->click();
+            QCOMPARE(asked(), 2);
+            commands().upload({local->filePath(QStringLiteral("up.txt"))}, QStringLiteral("/"));
+            QVERIFY(transfersDone());
+        }
+        QCOMPARE(ftp.readFile(QStringLiteral("up.txt")), QByteArray("up"));
         QTRY_COMPARE(remote().namesIn({}), (QStringList{"1.txt", "up.txt"}));
         QSignalSpy compared(main->syncCommands(), &SyncCommands::compareFinished);
         control<QPushButton>(panel(), "cmdSitePanelCompare")->click();
