@@ -373,8 +373,11 @@ void SitePanelCommands::dropOnLocal(const QMimeData *data, const QModelIndex &fo
 
 void SitePanelCommands::batchDone(const TransferBatchSummary &summary)
 {
-    const QString remote = m_remoteRefresh.take(summary.batch);
-    const QString local = m_localRefresh.take(summary.batch);
+    // A batch with failed or cancelled jobs may be retried and end again: it stays known
+    // until it ends with neither.
+    const bool over = summary.failed == 0 && summary.cancelled == 0;
+    const QString remote = over ? m_remoteRefresh.take(summary.batch) : m_remoteRefresh.value(summary.batch);
+    const QString local = over ? m_localRefresh.take(summary.batch) : m_localRefresh.value(summary.batch);
     if (remote.isEmpty() && local.isEmpty())
         return;
     if (!remote.isEmpty() && m_session)

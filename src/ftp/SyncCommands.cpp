@@ -218,7 +218,8 @@ void SyncCommands::compared()
     for (const SyncItem &item : run.result->items)
         differences += item.state != SyncState::Same;
     m_workspace.showStatus(differences == 0 ? tr("The site and %1 hold the same files.").arg(run.caption)
-                                            : tr("%1 files differ from %2.").arg(differences).arg(run.caption));
+                       : differences == 1 ? tr("1 file differs from %1.").arg(run.caption)
+                                          : tr("%1 files differ from %2.").arg(differences).arg(run.caption));
     m_preview = new SyncPreviewDialog(run.caption, *run.result, &m_workspace.window());
     m_preview->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_preview, &SyncPreviewDialog::applyRequested, this, &SyncCommands::apply);
@@ -253,12 +254,11 @@ void SyncCommands::apply(const QList<SyncItem> &items)
         connect(run.transfers.get(), &SyncRun::finished, this, [this] {
             // One line for the whole sync; the transfers panel has each file with its reason.
             const SyncRun &t = *m_run->transfers;
-            m_workspace.showStatus(t.failedCount() == 0
-                                       ? tr("%1: %2 files synchronized.").arg(m_run->caption).arg(t.doneCount())
-                                       : tr("%1: %2 files synchronized, %3 failed.")
-                                             .arg(m_run->caption)
-                                             .arg(t.doneCount())
-                                             .arg(t.failedCount()));
+            QString line = t.doneCount() == 1 ? tr("%1: 1 file synchronized").arg(m_run->caption)
+                                              : tr("%1: %2 files synchronized").arg(m_run->caption).arg(t.doneCount());
+            if (t.failedCount() > 0)
+                line += tr(", %1 failed").arg(t.failedCount());
+            m_workspace.showStatus(line + QLatin1Char('.'));
             emit syncFinished();
         });
         // The listing's sessions carry the transfers: no second login.

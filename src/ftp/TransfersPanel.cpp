@@ -73,6 +73,16 @@ TransfersPanel::TransfersPanel(Workspace &workspace, QObject *parent)
     m_list->addAction(m_cancel);
     m_retry = new QAction(tr("&Retry"), this);
     m_retry->setObjectName(QStringLiteral("mnuTransferRetry"));
+    m_menu = new QMenu(tr("Transfer commands"), m_list);
+    m_menu->setObjectName(QStringLiteral("mnuTransfers"));
+    m_menu->setAccessibleName(tr("Transfer commands"));
+    m_menu->addAction(m_cancel);
+    m_menu->addAction(m_retry);
+    // Delete cancels whatever the menu last offered.
+    connect(m_menu, &QMenu::aboutToHide, this, [this] {
+        m_cancel->setEnabled(true);
+        m_retry->setEnabled(true);
+    });
 
     connect(m_retryFailed, &QPushButton::clicked, &engine, &TransferEngine::retryFailed);
     connect(m_cancelAll, &QPushButton::clicked, &engine, &TransferEngine::cancelAll);
@@ -109,13 +119,21 @@ void TransfersPanel::refreshButtons()
 
 void TransfersPanel::showMenu(const QPoint &pos)
 {
-    if (m_list->selectionModel()->selectedRows().isEmpty())
+    const QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    if (rows.isEmpty())
         return;
-    QMenu menu(m_list);
-    menu.setObjectName(QStringLiteral("mnuTransfers"));
-    menu.addAction(m_cancel);
-    menu.addAction(m_retry);
-    menu.exec(m_list->viewport()->mapToGlobal(pos));
+    // Each command is offered where it can do something for one of the chosen jobs.
+    bool running = false, over = false;
+    for (const QModelIndex &row : rows) {
+        const std::optional<TransferJob> job = m_workspace.transfers().job(m_model->jobAt(row.row()));
+        if (!job)
+            continue;
+        running = running || job->state == TransferState::Queued || job->state == TransferState::Running;
+        over = over || job->state == TransferState::Failed || job->state == TransferState::Cancelled;
+    }
+    m_cancel->setEnabled(running);
+    m_retry->setEnabled(over);
+    m_menu->popup(m_list->viewport()->mapToGlobal(pos));
 }
 
 void TransfersPanel::cancelChosen()

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QAction;
+class QMenu;
 class QDockWidget;
 class QPushButton;
 class QTreeView;
@@ -42,4 +43,5 @@ private:
     QPushButton *m_clearFinished = nullptr;
     QAction *m_cancel = nullptr;
     QAction *m_retry = nullptr;
+    QMenu *m_menu = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "core/common/Prompter.h"
 #include "shell/Actions.h"
+#include "shell/Mnemonics.h"
 #include "shell/Workspace.h"
 #include "ftp/RemoteFileCommands.h"
 #include "core/ftp/Scrambler.h"
@@ -21,11 +22,6 @@
 #include <QPushButton>
 
 namespace {
-
-QString menuCaptionText(QString caption)
-{
-    return caption.replace(QStringLiteral("&&"), QStringLiteral("&"));
-}
 
 QString menuCaptionOf(QString text)
 {
@@ -80,7 +76,8 @@ void UploadCommands::chooseSite(int slot)
         return;
     m_chooser = new SiteChooserDialog(&m_workspace.window());
     m_chooser->setAttribute(Qt::WA_DeleteOnClose);
-    m_chooser->showSite(menuCaptionText(m_sites.siteActions().at(slot)->text()), slot);
+    // The slot's caption as the menu shows it: its access key's marker is not part of it.
+    m_chooser->showSite(Mnemonics::visibleText(m_sites.siteActions().at(slot)->text()), slot);
     connect(m_chooser, &SiteChooserDialog::connectChosen, this, &UploadCommands::connectChosen);
     connect(m_chooser, &SiteChooserDialog::cancelChosen, this, &UploadCommands::cancelChosen);
     connect(m_chooser, &SiteChooserDialog::deleteChosen, this, &UploadCommands::deleteChosen);

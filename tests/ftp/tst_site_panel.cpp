@@ -539,8 +539,16 @@ private slots:
     // each is its own entry with its own folders, and titles name the address.
     // A site with no stored password is asked for it once in a run: the queue's connection,
     // the panel's and Compare's share the answer; one the server refused is asked again.
+    // Rows: which connection is made first, and is told the wrong password.
+    void passwordAskedOncePerSite_data()
+    {
+        QTest::addColumn<bool>("queueFirst");
+        QTest::newRow("queue first") << true;
+        QTest::newRow("panel first") << false;
+    }
     void passwordAskedOncePerSite()
     {
+        QFETCH(bool, queueFirst);
         FtpServerFixture ftp;
         QVERIFY(ftp.start());
         ftp.writeFile(QStringLiteral("1.txt"), "1");
@@ -558,20 +566,30 @@ private slots:
             return n;
         };
         scriptedPrompter().inputAnswers = {QStringLiteral("wrong"), ftp.password()};
-
+        const QString upPath = ftp.pathOf(QStringLiteral("up.txt"));
+        TransferEngine &engine = main->workspace().transfers();
         TransferSite site;
         site.login = {ftp.hostPort(), ftp.user(), QString(), d};
-        TransferEngine &engine = main->workspace().transfers();
-        engine.upload(site, {local->filePath(QStringLiteral("up.txt"))}, QStringLiteral("/"));
-        QVERIFY(transfersDone());
-        QCOMPARE(asked(), 1);
-        QVERIFY(!QFileInfo::exists(ftp.pathOf(QStringLiteral("up.txt"))));
-        engine.retryFailed();
-        QVERIFY(transfersDone());
-        QCOMPARE(asked(), 2);
-        QCOMPARE(ftp.readFile(QStringLiteral("up.txt")), QByteArray("up"));
 
-        commands().toggle();
+        if (queueFirst) {
+            engine.upload(site, {local->filePath(QStringLiteral("up.txt"))}, QStringLiteral("/"));
+            QVERIFY(transfersDone());
+            QCOMPARE(asked(), 1);
+            QVERIFY(!QFileInfo::exists(upPath));
+            engine.retryFailed();
+            QVERIFY(transfersDone());
+            QCOMPARE(asked(), 2);
+            commands().toggle();
+        } else {
+            commands().toggle();
+            QCOMPARE(asked(), 1);
+            QVERIFY(!remote().hasRoot());
+            refreshButton()->click();
+            QCOMPARE(asked(), 2);
+            commands().upload({local->filePath(QStringLiteral("up.txt"))}, QStringLiteral("/"));
+            QVERIFY(transfersDone());
+        }
+        QCOMPARE(ftp.readFile(QStringLiteral("up.txt")), QByteArray("up"));
         QTRY_COMPARE(remote().namesIn({}), (QStringList{"1.txt", "up.txt"}));
         QSignalSpy compared(main->syncCommands(), &SyncCommands::compareFinished);
         control<QPushButton>(panel(), "cmdSitePanelCompare")->click();
@@ -619,6 +637,20 @@ private slots:
         QVERIFY(b && !b->notConnected());
         QCOMPARE(b->windowTitle(), QStringLiteral("Pelmora FTP - ") + named);
         b->closeBrowser();
+    }
+
+    // A failed batch retried ends again: the line and the server's tree follow its last word.
+    void retriedBatchIsReportedAgain()
+    {
+        QVERIFY(showPanel(RemoteProtocol::Ftp));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("b.txt")).isValid());
+        commands().upload({local->filePath(QStringLiteral("late.html"))}, server.remote(QStringLiteral("www")));
+        QTRY_VERIFY_WITH_TIMEOUT(stateLabel()->text().startsWith(QStringLiteral("0 files uploaded, 1 failed: ")), 60000);
+        QVERIFY(writeLocal(QStringLiteral("late.html"), "<p>late</p>"));
+        main->workspace().transfers().retryFailed();
+        QTRY_COMPARE_WITH_TIMEOUT(stateLabel()->text(), QStringLiteral("1 file uploaded"), 60000);
+        QCOMPARE(server.read(QStringLiteral("www/late.html")), QByteArray("<p>late</p>"));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("late.html")).isValid());
     }
 
     // Everything chosen in either tree (a select-all of the site) leaves out what the site's

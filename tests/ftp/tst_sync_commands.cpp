@@ -202,10 +202,14 @@ void TestSyncCommands::syncMovesExactlyWhatChanged()
     scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
     QVERIFY(f.press(*preview, "syncApplySelected"));
     QVERIFY(!QFileInfo::exists(f.there(QStringLiteral("old.txt"))));
+    QCOMPARE(f.window->findChild<QLabel *>(QStringLiteral("lblResults"))->text(),
+             f.server.site() + QStringLiteral(": 1 file synchronized."));
 
     preview = f.compare();
     QVERIFY(preview);
     QCOMPARE(rows(*preview).keys(), QStringList{QStringLiteral("js/app.js")});
+    QCOMPARE(f.window->findChild<QLabel *>(QStringLiteral("lblResults"))->text(),
+             QStringLiteral("1 file differs from %1.").arg(f.server.site()));
 }
 
 // The site panel's Compare, and the menu command while the panel has a site, compare that site.

@@ -11,6 +11,9 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QApplication>
+#include <QAction>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -125,6 +128,28 @@ void TestTransfersPanel::batchShowsRowsReasonsAndOneStatusLine()
     QVERIFY(scriptedPrompter().calls.isEmpty());
     QCOMPARE(status(), QStringLiteral("0 files uploaded, 1 failed"));
     QCOMPARE(server.readFile(QStringLiteral("www/page2.html")), QByteArray("<p>2"));
+
+    // A row's menu is named for a screen reader and offers what fits the chosen jobs.
+    const auto menuFor = [this](int row) {
+        list()->selectionModel()->select(list()->model()->index(row, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        emit list()->customContextMenuRequested(QPoint(4, 4));
+        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    };
+    QAction *cancel = m_main->findChild<QAction *>(QStringLiteral("mnuTransferCancel"));
+    QAction *retry = m_main->findChild<QAction *>(QStringLiteral("mnuTransferRetry"));
+    QMenu *menu = menuFor(3);
+    QVERIFY(menu);
+    QCOMPARE(menu->accessibleName(), QStringLiteral("Transfer commands"));
+    QVERIFY(!cancel->isEnabled());
+    QVERIFY(retry->isEnabled());
+    menu->close();
+    menu = menuFor(0);
+    QVERIFY(menu);
+    QVERIFY(!cancel->isEnabled());
+    QVERIFY(!retry->isEnabled());
+    menu->close();
+    QVERIFY(cancel->isEnabled());
 
     QVERIFY(button("cmdRetryFailed")->isEnabled());
     QVERIFY(!button("cmdCancelAll")->isEnabled());

@@ -17,6 +17,7 @@
 #include "support/TestMain.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,6 +179,10 @@ private slots:
     void chooserShowsTheSlotsSite()
     {
         storeFourSites();
+        // Opened once, the menu gives its slots access keys; the title has no marker of them.
+        QMenu *upload = m_main->menu(QStringLiteral("mnuUpload"));
+        emit upload->aboutToShow();
+        QVERIFY(m_main->siteCommands()->siteActions()[1]->text().contains(QLatin1Char('&')));
         m_main->siteCommands()->siteActions()[1]->trigger();
         SiteChooserDialog *chooser = m_main->uploadCommands()->chooser();
         QVERIFY(chooser && chooser->isVisible() && chooser->isModal());
