@@ -4,6 +4,7 @@
 #include "core/common/Logging.h"
 #include "core/common/Prompter.h"
 #include "core/files/LocalTreeOps.h"
+#include "core/ftp/RemotePath.h"
 #include "core/ftp/RemoteSession.h"
 #include "core/ftp/RemoteTreeModel.h"
 #include "core/ftp/RemoteTreeOps.h"
@@ -11,7 +12,9 @@
 #include "core/ftp/SiteAddress.h"
 #include "core/ftp/SiteList.h"
 #include "core/transfer/ExclusionList.h"
+#include "core/transfer/SyncRecord.h"
 #include "core/transfer/TransferEngine.h"
+#include "core/transfer/TransferRecorder.h"
 #include "ftp/RemotePages.h"
 #include "ftp/SitePanel.h"
 #include "ftp/WindowPlacement.h"
@@ -20,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -81,6 +85,7 @@ SitePanelCommands::SitePanelCommands(Workspace &workspace, RemotePages &remote, 
         showState(tr("Could not list %1: %2").arg(path, reason));
     });
     connect(&m_workspace.transfers(), &TransferEngine::batchFinished, this, &SitePanelCommands::batchDone);
+    m_recorder = new TransferRecorder(m_workspace.transfers(), SyncRecord::fileBeside(m_workspace.services().store), this);
 }
 
 void SitePanelCommands::toggle()
@@ -212,6 +217,14 @@ TransferSite SitePanelCommands::transferSite() const
     return t;
 }
 
+void SitePanelCommands::followInRecord(TransferBatchId batch, const TransferSite &site)
+{
+    // Keyed and rooted as "Compare With Server" keys and roots the site.
+    if (m_session)
+        m_recorder->follow(batch, site.login, QDir::cleanPath(m_workspace.sites().site(m_site).details.localFolder),
+                           m_session->baseDir());
+}
+
 void SitePanelCommands::refreshLocal()
 {
     m_panel->reloadLocal();
@@ -294,8 +307,16 @@ void SitePanelCommands::upload(const QStringList &localPaths, const QString &rem
         showState(tr("Nothing uploaded: the site's exclusion list names everything chosen."));
         return;
     }
-    const TransferBatchId batch = m_workspace.transfers().upload(site, paths, remoteFolder);
+    QList<TransferItem> items;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        // digest: the sync record keeps the hash of what went.
+        items.append(TransferItem{info.absoluteFilePath(), remotePath(remoteFolder, info.fileName()), info.isDir(),
+                                  info.isDir() ? -1 : info.size(), {}, true});
+    }
+    const TransferBatchId batch = m_workspace.transfers().enqueue(site, TransferKind::Upload, items);
     m_remoteRefresh.insert(batch, remoteFolder);
+    followInRecord(batch, site);
     showState(skipped.isEmpty() ? tr("Uploading to %1...").arg(remoteFolder)
                                 : tr("Uploading to %1 (%2 left out by the site's exclusion list)...")
                                       .arg(remoteFolder)
@@ -322,6 +343,7 @@ void SitePanelCommands::download(const QList<QPersistentModelIndex> &remote, con
         item.folder = model->isFolder(i);
         item.size = model->sizeOf(i);
         item.modified = model->modifiedOf(i);
+        item.digest = true;
         items.append(item);
     }
     const TransferSite site = transferSite();
@@ -343,6 +365,7 @@ void SitePanelCommands::download(const QList<QPersistentModelIndex> &remote, con
     }
     const TransferBatchId batch = m_workspace.transfers().download(site, items, localFolder);
     m_localRefresh.insert(batch, localFolder);
+    followInRecord(batch, site);
     showState(skipped.isEmpty() ? tr("Downloading to %1...").arg(localFolder)
                                 : tr("Downloading to %1 (%2 left out by the site's exclusion list)...")
                                       .arg(localFolder)
