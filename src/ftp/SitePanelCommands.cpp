@@ -14,6 +14,7 @@
 #include "core/transfer/TransferEngine.h"
 #include "ftp/RemotePages.h"
 #include "ftp/SitePanel.h"
+#include "ftp/TransferTexts.h"
 #include "ftp/WindowPlacement.h"
 #include "shell/Actions.h"
 #include "shell/Workspace.h"
@@ -382,24 +383,10 @@ void SitePanelCommands::batchDone(const TransferBatchSummary &summary)
         return;
     if (!remote.isEmpty() && m_session)
         refreshRemote();
-    const auto count = [](int n, const QString &one, const QString &many) { return n == 1 ? one : many.arg(n); };
-    QString line;
-    switch (summary.kind) {
-    case TransferKind::Download:
-        line = count(summary.finished, tr("1 file downloaded"), tr("%1 files downloaded"));
-        break;
-    case TransferKind::Delete:
-        line = count(summary.finished, tr("1 item deleted"), tr("%1 items deleted"));
-        break;
-    default:
-        line = count(summary.finished, tr("1 file uploaded"), tr("%1 files uploaded"));
-        break;
-    }
+    QString first;
     if (summary.failed > 0) {
-        line += tr(", %1 failed").arg(summary.failed);
         // The first reason is shown; each one is logged.
         TransferEngine &engine = m_workspace.transfers();
-        QString first;
         for (int row = 0; row < engine.jobCount(); ++row) {
             const std::optional<TransferJob> job = engine.job(engine.jobIdAt(row));
             if (!job || job->batch != summary.batch || job->state != TransferState::Failed)
@@ -408,11 +395,8 @@ void SitePanelCommands::batchDone(const TransferBatchSummary &summary)
             if (first.isEmpty())
                 first = job->reason;
         }
-        if (!first.isEmpty())
-            line += QStringLiteral(": ") + first;
     }
-    if (summary.cancelled > 0)
-        line += tr(", %1 cancelled").arg(summary.cancelled);
+    const QString line = TransferTexts::batchLine(summary, first);
     showState(line);
 }
 
