@@ -10,7 +10,9 @@
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteAddress.h"
 #include "core/ftp/SiteList.h"
+#include "core/common/Services.h"
 #include "core/transfer/ExclusionList.h"
+#include "core/transfer/SiteSyncRecord.h"
 #include "core/transfer/TransferEngine.h"
 #include "ftp/RemotePages.h"
 #include "ftp/SitePanel.h"
@@ -20,6 +22,7 @@
 #include "shell/Workspace.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMimeData>
@@ -82,6 +85,7 @@ SitePanelCommands::SitePanelCommands(Workspace &workspace, RemotePages &remote, 
         showState(tr("Could not list %1: %2").arg(path, reason));
     });
     connect(&m_workspace.transfers(), &TransferEngine::batchFinished, this, &SitePanelCommands::batchDone);
+    connect(&m_workspace.transfers(), &TransferEngine::jobFinished, this, &SitePanelCommands::jobDone);
 }
 
 void SitePanelCommands::toggle()
@@ -106,6 +110,33 @@ void SitePanelCommands::setSession(std::shared_ptr<RemoteSession> session)
 {
     m_session = std::move(session);
     m_panel->setConnected(bool(m_session));
+    m_record.reset();
+    if (!m_session || m_site < 0)
+        return;
+    // The record a compare of this site reads: what the panel moves between the two folders
+    // is then known to be the same on both sides.
+    const SiteList::UploadSite site = m_workspace.sites().site(m_site);
+    if (!site.details.localFolder.trimmed().isEmpty() && QFileInfo(site.details.localFolder).isDir())
+        m_record = std::make_shared<SiteSyncRecord>(SyncRecord::fileBeside(m_workspace.services().store), m_session->login(),
+                                                    m_session->baseDir(), site.details.localFolder,
+                                                    site.details.exclusions.value_or(ExclusionList::defaults()));
+}
+
+void SitePanelCommands::recordBatch(TransferBatchId batch)
+{
+    if (m_record)
+        m_recording.insert(batch, m_record);
+}
+
+void SitePanelCommands::jobDone(TransferJobId id)
+{
+    if (m_recording.isEmpty())
+        return;
+    const std::optional<TransferJob> job = m_workspace.transfers().job(id);
+    if (!job)
+        return;
+    if (const auto record = m_recording.value(job->batch))
+        record->sync().recordTransfer(*job);
 }
 
 void SitePanelCommands::showState(const QString &text)
@@ -295,8 +326,14 @@ void SitePanelCommands::upload(const QStringList &localPaths, const QString &rem
         showState(tr("Nothing uploaded: the site's exclusion list names everything chosen."));
         return;
     }
-    const TransferBatchId batch = m_workspace.transfers().upload(site, paths, remoteFolder);
+    // Files from the site's folder are hashed as they go, for the site's sync record.
+    const bool fromSite = m_record && std::any_of(paths.cbegin(), paths.cend(), [this](const QString &p) {
+                              return p.startsWith(m_record->localRoot() + QLatin1Char('/'));
+                          });
+    const TransferBatchId batch = m_workspace.transfers().upload(site, paths, remoteFolder, fromSite);
     m_remoteRefresh.insert(batch, remoteFolder);
+    if (fromSite)
+        recordBatch(batch);
     showState(skipped.isEmpty() ? tr("Uploading to %1...").arg(remoteFolder)
                                 : tr("Uploading to %1 (%2 left out by the site's exclusion list)...")
                                       .arg(remoteFolder)
@@ -323,6 +360,7 @@ void SitePanelCommands::download(const QList<QPersistentModelIndex> &remote, con
         item.folder = model->isFolder(i);
         item.size = model->sizeOf(i);
         item.modified = model->modifiedOf(i);
+        item.digest = bool(m_record);
         items.append(item);
     }
     const TransferSite site = transferSite();
@@ -344,6 +382,7 @@ void SitePanelCommands::download(const QList<QPersistentModelIndex> &remote, con
     }
     const TransferBatchId batch = m_workspace.transfers().download(site, items, localFolder);
     m_localRefresh.insert(batch, localFolder);
+    recordBatch(batch);
     showState(skipped.isEmpty() ? tr("Downloading to %1...").arg(localFolder)
                                 : tr("Downloading to %1 (%2 left out by the site's exclusion list)...")
                                       .arg(localFolder)
@@ -379,6 +418,8 @@ void SitePanelCommands::batchDone(const TransferBatchSummary &summary)
     const bool over = summary.failed == 0 && summary.cancelled == 0;
     const QString remote = over ? m_remoteRefresh.take(summary.batch) : m_remoteRefresh.value(summary.batch);
     const QString local = over ? m_localRefresh.take(summary.batch) : m_localRefresh.value(summary.batch);
+    if (over)
+        m_recording.remove(summary.batch);
     if (remote.isEmpty() && local.isEmpty())
         return;
     if (!remote.isEmpty() && m_session)
@@ -467,7 +508,10 @@ void SitePanelCommands::renameLocal()
         qCWarning(lcFtp) << "renaming" << paths.first() << "failed:" << r.error;
         m_workspace.prompter().failure(tr("NET GLITCH"), tr("Unable to rename file..."), r.error, MsgButtons::Ok,
                                        MsgIcon::Exclamation);
+        return;
     }
+    if (m_record)
+        m_record->sync().forgetLocal(paths.first());
 }
 
 void SitePanelCommands::renameRemote()
@@ -487,6 +531,8 @@ void SitePanelCommands::renameRemote()
                                        MsgIcon::Exclamation);
         return;
     }
+    if (m_record)
+        m_record->sync().forgetRemote(path);
     const QString parent = remoteFolderOf(rows.first().parent());
     m_panel->remoteModel().refresh(m_panel->remoteModel().indexOf(parent));
     m_panel->showRemoteEntry(parent, FtpClient::joinPath(parent, name));
@@ -511,6 +557,8 @@ void SitePanelCommands::deleteLocal()
                                            MsgButtons::Ok, MsgIcon::Exclamation);
             return;
         }
+        if (m_record)
+            m_record->sync().forgetLocal(path);
     }
 }
 
@@ -539,4 +587,5 @@ void SitePanelCommands::deleteRemote()
     }
     const TransferBatchId batch = m_workspace.transfers().enqueue(transferSite(), TransferKind::Delete, items);
     m_remoteRefresh.insert(batch, model->rootPath());
+    recordBatch(batch);
 }
