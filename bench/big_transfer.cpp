@@ -5,7 +5,9 @@
 // upload puts LOCAL_FILE into REMOTE_FOLDER under its own name; download brings
 // REMOTE_FOLDER/<name of LOCAL_FILE> to LOCAL_FILE. The server comes from the BENCH_*
 // variables of the site benchmark kit's env file; its key or certificate is trusted on first
-// sight (the kit's own loopback servers).
+// sight (the kit's own loopback servers). BENCH_SIZE: the size a download is announced with;
+// BENCH_THEN_DOWN=PATH: after an upload, the file back to PATH over the same connection (a
+// second line); BENCH_CONNECTIONS: the site's connections (1).
 
 #include "core/ftp/HostTrust.h"
 #include "core/transfer/TransferEngine.h"
@@ -30,7 +32,7 @@ public:
 TransferSite benchSite(const QString &proto)
 {
     TransferSite site;
-    site.connections = 1;
+    site.connections = qMax(1, qEnvironmentVariableIntValue("BENCH_CONNECTIONS"));
     site.mode = TransferMode::Binary;
     site.login.url = qEnvironmentVariable("BENCH_HOST");
     if (proto == QLatin1String("sftp")) {
@@ -90,5 +92,17 @@ int main(int argc, char *argv[])
     }
     loop.exec();
     std::printf("%.3f\n", clock.nsecsElapsed() / 1e9);
+    // After an upload, the file back down over the connection the upload used (the engine
+    // keeps it a while), as a user who sends a file and fetches it again does.
+    if (upload && ok && qEnvironmentVariableIsSet("BENCH_THEN_DOWN")) {
+        clock.start();
+        TransferItem item;
+        item.remotePath = folder + local.fileName();
+        item.localPath = qEnvironmentVariable("BENCH_THEN_DOWN");
+        item.size = local.size();
+        engine.enqueue(site, TransferKind::Download, {item});
+        loop.exec();
+        std::printf("%.3f\n", clock.nsecsElapsed() / 1e9);
+    }
     return ok ? 0 : 1;
 }

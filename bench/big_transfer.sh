@@ -48,11 +48,18 @@ curl_run() { # dir proto
     curl -sS "${login[@]}" "$(url_of "$2")/big.bin" -o "$work/down/curl.bin" -w '%{time_total}\n'
   fi
 }
-ours_run() { # dir proto
-  local action=upload file=$src
+ours_run() { # dir proto; an upload also times the file back down over its connection ("again")
+  local action=upload file=$src out
   [ "$1" = down ] && action=download file="$work/down/big.bin"
-  env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
-    BENCH_SIZE="$size" "$bin" "$action" "$2" "$file" "$(remote_of "$2")"
+  out=$(env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
+    BENCH_SIZE="$size" BENCH_THEN_DOWN="$work/again.bin" "$bin" "$action" "$2" "$file" "$(remote_of "$2")") || return 1
+  head -1 <<<"$out"
+  if [ "$1" = up ]; then
+    again=$(sed -n 2p <<<"$out")
+    cmp -s "$src" "$work/again.bin" && result=ok || result=differs
+    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$2" again ours "$round" "${again:-nan}" "$result" >> "$raw"
+    rm -f "$work/again.bin"
+  fi
 }
 # A sync's first upload of a folder holding the file (compare, upload, hash and record), as the
 # sync commands run it: the time from the start of its login to the end of the transfer.
@@ -100,13 +107,16 @@ rows = [r for r in csv.DictReader(open(sys.argv[1]), delimiter='\t') if r['resul
 print('| proto | direction | curl | ours | curl / ours |')
 print('|---|---|---|---|---|')
 for proto in ('ftp', 'ftps', 'sftp'):
-    for d in ('up', 'down'):
-        t = {c: [float(r['seconds']) for r in rows if (r['proto'], r['direction'], r['client']) == (proto, d, c)]
+    for d in ('up', 'down', 'again'):
+        # "again": the download after the upload on its connection, beside curl's download.
+        t = {c: [float(r['seconds']) for r in rows
+                 if (r['proto'], r['direction'], r['client']) == (proto, 'down' if c == 'curl' and d == 'again' else d, c)]
              for c in ('curl', 'ours', 'sync')}
         if not t['curl']:
             continue
         c = statistics.median(t['curl'])
-        for who, label in (('ours', d), ('sync', d + ' (sync)')):
+        for who, label in (('ours', 'down (after the upload, same connection)' if d == 'again' else d),
+                           ('sync', d + ' (sync)')):
             if t[who]:
                 o = statistics.median(t[who])
                 print(f"| {proto} | {label} | {c:.3f} s | {o:.3f} s | {c / o:.2f} |")

@@ -13,10 +13,11 @@
 #   10mb     10 MiB page (CR LF lines of ~85 characters): open, Ctrl+End, one typed character
 #   lines1m  1,000,000 short lines: open, Ctrl+End, one typed character
 #   oneline  the 10 MiB page as one single line: open (first line painted), End, one character
-#   nofile   start with no page;  1mb / 50mb: open only
+#   nofile   start with no page;  1mb / 50mb / 200mb: open only (200mb waits up to 60 s for ready)
 #
 # usage: bench/typing_bench.sh [OUTDIR]            (by hand; never part of the tests)
-# env:   RUNS=5 (rounds)  RUNS_50=3  CASES="nofile 1mb 10mb lines1m oneline 50mb"
+# env:   RUNS=5 (rounds)  RUNS_50=3  RUNS_200=2  CASES="nofile 1mb 10mb lines1m oneline 50mb" (200mb on request)
+#        EMBEDDED=1 (pages with a style sheet and a script every 300 lines: make_html.py --embedded)
 #        PEERS="featherpad geany kate"  BEFORE=/path/to/an/older/pelmora (measured too, as
 #        pelmora_before)  XDISPLAY=:81  BUILD=build-bench  SHOTS=1 (screenshots after the keys)
 # Needs: Xvfb, x11-utils, xdotool, imagemagick (SHOTS), gcc, libx11-dev, libxtst-dev, dbus-daemon,
@@ -26,7 +27,7 @@
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd); ROOT=$(cd "$HERE/.." && pwd)
 OUTDIR=${1:-$HERE/results}; mkdir -p "$OUTDIR"; OUTDIR=$(cd "$OUTDIR" && pwd)
-RUNS=${RUNS:-5}; RUNS_50=${RUNS_50:-3}; CASES=${CASES:-"nofile 1mb 10mb lines1m oneline 50mb"}
+RUNS=${RUNS:-5}; RUNS_50=${RUNS_50:-3}; RUNS_200=${RUNS_200:-2}; CASES=${CASES:-"nofile 1mb 10mb lines1m oneline 50mb"}
 PEERS=${PEERS:-"featherpad geany kate"}; XDISPLAY=${XDISPLAY:-:81}; BUILD=${BUILD:-$ROOT/build-bench}
 EDITORS="pelmora${BEFORE:+ pelmora_before} $PEERS"
 for p in $PEERS; do command -v "$p" > /dev/null || { echo "$p is not installed (apt-get install $p)" >&2; exit 1; }; done
@@ -57,7 +58,8 @@ PELMORA=$BUILD/src/pelmora
 gcc -O2 -o "$WORK/xlaunchwait" "$HERE/tools/xlaunchwait.c" -lX11 \
   && gcc -O2 -o "$WORK/xkeylat" "$HERE/tools/xkeylat.c" -lX11 -lXtst || exit 1
 D=$WORK/data; mkdir -p "$D"
-for s in 1 10 50; do /usr/bin/python3 "$HERE/tools/make_html.py" "$s" "$D/test-${s}mb.html"; done
+sizes="1 10 50"; case " $CASES " in *" 200mb "*) sizes="$sizes 200" ;; esac
+for s in $sizes; do /usr/bin/python3 "$HERE/tools/make_html.py" "$s" "$D/test-${s}mb.html" ${EMBEDDED:+--embedded}; done
 tr -d '\r\n' < "$D/test-10mb.html" > "$D/oneline-10mb.html"
 /usr/bin/python3 -c "import sys; open(sys.argv[1], 'w').write(''.join('row%06d\n' % i for i in range(1000000)))" "$D/lines-1m.html"
 cat "$D"/*.html > /dev/null     # page cache
@@ -118,11 +120,13 @@ done
 for round in $(seq 1 "$RUNS"); do
   for c in $CASES; do
     [ "$c" = 50mb ] && [ "$round" -gt "$RUNS_50" ] && continue
+    [ "$c" = 200mb ] && [ "$round" -gt "$RUNS_200" ] && continue
     for ed in $EDITORS; do
       case $c in
       nofile)  launch "$ed" nofile "$round" "" "" ;;
       1mb)     launch "$ed" 1mb "$round" "$D/test-1mb.html" "${TEXT_RECT[$ed]}" ;;
       50mb)    launch "$ed" 50mb "$round" "$D/test-50mb.html" "${TEXT_RECT[$ed]}" ;;
+      200mb)   IDLE_CAP_S=60 launch "$ed" 200mb "$round" "$D/test-200mb.html" "${TEXT_RECT[$ed]}" ;;
       10mb)    launch "$ed" 10mb "$round" "$D/test-10mb.html" "${TEXT_RECT[$ed]}" ctrl+End x ;;
       lines1m) IDLE_CAP_S=20 KEY_TIMEOUT_MS=20000 launch "$ed" lines1m "$round" "$D/lines-1m.html" "${TEXT_RECT[$ed]}" ctrl+End x ;;
       oneline) IDLE_CAP_S=20 KEY_TIMEOUT_MS=20000 launch "$ed" oneline "$round" "$D/oneline-10mb.html" "${LINE_RECT[$ed]}" End x ;;

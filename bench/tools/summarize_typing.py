@@ -89,6 +89,10 @@ others = [
     ('10 MiB page: peak RSS, MiB', '10mb', 'hwm_kb', 1024),
     ('50 MiB page: text painted, ms', '50mb', 'text_ms', 1),
     ('50 MiB page: peak RSS, MiB', '50mb', 'hwm_kb', 1024),
+    ('50 MiB page: ready (idle), ms', '50mb', 'idle_ms', 1),
+    ('200 MiB page: text painted, ms', '200mb', 'text_ms', 1),
+    ('200 MiB page: ready (idle), ms', '200mb', 'idle_ms', 1),
+    ('200 MiB page: peak RSS, MiB', '200mb', 'hwm_kb', 1024),
     ('1,000,000 short lines: text painted, ms', 'lines1m', 'text_ms', 1),
     ('10 MiB single line: peak RSS, MiB', 'oneline', 'hwm_kb', 1024),
 ]

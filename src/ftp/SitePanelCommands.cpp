@@ -14,6 +14,7 @@
 #include "core/transfer/ExclusionList.h"
 #include "core/transfer/SiteSyncRecord.h"
 #include "core/transfer/TransferEngine.h"
+#include "core/transfer/TransferRecorder.h"
 #include "ftp/RemotePages.h"
 #include "ftp/SitePanel.h"
 #include "ftp/TransferTexts.h"
@@ -85,7 +86,7 @@ SitePanelCommands::SitePanelCommands(Workspace &workspace, RemotePages &remote, 
         showState(tr("Could not list %1: %2").arg(path, reason));
     });
     connect(&m_workspace.transfers(), &TransferEngine::batchFinished, this, &SitePanelCommands::batchDone);
-    connect(&m_workspace.transfers(), &TransferEngine::jobFinished, this, &SitePanelCommands::jobDone);
+    m_recorder = new TransferRecorder(m_workspace.transfers(), this);
 }
 
 void SitePanelCommands::toggle()
@@ -120,23 +121,6 @@ void SitePanelCommands::setSession(std::shared_ptr<RemoteSession> session)
         m_record = std::make_shared<SiteSyncRecord>(SyncRecord::fileBeside(m_workspace.services().store), m_session->login(),
                                                     m_session->baseDir(), site.details.localFolder,
                                                     site.details.exclusions.value_or(ExclusionList::defaults()));
-}
-
-void SitePanelCommands::recordBatch(TransferBatchId batch)
-{
-    if (m_record)
-        m_recording.insert(batch, m_record);
-}
-
-void SitePanelCommands::jobDone(TransferJobId id)
-{
-    if (m_recording.isEmpty())
-        return;
-    const std::optional<TransferJob> job = m_workspace.transfers().job(id);
-    if (!job)
-        return;
-    if (const auto record = m_recording.value(job->batch))
-        record->sync().recordTransfer(*job);
 }
 
 void SitePanelCommands::showState(const QString &text)
@@ -333,7 +317,7 @@ void SitePanelCommands::upload(const QStringList &localPaths, const QString &rem
     const TransferBatchId batch = m_workspace.transfers().upload(site, paths, remoteFolder, fromSite);
     m_remoteRefresh.insert(batch, remoteFolder);
     if (fromSite)
-        recordBatch(batch);
+        m_recorder->follow(batch, m_record);
     showState(skipped.isEmpty() ? tr("Uploading to %1...").arg(remoteFolder)
                                 : tr("Uploading to %1 (%2 left out by the site's exclusion list)...")
                                       .arg(remoteFolder)
@@ -382,7 +366,7 @@ void SitePanelCommands::download(const QList<QPersistentModelIndex> &remote, con
     }
     const TransferBatchId batch = m_workspace.transfers().download(site, items, localFolder);
     m_localRefresh.insert(batch, localFolder);
-    recordBatch(batch);
+    m_recorder->follow(batch, m_record);
     showState(skipped.isEmpty() ? tr("Downloading to %1...").arg(localFolder)
                                 : tr("Downloading to %1 (%2 left out by the site's exclusion list)...")
                                       .arg(localFolder)
@@ -418,8 +402,6 @@ void SitePanelCommands::batchDone(const TransferBatchSummary &summary)
     const bool over = summary.failed == 0 && summary.cancelled == 0;
     const QString remote = over ? m_remoteRefresh.take(summary.batch) : m_remoteRefresh.value(summary.batch);
     const QString local = over ? m_localRefresh.take(summary.batch) : m_localRefresh.value(summary.batch);
-    if (over)
-        m_recording.remove(summary.batch);
     if (remote.isEmpty() && local.isEmpty())
         return;
     if (!remote.isEmpty() && m_session)
@@ -587,5 +569,5 @@ void SitePanelCommands::deleteRemote()
     }
     const TransferBatchId batch = m_workspace.transfers().enqueue(transferSite(), TransferKind::Delete, items);
     m_remoteRefresh.insert(batch, model->rootPath());
-    recordBatch(batch);
+    m_recorder->follow(batch, m_record);
 }

@@ -15,6 +15,7 @@ class RemotePages;
 class RemoteSession;
 class SitePanel;
 class SiteSyncRecord;
+class TransferRecorder;
 class Workspace;
 struct TransferSite;
 
@@ -74,9 +75,6 @@ private:
     QString remoteFolderOf(const QModelIndex &index) const;
     void showState(const QString &text);
     void batchDone(const TransferBatchSummary &summary);
-    // A batch between the site's two folders: its confirmed files go into the site's sync record.
-    void recordBatch(TransferBatchId batch);
-    void jobDone(TransferJobId id);
 
     Workspace &m_workspace;
     RemotePages &m_remote;
@@ -89,8 +87,8 @@ private:
     // What to read again when a batch of this panel ends: remote folders, local folders.
     QHash<TransferBatchId, QString> m_remoteRefresh;
     QHash<TransferBatchId, QString> m_localRefresh;
-    // The chosen site's sync record (once logged in, for a site with a local folder), and the
-    // record of each batch still running (the site may be changed meanwhile).
+    // The chosen site's sync record (once logged in, for a site with a local folder); the
+    // panel's transfers go into it.
     std::shared_ptr<SiteSyncRecord> m_record;
-    QHash<TransferBatchId, std::shared_ptr<SiteSyncRecord>> m_recording;
+    TransferRecorder *m_recorder = nullptr;
 };

@@ -117,6 +117,20 @@ private slots:
         row("modern.js", "} d`", JsTemplate);
         row("modern.js", "1e3", JsNumber);
         row("modern.js", "'it\\'s'", JsString);
+        // Templates inside a template's ${…}, also across lines, and a "}" in a string there.
+        row("modern.js", "<li class=\"", JsTemplate);
+        row("modern.js", "kind", JsDefault);
+        row("modern.js", "\">", JsTemplate);
+        row("modern.js", "</li>`", JsTemplate);
+        row("modern.js", "join", JsDefault);
+        row("modern.js", "</ul> done`", JsTemplate);
+        row("modern.js", "name}", JsDefault, 1, 0, 4);
+        row("modern.js", "</b>`", JsTemplate);
+        row("modern.js", "\"\"", JsString);
+        row("modern.js", "} after</div>`", JsTemplate);
+        row("modern.js", "\"}\"", JsString);
+        row("modern.js", "`y`", JsTemplate);
+        row("modern.js", "} z`", JsTemplate);
 
         row("modern.css", "/* theme */", CssComment);
         row("modern.css", ":root", CssPseudo);
@@ -161,7 +175,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QList<int>>("headers"); // 0-based lines
         QTest::newRow("html") << "modern.html" << QList<int>{1, 2, 3, 9, 15};
-        QTest::newRow("js") << "modern.js" << QList<int>{1, 2};
+        QTest::newRow("js") << "modern.js" << QList<int>{1, 2, 11};
         QTest::newRow("css") << "modern.css" << QList<int>{3};
     }
     void foldHeaders()

@@ -95,6 +95,8 @@ bool FtpServerFixture::start()
         args << QStringLiteral("--refuse-rename");
     if (m_options.truncateAfter >= 0)
         args << QStringLiteral("--truncate-after") << QString::number(m_options.truncateAfter);
+    if (m_options.storeShort >= 0)
+        args << QStringLiteral("--store-short") << QString::number(m_options.storeShort);
     if (m_options.announceSize)
         args << QStringLiteral("--announce-size");
     if (m_options.noSize)

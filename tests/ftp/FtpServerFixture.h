@@ -24,6 +24,7 @@ public:
         bool refuseRenameOnto = false; // RNTO onto an existing name is refused (553)
         bool refuseRename = false;     // every RNTO is refused (553)
         qint64 truncateAfter = -1;  // downloads end after this many bytes, confirmed with 226
+        qint64 storeShort = -1;     // uploads keep only this many bytes, confirmed with 226
         bool announceSize = false;  // the reply to RETR names the size ("(N bytes)")
         bool noSize = false;        // the server does not know SIZE
         bool noMdtm = false;        // the server does not know MDTM

@@ -14,6 +14,7 @@ Misbehaviour on request:
   --refuse-rename-onto  refuse RNTO onto a name that exists
   --refuse-rename   refuse every RNTO
   --truncate-after N  send only N bytes of a download, then end it as if complete (226)
+  --store-short N   keep only the first N bytes of an upload, yet confirm it as complete (226)
   --announce-size   name the file's size in the 125/150 reply to RETR ("(N bytes)")
   --no-size         the server does not know SIZE
   --no-mdtm         the server does not know MDTM (with --no-size it describes no file)
@@ -85,6 +86,7 @@ def main():
     ap.add_argument("--refuse-rename-onto", action="store_true")
     ap.add_argument("--refuse-rename", action="store_true")
     ap.add_argument("--truncate-after", type=int, default=-1)
+    ap.add_argument("--store-short", type=int, default=-1)
     ap.add_argument("--announce-size", action="store_true")
     ap.add_argument("--no-size", action="store_true")
     ap.add_argument("--no-mdtm", action="store_true")
@@ -267,6 +269,12 @@ def main():
                 resp = "%s Opening data connection (%d bytes)." % (resp[:3], self._retr_size)
                 self._retr_size = -1
             return base.respond(self, resp, logfun)
+
+        def on_file_received(self, file):
+            # Runs before the next command is read: the client's check after the upload
+            # already sees the short file.
+            if args.store_short >= 0 and os.path.getsize(file) > args.store_short:
+                os.truncate(file, args.store_short)
 
         def ftp_RNTO(self, path):
             if args.refuse_rename or (args.refuse_rename_onto and os.path.lexists(path)):

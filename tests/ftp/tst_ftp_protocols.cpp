@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -575,6 +576,44 @@ private slots:
         everyOperation(c, [&](const QString &rel) { return s->pathOf(rel); });
     }
 
+    // Over SFTP a file whose size the listing gave is asked for in one exchange (its
+    // attributes, its reads, its close); one that changed since it was listed still comes
+    // whole, or fails and replaces nothing when it lost bytes.
+    void sftpDownloadOfAListedSize_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("listedAs");
+        QTest::addColumn<bool>("arrives");
+        QTest::newRow("empty") << 0 << 0 << true;
+        QTest::newRow("one read") << 5000 << 5000 << true;
+        QTest::newRow("two whole reads") << 64000 << 64000 << true;
+        QTest::newRow("more than one round") << 2000000 << 2000000 << true;
+        QTest::newRow("grew since listed") << 5000 << 4900 << true;
+        QTest::newRow("shrank since listed") << 5000 << 5100 << false;
+    }
+    void sftpDownloadOfAListedSize()
+    {
+        QFETCH(int, size);
+        QFETCH(int, listedAs);
+        QFETCH(bool, arrives);
+        auto s = startSsh();
+        installClientKey(*s);
+        ScriptedTrust trust;
+        FtpClient c;
+        sftpClient(c, *s, trust);
+        QVERIFY2(c.connect(s->hostPort(), s->user(), QString()), qPrintable(c.lastError()));
+        const QByteArray data = bytes(size);
+        QVERIFY(writeAll(s->pathOf(QStringLiteral("file.bin")), data));
+        const QString local = m_local.filePath(QStringLiteral("file.bin"));
+        QVERIFY(writeAll(local, "old"));
+        QCOMPARE(c.getFile(QStringLiteral("file.bin"), local, TransferType::Binary, listedAs), arrives);
+        QCOMPARE(readAll(local), arrives ? data : QByteArray("old"));
+        if (!arrives)
+            QCOMPARE(c.lastError(), QStringLiteral("The download ended early: %1 of %2 bytes arrived.").arg(size).arg(listedAs));
+        // The session is still in step.
+        QVERIFY2(c.find().has_value(), qPrintable(c.lastError()));
+    }
+
     void tlsSelfSignedCertificateIsAskedAboutAndRemembered()
     {
         QString fingerprint;
@@ -720,6 +759,45 @@ private slots:
             c.setPassive(false);
         QVERIFY(c.connect(server.hostPort(), server.user(), server.password()));
         everyOperation(c, [&](const QString &rel) { return server.pathOf(rel); });
+    }
+
+    // The safe upload asks the server what it holds before the rename: MLST where it has
+    // it, SIZE and MDTM where not. An upload the server kept short yet confirmed replaces
+    // nothing and is removed; a whole one comes with the server's own size and time.
+    void uploadIsConfirmedBeforeItReplaces_data()
+    {
+        QTest::addColumn<bool>("mlst");
+        QTest::newRow("MLST") << true;
+        QTest::newRow("SIZE and MDTM") << false;
+    }
+    void uploadIsConfirmedBeforeItReplaces()
+    {
+        QFETCH(bool, mlst);
+        FtpServerFixture::Options o;
+        o.noMlsd = !mlst;
+        o.storeShort = 1000;
+        FtpServerFixture server(o);
+        QVERIFY(server.writeFile(QStringLiteral("page.htm"), "old"));
+        QVERIFY(server.start());
+        FtpClient c;
+        QVERIFY2(c.connect(server.hostPort(), server.user(), server.password()), qPrintable(c.lastError()));
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("page.htm"));
+        QVERIFY(writeAll(local, bytes(5000)));
+
+        const SafeStoreResult cut = storeFileSafely(c, local, QStringLiteral("/page.htm"), TransferType::Binary, true);
+        QVERIFY(!cut.stored);
+        QCOMPARE(cut.reason, QStringLiteral("The server received 1000 of the 5000 bytes of %1.").arg(local));
+        QCOMPARE(server.readFile(QStringLiteral("page.htm")), QByteArray("old"));
+        QCOMPARE(QDir(server.root()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
+
+        QVERIFY(writeAll(local, bytes(700)));
+        const SafeStoreResult whole = storeFileSafely(c, local, QStringLiteral("/page.htm"), TransferType::Binary, true);
+        QVERIFY2(whole.stored, qPrintable(whole.reason));
+        QCOMPARE(server.readFile(QStringLiteral("page.htm")), bytes(700));
+        QCOMPARE(whole.stamp.size, qint64(700));
+        QCOMPARE(whole.stamp.modified.toSecsSinceEpoch(),
+                 QFileInfo(server.pathOf(QStringLiteral("page.htm"))).lastModified().toSecsSinceEpoch());
     }
 
     // A download cut short but confirmed as complete by the server replaces nothing,

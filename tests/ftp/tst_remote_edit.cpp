@@ -275,7 +275,7 @@ private slots:
         QFETCH(bool, deleted);
         QFETCH(MsgAnswer, answer);
         FtpServerFixture::Options o;
-        o.noSize = o.noMdtm = !deleted;
+        o.noSize = o.noMdtm = o.noMlsd = !deleted;
         QVERIFY(server.start(RemoteProtocol::Ftp, o));
         QVERIFY(server.write(QStringLiteral("c.htm"), "theirs"));
         server.storeSite();

@@ -12,10 +12,11 @@
 #include "ftp/RemotePages.h"
 #include "ftp/SiteCommands.h"
 #include "ftp/SyncCommands.h"
-#include "ftp/SyncPreviewDialog.h"
 #include "core/transfer/SyncCompare.h"
 #include "ftp/SitePanel.h"
 #include "ftp/SitePanelCommands.h"
+#include "ftp/SyncCommands.h"
+#include "ftp/SyncPreviewDialog.h"
 #include "ftp/SiteTreeView.h"
 #include "ftp/UploadCommands.h"
 #include "files/FileCommands.h"
@@ -40,8 +41,8 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTreeWidget>
+#include <QTest>
 #include <QUrl>
 
 #include <unistd.h>
@@ -687,6 +688,55 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(stateLabel()->text(), QStringLiteral("1 file uploaded"), 60000);
         QCOMPARE(server.read(QStringLiteral("www/late.html")), QByteArray("<p>late</p>"));
         QTRY_VERIFY(remoteIndex(QStringLiteral("late.html")).isValid());
+    }
+
+    void panelTransfersGoIntoTheSyncRecord_data() { addEveryProtocol(); }
+    // Files the panel sent up or fetched are recorded as a sync records them: the next
+    // compare calls them the same (not "Differ"), and only a file changed since differs.
+    void panelTransfersGoIntoTheSyncRecord()
+    {
+        QFETCH(RemoteProtocol, protocol);
+        QVERIFY(writeLocal(QStringLiteral("page.html"), "<p>page</p>"));
+        QVERIFY(writeLocal(QStringLiteral("img/logo.png"), "PNG"));
+        for (const char *name : {"page.html", "img/logo.png"}) {
+            QFile f(local->filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        }
+        QVERIFY(showPanel(protocol));
+        QVERIFY(localShows(QStringLiteral("page.html")) && localShows(QStringLiteral("img")));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("b.txt")).isValid());
+        remoteTree()->clearSelection();
+        localTree()->selectAll();
+        commands().uploadSelection();
+        QVERIFY(transfersDone());
+        QTRY_VERIFY(remoteIndex(QStringLiteral("page.html")).isValid());
+        QList<QPersistentModelIndex> rows;
+        for (const char *name : {"index.html", "css", "b.txt"})
+            rows.append(remoteIndex(QLatin1String(name)));
+        commands().download(rows, local->path());
+        QVERIFY(transfersDone());
+        QCOMPARE(readLocal(QStringLiteral("css/site.css")), QByteArray("body{}"));
+
+        SyncCommands &sync = *main->syncCommands();
+        const auto compare = [&sync]() -> SyncPreviewDialog * {
+            QSignalSpy done(&sync, &SyncCommands::compareFinished);
+            sync.compareSite(0);
+            return done.wait(60000) && done.first().first().toBool() ? sync.preview() : nullptr;
+        };
+        SyncPreviewDialog *preview = compare();
+        QVERIFY(preview);
+        QTRY_VERIFY(control<QLabel>(main.get(), "lblResults")->text().startsWith(QStringLiteral("The site and ")));
+        preview->close();
+
+        QVERIFY(writeLocal(QStringLiteral("page.html"), "<p>page, edited</p>"));
+        preview = compare();
+        QVERIFY(preview);
+        auto *list = preview->findChild<QTreeWidget *>(QStringLiteral("syncList"));
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("page.html"));
+        QCOMPARE(list->topLevelItem(0)->checkState(0), Qt::Checked);
+        preview->close();
     }
 
     // Everything chosen in either tree (a select-all of the site) leaves out what the site's

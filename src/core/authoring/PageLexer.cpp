@@ -14,8 +14,10 @@ namespace {
 // Where a line starts, packed into one int (the engine keeps one per line):
 //  bits 0-3 mode, 4-5 the element of the open tag, 6 a closing tag, 7-8 the kind of the
 //  last attribute name, 9 "=" seen, 10-12 the state inside a script or style sheet,
-//  13-15 the braces open there, 16 inside a CSS value, 17 a regular expression may start,
-//  18 a file of its own (no HTML around it), 19 reserved, 20-31 the fold depth.
+//  13-15 the braces open there (in a template's ${…}: in the innermost one), 16 inside a CSS
+//  value, 17 a regular expression may start, 18 a file of its own (no HTML around it),
+//  19-20 the ${…} of templates open (up to two kept from one line to the next), 21-22 the braces
+//  open in the outer one of two, 23-31 the fold depth.
 enum Mode {
     TextMode,
     InTag,
@@ -36,12 +38,16 @@ enum Mode {
 enum Element { OtherElement, ScriptElement, StyleElement };
 enum AttributeKind { PlainAttribute, StyleAttribute, HandlerAttribute };
 // Inside a script.
-enum JsState { JsCode, JsBlockComment, JsDq, JsSq, JsTemplateText, JsSubstitution };
+enum JsState { JsCode, JsBlockComment, JsDq, JsSq, JsTemplateText };
 // Inside a style sheet.
 enum CssState { CssCode, CssBlockComment, CssDq, CssSq };
 
-constexpr int kMaxDepth = 4095;
+constexpr int kMaxDepth = 511;
 constexpr int kMaxNest = 7;
+// ${…} open within a line; from one line to the next the two innermost are kept.
+constexpr int kMaxSubstitutions = 8;
+constexpr int kKeptSubstitutions = 2;
+constexpr int kMaxOuterNest = 3;
 
 const QSet<QByteArray> &setOf(const QStringList &names)
 {
@@ -132,7 +138,7 @@ public:
                 out[i] = char(lineEndStyle());
                 ++i;
                 endLineState();
-                lines.append({pack(), lineMin, depth});
+                lines.append({packLine(), lineMin, depth});
                 lineMin = depth;
                 cssStatementStart = true;
                 continue;
@@ -140,7 +146,7 @@ public:
             step();
         }
         if (n > 0 && s[n - 1] != '\n')
-            lines.append({pack(), lineMin, depth});
+            lines.append({packLine(), lineMin, depth});
         return lines;
     }
 
@@ -152,6 +158,10 @@ private:
 
     int mode = TextMode, element = OtherElement, closing = 0, attrKind = PlainAttribute, afterEq = 0;
     int sub = 0, nest = 0, cssValue = 0, regexOk = 1, standalone = 0, depth = 0;
+    // The ${…} of templates open around the code here: the braces open in each but the
+    // innermost (whose braces are nest), outermost first.
+    int substitutions = 0;
+    int outerNest[kMaxSubstitutions - 1] = {};
     int lineMin = 0;
     // Decided anew at each statement of a style sheet: a declaration or a selector.
     bool cssStatementStart = true;
@@ -169,12 +179,39 @@ private:
         cssValue = (st >> 16) & 1;
         regexOk = (st >> 17) & 1;
         standalone = (st >> 18) & 1;
-        depth = (st >> 20) & kMaxDepth;
+        substitutions = (st >> 19) & 3;
+        outerNest[0] = (st >> 21) & 3;
+        depth = (st >> 23) & kMaxDepth;
     }
-    int pack() const
+    // What a line ends in, as the next line starts from it: the innermost ${…} kept.
+    int packLine()
     {
+        if (substitutions > kKeptSubstitutions) {
+            for (int k = 0; k < kKeptSubstitutions - 1; ++k)
+                outerNest[k] = outerNest[substitutions - kKeptSubstitutions + k];
+            substitutions = kKeptSubstitutions;
+        }
+        outerNest[0] = qMin(outerNest[0], kMaxOuterNest);
         return mode | element << 4 | closing << 6 | attrKind << 7 | afterEq << 9 | sub << 10 | nest << 13
-            | cssValue << 16 | regexOk << 17 | standalone << 18 | depth << 20;
+            | cssValue << 16 | regexOk << 17 | standalone << 18 | substitutions << 19 | outerNest[0] << 21
+            | depth << 23;
+    }
+    // A ${…} opens inside a template's text, or its "}" ends it.
+    void openSubstitution()
+    {
+        if (substitutions == kMaxSubstitutions) {
+            std::memmove(outerNest, outerNest + 1, sizeof(outerNest) - sizeof(int));
+            --substitutions;
+        }
+        if (substitutions > 0)
+            outerNest[substitutions - 1] = nest;
+        ++substitutions;
+        nest = 0;
+    }
+    void closeSubstitution()
+    {
+        --substitutions;
+        nest = substitutions > 0 ? outerNest[substitutions - 1] : 0;
     }
 
     // A line break takes the style of what it is inside.
@@ -396,6 +433,7 @@ private:
                 mode = ScriptMode;
                 sub = JsCode;
                 nest = 0;
+                substitutions = 0;
                 regexOk = 1;
             } else if (!closing && element == StyleElement) {
                 mode = StyleMode;
@@ -433,6 +471,7 @@ private:
                 mode = dq ? AttrJsDq : AttrJsSq;
                 sub = JsCode;
                 nest = 0;
+                substitutions = 0;
                 regexOk = 1;
             } else {
                 mode = dq ? ValueDq : ValueSq;
@@ -510,6 +549,7 @@ private:
         out[i++] = AttributeValue;
         mode = InTag;
         sub = 0;
+        substitutions = 0;
         return true;
     }
     // The attribute's quote or the element's end tag here ends the script or style sheet.
@@ -522,6 +562,7 @@ private:
         mode = TextMode;
         sub = 0;
         nest = 0;
+        substitutions = 0;
         cssValue = 0;
         return true;
     }
@@ -609,8 +650,8 @@ private:
             if (s[k] == '$' && k + 1 < n && s[k + 1] == '{') {
                 paint(i, k + 2, JsTemplate);
                 i = k + 2;
-                sub = JsSubstitution;
-                nest = 0;
+                sub = JsCode;
+                openSubstitution();
                 regexOk = 1;
                 return;
             }
@@ -689,20 +730,21 @@ private:
         if (c == '{') {
             out[i++] = JsOperator;
             open();
-            if (sub == JsSubstitution && nest < kMaxNest)
+            if (substitutions > 0 && nest < kMaxNest)
                 ++nest;
             regexOk = 1;
             return;
         }
         if (c == '}') {
-            if (sub == JsSubstitution && nest == 0) {
+            if (substitutions > 0 && nest == 0) {
                 out[i++] = JsTemplate;
+                closeSubstitution();
                 sub = JsTemplateText;
                 return;
             }
             out[i++] = JsOperator;
             close();
-            if (sub == JsSubstitution)
+            if (substitutions > 0)
                 --nest;
             regexOk = 1;
             return;
@@ -927,7 +969,7 @@ int startState(Kind kind)
 
 int foldDepth(int state)
 {
-    return (state >> 20) & kMaxDepth;
+    return (state >> 23) & kMaxDepth;
 }
 
 QList<Line> style(QByteArrayView text, int state, char *styles)

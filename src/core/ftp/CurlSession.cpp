@@ -30,6 +30,11 @@ namespace {
 
 // Seconds a closing session waits for the server's goodbye.
 constexpr int kGoodbyeSeconds = 3;
+// The longest a request waits for its sockets before the library is asked again. The
+// library's own loop waits up to a second, and it sometimes misses that a passive data
+// connection can be made at once (a quick reply to EPSV read together with the command's
+// own work): every file of a batch could lose that second.
+constexpr int kPollSliceMs = 5;
 
 void initCurlOnce()
 {
@@ -120,6 +125,10 @@ struct CurlSession::Private
     qint64 announced150 = -1;
     bool busy = false;
     bool noMlsd = false;
+    // The server has no MLST: a file's size and time are asked with SIZE and MDTM.
+    bool noMlst = false;
+    // The facts line of the last MLST reply (" type=file;size=...; /path").
+    QByteArray mlstFacts;
     // The server's names are not UTF-8 (a single-byte code page): they were read one
     // character per byte and go back the same way.
     bool singleByteNames = false;
@@ -157,10 +166,47 @@ struct CurlSession::Private
     QString foreignPeer;
     QString serverPeer;
 
+    // The requests run in a multi handle of our own, which also keeps the connection for
+    // the next request.
+    CURLM *multi = nullptr;
+
     ~Private()
     {
         if (curl)
             curl_easy_cleanup(curl);
+        if (multi)
+            curl_multi_cleanup(multi);
+    }
+
+    // One request to its end, as curl_easy_perform would run it, with shorter waits.
+    CURLcode run()
+    {
+        if (!multi)
+            multi = curl_multi_init();
+        if (!multi || curl_multi_add_handle(multi, curl) != CURLM_OK)
+            return CURLE_OUT_OF_MEMORY;
+        CURLcode result = CURLE_OK;
+        for (;;) {
+            int running = 0;
+            CURLMcode mc = curl_multi_perform(multi, &running);
+            if (mc == CURLM_OK && !running) {
+                int left = 0;
+                while (const CURLMsg *msg = curl_multi_info_read(multi, &left)) {
+                    if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl)
+                        result = msg->data.result;
+                }
+                break;
+            }
+            if (mc == CURLM_OK)
+                mc = curl_multi_poll(multi, nullptr, 0, kPollSliceMs, nullptr);
+            if (mc != CURLM_OK) {
+                qCWarning(lcFtp) << "the transfer library failed:" << curl_multi_strerror(mc);
+                result = mc == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_RECV_ERROR;
+                break;
+            }
+        }
+        curl_multi_remove_handle(multi, curl);
+        return result;
     }
 
     HostTrust &hostTrust() { return trust ? *trust : noOneToAsk; }
@@ -203,16 +249,20 @@ struct CurlSession::Private
     static size_t onHeader(char *data, size_t size, size_t n, void *self)
     {
         // Server replies of the control connection; "150 ... (1234 bytes)" (or 125) announces a size.
+        auto *p = static_cast<Private *>(self);
         const QByteArray line = QByteArray(data, qsizetype(size * n)).trimmed();
-        if (!static_cast<Private *>(self)->inStep(line))
+        if (!p->inStep(line))
             return 0; // ends the request; the session goes with it
+        // Inside a reply to MLST, the line that starts with a blank holds the facts.
+        if (size * n > 0 && data[0] == ' ' && p->awaiting == "MLST" && !p->answered)
+            p->mlstFacts = line;
         if (line.startsWith("150") || line.startsWith("125")) {
             static const QRegularExpression re(QStringLiteral("\\((\\d+) bytes\\)"));
             const auto m = re.match(QString::fromLatin1(line));
             bool ok = false;
             const qint64 v = m.hasMatch() ? m.captured(1).toLongLong(&ok) : -1;
             if (ok)
-                static_cast<Private *>(self)->announced150 = v;
+                p->announced150 = v;
         }
         return size * n;
     }
@@ -407,6 +457,9 @@ struct CurlSession::Private
         return "ftp://" + h.toUtf8() + ':' + QByteArray::number(port) + '/';
     }
 
+    // The root as a URL: requests to it need no change of directory.
+    QByteArray rootUrl() const { return baseUrl() + "%2F"; }
+
     // The URL of an absolute path; a leading "%2F" makes libcurl treat it from the root
     // rather than from the login directory. asDir adds the final "/".
     QByteArray urlFor(const QString &absPath, bool asDir) const
@@ -446,7 +499,9 @@ struct CurlSession::Private
         curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &Private::onExchange);
         curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
         curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-        curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+        // Commands on files name the whole path: no CWD (and no CWD back) per file. Only
+        // the requests that ask about a directory change to it (see inDirectory).
+        curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
         curl_easy_setopt(curl, CURLOPT_FTP_SKIP_PASV_IP, 1L);
         if (passive)
             curl_easy_setopt(curl, CURLOPT_FTPPORT, nullptr);
@@ -495,7 +550,7 @@ struct CurlSession::Private
     bool perform()
     {
         busy = true;
-        const CURLcode rc = curl_easy_perform(curl);
+        const CURLcode rc = run();
         busy = false;
         if (progress)
             progress->finished();
@@ -551,17 +606,25 @@ struct CurlSession::Private
             ::shutdown(fd, SHUT_RDWR);
         curl_easy_cleanup(curl);
         curl = curl_easy_init();
+        // The connection waits in the multi handle's cache: it goes with it.
+        if (multi)
+            curl_multi_cleanup(multi);
+        multi = nullptr;
         loggedIn = false;
         answered = true;
         awaiting.clear();
     }
     CURLcode lastCode = CURLE_OK;
 
+    // A request whose answer depends on the directory itself (whether it exists, its
+    // listing) changes to it first, as the server's own CWD.
+    void inDirectory() { curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD)); }
+
     // Commands sent on the control connection before a transfer-less request to the
     // root: none of them depends on the connection's own current directory.
     bool quote(const QList<QByteArray> &commands)
     {
-        prepare(baseUrl());
+        prepare(rootUrl());
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
         curl_slist *list = nullptr;
         for (const QByteArray &c : commands)
@@ -669,6 +732,7 @@ bool CurlSession::logIn(const QString &host, int port, const QByteArray &user, c
     d->user = user;
     d->password = password;
     d->noMlsd = false;
+    d->noMlst = false;
     d->singleByteNames = false;
     if (!d->logIn())
         return false;
@@ -690,15 +754,18 @@ void CurlSession::close()
         // that has gone silent gets a short while for its goodbye; left to the handle's
         // cleanup, it would get the library's full wait.
         if (d->loggedIn) {
-            d->prepare(d->baseUrl());
+            d->prepare(d->rootUrl());
             curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);
             curl_easy_setopt(d->curl, CURLOPT_FORBID_REUSE, 1L);
             curl_easy_setopt(d->curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(kGoodbyeSeconds));
             curl_easy_setopt(d->curl, CURLOPT_TIMEOUT, long(2 * kGoodbyeSeconds));
-            curl_easy_perform(d->curl);
+            d->run();
         }
         curl_easy_cleanup(d->curl);
         d->curl = nullptr;
+        if (d->multi)
+            curl_multi_cleanup(d->multi);
+        d->multi = nullptr;
     }
     d->loggedIn = false;
     d->password.fill('\0');
@@ -719,6 +786,7 @@ bool CurlSession::checkDirectory(const QString &path)
 {
     // The server's CWD.
     d->prepare(d->urlFor(path, true));
+    d->inDirectory();
     curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);
     return d->perform();
 }
@@ -727,6 +795,7 @@ std::optional<CurlSession::Listing> CurlSession::list(const QString &dir, qsizet
 {
     if (!d->noMlsd) {
         d->prepare(d->urlFor(dir, true));
+        d->inDirectory();
         curl_easy_setopt(d->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
         d->lineLimit = lineLimit;
         if (d->perform() || d->listingCut) {
@@ -743,6 +812,7 @@ std::optional<CurlSession::Listing> CurlSession::list(const QString &dir, qsizet
         d->noMlsd = true;
     }
     d->prepare(d->urlFor(dir, true));
+    d->inDirectory();
     d->lineLimit = lineLimit;
     if (!d->perform() && !d->listingCut)
         return std::nullopt;
@@ -833,6 +903,27 @@ bool CurlSession::upload(QFile *source, const QString &path, bool text)
 
 std::optional<RemoteStamp> CurlSession::stat(const QString &path)
 {
+    if (!d->noMlst) {
+        // One MLST tells the size and the time in one exchange.
+        d->mlstFacts.clear();
+        if (d->quote({d->command("MLST", path)})) {
+            const std::optional<FtpFindData> facts = FtpListing::parseMlsdLine(d->mlstFacts);
+            // A server that leaves out a fact is asked for it the other way.
+            if (facts && facts->modified.isValid() && (facts->size >= 0 || facts->attributes & 16)) {
+                RemoteStamp stamp;
+                stamp.size = facts->attributes & 16 ? -1 : facts->size;
+                stamp.modified = facts->modified;
+                return stamp;
+            }
+        } else {
+            // Only the server's answer to MLST itself tells that it has none.
+            const QByteArray code = d->lastReply.left(3);
+            if (d->cancelled || d->lastCommand != "MLST"
+                || (code != "500" && code != "501" && code != "502" && code != "504"))
+                return std::nullopt;
+            d->noMlst = true;
+        }
+    }
     d->prepare(d->urlFor(path, false));
     curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(d->curl, CURLOPT_FILETIME, 1L);

@@ -59,6 +59,7 @@ public:
     // largest size the server announced (SIZE, the transfer's own, its 150 reply), -1 for none.
     bool download(const QString &path, QFile *sink, bool text, qint64 *arrived, qint64 *announced);
     bool upload(QFile *source, const QString &path, bool text);
+    // One file's size and time: MLST where the server has it, else SIZE and MDTM.
     std::optional<RemoteStamp> stat(const QString &path);
 
     void setProtocol(RemoteProtocol protocol);

@@ -544,8 +544,11 @@ bool FtpClient::getFile(const QString &remote, const QString &local, TransferTyp
     return true;
 }
 
-bool FtpClient::putFile(const QString &local, const QString &remote, TransferType type)
+bool FtpClient::putFile(const QString &local, const QString &remote, TransferType type,
+                        std::optional<RemoteStamp> *stored)
 {
+    if (stored)
+        stored->reset();
     if (!d->usable())
         return false;
     const QString p = d->entryPath(remote, "file");
@@ -557,8 +560,13 @@ bool FtpClient::putFile(const QString &local, const QString &remote, TransferTyp
         d->fail(error);
         return false;
     }
-    if (d->overSsh)
-        return d->overSshCall([&] { return d->ssh.upload(in, in.size(), d->encode(p)); });
+    if (d->overSsh) {
+        std::optional<SftpSession::Stat> written;
+        const bool ok = d->overSshCall([&] { return d->ssh.upload(in, in.size(), d->encode(p), stored ? &written : nullptr); });
+        if (ok && stored && written)
+            *stored = RemoteStamp{written->size, written->modified};
+        return ok;
+    }
     return d->session.upload(&in, p, type == TransferType::Ascii);
 }
 

@@ -111,7 +111,11 @@ public:
     // A download that brings fewer bytes than the server announced (SIZE, its 150 reply,
     // or announcedSize from a listing when >= 0) fails and replaces nothing.
     bool getFile(const QString &remote, const QString &local, TransferType type, qint64 announcedSize = -1);
-    bool putFile(const QString &local, const QString &remote, TransferType type);
+    // With stored: over SFTP, the size and time of the file as the server holds it once
+    // written come with the transfer itself (*stored set where the server tells them); over
+    // FTP they would cost a request of their own, so *stored stays empty: ask stat().
+    bool putFile(const QString &local, const QString &remote, TransferType type,
+                 std::optional<RemoteStamp> *stored = nullptr);
     // The size and modification time of one file (SIZE and MDTM, or the SFTP attributes);
     // nullopt when the server cannot tell (the file is missing, or the call failed).
     std::optional<RemoteStamp> stat(const QString &remote);

@@ -371,6 +371,35 @@ struct SftpSession::Private
         return true;
     }
 
+    struct Answer
+    {
+        quint8 type = 0;
+        QByteArray rest;
+    };
+    // The answers to ids, in whatever order they come, each kept by its id.
+    bool collect(const QList<quint32> &ids, QHash<quint32, Answer> *answers, int limitMs)
+    {
+        QSet<quint32> left(ids.cbegin(), ids.cend());
+        while (!left.isEmpty()) {
+            Answer a;
+            quint32 id = 0;
+            if (!receive(&a.type, &id, &a.rest, limitMs))
+                return false;
+            if (!left.remove(id)) {
+                qCWarning(lcFtp) << "SFTP: skipped an answer to no pending request" << id;
+                continue;
+            }
+            answers->insert(id, a);
+        }
+        return true;
+    }
+
+    // A file of a known size that one round of reads covers: its attributes, the reads and
+    // the close go out together and come back in one exchange. nullopt when the answers
+    // do not fit that size (the file changed since it was listed, a read came back short):
+    // the handle is closed then, nothing was written, and the caller reads the file anew.
+    std::optional<bool> downloadAtOnce(const QByteArray &handle, QIODevice &sink, qint64 size);
+
     bool take(quint8 got, const QByteArray &rest, quint8 expected, QByteArray *answer)
     {
         if (got == expected && expected != FxpStatus) {
@@ -539,6 +568,11 @@ bool SftpSession::Private::open()
                                  "aes128-ctr,aes192-ctr,aes256-ctr";
     ssh_options_set(session, SSH_OPTIONS_CIPHERS_C_S, ciphers);
     ssh_options_set(session, SSH_OPTIONS_CIPHERS_S_C, ciphers);
+    // Requests go out several at once (a file's attributes, its reads and its close): with
+    // Nagle's rule each small one after the first would wait for the server's answer (a large
+    // download at times crawled at the pace of delayed acknowledgements: 5 s instead of 0.3 s).
+    const int nodelay = 1;
+    ssh_options_set(session, SSH_OPTIONS_NODELAY, &nodelay);
     if (ssh_connect(session) != SSH_OK)
         return fail(QStringLiteral("Could not connect to %1: %2").arg(login.host, sshError()));
 
@@ -844,12 +878,77 @@ bool SftpSession::rename(const QByteArray &from, const QByteArray &to)
     return d->status(d->posixRename ? FxpExtended : FxpRename, p);
 }
 
+std::optional<bool> SftpSession::Private::downloadAtOnce(const QByteArray &handle, QIODevice &sink, qint64 size)
+{
+    QByteArray h;
+    putString(h, handle);
+    const quint32 statId = nextId++;
+    if (!send(FxpFstat, statId, h))
+        return false;
+    QList<quint32> ids{statId};
+    QList<quint32> reads;
+    for (quint64 offset = 0; offset < quint64(size); offset += kChunk) {
+        QByteArray p = h;
+        putU64(p, offset);
+        putU32(p, kChunk);
+        const quint32 id = nextId++;
+        if (!send(FxpRead, id, p))
+            return false;
+        reads << id;
+    }
+    ids << reads;
+    const quint32 closeId = nextId++;
+    if (!send(FxpClose, closeId, h))
+        return false;
+    ids << closeId;
+    QHash<quint32, Answer> answers;
+    if (!collect(ids, &answers, stallMs))
+        return false;
+    const Answer &stat = answers[statId];
+    if (stat.type != FxpAttrs)
+        return take(stat.type, stat.rest, FxpAttrs, nullptr);
+    Reader sr(stat.rest);
+    const Attributes opened = readAttributes(sr);
+    if (sr.bad())
+        return fail(QStringLiteral("The server sent malformed attributes."));
+    if (opened.size != size)
+        return std::nullopt;
+    QList<QByteArray> pieces;
+    for (qsizetype i = 0; i < reads.size(); ++i) {
+        const Answer &a = answers[reads[i]];
+        if (a.type == FxpStatus)
+            return std::nullopt; // the end came early: the long way tells how much is missing
+        if (a.type != FxpData)
+            return fail(QStringLiteral("The server answered with an unexpected packet (%1).").arg(a.type));
+        pieces << Reader(a.rest).string();
+        if (pieces.last().size() != qMin<qint64>(kChunk, size - qint64(i) * kChunk))
+            return std::nullopt;
+    }
+    for (const QByteArray &piece : pieces) {
+        if (sink.write(piece) != piece.size()) {
+            error = sink.errorString();
+            return false;
+        }
+    }
+    done = size;
+    total = size;
+    return true;
+}
+
 bool SftpSession::download(const QByteArray &path, QIODevice &sink, qint64 expectedSize)
 {
     d->cancelled = false;
-    const QByteArray handle = d->open(path, OpenRead);
+    QByteArray handle = d->open(path, OpenRead);
     if (handle.isEmpty())
         return false;
+    if (expectedSize >= 0 && expectedSize <= qint64(kInFlight) * kChunk) {
+        const std::optional<bool> whole = d->downloadAtOnce(handle, sink, expectedSize);
+        if (whole)
+            return *whole;
+        handle = d->open(path, OpenRead);
+        if (handle.isEmpty())
+            return false;
+    }
     // The size of what was opened (a link's target, not the link).
     const auto opened = d->attributesOf(FxpFstat, handle);
     if (!opened) {
@@ -954,7 +1053,7 @@ bool SftpSession::download(const QByteArray &path, QIODevice &sink, qint64 expec
     return true;
 }
 
-bool SftpSession::upload(QIODevice &source, qint64 size, const QByteArray &path)
+bool SftpSession::upload(QIODevice &source, qint64 size, const QByteArray &path, std::optional<Stat> *written)
 {
     d->cancelled = false;
     const QByteArray handle = d->open(path, OpenWrite | OpenCreate | OpenTruncate);
@@ -969,6 +1068,11 @@ bool SftpSession::upload(QIODevice &source, qint64 size, const QByteArray &path)
     quint64 offset = 0;
     bool ok = true;
     bool sourceDone = false;
+    // Once the last write is out, the written file's attributes (when asked for) and the
+    // close follow at once: the server answers them after the writes, in the same exchange.
+    quint32 statId = 0;
+    quint32 closeId = 0;
+    QHash<quint32, Private::Answer> tail;
     QByteArray chunk(qsizetype(kChunk), Qt::Uninitialized);
     while (ok && (!sourceDone || !pending.isEmpty())) {
         while (ok && !sourceDone && !d->cancelled && pending.size() < kInFlight) {
@@ -980,6 +1084,14 @@ bool SftpSession::upload(QIODevice &source, qint64 size, const QByteArray &path)
             }
             if (n == 0) {
                 sourceDone = true;
+                if (written) {
+                    statId = d->nextId++;
+                    if (!d->send(FxpFstat, statId, hdr))
+                        return false;
+                }
+                closeId = d->nextId++;
+                if (!d->send(FxpClose, closeId, hdr))
+                    return false;
                 break;
             }
             QByteArray p = hdr;
@@ -1000,6 +1112,10 @@ bool SftpSession::upload(QIODevice &source, qint64 size, const QByteArray &path)
         QByteArray rest;
         if (!d->receive(&type, &id, &rest, d->stallMs))
             return false;
+        if ((id == statId && statId) || (id == closeId && closeId)) {
+            tail.insert(id, Private::Answer{type, rest});
+            continue;
+        }
         const auto it = pending.find(id);
         if (it == pending.end()) {
             qCWarning(lcFtp) << "SFTP: skipped an answer to no pending request" << id;
@@ -1021,11 +1137,29 @@ bool SftpSession::upload(QIODevice &source, qint64 size, const QByteArray &path)
         if (!d->report())
             sourceDone = true;
     }
-    QByteArray p;
-    putString(p, handle);
     const QString kept = d->error;
-    // Closing is where a server may report a failed write; it counts.
-    const bool closed = d->status(FxpClose, p);
+    bool closed = false;
+    if (closeId) {
+        QList<quint32> left;
+        for (const quint32 id : {statId, closeId}) {
+            if (id && !tail.contains(id))
+                left << id;
+        }
+        if (!d->collect(left, &tail, d->responseMs))
+            return false;
+        if (statId) {
+            const Private::Answer &a = tail[statId];
+            Reader r(a.rest);
+            const Attributes attrs = a.type == FxpAttrs ? readAttributes(r) : Attributes();
+            if (a.type == FxpAttrs && !r.bad())
+                *written = Stat{attrs.directory(), attrs.size, attrs.modified};
+        }
+        const Private::Answer &c = tail[closeId];
+        // Closing is where a server may report a failed write; it counts.
+        closed = d->take(c.type, c.rest, FxpStatus, nullptr);
+    } else {
+        closed = d->status(FxpClose, hdr);
+    }
     if (!d->channel)
         return false;
     if (d->cancelled) {

@@ -85,8 +85,10 @@ public:
     // The whole file into sink; fails when fewer bytes arrive than the file held when
     // opened (or than expectedSize, when that is larger).
     bool download(const QByteArray &path, QIODevice &sink, qint64 expectedSize = -1);
-    // The whole of source (size bytes) to path, created or truncated.
-    bool upload(QIODevice &source, qint64 size, const QByteArray &path);
+    // The whole of source (size bytes) to path, created or truncated. With written, the
+    // attributes of the file as the server holds it once the last write is done (asked with
+    // the close, at no extra wait); left empty when the server did not tell them.
+    bool upload(QIODevice &source, qint64 size, const QByteArray &path, std::optional<Stat> *written = nullptr);
 
     QString errorString() const;
 

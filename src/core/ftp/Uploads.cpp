@@ -63,7 +63,8 @@ SafeStoreResult storeFileSafely(FtpClient &client, const QString &local, const Q
         }
         source = textCopy.fileName();
     }
-    if (!client.putFile(source, temp, type)) {
+    std::optional<RemoteStamp> written;
+    if (!client.putFile(source, temp, type, confirm ? &written : nullptr)) {
         result.reason = client.lastError();
         // Whatever part of it arrived must not stay behind; failing here changes nothing.
         client.deleteFile(temp);
@@ -80,7 +81,7 @@ SafeStoreResult storeFileSafely(FtpClient &client, const QString &local, const Q
         ~Uncancellable() { client.setProgress(progress); }
     } finishing(client);
     if (confirm) {
-        const std::optional<RemoteStamp> stamp = client.stat(temp);
+        const std::optional<RemoteStamp> stamp = written ? written : client.stat(temp);
         const qint64 size = QFileInfo(local).size();
         if (stamp)
             result.stamp = *stamp;

@@ -1,5 +1,7 @@
 #include "shell/engine/PageAccessible.h"
 
+#include "shell/BusyCursor.h"
+
 #include <Qsci/qsciscintillabase.h>
 
 #include <QAccessible>
@@ -8,6 +10,7 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -173,9 +176,14 @@ bool PageAccessible::hasIndex(const QsciScintillaBase *e)
 
 void PageAccessible::ensureIndex(const QsciScintillaBase *e)
 {
+    if (hasIndex(e))
+        return;
+    // A count of every character: some 60 ms for 32 MiB.
+    std::optional<BusyCursor> busy;
+    if (send(e, Sci::SCI_GETLENGTH) > 32L * 1024 * 1024)
+        busy.emplace();
     // Reference counted by the engine: one reference, held until it is dropped.
-    if (!hasIndex(e))
-        send(e, Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
+    send(e, Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
 }
 
 void PageAccessible::dropIndex(QsciScintillaBase *e)

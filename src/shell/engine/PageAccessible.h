@@ -28,8 +28,9 @@ public:
 
     // The engine's UTF-16 line index, which the conversions below make on first need. The
     // engine keeps it up to date through every insertion, which costs more than the insertion
-    // itself when a large page is read in: a page's text is set without it (dropIndex) and
-    // the index is made once the page shows.
+    // itself when a large page is read in: a page's text is set without it (dropIndex).
+    // Typing, moving the caret, selecting and painting never need it; a command that counts
+    // characters (Find, the accessible text) makes it once, with the busy pointer on a large page.
     static bool hasIndex(const QsciScintillaBase *engine);
     static void ensureIndex(const QsciScintillaBase *engine);
     static void dropIndex(QsciScintillaBase *engine);

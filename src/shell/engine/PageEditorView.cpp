@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QShortcut>
-#include <QTimer>
 
 PageEditorView::PageEditorView(QWidget *parent)
     : QsciScintilla(parent)
@@ -168,20 +167,13 @@ bool PageEditorView::event(QEvent *event)
 bool PageEditorView::viewportEvent(QEvent *event)
 {
     ChangeScope scope(*this);
-    const bool handled = QsciScintilla::viewportEvent(event);
-    if (event->type() == QEvent::Paint && m_indexAfterPaint) {
-        // After this paint reaches the screen, before the next input is read.
-        m_indexAfterPaint = false;
-        QTimer::singleShot(0, this, [this] { PageAccessible::ensureIndex(this); });
-    }
-    return handled;
+    return QsciScintilla::viewportEvent(event);
 }
 
 void PageEditorView::setTextWithoutIndex(const std::function<void()> &setText)
 {
     PageAccessible::dropIndex(this);
     setText();
-    m_indexAfterPaint = true;
 }
 
 void PageEditorView::keyPressEvent(QKeyEvent *event)

@@ -26,7 +26,7 @@ public:
     void setDataChanged(bool changed);
     // Runs setText, a change of the whole text, without the engine's UTF-16 line index (kept
     // up to date through a large insertion it costs more than the insertion); the index is
-    // made again at its first use or just after the next paint, whichever comes first.
+    // made again when it is next needed (see PageAccessible).
     void setTextWithoutIndex(const std::function<void()> &setText);
     // Shows bar (or nothing, for nullptr) as a strip across the top, above the text.
     void setTopBar(QWidget *bar);
@@ -79,7 +79,6 @@ private:
     bool m_changePending = false;
     bool m_announceQueued = false;
     bool m_dataChanged = false;
-    bool m_indexAfterPaint = false;
     // Counts every change of the text (a drop that changed nothing is told so).
     quint64 m_changes = 0;
     QPointer<QWidget> m_topBar;

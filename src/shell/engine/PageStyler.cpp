@@ -88,6 +88,12 @@ void PageStyler::styleText(int start, int end)
     // The line states and fold levels would each raise a change notification per line.
     const long mask = view->SendScintilla(Sci::SCI_GETMODEVENTMASK);
     view->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0UL);
+    // Outside a paint (styling while idle) the engine asks for a repaint at every line's
+    // state and fold level; one repaint when the run is done does.
+    QWidget *viewport = view->viewport();
+    const bool holdRepaints = !viewport->paintingActive() && viewport->updatesEnabled();
+    if (holdRepaints)
+        viewport->setUpdatesEnabled(false);
     while (from < goal) {
         const long pieceLine = view->SendScintilla(Sci::SCI_LINEFROMPOSITION, qMin(goal, from + piece) - 1);
         const long to = qMin(goal, long(view->SendScintilla(Sci::SCI_POSITIONFROMLINE, pieceLine + 1)));
@@ -95,6 +101,8 @@ void PageStyler::styleText(int start, int end)
         line = pieceLine + 1;
         from = to;
     }
+    if (holdRepaints)
+        viewport->setUpdatesEnabled(true);
     view->SendScintilla(Sci::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
 }
 

@@ -9,3 +9,9 @@ export default class Card extends HTMLElement {
 /* a
    comment */ let t = `a ${b + 1} d`;
 const y = 1e3, s = 'it\'s';
+const list = `<ul>${items.map(i => {
+  return `<li class="${i.kind}">${i.name}</li>`;
+}).join("")}</ul> done`;
+const card = `<div>${ok ? `<b>${
+  name}</b>` : ""} after</div>`;
+const q = `x ${ "}" + `y` } z`;
