@@ -5,9 +5,11 @@
 #include "core/transfer/TransferEngine.h"
 #include "ftp/TransferListModel.h"
 #include "ftp/TransferTexts.h"
+#include "ftp/WindowPlacement.h"
 #include "shell/Workspace.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,8 +26,13 @@ TransfersPanel::TransfersPanel(Workspace &workspace, QObject *parent)
     m_dock = new QDockWidget(tr("Transfers"), &workspace.window());
     m_dock->setObjectName(QStringLiteral("transfersPanelDock"));
     m_dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
-    m_dock->toggleViewAction()->setObjectName(QStringLiteral("mnuWindowTransfers"));
-    m_dock->toggleViewAction()->setText(tr("Transfers Panel"));
+    // Not the dock's own toggle: that hides a panel shown by new work instead of taking the
+    // keyboard there, so the list could not be reached without a mouse.
+    m_toggle = new QAction(tr("Transfers Panel"), this);
+    m_toggle->setObjectName(QStringLiteral("mnuWindowTransfers"));
+    m_toggle->setCheckable(true);
+    connect(m_toggle, &QAction::triggered, this, &TransfersPanel::toggle);
+    connect(m_dock, &QDockWidget::visibilityChanged, this, [this] { m_toggle->setChecked(!m_dock->isHidden()); });
 
     auto *body = new QWidget(m_dock);
     auto *layout = new QVBoxLayout(body);
@@ -106,7 +113,22 @@ TransfersPanel::TransfersPanel(Workspace &workspace, QObject *parent)
 
 QAction *TransfersPanel::toggleAction() const
 {
-    return m_dock->toggleViewAction();
+    return m_toggle;
+}
+
+void TransfersPanel::toggle()
+{
+    if (m_dock->isHidden() || !m_dock->isAncestorOf(QApplication::focusWidget())) {
+        m_dock->show();
+        m_dock->raise();
+        m_list->setFocus(Qt::ShortcutFocusReason);
+        if (!m_list->currentIndex().isValid() && m_model->rowCount() > 0)
+            m_list->setCurrentIndex(m_model->index(0, 0));
+    } else {
+        m_dock->hide();
+        focusActivePage(m_workspace);
+    }
+    m_toggle->setChecked(!m_dock->isHidden());
 }
 
 void TransfersPanel::refreshButtons()

@@ -22,8 +22,10 @@ public:
     TransfersPanel(Workspace &workspace, QObject *parent);
 
     QDockWidget *dock() const { return m_dock; }
-    // Window menu: shows and hides the panel.
+    // "Transfers Panel" in the Window menu: shows the panel and gives the list the keyboard, or
+    // hides it when it has the keyboard already.
     QAction *toggleAction() const;
+    void toggle();
     // As the program closes: true when nothing is queued or running, or the user agreed
     // to cancel it.
     bool mayClose();
@@ -44,4 +46,5 @@ private:
     QAction *m_cancel = nullptr;
     QAction *m_retry = nullptr;
     QMenu *m_menu = nullptr;
+    QAction *m_toggle = nullptr;
 };

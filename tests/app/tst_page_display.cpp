@@ -549,6 +549,70 @@ private slots:
         QVERIFY(page->neverSaved());
     }
 
+    // An edit restyles the page as a fresh opening of the changed text would, wherever the
+    // restyling starts (the styler starts again from the last line before the edit that keeps
+    // its state): a template and a comment running over many lines, edits on and near them.
+    void editsRestyleAsAFreshPageWould_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("lines"); // lines the edit replaces, from the start of line
+        QTest::addColumn<QString>("insert");
+        QTest::newRow("template closed early") << 65 << 0 << QStringLiteral("`");
+        QTest::newRow("on a line that keeps its state") << 63 << 0 << QStringLiteral("x");
+        QTest::newRow("just after it") << 64 << 0 << QStringLiteral("y ");
+        QTest::newRow("lines inserted above") << 10 << 0 << QStringLiteral("\n\n\n");
+        QTest::newRow("lines deleted across it") << 61 << 5 << QString();
+        QTest::newRow("comment opened") << 100 << 0 << QStringLiteral("/*");
+        QTest::newRow("script ended early") << 130 << 0 << QStringLiteral("</script>");
+    }
+    void editsRestyleAsAFreshPageWould()
+    {
+        QFETCH(int, line);
+        QFETCH(int, lines);
+        QFETCH(QString, insert);
+        QByteArray text = "<!DOCTYPE html>\n<html>\n<body>\n<script>\n";
+        for (int k = 4; k < 59; ++k)
+            text += "  let a" + QByteArray::number(k) + " = " + QByteArray::number(k) + " / 2;\n";
+        text += "  const t = `start\n";
+        for (int k = 60; k < 70; ++k)
+            text += "  template line " + QByteArray::number(k) + " ${x} /* no comment */\n";
+        text += "  end`;\n";
+        for (int k = 71; k < 120; ++k)
+            text += k == 150 ? "  if (z) {\n" : "  f(" + QByteArray::number(k) + ");\n";
+        text += "  /* a comment\n";
+        for (int k = 121; k < 140; ++k)
+            text += "  comment line " + QByteArray::number(k) + " `no template`\n";
+        text += "  end */ let z = 1;\n";
+        for (int k = 141; k < 200; ++k)
+            text += k == 150 ? "  if (z) {\n" : k == 155 ? "  }\n" : "  g(" + QByteArray::number(k) + ");\n";
+        text += "</script>\n";
+        for (int k = 201; k < 300; ++k)
+            text += "<p class=\"c\">line " + QByteArray::number(k) + "</p>\n";
+        text += "</body></html>\n";
+        PageWindow *page = openFile(QStringLiteral("edited.html"), text);
+        QVERIFY(page);
+        PageEditor *pad = page->editor();
+        QTRY_VERIFY(pad->fullyStyled());
+        pad->select(pad->lineIndex(line), pad->lineIndex(line + lines) - pad->lineIndex(line));
+        pad->setSelText(insert);
+        pad->widget()->repaint();
+        QTRY_VERIFY(pad->fullyStyled());
+
+        PageWindow *fresh = openFile(QStringLiteral("fresh.html"), pad->utf8Text());
+        QVERIFY(fresh);
+        PageEditor *other = fresh->editor();
+        QTRY_VERIFY(other->fullyStyled());
+        const QString edited = pad->text();
+        QCOMPARE(other->text(), edited);
+        for (int k = 0; k < edited.size(); ++k)
+            if (pad->styleNameAt(k) != other->styleNameAt(k))
+                QFAIL(qPrintable(QStringLiteral("at %1 (line %2): %3, a fresh page: %4")
+                                     .arg(k).arg(edited.left(k).count(QLatin1Char('\n')))
+                                     .arg(pad->styleNameAt(k), other->styleNameAt(k))));
+        for (int k = 0; k < pad->lineCount(); ++k)
+            QVERIFY2(pad->isFoldPoint(k) == other->isFoldPoint(k), qPrintable(QString::number(k)));
+    }
+
     // A large page shows before it is styled: the rest is styled while the program is idle.
     void largePageStyledWhileIdle()
     {

@@ -1,5 +1,8 @@
 #include "FtpServerFixture.h"
 #include "app/ProgramWindow.h"
+#include "files/FileCommands.h"
+#include "shell/PageEditor.h"
+#include "shell/PageWindow.h"
 #include "core/transfer/TransferEngine.h"
 #include "ftp/TransferListModel.h"
 #include "ftp/TransferTexts.h"
@@ -70,6 +73,7 @@ private slots:
     void batchLine();
     void batchShowsRowsReasonsAndOneStatusLine();
     void closingWithJobsQueuedAsksFirst();
+    void windowMenuTakesTheKeyboardToTheList();
 };
 
 void TestTransfersPanel::batchLine_data()
@@ -206,6 +210,33 @@ void TestTransfersPanel::closingWithJobsQueuedAsksFirst()
     QVERIFY(m_main->close());
     m_main.reset();
     QCOMPARE(QDir(server.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// Window > "Transfers Panel" takes the keyboard to the list, also when new work has shown the
+// panel already (the dock's own toggle would hide it); from the list it hides it again.
+void TestTransfersPanel::windowMenuTakesTheKeyboardToTheList()
+{
+    QAction *toggle = m_main->findChild<QAction *>(QStringLiteral("mnuWindowTransfers"));
+    QVERIFY(toggle);
+    QCOMPARE(toggle->text().remove(QLatin1Char('&')), QStringLiteral("Transfers Panel"));
+    m_main->fileCommands()->newDocument();
+    PageWindow *page = m_main->workspace().activePage();
+    QVERIFY(page);
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    dock()->show();
+    page->editor()->setFocus();
+    QTRY_VERIFY(page->editor()->hasFocus());
+    QVERIFY(toggle->isChecked());
+    toggle->trigger();
+    QVERIFY(dock()->isVisible());
+    QVERIFY(list()->hasFocus());
+    toggle->trigger();
+    QVERIFY(dock()->isHidden());
+    QVERIFY(!toggle->isChecked());
+    toggle->trigger();
+    QVERIFY(dock()->isVisible());
+    QVERIFY(list()->hasFocus());
 }
 
 PELMORA_TEST_MAIN(TestTransfersPanel)

@@ -3,9 +3,9 @@
 #include "core/authoring/HtmlVocabulary.h"
 
 #include <QByteArray>
-#include <QSet>
 
 #include <cstring>
+#include <vector>
 
 namespace PageLexer {
 
@@ -49,50 +49,99 @@ constexpr int kMaxSubstitutions = 8;
 constexpr int kKeptSubstitutions = 2;
 constexpr int kMaxOuterNest = 3;
 
-const QSet<QByteArray> &setOf(const QStringList &names)
+// A fixed set of names, looked up by their bytes without making a key of them: the styler
+// asks for every tag, attribute, property and word of a page.
+class NameSet
 {
-    // Built once per list; the lists never change while the program runs.
-    auto *set = new QSet<QByteArray>;
-    for (const QString &n : names)
-        set->insert(n.toLatin1());
-    return *set;
-}
+public:
+    explicit NameSet(const QStringList &names)
+    {
+        for (const QString &n : names) {
+            const QByteArray bytes = n.toLatin1();
+            m_entries.push_back({quint32(m_pool.size()), quint32(bytes.size())});
+            m_pool += bytes;
+        }
+        qsizetype size = 16;
+        while (size < qsizetype(m_entries.size()) * 4)
+            size *= 2;
+        m_slots.assign(size_t(size), 0);
+        for (size_t k = 0; k < m_entries.size(); ++k) {
+            const Entry &e = m_entries[k];
+            if (contains(m_pool.constData() + e.offset, e.length))
+                continue;
+            quint32 h = hash(m_pool.constData() + e.offset, e.length);
+            while (m_slots[h & (size - 1)])
+                ++h;
+            m_slots[h & (size - 1)] = quint32(k + 1);
+        }
+    }
 
-const QSet<QByteArray> &elementSet()
+    bool contains(const char *name, qsizetype length) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (quint32 h = hash(name, length);; ++h) {
+            const quint32 slot = m_slots[h & mask];
+            if (!slot)
+                return false;
+            const Entry &e = m_entries[slot - 1];
+            if (e.length == length && std::memcmp(m_pool.constData() + e.offset, name, size_t(length)) == 0)
+                return true;
+        }
+    }
+
+private:
+    struct Entry
+    {
+        quint32 offset;
+        quint32 length;
+    };
+    static quint32 hash(const char *p, qsizetype n)
+    {
+        quint32 h = 2166136261u;
+        for (qsizetype k = 0; k < n; ++k)
+            h = (h ^ static_cast<unsigned char>(p[k])) * 16777619u;
+        return h;
+    }
+    QByteArray m_pool;
+    std::vector<Entry> m_entries;
+    std::vector<quint32> m_slots;
+};
+
+// Built once per list; the lists never change while the program runs.
+const NameSet &elementSet()
 {
-    static const QSet<QByteArray> &s = setOf(HtmlVocabulary::elements());
+    static const NameSet s(HtmlVocabulary::elements());
     return s;
 }
-const QSet<QByteArray> &attributeSet()
+const NameSet &attributeSet()
 {
-    static const QSet<QByteArray> &s = setOf(HtmlVocabulary::attributes());
+    static const NameSet s(HtmlVocabulary::attributes());
     return s;
 }
-const QSet<QByteArray> &voidSet()
+const NameSet &voidSet()
 {
-    static const QSet<QByteArray> &s = setOf(HtmlVocabulary::voidElements());
+    static const NameSet s(HtmlVocabulary::voidElements());
     return s;
 }
-const QSet<QByteArray> &cssSet()
+const NameSet &cssSet()
 {
-    static const QSet<QByteArray> &s = setOf(HtmlVocabulary::cssProperties());
+    static const NameSet s(HtmlVocabulary::cssProperties());
     return s;
 }
-const QSet<QByteArray> &jsKeywords()
+const NameSet &jsKeywords()
 {
-    static const QSet<QByteArray> &s = setOf(QString::fromLatin1(
+    static const NameSet s(QString::fromLatin1(
         "async await break case catch class const continue debugger default delete do else export extends "
         "false finally for from function if import in instanceof let new null of return static super switch "
         "this throw true try typeof undefined var void while with yield")
-                                                 .split(QLatin1Char(' ')));
+                               .split(QLatin1Char(' ')));
     return s;
 }
 // After these a "/" starts a regular expression, not a division.
-const QSet<QByteArray> &regexAfter()
+const NameSet &regexAfter()
 {
-    static const QSet<QByteArray> &s = setOf(QString::fromLatin1(
-        "await case delete do else in instanceof new of return throw typeof void yield")
-                                                 .split(QLatin1Char(' ')));
+    static const NameSet s(QString::fromLatin1("await case delete do else in instanceof new of return throw typeof void yield")
+                               .split(QLatin1Char(' ')));
     return s;
 }
 
@@ -297,14 +346,14 @@ private:
             ++k;
         return k;
     }
-    static bool known(const QSet<QByteArray> &set, const char *name, qsizetype len)
+    static bool known(const NameSet &set, const char *name, qsizetype len)
     {
         if (len <= 0 || len > 48)
             return false;
         char buf[48];
         for (qsizetype k = 0; k < len; ++k)
             buf[k] = lower(name[k]);
-        return set.contains(QByteArray::fromRawData(buf, len));
+        return set.contains(buf, len);
     }
 
     void step()
@@ -710,12 +759,11 @@ private:
             qsizetype k = i + 1;
             while (k < n && isWordByte(s[k]))
                 ++k;
-            const QByteArray word = QByteArray::fromRawData(s + i, k - i);
             // A name after "." is a property, whatever it spells (x.default, el.class).
             const bool member = i > 0 && s[i - 1] == '.';
-            const bool keyword = !member && k - i <= 10 && jsKeywords().contains(word);
+            const bool keyword = !member && k - i <= 10 && jsKeywords().contains(s + i, k - i);
             paint(i, k, keyword ? JsKeyword : JsDefault);
-            regexOk = keyword && regexAfter().contains(word) ? 1 : 0;
+            regexOk = keyword && regexAfter().contains(s + i, k - i) ? 1 : 0;
             i = k;
             return;
         }

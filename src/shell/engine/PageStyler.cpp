@@ -78,8 +78,11 @@ void PageStyler::styleText(int start, int end)
     if (!view || end <= start)
         return;
     const long length = view->SendScintilla(Sci::SCI_GETLENGTH);
+    // From the last line that keeps its state (see stylePiece) before the one asked for.
     long line = view->SendScintilla(Sci::SCI_LINEFROMPOSITION, start);
+    line -= line % kStateEvery;
     long from = view->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+    int state = line > 0 ? int(view->SendScintilla(Sci::SCI_GETLINESTATE, line - 1)) : startState(m_kind);
     // Whole lines only, a line's state being the one at its end; in pieces of about a
     // quarter MiB, so the styles of a large page are never held twice.
     const long lastLine = view->SendScintilla(Sci::SCI_LINEFROMPOSITION, qMax(long(end) - 1, from));
@@ -97,7 +100,7 @@ void PageStyler::styleText(int start, int end)
     while (from < goal) {
         const long pieceLine = view->SendScintilla(Sci::SCI_LINEFROMPOSITION, qMin(goal, from + piece) - 1);
         const long to = qMin(goal, long(view->SendScintilla(Sci::SCI_POSITIONFROMLINE, pieceLine + 1)));
-        stylePiece(line, from, to);
+        state = stylePiece(line, from, to, state);
         line = pieceLine + 1;
         from = to;
     }
@@ -106,14 +109,12 @@ void PageStyler::styleText(int start, int end)
     view->SendScintilla(Sci::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
 }
 
-void PageStyler::stylePiece(long firstLine, long from, long to)
+int PageStyler::stylePiece(long firstLine, long from, long to, int state)
 {
     QsciScintilla *view = editor();
-    const int state = firstLine > 0 ? int(view->SendScintilla(Sci::SCI_GETLINESTATE, firstLine - 1))
-                                    : startState(m_kind);
     const auto *text = reinterpret_cast<const char *>(view->SendScintilla(Sci::SCI_GETRANGEPOINTER, from, to - from));
     if (!text)
-        return;
+        return state;
     m_styles.resize(to - from);
     const QList<Line> lines = PageLexer::style(QByteArrayView(text, to - from), state, m_styles.data());
     view->SendScintilla(Sci::SCI_STARTSTYLING, from);
@@ -122,7 +123,10 @@ void PageStyler::stylePiece(long firstLine, long from, long to)
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const Line &line = lines.at(k);
         const long number = firstLine + long(k);
-        view->SendScintilla(Sci::SCI_SETLINESTATE, number, long(line.endState));
+        // Every line's state would cost the engine as much as its styles: one line in
+        // kStateEvery keeps it, and styling starts again from there.
+        if (number % kStateEvery == kStateEvery - 1)
+            view->SendScintilla(Sci::SCI_SETLINESTATE, number, long(line.endState));
         // A line that closes and opens again ("} else {") heads a part of its own.
         const int use = line.depthMin < depthBefore && line.depthEnd > line.depthMin ? line.depthMin : depthBefore;
         int level = Sci::SC_FOLDLEVELBASE + use;
@@ -133,4 +137,5 @@ void PageStyler::stylePiece(long firstLine, long from, long to)
     }
     if (m_styles.size() > 1024 * 1024)
         m_styles = QByteArray();
+    return lines.isEmpty() ? state : lines.last().endState;
 }

@@ -20,8 +20,12 @@ public:
     void styleText(int start, int end) override;
 
 private:
-    // Styles whole lines [from, to), firstLine the first of them.
-    void stylePiece(long firstLine, long from, long to);
+    // Styles whole lines [from, to), firstLine the first of them, from state (the state the
+    // line before ended in); answers the state the last of them ends in.
+    int stylePiece(long firstLine, long from, long to, int state);
+
+    // The lines whose number is one less than a multiple of this keep their end state.
+    static constexpr long kStateEvery = 64;
 
     PageLexer::Kind m_kind;
     QByteArray m_styles;
