@@ -11,6 +11,7 @@
 #include "core/ftp/SiteAddress.h"
 #include "core/ftp/SiteList.h"
 #include "core/common/Services.h"
+#include "core/common/TransferActivity.h"
 #include "core/transfer/ExclusionList.h"
 #include "core/transfer/SiteSyncRecord.h"
 #include "core/transfer/TransferEngine.h"
@@ -404,8 +405,15 @@ void SitePanelCommands::batchDone(const TransferBatchSummary &summary)
     const QString local = over ? m_localRefresh.take(summary.batch) : m_localRefresh.value(summary.batch);
     if (remote.isEmpty() && local.isEmpty())
         return;
-    if (!remote.isEmpty() && m_session)
-        refreshRemote();
+    if (!remote.isEmpty() && m_session) {
+        // A batch may end while the panel's own connection lists a folder (a call that lets
+        // events through): a listing started inside it would be refused, and the tree would
+        // keep what the first one saw in the middle of the batch.
+        m_workspace.services().transfers.whenIdle(this, [this] {
+            if (m_session)
+                refreshRemote();
+        });
+    }
     QString first;
     if (summary.failed > 0) {
         // The first reason is shown; each one is logged.
