@@ -12,6 +12,7 @@
 #include <vector>
 
 class HostTrust;
+class TransferActivity;
 
 // The queue of transfers, run off the caller's thread: per site up to its number of
 // connections at once, each connection a worker of its own that logs in when first needed
@@ -31,14 +32,21 @@ public:
     // Cancels everything and waits until each worker has cleaned up after its job.
     ~TransferEngine() override;
 
+    // The program's record of running transfers: while jobs are queued or running the engine
+    // holds one Background scope there, and its cancelAll() cancels them all. Not owned; it
+    // outlives the engine.
+    void countIn(TransferActivity &activity);
+
     // Asked when a site has no password; nullopt (or none set) fails the login. refused is
     // told when the answer did not log in.
     void setPasswordSource(std::function<std::optional<QString>(const SiteLogin &)> source,
                            std::function<void(const SiteLogin &)> refused = {});
 
     // Files and folders (recursively, less what the site's exclusion list names) into the
-    // remote folder (absolute), each under its own name.
-    TransferBatchId upload(const TransferSite &site, const QStringList &localPaths, const QString &remoteFolder);
+    // remote folder (absolute), each under its own name. digest: each file's SHA-256 is read
+    // while it is sent (for a sync record).
+    TransferBatchId upload(const TransferSite &site, const QStringList &localPaths, const QString &remoteFolder,
+                           bool digest = false);
     // Remote files and folders (remotePath, folder, and size and modified where the listing
     // said) into the local folder, each under its own name.
     TransferBatchId download(const TransferSite &site, const QList<TransferItem> &remoteItems, const QString &localFolder);
