@@ -44,16 +44,16 @@ FindInFilesPanel::FindInFilesPanel(QWidget *parent)
     m_folderField = named(new QLineEdit(this), "txtFilesFolder");
     m_patternsField = named(new QLineEdit(QStringLiteral("*.html;*.css;*.js"), this), "txtFilesPatterns");
     m_patternsField->setToolTip(tr("File name patterns, separated by \";\"; empty for every file"));
-    m_matchCase = named(new QCheckBox(tr("Match &case"), this), "chkFilesCase");
-    m_wholeWord = named(new QCheckBox(tr("&Whole word"), this), "chkFilesWord");
+    m_matchCase = named(new QCheckBox(tr("&Match case"), this), "chkFilesCase");
+    m_wholeWord = named(new QCheckBox(tr("Whole wo&rd"), this), "chkFilesWord");
     m_regex = named(new QCheckBox(tr("Regular e&xpression"), this), "chkFilesRegex");
     m_browseButton = named(new QPushButton(tr("&Browse..."), this), "cmdFilesBrowse");
-    m_findButton = named(new QPushButton(tr("&Find"), this), "cmdFilesFind");
-    m_previewButton = named(new QPushButton(tr("&Preview"), this), "cmdFilesPreview");
+    m_findButton = named(new QPushButton(tr("Fin&d"), this), "cmdFilesFind");
+    m_previewButton = named(new QPushButton(tr("Pre&view"), this), "cmdFilesPreview");
     m_previewButton->setToolTip(tr("Shows what each line becomes; nothing is changed yet"));
     m_replaceAllButton = named(new QPushButton(tr("Replace &All"), this), "cmdFilesReplaceAll");
     m_cancelButton = named(new QPushButton(tr("Cancel"), this), "cmdFilesCancel");
-    m_replaceLabel = label(tr("Replace wit&h:"), m_replaceField);
+    m_replaceLabel = label(tr("Re&place with:"), m_replaceField);
 
     form->addWidget(label(tr("Fi&nd:"), m_findField), 0, 0);
     form->addWidget(m_findField, 0, 1);
@@ -65,7 +65,7 @@ FindInFilesPanel::FindInFilesPanel(QWidget *parent)
     boxes->addWidget(m_regex);
     boxes->addStretch(1);
     form->addLayout(boxes, 0, 4);
-    form->addWidget(label(tr("In f&older:"), m_folderField), 1, 0);
+    form->addWidget(label(tr("In fo&lder:"), m_folderField), 1, 0);
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(m_folderField, 1);
     folderRow->addWidget(m_browseButton);

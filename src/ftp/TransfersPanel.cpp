@@ -66,9 +66,10 @@ TransfersPanel::TransfersPanel(Workspace &workspace, QObject *parent)
         buttons->addWidget(b);
         return b;
     };
+    // Access keys the menu bar does not use: a shared one would take Alt+F from the File menu.
     m_retryFailed = button("cmdRetryFailed", tr("&Retry Failed"));
     m_cancelAll = button("cmdCancelAll", tr("C&ancel All"));
-    m_clearFinished = button("cmdClearFinished", tr("Clear &Finished"));
+    m_clearFinished = button("cmdClearFinished", tr("C&lear Finished"));
     buttons->addStretch();
     layout->addLayout(buttons);
     m_dock->setWidget(body);

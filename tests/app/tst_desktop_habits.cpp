@@ -30,10 +30,12 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
 #include <QPushButton>
 #include <QLabel>
+#include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -393,6 +395,43 @@ private slots:
         QTRY_VERIFY(file->isVisible());
         QTest::keyClick(file, Qt::Key_Escape);
         QTRY_VERIFY(!file->isVisible());
+    }
+
+    // A panel beside the pages takes no access key from the menu bar: with any of them shown,
+    // Alt and a menu's letter still open that menu.
+    void panelsLeaveTheMenuBarItsKeys()
+    {
+        QVERIFY(start());
+        const QList<QDockWidget *> docks = main->findChildren<QDockWidget *>();
+        QVERIFY(docks.size() >= 3);
+        QString barKeys;
+        for (const QAction *item : main->menuBar()->actions())
+            barKeys += Mnemonics::keyOf(item->text()).toLower();
+        for (const QDockWidget *dock : docks) {
+            // Also the controls that are disabled now (a button is once there is work for it).
+            QStringList captions;
+            for (const QAbstractButton *b : dock->findChildren<QAbstractButton *>())
+                captions << b->text();
+            for (const QLabel *l : dock->findChildren<QLabel *>())
+                captions << l->text();
+            for (const QString &caption : std::as_const(captions)) {
+                const QChar key = Mnemonics::keyOf(caption).toLower();
+                QVERIFY2(key.isNull() || !barKeys.contains(key), qPrintable(dock->objectName() + QStringLiteral(": ") + caption));
+            }
+        }
+        for (QDockWidget *dock : docks) {
+            dock->show();
+            dock->raise();
+            for (QAction *item : main->menuBar()->actions()) {
+                const QChar key = Mnemonics::keyOf(item->text()).toUpper();
+                editor()->setFocus();
+                QTest::keyClick(editor(), key.toLatin1(), Qt::AltModifier);
+                QTRY_VERIFY2(item->menu()->isVisible(), qPrintable(dock->objectName() + QStringLiteral(": Alt+") + key));
+                QTest::keyClick(item->menu(), Qt::Key_Escape);
+                QTRY_VERIFY(!item->menu()->isVisible());
+            }
+            dock->hide();
+        }
     }
 
     // ---- Dialogs from the keyboard ----

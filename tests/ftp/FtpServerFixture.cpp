@@ -105,6 +105,8 @@ bool FtpServerFixture::start()
         args << QStringLiteral("--no-mdtm");
     if (!m_options.tlsCert.isEmpty())
         args << QStringLiteral("--tls-cert") << m_options.tlsCert << QStringLiteral("--tls-key") << m_options.tlsKey;
+    if (m_options.tls12)
+        args << QStringLiteral("--tls12");
     if (m_options.drops)
         args << QStringLiteral("--drop-after-file") << m_dir.path() + QStringLiteral("/drop-after");
 

@@ -31,6 +31,7 @@ public:
         bool drops = false;         // setDropAfter() can make the server hang up mid-transfer
         QString tlsCert;            // FTP over TLS with this certificate and key (PEM files)
         QString tlsKey;
+        bool tls12 = false;         // FTP over TLS speaks TLS 1.2 at most
     };
 
     FtpServerFixture();

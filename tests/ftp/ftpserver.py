@@ -19,6 +19,7 @@ Misbehaviour on request:
   --no-size         the server does not know SIZE
   --no-mdtm         the server does not know MDTM (with --no-size it describes no file)
   --tls-cert F --tls-key K  FTP over TLS (AUTH TLS), required on control and data
+  --tls12           FTP over TLS speaks TLS 1.2 at most
   --drop-after-file F  hang up the data and the control connection together, with no
                     reply, once a transfer has moved the number of bytes written in F (read
                     as each transfer starts; no drop while F is missing or empty)
@@ -92,6 +93,7 @@ def main():
     ap.add_argument("--no-mdtm", action="store_true")
     ap.add_argument("--tls-cert", default="")
     ap.add_argument("--tls-key", default="")
+    ap.add_argument("--tls12", action="store_true")
     ap.add_argument("--drop-after-file", default="")
     args = ap.parse_args()
 
@@ -292,6 +294,9 @@ def main():
         TestHandler.keyfile = args.tls_key
         TestHandler.tls_control_required = True
         TestHandler.tls_data_required = True
+        if args.tls12:
+            from OpenSSL import SSL
+            TestHandler.ssl_options = (TestHandler.ssl_options or 0) | SSL.OP_NO_TLSv1_3
 
     server = FTPServer(("127.0.0.1", 0), TestHandler)
     write_port(args.port_file, server.socket.getsockname()[1])

@@ -656,6 +656,26 @@ private slots:
         QVERIFY(again.find().has_value());
     }
 
+    // A server of TLS 1.2 only: the data connections, which offer no version above the one
+    // the control connection settled on, carry every operation.
+    void tlsEveryOperationOnATls12Server()
+    {
+        QString fingerprint;
+        QVERIFY(makeCertificate(m_local.path(), QStringLiteral("server12"), &fingerprint));
+        FtpServerFixture::Options o;
+        o.tlsCert = m_local.filePath(QStringLiteral("server12.pem"));
+        o.tlsKey = m_local.filePath(QStringLiteral("server12.key"));
+        o.tls12 = true;
+        FtpServerFixture server(o);
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        ScriptedTrust yes;
+        FtpClient c;
+        c.setProtocol(RemoteProtocol::FtpTls);
+        c.setHostTrust(&yes);
+        QVERIFY2(c.connect(server.hostPort(), server.user(), server.password()), qPrintable(c.lastError()));
+        everyOperation(c, [&](const QString &rel) { return server.pathOf(rel); });
+    }
+
     // A certificate from an authority the client trusts passes without a question when it
     // names the server; one for another name is treated like an unknown one.
     void tlsAuthoritySignedCertificate_data()

@@ -322,13 +322,23 @@ struct CurlSession::Private
     // transfer: the control connection says nothing of the kind meanwhile).
     static void onTlsInfo(const SSL *ssl, int where, int value)
     {
-        if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (value & 0xff) != SSL_AD_CLOSE_NOTIFY)
-            return;
         auto *p = static_cast<Private *>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), sslIndex()));
-        if (p)
+        if (!p)
+            return;
+        // The login's handshake is the control connection's.
+        if ((where & SSL_CB_HANDSHAKE_DONE) && p->loggingIn && p->controlTlsVersion == 0)
+            p->controlTlsVersion = SSL_version(ssl);
+        if ((where & SSL_CB_READ_ALERT) == SSL_CB_READ_ALERT && (value & 0xff) == SSL_AD_CLOSE_NOTIFY)
             p->closeNotified = true;
     }
     bool closeNotified = false;
+    // The TLS version the control connection settled on (0 before a login). A data
+    // connection offers none above it: a hello that offers TLS 1.3 computes a key share
+    // (for a server's P-384, most of a file's time) that a server of TLS 1.2 never uses.
+    // The control connection's handshake is protected against a downgrade; its outcome
+    // is the server's word.
+    int controlTlsVersion = 0;
+    bool loggingIn = false;
 
     // An active-mode data connection is taken only from the server's own address.
     static int onSocket(void *self, curl_socket_t fd, curlsocktype purpose)
@@ -358,6 +368,8 @@ struct CurlSession::Private
         SSL_CTX_set_info_callback(sslCtx, &Private::onTlsInfo);
         SSL_CTX_set_ex_data(sslCtx, sslIndex(), self);
         SSL_CTX_set_verify(sslCtx, SSL_VERIFY_PEER, &Private::onVerify);
+        if (p->controlTlsVersion > 0)
+            SSL_CTX_set_max_proto_version(sslCtx, p->controlTlsVersion);
         return CURLE_OK;
     }
 
@@ -734,7 +746,11 @@ bool CurlSession::logIn(const QString &host, int port, const QByteArray &user, c
     d->noMlsd = false;
     d->noMlst = false;
     d->singleByteNames = false;
-    if (!d->logIn())
+    d->controlTlsVersion = 0;
+    d->loggingIn = true;
+    const bool in = d->logIn();
+    d->loggingIn = false;
+    if (!in)
         return false;
     char *entry = nullptr;
     curl_easy_getinfo(d->curl, CURLINFO_FTP_ENTRY_PATH, &entry);
