@@ -4,26 +4,28 @@
 #include "core/common/Logging.h"
 #include "core/common/Prompter.h"
 #include "core/files/LocalTreeOps.h"
-#include "core/ftp/RemotePath.h"
 #include "core/ftp/RemoteSession.h"
 #include "core/ftp/RemoteTreeModel.h"
 #include "core/ftp/RemoteTreeOps.h"
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteAddress.h"
 #include "core/ftp/SiteList.h"
+#include "core/common/Services.h"
+#include "core/common/TransferActivity.h"
 #include "core/transfer/ExclusionList.h"
-#include "core/transfer/SyncRecord.h"
+#include "core/transfer/SiteSyncRecord.h"
 #include "core/transfer/TransferEngine.h"
 #include "core/transfer/TransferRecorder.h"
 #include "ftp/RemotePages.h"
 #include "ftp/SitePanel.h"
+#include "ftp/TransferTexts.h"
 #include "ftp/WindowPlacement.h"
 #include "shell/Actions.h"
 #include "shell/Workspace.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -85,7 +87,7 @@ SitePanelCommands::SitePanelCommands(Workspace &workspace, RemotePages &remote, 
         showState(tr("Could not list %1: %2").arg(path, reason));
     });
     connect(&m_workspace.transfers(), &TransferEngine::batchFinished, this, &SitePanelCommands::batchDone);
-    m_recorder = new TransferRecorder(m_workspace.transfers(), SyncRecord::fileBeside(m_workspace.services().store), this);
+    m_recorder = new TransferRecorder(m_workspace.transfers(), this);
 }
 
 void SitePanelCommands::toggle()
@@ -110,6 +112,16 @@ void SitePanelCommands::setSession(std::shared_ptr<RemoteSession> session)
 {
     m_session = std::move(session);
     m_panel->setConnected(bool(m_session));
+    m_record.reset();
+    if (!m_session || m_site < 0)
+        return;
+    // The record a compare of this site reads: what the panel moves between the two folders
+    // is then known to be the same on both sides.
+    const SiteList::UploadSite site = m_workspace.sites().site(m_site);
+    if (!site.details.localFolder.trimmed().isEmpty() && QFileInfo(site.details.localFolder).isDir())
+        m_record = std::make_shared<SiteSyncRecord>(SyncRecord::fileBeside(m_workspace.services().store), m_session->login(),
+                                                    m_session->baseDir(), site.details.localFolder,
+                                                    site.details.exclusions.value_or(ExclusionList::defaults()));
 }
 
 void SitePanelCommands::showState(const QString &text)
@@ -217,14 +229,6 @@ TransferSite SitePanelCommands::transferSite() const
     return t;
 }
 
-void SitePanelCommands::followInRecord(TransferBatchId batch, const TransferSite &site)
-{
-    // Keyed and rooted as "Compare With Server" keys and roots the site.
-    if (m_session)
-        m_recorder->follow(batch, site.login, QDir::cleanPath(m_workspace.sites().site(m_site).details.localFolder),
-                           m_session->baseDir());
-}
-
 void SitePanelCommands::refreshLocal()
 {
     m_panel->reloadLocal();
@@ -307,16 +311,14 @@ void SitePanelCommands::upload(const QStringList &localPaths, const QString &rem
         showState(tr("Nothing uploaded: the site's exclusion list names everything chosen."));
         return;
     }
-    QList<TransferItem> items;
-    for (const QString &path : paths) {
-        const QFileInfo info(path);
-        // digest: the sync record keeps the hash of what went.
-        items.append(TransferItem{info.absoluteFilePath(), remotePath(remoteFolder, info.fileName()), info.isDir(),
-                                  info.isDir() ? -1 : info.size(), {}, true});
-    }
-    const TransferBatchId batch = m_workspace.transfers().enqueue(site, TransferKind::Upload, items);
+    // Files from the site's folder are hashed as they go, for the site's sync record.
+    const bool fromSite = m_record && std::any_of(paths.cbegin(), paths.cend(), [this](const QString &p) {
+                              return p.startsWith(m_record->localRoot() + QLatin1Char('/'));
+                          });
+    const TransferBatchId batch = m_workspace.transfers().upload(site, paths, remoteFolder, fromSite);
     m_remoteRefresh.insert(batch, remoteFolder);
-    followInRecord(batch, site);
+    if (fromSite)
+        m_recorder->follow(batch, m_record);
     showState(skipped.isEmpty() ? tr("Uploading to %1...").arg(remoteFolder)
                                 : tr("Uploading to %1 (%2 left out by the site's exclusion list)...")
                                       .arg(remoteFolder)
@@ -343,7 +345,7 @@ void SitePanelCommands::download(const QList<QPersistentModelIndex> &remote, con
         item.folder = model->isFolder(i);
         item.size = model->sizeOf(i);
         item.modified = model->modifiedOf(i);
-        item.digest = true;
+        item.digest = bool(m_record);
         items.append(item);
     }
     const TransferSite site = transferSite();
@@ -365,7 +367,7 @@ void SitePanelCommands::download(const QList<QPersistentModelIndex> &remote, con
     }
     const TransferBatchId batch = m_workspace.transfers().download(site, items, localFolder);
     m_localRefresh.insert(batch, localFolder);
-    followInRecord(batch, site);
+    m_recorder->follow(batch, m_record);
     showState(skipped.isEmpty() ? tr("Downloading to %1...").arg(localFolder)
                                 : tr("Downloading to %1 (%2 left out by the site's exclusion list)...")
                                       .arg(localFolder)
@@ -403,26 +405,19 @@ void SitePanelCommands::batchDone(const TransferBatchSummary &summary)
     const QString local = over ? m_localRefresh.take(summary.batch) : m_localRefresh.value(summary.batch);
     if (remote.isEmpty() && local.isEmpty())
         return;
-    if (!remote.isEmpty() && m_session)
-        refreshRemote();
-    const auto count = [](int n, const QString &one, const QString &many) { return n == 1 ? one : many.arg(n); };
-    QString line;
-    switch (summary.kind) {
-    case TransferKind::Download:
-        line = count(summary.finished, tr("1 file downloaded"), tr("%1 files downloaded"));
-        break;
-    case TransferKind::Delete:
-        line = count(summary.finished, tr("1 item deleted"), tr("%1 items deleted"));
-        break;
-    default:
-        line = count(summary.finished, tr("1 file uploaded"), tr("%1 files uploaded"));
-        break;
+    if (!remote.isEmpty() && m_session) {
+        // A batch may end while the panel's own connection lists a folder (a call that lets
+        // events through): a listing started inside it would be refused, and the tree would
+        // keep what the first one saw in the middle of the batch.
+        m_workspace.services().transfers.whenIdle(this, [this] {
+            if (m_session)
+                refreshRemote();
+        });
     }
+    QString first;
     if (summary.failed > 0) {
-        line += tr(", %1 failed").arg(summary.failed);
         // The first reason is shown; each one is logged.
         TransferEngine &engine = m_workspace.transfers();
-        QString first;
         for (int row = 0; row < engine.jobCount(); ++row) {
             const std::optional<TransferJob> job = engine.job(engine.jobIdAt(row));
             if (!job || job->batch != summary.batch || job->state != TransferState::Failed)
@@ -431,11 +426,8 @@ void SitePanelCommands::batchDone(const TransferBatchSummary &summary)
             if (first.isEmpty())
                 first = job->reason;
         }
-        if (!first.isEmpty())
-            line += QStringLiteral(": ") + first;
     }
-    if (summary.cancelled > 0)
-        line += tr(", %1 cancelled").arg(summary.cancelled);
+    const QString line = TransferTexts::batchLine(summary, first);
     showState(line);
 }
 
@@ -506,7 +498,10 @@ void SitePanelCommands::renameLocal()
         qCWarning(lcFtp) << "renaming" << paths.first() << "failed:" << r.error;
         m_workspace.prompter().failure(tr("NET GLITCH"), tr("Unable to rename file..."), r.error, MsgButtons::Ok,
                                        MsgIcon::Exclamation);
+        return;
     }
+    if (m_record)
+        m_record->sync().forgetLocal(paths.first());
 }
 
 void SitePanelCommands::renameRemote()
@@ -526,6 +521,8 @@ void SitePanelCommands::renameRemote()
                                        MsgIcon::Exclamation);
         return;
     }
+    if (m_record)
+        m_record->sync().forgetRemote(path);
     const QString parent = remoteFolderOf(rows.first().parent());
     m_panel->remoteModel().refresh(m_panel->remoteModel().indexOf(parent));
     m_panel->showRemoteEntry(parent, FtpClient::joinPath(parent, name));
@@ -550,6 +547,8 @@ void SitePanelCommands::deleteLocal()
                                            MsgButtons::Ok, MsgIcon::Exclamation);
             return;
         }
+        if (m_record)
+            m_record->sync().forgetLocal(path);
     }
 }
 
@@ -578,4 +577,5 @@ void SitePanelCommands::deleteRemote()
     }
     const TransferBatchId batch = m_workspace.transfers().enqueue(transferSite(), TransferKind::Delete, items);
     m_remoteRefresh.insert(batch, model->rootPath());
+    m_recorder->follow(batch, m_record);
 }

@@ -14,6 +14,8 @@ class QModelIndex;
 class RemotePages;
 class RemoteSession;
 class SitePanel;
+class SiteSyncRecord;
+class TransferRecorder;
 class Workspace;
 struct TransferSite;
 
@@ -21,8 +23,6 @@ struct TransferSite;
 // local tree at the site's local folder and lists the server's start folder; the trees'
 // commands open, transfer (through the window's transfer queue), make folders, rename and
 // delete, each reported through the prompter or the panel's state line.
-class TransferRecorder;
-
 class SitePanelCommands : public QObject
 {
     Q_OBJECT
@@ -74,7 +74,6 @@ private:
     TransferSite transferSite() const;
     QString remoteFolderOf(const QModelIndex &index) const;
     void showState(const QString &text);
-    void followInRecord(TransferBatchId batch, const TransferSite &site);
     void batchDone(const TransferBatchSummary &summary);
 
     Workspace &m_workspace;
@@ -88,6 +87,8 @@ private:
     // What to read again when a batch of this panel ends: remote folders, local folders.
     QHash<TransferBatchId, QString> m_remoteRefresh;
     QHash<TransferBatchId, QString> m_localRefresh;
-    // The panel's transfers go into the site's sync record too.
+    // The chosen site's sync record (once logged in, for a site with a local folder); the
+    // panel's transfers go into it.
+    std::shared_ptr<SiteSyncRecord> m_record;
     TransferRecorder *m_recorder = nullptr;
 };

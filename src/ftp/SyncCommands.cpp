@@ -9,6 +9,7 @@
 #include "core/ftp/SiteList.h"
 #include "core/transfer/ExclusionList.h"
 #include "core/transfer/SiteSync.h"
+#include "core/transfer/SiteSyncRecord.h"
 #include "core/transfer/SyncRun.h"
 #include "core/transfer/TransferEngine.h"
 #include "ftp/SyncPreviewDialog.h"
@@ -42,9 +43,7 @@ struct SyncCommands::Run
     PromptingHostTrust trust;
     RefusingHostTrust quietTrust; // the further logins' (off this thread, the host already settled)
     std::vector<std::unique_ptr<RemoteSession>> sessions;
-    std::unique_ptr<SyncRecord> record;
-    std::unique_ptr<SiteSync> sync;
-    ExclusionList exclusions;
+    std::unique_ptr<SiteSyncRecord> record;
     std::atomic_bool cancel{false};
     QThread *thread = nullptr;
     QPointer<QProgressDialog> progress;
@@ -143,7 +142,6 @@ void SyncCommands::compareSite(int position)
     // A sync mirrors bytes: text mode would rewrite line ends (and any binary file whose
     // name it does not know), and the record's hashes would no longer be of what the server holds.
     run->transferSite.mode = TransferMode::Binary;
-    run->exclusions = ExclusionList(run->transferSite.exclusions);
 
     {
         // Logging in may ask questions (a new host, a password): it happens here, on the
@@ -169,14 +167,8 @@ void SyncCommands::compareSite(int position)
             run->sessions.push_back(std::move(more));
     }
 
-    run->record = std::make_unique<SyncRecord>(
-        SyncRecord::fileBeside(m_workspace.services().store), SyncRecord::siteKey(SiteList::protocolName(run->login.details.protocol), run->login.url,
-                                          run->login.details.port, run->login.user, run->remoteRoot, run->localRoot));
-    const ExclusionList exclusions = run->exclusions;
-    run->sync = std::make_unique<SiteSync>(*run->record, run->localRoot, run->remoteRoot,
-                                           [exclusions](const QString &path, bool folder) {
-                                               return exclusions.excludes(path, folder);
-                                           });
+    run->record = std::make_unique<SiteSyncRecord>(SyncRecord::fileBeside(m_workspace.services().store), run->login,
+                                                   run->remoteRoot, run->localRoot, run->transferSite.exclusions);
     QList<FtpClient *> clients;
     for (const auto &s : run->sessions)
         clients.append(&s->client());
@@ -190,7 +182,7 @@ void SyncCommands::compareSite(int position)
     connect(run->progress, &QProgressDialog::canceled, this, [run] { run->cancel = true; });
 
     Run *r = run.get();
-    run->thread = QThread::create([r, clients] { r->result = r->sync->compare(clients, &r->error, &r->cancel); });
+    run->thread = QThread::create([r, clients] { r->result = r->record->sync().compare(clients, &r->error, &r->cancel); });
     connect(run->thread, &QThread::finished, this, &SyncCommands::compared);
     m_run = run;
     m_workspace.showStatus(tr("Comparing with ") + run->caption);
@@ -250,7 +242,7 @@ void SyncCommands::apply(const QList<SyncItem> &items)
     QStringList failures;
     {
         BusyCursor busy;
-        run.transfers = std::make_unique<SyncRun>(m_workspace.transfers(), run.transferSite, *run.sync);
+        run.transfers = std::make_unique<SyncRun>(m_workspace.transfers(), run.transferSite, run.record->sync());
         connect(run.transfers.get(), &SyncRun::finished, this, [this] {
             // One line for the whole sync; the transfers panel has each file with its reason.
             const SyncRun &t = *m_run->transfers;

@@ -94,7 +94,7 @@ QString timeLeft(const TransferJob &job)
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString batchLine(const TransferBatchSummary &summary)
+QString batchLine(const TransferBatchSummary &summary, const QString &firstFailure)
 {
     const int n = summary.finished;
     QString line;
@@ -115,8 +115,11 @@ QString batchLine(const TransferBatchSummary &summary)
         line = counted(n, "%1 item renamed", "%1 items renamed");
         break;
     }
-    if (summary.failed > 0)
+    if (summary.failed > 0) {
         line += tr(", %1 failed").arg(summary.failed);
+        if (!firstFailure.isEmpty())
+            line += QStringLiteral(": ") + firstFailure;
+    }
     if (summary.cancelled > 0)
         line += tr(", %1 cancelled").arg(summary.cancelled);
     return line;

@@ -17,7 +17,8 @@ QString progress(const TransferJob &job);
 QString speed(const TransferJob &job);
 // "m:ss" or "h:mm:ss"; "" when it cannot be told.
 QString timeLeft(const TransferJob &job);
-// The line a batch ends with: "12 files uploaded, 1 failed".
-QString batchLine(const TransferBatchSummary &summary);
+// The line a batch ends with: "12 files uploaded, 1 failed". firstFailure, when given, follows
+// the failed count ("12 files uploaded, 1 failed: Permission denied.").
+QString batchLine(const TransferBatchSummary &summary, const QString &firstFailure = {});
 
 } // namespace TransferTexts

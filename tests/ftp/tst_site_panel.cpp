@@ -12,6 +12,7 @@
 #include "ftp/RemotePages.h"
 #include "ftp/SiteCommands.h"
 #include "ftp/SyncCommands.h"
+#include "core/transfer/SyncCompare.h"
 #include "ftp/SitePanel.h"
 #include "ftp/SitePanelCommands.h"
 #include "ftp/SyncCommands.h"
@@ -130,6 +131,39 @@ class TestSitePanel : public QObject
     bool localShows(const QString &rel)
     {
         return QTest::qWaitFor([&] { return localIndex(rel).isValid(); }, 10000);
+    }
+
+    // Every job over, and what the engine said of them delivered (the panel records a file
+    // when it hears that the job finished).
+    bool transfersOver()
+    {
+        if (!transfersDone())
+            return false;
+        QCoreApplication::sendPostedEvents();
+        return true;
+    }
+    // The differences a compare of the site finds now: each file's state and whether it is ticked.
+    QMap<QString, QPair<QString, bool>> differences()
+    {
+        SyncCommands &sync = *main->syncCommands();
+        QSignalSpy done(&sync, &SyncCommands::compareFinished);
+        scriptedPrompter().onCall = [](const ScriptedPrompter::Call &call) {
+            if (call.text.contains(QLatin1String("certificate")))
+                scriptedPrompter().messageAnswers.prepend(MsgAnswer::Yes);
+        };
+        sync.compareSite(0);
+        const bool compared = done.wait(60000) && done.first().first().toBool() && sync.preview();
+        scriptedPrompter().onCall = nullptr;
+        if (!compared)
+            return {{QStringLiteral("<no compare>"), {}}};
+        QMap<QString, QPair<QString, bool>> result;
+        auto *list = sync.preview()->findChild<QTreeWidget *>(QStringLiteral("syncList"));
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *row = list->topLevelItem(i);
+            result.insert(row->text(0), {row->text(1), row->checkState(0) == Qt::Checked});
+        }
+        sync.preview()->close();
+        return result;
     }
 
 private slots:
@@ -746,6 +780,82 @@ private slots:
 
     // A user without a data folder yet: Delete still puts the entry in the wastebasket, not
     // under "files/" in the program's current folder.
+    void transfersKeepTheSyncRecord_data() { addEveryProtocol(); }
+    // What the panel moves between the site's two folders is recorded as a sync records it: a
+    // compare afterwards has nothing to do. A file edited while it goes up is offered again;
+    // one deleted or renamed through the panel is forgotten.
+    void transfersKeepTheSyncRecord()
+    {
+        QFETCH(RemoteProtocol, protocol);
+        QByteArray image(70000, '\0');
+        for (int i = 0; i < image.size(); ++i)
+            image[i] = char(i * 7);
+        QVERIFY(writeLocal(QStringLiteral("page.html"), "<p>local</p>"));
+        QVERIFY(writeLocal(QStringLiteral("img/logo.png"), image));
+        QVERIFY(writeLocal(QStringLiteral("img/x.bak"), "excluded"));
+        QVERIFY(showPanel(protocol));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("css")).isValid());
+        const QString start = server.remote(QStringLiteral("www"));
+
+        commands().download({remoteIndex(QStringLiteral("index.html")), remoteIndex(QStringLiteral("css")),
+                             remoteIndex(QStringLiteral("b.txt"))},
+                            local->path());
+        QVERIFY(transfersOver());
+        commands().upload({local->filePath(QStringLiteral("page.html")), local->filePath(QStringLiteral("img"))}, start);
+        // Into another folder of the server: not the same file on both sides, so not recorded.
+        commands().upload({local->filePath(QStringLiteral("page.html"))}, start + QStringLiteral("/css"));
+        QVERIFY(transfersOver());
+        QCOMPARE(readLocal(QStringLiteral("css/site.css")), QByteArray("body{}"));
+        using Rows = QMap<QString, QPair<QString, bool>>;
+        const auto newOnServer = qMakePair(SyncCompare::stateText(SyncState::NewOnServer), true);
+        QCOMPARE(differences(), (Rows{{QStringLiteral("css/page.html"), newOnServer}}));
+
+        // Edited after the engine read it, before the record was written.
+        QVERIFY(writeLocal(QStringLiteral("page.html"), "<p>second</p>"));
+        TransferEngine &engine = main->workspace().transfers();
+        const QMetaObject::Connection editor = connect(&engine, &TransferEngine::jobChanged, this, [&](TransferJobId id) {
+            const auto job = engine.job(id);
+            if (job && job->state == TransferState::Finished && job->localPath.endsWith(QLatin1String("/page.html")))
+                writeLocal(QStringLiteral("page.html"), "<p>third, longer</p>");
+        });
+        commands().upload({local->filePath(QStringLiteral("page.html"))}, start);
+        QVERIFY(transfersOver());
+        disconnect(editor);
+        QCOMPARE(server.read(QStringLiteral("www/page.html")), QByteArray("<p>second</p>"));
+        QCOMPARE(differences(), (Rows{{QStringLiteral("css/page.html"), newOnServer},
+                                      {QStringLiteral("page.html"),
+                                       {SyncCompare::stateText(SyncState::ChangedHere), true}}}));
+
+        // Deleted and renamed on the server through the panel: forgotten, so what is still here
+        // is new here, never "deleted on the server" waiting for a decision.
+        QTRY_VERIFY(remoteIndex(QStringLiteral("b.txt")).isValid());
+        remoteTree()->setCurrentIndex(remoteIndex(QStringLiteral("css")));
+        scriptedPrompter().clear();
+        scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
+        commands().deleteRemote();
+        QVERIFY(transfersOver());
+        QTRY_VERIFY(remoteIndex(QStringLiteral("b.txt")).isValid());
+        remoteTree()->setCurrentIndex(remoteIndex(QStringLiteral("b.txt")));
+        scriptedPrompter().inputAnswers = {QStringLiteral("c.txt")};
+        commands().renameRemote();
+        QCOMPARE(server.read(QStringLiteral("www/c.txt")), QByteArray("12345"));
+        const auto newHere = qMakePair(SyncCompare::stateText(SyncState::NewHere), true);
+        Rows expected{{QStringLiteral("css/site.css"), newHere}, {QStringLiteral("b.txt"), newHere},
+                      {QStringLiteral("c.txt"), newOnServer},
+                      {QStringLiteral("page.html"), {SyncCompare::stateText(SyncState::ChangedHere), true}}};
+        QCOMPARE(differences(), expected);
+
+        // Deleted here through the panel too: nothing left to decide about it.
+        QVERIFY(localShows(QStringLiteral("css")));
+        localTree()->setCurrentIndex(localIndex(QStringLiteral("css")));
+        scriptedPrompter().clear();
+        scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
+        commands().deleteLocal();
+        QVERIFY(!QFileInfo::exists(local->filePath(QStringLiteral("css"))));
+        expected.remove(QStringLiteral("css/site.css"));
+        QCOMPARE(differences(), expected);
+    }
+
     void deleteMakesTheWastebasketFirst()
     {
         QVERIFY(writeLocal(QStringLiteral("gone.html"), "x"));

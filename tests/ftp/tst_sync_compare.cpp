@@ -62,7 +62,7 @@ private slots:
     void askedStampIsCheckedByAskingAgain_data();
     void askedStampIsCheckedByAskingAgain();
     void recordKeepsEntriesPrivatelyAndPerSite();
-    void uploadRecordedOnlyWhenTheFileIsWhatWasSent();
+    void uploadRecordedAsSentOnlyWhileTheFileIsWhatWasSent();
     void siteListedAgainstRealServer_data();
     void siteListedAgainstRealServer();
 };
@@ -282,7 +282,7 @@ void TestSyncCompare::recordKeepsEntriesPrivatelyAndPerSite()
     QVERIFY(!broken.error().isEmpty());
 }
 
-void TestSyncCompare::uploadRecordedOnlyWhenTheFileIsWhatWasSent()
+void TestSyncCompare::uploadRecordedAsSentOnlyWhileTheFileIsWhatWasSent()
 {
     QTemporaryDir dir;
     SyncRecord record(dir.filePath(QStringLiteral("sync.db")), QStringLiteral("site"));
@@ -302,8 +302,15 @@ void TestSyncCompare::uploadRecordedOnlyWhenTheFileIsWhatWasSent()
     QCOMPARE(sync.remotePath(QStringLiteral("css/a.css")), QStringLiteral("/www/css/a.css"));
 
     write("p{}   ", kT + 1); // saved again while it went up
-    QVERIFY(!sync.recordUpload(*sent, RemoteStamp{6, utc(kT + 9000)}));
-    QVERIFY(!record.entry(QStringLiteral("css/a.css")));
+    QVERIFY(sync.recordUpload(*sent, RemoteStamp{6, utc(kT + 9000)}));
+    const auto edited = record.entry(QStringLiteral("css/a.css"));
+    QVERIFY(edited);
+    // The server's side is known; the file here matches neither its stamp nor its hash, so a
+    // compare sees it as changed here, whatever it holds.
+    QCOMPARE(edited->remoteModified, utc(kT + 9000));
+    QCOMPARE(edited->localModifiedMs, kT);
+    QVERIFY(edited->sha256 != QCryptographicHash::hash("body{}", QCryptographicHash::Sha256));
+    QVERIFY(edited->sha256 != QCryptographicHash::hash("p{}   ", QCryptographicHash::Sha256));
 
     const auto again = sync.prepareUpload(QStringLiteral("css/a.css"));
     QVERIFY(sync.recordUpload(*again, RemoteStamp{6, utc(kT + 9000)}));

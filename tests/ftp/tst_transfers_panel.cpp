@@ -82,12 +82,18 @@ void TestTransfersPanel::batchLine_data()
     QTest::addColumn<int>("finished");
     QTest::addColumn<int>("failed");
     QTest::addColumn<int>("cancelled");
+    QTest::addColumn<QString>("firstFailure");
     QTest::addColumn<QString>("line");
-    QTest::newRow("uploads, one failed") << int(TransferKind::Upload) << 12 << 1 << 0 << "12 files uploaded, 1 failed";
-    QTest::newRow("one download") << int(TransferKind::Download) << 1 << 0 << 0 << "1 file downloaded";
-    QTest::newRow("all cancelled") << int(TransferKind::Upload) << 0 << 0 << 3 << "0 files uploaded, 3 cancelled";
-    QTest::newRow("folder") << int(TransferKind::MakeFolder) << 1 << 0 << 0 << "1 folder made";
-    QTest::newRow("deletes") << int(TransferKind::Delete) << 2 << 1 << 1 << "2 items deleted, 1 failed, 1 cancelled";
+    QTest::newRow("uploads, one failed") << int(TransferKind::Upload) << 12 << 1 << 0 << "" << "12 files uploaded, 1 failed";
+    QTest::newRow("one download") << int(TransferKind::Download) << 1 << 0 << 0 << "" << "1 file downloaded";
+    QTest::newRow("all cancelled") << int(TransferKind::Upload) << 0 << 0 << 3 << "" << "0 files uploaded, 3 cancelled";
+    QTest::newRow("folder") << int(TransferKind::MakeFolder) << 1 << 0 << 0 << "" << "1 folder made";
+    QTest::newRow("deletes") << int(TransferKind::Delete) << 2 << 1 << 1 << "" << "2 items deleted, 1 failed, 1 cancelled";
+    // The site panel's line: the first failure's reason follows its count.
+    QTest::newRow("reason") << int(TransferKind::Delete) << 2 << 1 << 1 << "Permission denied."
+                            << "2 items deleted, 1 failed: Permission denied., 1 cancelled";
+    QTest::newRow("reason, none failed") << int(TransferKind::Download) << 2 << 0 << 0 << "Permission denied."
+                                         << "2 files downloaded";
 }
 
 void TestTransfersPanel::batchLine()
@@ -96,8 +102,9 @@ void TestTransfersPanel::batchLine()
     QFETCH(int, finished);
     QFETCH(int, failed);
     QFETCH(int, cancelled);
+    QFETCH(QString, firstFailure);
     QFETCH(QString, line);
-    QCOMPARE(TransferTexts::batchLine({1, TransferKind(kind), finished, failed, cancelled}), line);
+    QCOMPARE(TransferTexts::batchLine({1, TransferKind(kind), finished, failed, cancelled}, firstFailure), line);
 }
 
 void TestTransfersPanel::batchShowsRowsReasonsAndOneStatusLine()

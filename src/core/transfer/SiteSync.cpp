@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #include <thread>
@@ -92,9 +93,12 @@ bool SiteSync::recordUpload(const PendingUpload &sent, const RemoteStamp &server
         return false;
     }
     const auto now = localStamp(sent.stamp.path);
-    if (!now || now->size != sent.stamp.size || now->modifiedMs != sent.stamp.modifiedMs) {
-        qCInfo(lcFtp, "%s changed while it was sent: not recorded", qPrintable(sent.stamp.path));
-        return false;
+    const bool edited = !now || now->size != sent.stamp.size || now->modifiedMs != sent.stamp.modifiedMs;
+    if (edited) {
+        // What arrived is not known to be any version of the file here: the server's side is
+        // recorded, the local side under a hash no file has, so the next compare sees the file
+        // as changed here (to be sent again) and never as the same.
+        qCInfo(lcFtp, "%s changed while it was sent: recorded as changed here", qPrintable(sent.stamp.path));
     }
     if (server.size >= 0 && server.size != sent.stamp.size) {
         // A text-mode upload may change line ends; its size on the server is its own.
@@ -105,13 +109,14 @@ bool SiteSync::recordUpload(const PendingUpload &sent, const RemoteStamp &server
     e.path = sent.stamp.path;
     e.localSize = sent.stamp.size;
     e.localModifiedMs = sent.stamp.modifiedMs;
-    e.sha256 = sent.sha256;
+    e.sha256 = edited ? QByteArray(32, '\0') : sent.sha256;
     e.remoteSize = server.size;
     e.remoteModified = server.modified;
     e.remoteListed = false;
     e.recordedAtMs = QDateTime::currentMSecsSinceEpoch();
     if (!m_record.put(e)) {
         m_error = m_record.error();
+        qCWarning(lcFtp, "the sync record could not take %s: %s", qPrintable(e.path), qPrintable(m_error));
         return false;
     }
     return true;
@@ -135,6 +140,100 @@ bool SiteSync::forget(const QString &path)
 {
     if (!m_record.remove(path)) {
         m_error = m_record.error();
+        qCWarning(lcFtp, "the sync record could not forget %s: %s", qPrintable(path), qPrintable(m_error));
+        return false;
+    }
+    return true;
+}
+
+QString SiteSync::relativeTo(const QString &root, const QString &path)
+{
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    return path.startsWith(prefix) ? QDir::cleanPath(path.mid(prefix.size())) : QString();
+}
+
+QString SiteSync::sitePathOf(const TransferJob &job) const
+{
+    const QString local = relativeTo(m_localRoot, QDir::cleanPath(job.localPath));
+    if (local.isEmpty() || local.startsWith(QLatin1String("..")) || local != relativeTo(m_remoteRoot, job.remotePath))
+        return QString();
+    // What the compare leaves out is never recorded: it would never be compared again.
+    if (m_excluded) {
+        const QStringList parts = local.split(QLatin1Char('/'));
+        for (int i = 1; i <= parts.size(); ++i) {
+            if (m_excluded(parts.mid(0, i).join(QLatin1Char('/')), i < parts.size()))
+                return QString();
+        }
+    }
+    return local;
+}
+
+bool SiteSync::recordTransfer(const TransferJob &job)
+{
+    if (job.state != TransferState::Finished)
+        return false;
+    switch (job.kind) {
+    case TransferKind::Upload: {
+        const QString path = job.folder ? QString() : sitePathOf(job);
+        if (path.isEmpty())
+            return false;
+        if (job.localSize < 0) {
+            qCInfo(lcFtp, "%s was sent without its stamp: not recorded", qPrintable(path));
+            return false;
+        }
+        return recordUpload(PendingUpload{LocalFileStamp{path, job.localSize, job.localModifiedMs}, job.sha256},
+                            job.serverStamp);
+    }
+    case TransferKind::Download: {
+        const QString path = job.folder ? QString() : sitePathOf(job);
+        return !path.isEmpty() && recordDownload(path, job.serverStamp, job.sha256);
+    }
+    case TransferKind::Delete: {
+        const QString path = relativeTo(m_remoteRoot, job.remotePath);
+        return !path.isEmpty() && !path.startsWith(QLatin1String("..")) && forgetTree(path, job.folder);
+    }
+    case TransferKind::Rename:
+        return forgetRemote(job.remotePath);
+    case TransferKind::MakeFolder:
+        break;
+    }
+    return false;
+}
+
+bool SiteSync::forgetLocal(const QString &localPath)
+{
+    const QString path = relativeTo(m_localRoot, QDir::cleanPath(localPath));
+    return !path.isEmpty() && !path.startsWith(QLatin1String("..")) && forgetTree(path, true);
+}
+
+bool SiteSync::forgetRemote(const QString &remotePath)
+{
+    const QString path = relativeTo(m_remoteRoot, remotePath);
+    return !path.isEmpty() && !path.startsWith(QLatin1String("..")) && forgetTree(path, true);
+}
+
+bool SiteSync::forgetTree(const QString &path, bool folder)
+{
+    if (!folder)
+        return forget(path);
+    // A folder takes the entries of everything under it along.
+    const auto recorded = m_record.entries();
+    if (!recorded) {
+        m_error = m_record.error();
+        qCWarning(lcFtp, "the sync record could not be read: %s", qPrintable(m_error));
+        return false;
+    }
+    QStringList gone;
+    const QString under = path + QLatin1Char('/');
+    for (auto it = recorded->cbegin(); it != recorded->cend(); ++it) {
+        if (it.key() == path || it.key().startsWith(under))
+            gone.append(it.key());
+    }
+    if (gone.isEmpty())
+        return true;
+    if (!m_record.removeAll(gone)) {
+        m_error = m_record.error();
+        qCWarning(lcFtp, "the sync record could not forget %s: %s", qPrintable(path), qPrintable(m_error));
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "core/transfer/SiteScan.h"
 #include "core/transfer/SyncCompare.h"
 #include "core/transfer/SyncRecord.h"
+#include "core/transfer/TransferJob.h"
 
 #include <QString>
 #include <atomic>
@@ -38,9 +39,10 @@ public:
     // The local file as it is before its upload starts, hash included; nullopt when it cannot
     // be read. (A sync takes the stamp alone before, and the engine hashes while it sends.)
     std::optional<PendingUpload> prepareUpload(const QString &path) const;
-    // After an upload the server confirmed whole: recorded only while the local file is still
-    // what was sent (an edit during the upload leaves it unrecorded, so the next compare sees
-    // it as changed), and only with its hash. sent.stamp must be taken before the file was
+    // After an upload the server confirmed whole: recorded with its hash while the local file
+    // is still what was sent; a file edited during the upload is recorded with the server's
+    // stamp but as not what was sent, so the next compare sees it as changed here. Never
+    // without a hash. sent.stamp must be taken before the file was
     // read for sending and hashing. server is what the server then said of the file.
     bool recordUpload(const PendingUpload &sent, const RemoteStamp &server);
     // After a download confirmed whole: the local file as it now is. sha256 is the hash read
@@ -48,6 +50,17 @@ public:
     bool recordDownload(const QString &path, const RemoteStamp &server, const QByteArray &sha256 = {});
     // After a confirmed deletion on either side.
     bool forget(const QString &path);
+
+    // A job of the transfer engine that ended, recorded as a sync records its own: a finished
+    // upload or download of a file whose two ends are the same path under both folders (not
+    // excluded), with the stamps and hash the job carries; a finished delete or rename on the
+    // server forgets what was at its path. Anything else records nothing and returns false.
+    bool recordTransfer(const TransferJob &job);
+    // A file or folder deleted or renamed here, or on the server, by other means than the
+    // engine: its entries (everything under a folder) are forgotten. Paths are absolute; one
+    // outside the site's folder does nothing.
+    bool forgetLocal(const QString &localPath);
+    bool forgetRemote(const QString &remotePath);
 
     // count more sessions to the site, logged in side by side (an SSH login can take half a
     // second); those that failed are left out. trust is asked from their threads: give one that
@@ -59,6 +72,13 @@ public:
     QString error() const;
 
 private:
+    // path relative to root ("/"-separated), "" when path is root or lies outside it.
+    static QString relativeTo(const QString &root, const QString &path);
+    // The file's path in the site when both ends name it and nothing on its way is excluded.
+    QString sitePathOf(const TransferJob &job) const;
+    // folder: also everything under path (it may be a folder).
+    bool forgetTree(const QString &path, bool folder);
+
     SyncRecord &m_record;
     QString m_localRoot;
     QString m_remoteRoot;

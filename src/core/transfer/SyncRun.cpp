@@ -18,12 +18,6 @@ QString parentOf(const QString &path)
     return path.section(QLatin1Char('/'), 0, -2);
 }
 
-QString relativeTo(const QString &root, const QString &path)
-{
-    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    return path.startsWith(prefix) ? path.mid(prefix.size()) : QString();
-}
-
 } // namespace
 
 SyncRun::SyncRun(TransferEngine &engine, const TransferSite &site, SiteSync &sync, QObject *parent)
@@ -56,8 +50,8 @@ QStringList SyncRun::apply(const QList<SyncItem> &items, const SyncComparison &c
         const QString remote = m_sync.remotePath(item.path);
         switch (item.direction) {
         case SyncDirection::Upload: {
-            // The stamp before the engine reads the file to send and hash it: an edit meanwhile
-            // leaves the upload unrecorded.
+            // The engine stamps the file again just before it reads it to send and hash it:
+            // an edit meanwhile leaves the upload unrecorded.
             const auto stamp = m_sync.localStamp(item.path);
             if (!stamp) {
                 failures.append(item.path);
@@ -73,7 +67,6 @@ QStringList SyncRun::apply(const QList<SyncItem> &items, const SyncComparison &c
                 else if (folderMaker)
                     qCWarning(lcFtp) << "sync: making the folder" << f << "failed:" << folderMaker->lastError();
             }
-            m_sent.insert(item.path, PendingUpload{*stamp, {}});
             uploads.append(TransferItem{local, remote, false, stamp->size, {}, true});
             break;
         }
@@ -114,24 +107,8 @@ QStringList SyncRun::apply(const QList<SyncItem> &items, const SyncComparison &c
 void SyncRun::jobFinished(TransferJobId id)
 {
     const auto job = m_engine.job(id);
-    if (!job || !m_batches.contains(job->batch) || job->state != TransferState::Finished)
-        return;
-    switch (job->kind) {
-    case TransferKind::Upload: {
-        const auto sent = m_sent.constFind(relativeTo(m_sync.localPath(QString()), job->localPath));
-        if (sent != m_sent.constEnd())
-            m_sync.recordUpload(PendingUpload{sent->stamp, job->sha256}, job->serverStamp);
-        break;
-    }
-    case TransferKind::Download:
-        m_sync.recordDownload(relativeTo(m_sync.localPath(QString()), job->localPath), job->serverStamp, job->sha256);
-        break;
-    case TransferKind::Delete:
-        m_sync.forget(relativeTo(m_sync.remotePath(QString()), job->remotePath));
-        break;
-    default:
-        break;
-    }
+    if (job && m_batches.contains(job->batch))
+        m_sync.recordTransfer(*job);
 }
 
 void SyncRun::batchFinished(const TransferBatchSummary &summary)

@@ -14,7 +14,6 @@
 class RemoteSession;
 class SiteSync;
 class TransferEngine;
-struct PendingUpload;
 
 // Carries out what the user chose from a compare on the transfer engine, and keeps the site's
 // sync record in step: each file is recorded when the engine confirms it arrived whole (and,
@@ -52,7 +51,6 @@ private:
     TransferEngine &m_engine;
     TransferSite m_site;
     SiteSync &m_sync;
-    QHash<QString, PendingUpload> m_sent;
     QSet<TransferBatchId> m_batches; // every batch of this run: a retried job is still recorded
     QSet<TransferBatchId> m_running;
     QHash<TransferBatchId, TransferBatchSummary> m_summaries;

@@ -450,6 +450,8 @@ struct TransferEngine::Private
             if (outcome.ok) {
                 done.job.serverStamp = outcome.serverStamp;
                 done.job.sha256 = outcome.sha256;
+                done.job.localSize = outcome.localSize;
+                done.job.localModifiedMs = outcome.localModifiedMs;
                 settle(done, TransferState::Finished, QString());
             } else {
                 const bool cancelled = done.cancel || stopping;
@@ -572,7 +574,8 @@ void TransferEngine::setPasswordSource(std::function<std::optional<QString>(cons
     d->passwordRefused = std::move(refused);
 }
 
-TransferBatchId TransferEngine::upload(const TransferSite &site, const QStringList &localPaths, const QString &remoteFolder)
+TransferBatchId TransferEngine::upload(const TransferSite &site, const QStringList &localPaths, const QString &remoteFolder,
+                                      bool digest)
 {
     QList<TransferItem> items;
     for (const QString &path : localPaths) {
@@ -582,6 +585,7 @@ TransferBatchId TransferEngine::upload(const TransferSite &site, const QStringLi
         item.remotePath = remotePath(remoteFolder, info.fileName());
         item.folder = info.isDir();
         item.size = item.folder ? -1 : info.size();
+        item.digest = digest;
         items << item;
     }
     return enqueue(site, TransferKind::Upload, items);

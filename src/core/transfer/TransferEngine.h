@@ -37,8 +37,10 @@ public:
                            std::function<void(const SiteLogin &)> refused = {});
 
     // Files and folders (recursively, less what the site's exclusion list names) into the
-    // remote folder (absolute), each under its own name.
-    TransferBatchId upload(const TransferSite &site, const QStringList &localPaths, const QString &remoteFolder);
+    // remote folder (absolute), each under its own name. digest: each file's SHA-256 is read
+    // while it is sent (for a sync record).
+    TransferBatchId upload(const TransferSite &site, const QStringList &localPaths, const QString &remoteFolder,
+                           bool digest = false);
     // Remote files and folders (remotePath, folder, and size and modified where the listing
     // said) into the local folder, each under its own name.
     TransferBatchId download(const TransferSite &site, const QList<TransferItem> &remoteItems, const QString &localFolder);

@@ -39,6 +39,11 @@ struct TransferJob
     // Asked for: the SHA-256 of the local file, read while the job ran (empty when it could not be read).
     bool digest = false;
     QByteArray sha256;
+    // A finished upload that asked for the digest: the local file's size and time (ms since the
+    // epoch) read just before the engine read it to send, -1 when unknown. A record holds the
+    // upload only while the file still has them (an edit during the upload is not taken for sent).
+    qint64 localSize = -1;
+    qint64 localModifiedMs = -1;
 
     bool isOver() const
     {

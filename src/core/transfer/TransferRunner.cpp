@@ -6,6 +6,7 @@
 #include "core/ftp/RemotePath.h"
 #include "core/ftp/RemoteSession.h"
 #include "core/ftp/Uploads.h"
+#include "core/transfer/SiteScan.h"
 #include "core/transfer/SyncCompare.h"
 
 #include <QDir>
@@ -152,6 +153,10 @@ TransferOutcome TransferRunner::upload(const TransferJob &job)
     const qint64 size = local.size();
     m_context.progressed(0, size);
     const TransferType type = transferTypeFor(local.fileName(), m_mode);
+    // Stamped before anything reads the file: a record compares it with the file afterwards.
+    std::optional<LocalFileStamp> before;
+    if (job.digest)
+        before = SiteScan::localStamp(job.localPath, QString());
     SideDigest digest(job.digest ? job.localPath : QString(), size);
     const SafeStoreResult stored = storeFileSafely(client, job.localPath, job.remotePath, type, true);
     if (!stored.stored) {
@@ -167,6 +172,10 @@ TransferOutcome TransferRunner::upload(const TransferJob &job)
     TransferOutcome out;
     out.serverStamp = stored.stamp;
     out.sha256 = digest.result();
+    if (before) {
+        out.localSize = before->size;
+        out.localModifiedMs = before->modifiedMs;
+    }
     m_context.progressed(size, size);
     out.ok = true;
     return out;

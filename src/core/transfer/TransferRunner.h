@@ -28,6 +28,9 @@ struct TransferOutcome
     QString reason;
     RemoteStamp serverStamp;
     QByteArray sha256;
+    // An upload with a digest: the local file before it was read (see TransferJob).
+    qint64 localSize = -1;
+    qint64 localModifiedMs = -1;
 };
 
 // Carries out one job over one logged-in connection. A job that fails or is cancelled
