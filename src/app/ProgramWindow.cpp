@@ -347,31 +347,38 @@ int ProgramWindow::reopenLastPages()
 
 void ProgramWindow::closeEvent(QCloseEvent *event)
 {
-    // A transfer runs beneath this call: the program may go only once it has ended.
     TransferActivity &transfers = workspace().services().transfers;
-    if (transfers.running() > 0) {
+    if (transfers.stopping() && transfers.inCall()) {
+        // Agreed already: waiting for the call beneath to end.
         event->ignore();
-        const MsgAnswer answer = workspace().prompter().message(
-            programTitle(), tr("A transfer is still running.\r\nCancel it and close the program?"), MsgButtons::YesNo,
-            MsgIcon::Question);
-        if (answer != MsgAnswer::Yes)
-            return;
-        transfers.cancelAll();
-        auto *wait = new QTimer(this);
-        connect(wait, &QTimer::timeout, this, [this, wait, &transfers] {
-            if (transfers.running() > 0)
-                return;
-            wait->deleteLater();
-            transfers.resumeAll();
-            close();
-        });
-        wait->start(50);
         return;
     }
-    // Queued and running transfers go only when the user agrees.
-    if (!m_transfersPanel->mayClose()) {
-        event->ignore();
-        return;
+    if (!transfers.stopping() && transfers.running() > 0) {
+        // One question, whatever runs: the queue's own words when it has work, else the
+        // one-file command's.
+        const bool agreed = workspace().transfers().unfinishedCount() > 0
+            ? m_transfersPanel->mayClose()
+            : workspace().prompter().message(programTitle(), tr("A transfer is still running.\r\nCancel it and close the program?"),
+                                             MsgButtons::YesNo, MsgIcon::Question)
+                == MsgAnswer::Yes;
+        if (!agreed) {
+            event->ignore();
+            return;
+        }
+        if (transfers.inCall()) {
+            // A transfer runs beneath this call: the program may go only once it has ended.
+            event->ignore();
+            transfers.cancelAll();
+            auto *wait = new QTimer(this);
+            connect(wait, &QTimer::timeout, this, [this, wait, &transfers] {
+                if (transfers.inCall())
+                    return;
+                wait->deleteLater();
+                close();
+            });
+            wait->start(50);
+            return;
+        }
     }
     // The pages with a file of their own, as they are when Exit starts.
     QStringList open;
@@ -380,11 +387,14 @@ void ProgramWindow::closeEvent(QCloseEvent *event)
             open.append(page->filePath());
     MainWindow::closeEvent(event);
     if (event->isAccepted()) {
-        // The queue's workers remove what they leave half-done as the window goes.
-        workspace().transfers().cancelAll();
+        // The queue's workers remove what they leave half-done as the window goes; they are
+        // not waited for here.
+        transfers.cancelAll();
         ReopenPages::store(workspace().settings(), open);
         storePlacement();
     }
+    // Closed or kept (a page's question answered Cancel): transfers started from now on run.
+    transfers.resumeAll();
 }
 
 void ProgramWindow::startupFailed()

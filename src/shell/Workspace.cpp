@@ -5,6 +5,7 @@
 #include "core/common/Prompter.h"
 #include "core/ftp/HostTrust.h"
 #include "core/ftp/SessionPasswords.h"
+#include "core/common/Services.h"
 #include "core/transfer/TransferEngine.h"
 #include "shell/ModifiedMark.h"
 #include "shell/PageEditor.h"
@@ -26,6 +27,9 @@ Workspace::Workspace(const Services &services, QMdiArea &area, QWidget &window, 
     , m_passwords(std::make_unique<SessionPasswords>())
     , m_transfers(std::make_unique<TransferEngine>(m_hostTrust.get()))
 {
+    // The queue's work is counted with every other transfer: the close asks about it, and the
+    // program's cancel reaches it.
+    m_transfers->countIn(services.transfers);
     m_transfers->setPasswordSource([this](const SiteLogin &login) { return askPassword(login, programTitle()); },
                                    [this](const SiteLogin &login) { passwordRefused(login); });
     connect(&m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {

@@ -1,5 +1,6 @@
 #include "AnyServerFixture.h"
 #include "DroppingServer.h"
+#include "core/common/TransferActivity.h"
 #include "core/ftp/HostTrust.h"
 #include "core/transfer/ExclusionList.h"
 #include "core/transfer/TransferEngine.h"
@@ -157,6 +158,7 @@ private slots:
     void droppedConnectionFailsJobsCleanly_data();
     void droppedConnectionFailsJobsCleanly();
     void cancelAllStopsRunningAndQueuedJobs();
+    void queuedWorkIsCountedWithEveryTransfer();
     void closingWhileJobsRunLeavesNothingBehind();
 
 private:
@@ -427,6 +429,60 @@ void TestTransferEngine::cancelAllStopsRunningAndQueuedJobs()
     waitForBatch(batches, 2);
     engine.clearFinished();
     QCOMPARE(engine.jobCount(), 0);
+}
+
+// While jobs are queued or running the engine counts as one transfer of the program's
+// record, one that runs on its own threads: work that waits for calls to end is not held up
+// by it, and the program's cancel reaches every job, also those queued while it closes.
+void TestTransferEngine::queuedWorkIsCountedWithEveryTransfer()
+{
+    FtpServerFixture::Options o;
+    o.stallAfter = 64 * 1024;
+    FtpServerFixture server(o);
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    TransferActivity activity;
+    TransferEngine engine;
+    engine.countIn(activity);
+    QSignalSpy batches(&engine, &TransferEngine::batchFinished);
+    TransferSite site;
+    site.login.url = server.hostPort();
+    site.login.user = server.user();
+    site.login.password = server.password();
+    QTemporaryDir local;
+    makeBatch(local.path(), 3, 256 * 1024);
+    QStringList paths;
+    for (const QString &name : QDir(local.path()).entryList(QDir::Files))
+        paths << local.filePath(name);
+
+    QCOMPARE(activity.running(), 0);
+    engine.upload(site, paths, QStringLiteral("/"));
+    QCOMPARE(activity.running(), 1); // at once: a close right after the drop must ask
+    QVERIFY(!activity.inCall());
+    bool ran = false;
+    activity.whenIdle(&engine, [&] { ran = true; });
+    QVERIFY(ran);
+    QVERIFY(QTest::qWaitFor([&] { return engine.count(TransferState::Running) > 0; }, 60000));
+
+    activity.cancelAll();
+    // Queued while the program closes: cancelled at once.
+    engine.makeFolder(site, QStringLiteral("/late"));
+    waitForBatch(batches, 2);
+    int cancelled = 0, finished = 0;
+    for (const QList<QVariant> &b : std::as_const(batches)) {
+        cancelled += b.at(0).value<TransferBatchSummary>().cancelled;
+        finished += b.at(0).value<TransferBatchSummary>().finished;
+    }
+    QCOMPARE(cancelled, 4);
+    QCOMPARE(finished, 0);
+    QTRY_COMPARE(activity.running(), 0);
+    QVERIFY(!QFileInfo::exists(server.pathOf(QStringLiteral("late"))));
+
+    // The close called off: the queue runs again.
+    activity.resumeAll();
+    engine.makeFolder(site, QStringLiteral("/later"));
+    QCOMPARE(waitForBatch(batches, 3).finished, 1);
+    QTRY_COMPARE(activity.running(), 0);
+    QVERIFY(QFileInfo(server.pathOf(QStringLiteral("later"))).isDir());
 }
 
 void TestTransferEngine::closingWhileJobsRunLeavesNothingBehind()

@@ -9,6 +9,7 @@
 #include "files/FileCommands.h"
 #include "core/common/TransferActivity.h"
 #include "ftp/FtpProgressDialog.h"
+#include "core/transfer/TransferEngine.h"
 #include "ftp/RemoteBrowserWindow.h"
 #include "ftp/SiteCommands.h"
 #include "shell/PageEditor.h"
@@ -209,6 +210,55 @@ private slots:
                  QStringLiteral("A transfer is still running.\r\nCancel it and close the program?"));
         QVERIFY(!QFile::exists(local.filePath(QStringLiteral("closing.bin"))));
         QTRY_VERIFY(!main->isVisible());
+        // Asked once: the queue, idle, has nothing to ask about.
+        for (const QString &text : scriptedPrompter().messageTexts().mid(1))
+            QVERIFY2(!text.contains(QStringLiteral("close the program")), qPrintable(text));
+        QTRY_VERIFY(!main->isVisible());
+    }
+
+    // Both a one-file command and the queue running: one question, in the queue's words; Yes
+    // cancels both and the program closes once the command's call has ended.
+    void closingDuringBothAsksOnce()
+    {
+        FtpServerFixture::Options o;
+        o.stallAfter = 16 * 1024;
+        FtpServerFixture stalling(o);
+        QVERIFY2(stalling.start(), qPrintable(stalling.errorString()));
+        QFile queued(local.filePath(QStringLiteral("queued.bin")));
+        QVERIFY(queued.open(QIODevice::WriteOnly) && queued.write(QByteArray(256 * 1024, 'q')) == 256 * 1024);
+        queued.close();
+        TransferEngine &engine = main->workspace().transfers();
+        TransferSite site;
+        site.login = {stalling.hostPort(), stalling.user(), stalling.password(), {}};
+        engine.upload(site, {queued.fileName()}, QStringLiteral("/"));
+
+        RemoteBrowserWindow *b = openBrowser();
+        QVERIFY(b);
+        control<RemoteFileList>(b, "lstRemoteFiles")->setCurrentItem(control<RemoteFileList>(b, "lstRemoteFiles")->findItems(QStringLiteral("big.bin"), Qt::MatchExactly).value(0));
+        scriptedPrompter().clear();
+        scriptedPrompter().fileAnswers = {local.filePath(QStringLiteral("both.bin"))};
+        scriptedPrompter().messageAnswers = {MsgAnswer::Yes};
+        bool asked = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (b->progress().dialog() && !asked) {
+                asked = true;
+                main->close();
+                QVERIFY(main->isVisible());
+            }
+        });
+        closer.start(5);
+        control<QAction>(b, "mnuRClist_2")->trigger();
+        closer.stop();
+        QVERIFY(asked);
+        QTRY_VERIFY(!main->isVisible());
+        QCOMPARE(scriptedPrompter().messageTexts().first(),
+                 QStringLiteral("1 transfer is still queued or running.\r\nCancel them and close the program?"));
+        // The command's failure may be told; no second question about closing is asked.
+        for (const QString &text : scriptedPrompter().messageTexts().mid(1))
+            QVERIFY2(!text.contains(QStringLiteral("close the program")), qPrintable(text));
+        QVERIFY(!QFile::exists(local.filePath(QStringLiteral("both.bin"))));
+        QTRY_COMPARE(engine.unfinishedCount(), 0);
     }
 };
 

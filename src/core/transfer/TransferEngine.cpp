@@ -1,6 +1,7 @@
 #include "core/transfer/TransferEngine.h"
 
 #include "core/common/Logging.h"
+#include "core/common/TransferActivity.h"
 #include "core/ftp/HostTrust.h"
 #include "core/ftp/RemotePath.h"
 #include "core/transfer/ExclusionList.h"
@@ -159,6 +160,9 @@ struct TransferEngine::Private
 
     TransferEngine *q = nullptr;
     HostTrust *trust = nullptr;
+    // On the engine's thread only: held while any job is queued or running.
+    TransferActivity *activity = nullptr;
+    std::unique_ptr<TransferActivity::Scope> scope;
     std::function<std::optional<QString>(const SiteLogin &)> passwordSource;
     std::function<void(const SiteLogin &)> passwordRefused;
 
@@ -221,7 +225,32 @@ struct TransferEngine::Private
     void postCount()
     {
         const int count = unfinished;
-        post([this, count] { emit q->unfinishedCountChanged(count); });
+        post([this, count] {
+            updateScope();
+            emit q->unfinishedCountChanged(count);
+        });
+    }
+
+    // On the engine's thread, not under the lock: the scope follows whether work is left.
+    void updateScope()
+    {
+        if (!activity)
+            return;
+        int left = 0;
+        {
+            std::lock_guard lock(mutex);
+            left = unfinished;
+        }
+        if (left == 0) {
+            scope.reset();
+            return;
+        }
+        if (!scope)
+            scope = std::make_unique<TransferActivity::Scope>(*activity, TransferActivity::Kind::Background,
+                                                              [this] { q->cancelAll(); });
+        // Queued while the program is closing: it goes no further.
+        if (activity->stopping())
+            q->cancelAll();
     }
 
     std::shared_ptr<SiteQueue> siteFor(const TransferSite &site)
@@ -542,6 +571,7 @@ TransferEngine::TransferEngine(HostTrust *trust, QObject *parent)
 
 TransferEngine::~TransferEngine()
 {
+    d->scope.reset();
     {
         std::lock_guard lock(d->mutex);
         d->stopping = true;
@@ -555,6 +585,13 @@ TransferEngine::~TransferEngine()
     // Each worker stops its job and cleans up after it before it ends.
     for (Private::Worker &w : d->workers)
         w.thread.join();
+}
+
+void TransferEngine::countIn(TransferActivity &activity)
+{
+    d->scope.reset();
+    d->activity = &activity;
+    d->updateScope();
 }
 
 void TransferEngine::handOver(const TransferSite &site, std::vector<std::unique_ptr<RemoteSession>> sessions)
@@ -604,21 +641,27 @@ TransferBatchId TransferEngine::download(const TransferSite &site, const QList<T
 
 TransferBatchId TransferEngine::enqueue(const TransferSite &site, TransferKind kind, const QList<TransferItem> &items)
 {
-    return d->newBatch(site, kind, items);
+    const TransferBatchId batch = d->newBatch(site, kind, items);
+    d->updateScope();
+    return batch;
 }
 
 TransferBatchId TransferEngine::makeFolder(const TransferSite &site, const QString &remotePath)
 {
     TransferItem item;
     item.remotePath = remotePath;
-    return d->newBatch(site, TransferKind::MakeFolder, {item});
+    const TransferBatchId batch = d->newBatch(site, TransferKind::MakeFolder, {item});
+    d->updateScope();
+    return batch;
 }
 
 TransferBatchId TransferEngine::rename(const TransferSite &site, const QString &remotePath, const QString &newRemotePath)
 {
     TransferItem item;
     item.remotePath = remotePath;
-    return d->newBatch(site, TransferKind::Rename, {item}, newRemotePath);
+    const TransferBatchId batch = d->newBatch(site, TransferKind::Rename, {item}, newRemotePath);
+    d->updateScope();
+    return batch;
 }
 
 void TransferEngine::cancel(TransferJobId id)
@@ -637,20 +680,26 @@ void TransferEngine::cancelAll()
 
 void TransferEngine::retry(TransferJobId id)
 {
-    std::lock_guard lock(d->mutex);
-    const auto it = d->jobs.find(id);
-    if (it != d->jobs.end())
-        d->requeue(it->second);
+    {
+        std::lock_guard lock(d->mutex);
+        const auto it = d->jobs.find(id);
+        if (it != d->jobs.end())
+            d->requeue(it->second);
+    }
+    d->updateScope();
 }
 
 void TransferEngine::retryFailed()
 {
-    std::lock_guard lock(d->mutex);
-    for (const TransferJobId id : d->order) {
-        Private::Entry &e = d->jobs.at(id);
-        if (e.job.state == TransferState::Failed)
-            d->requeue(e);
+    {
+        std::lock_guard lock(d->mutex);
+        for (const TransferJobId id : d->order) {
+            Private::Entry &e = d->jobs.at(id);
+            if (e.job.state == TransferState::Failed)
+                d->requeue(e);
+        }
     }
+    d->updateScope();
 }
 
 void TransferEngine::clearFinished()

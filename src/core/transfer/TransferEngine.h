@@ -12,6 +12,7 @@
 #include <vector>
 
 class HostTrust;
+class TransferActivity;
 
 // The queue of transfers, run off the caller's thread: per site up to its number of
 // connections at once, each connection a worker of its own that logs in when first needed
@@ -30,6 +31,11 @@ public:
     explicit TransferEngine(HostTrust *trust = nullptr, QObject *parent = nullptr);
     // Cancels everything and waits until each worker has cleaned up after its job.
     ~TransferEngine() override;
+
+    // The program's record of running transfers: while jobs are queued or running the engine
+    // holds one Background scope there, and its cancelAll() cancels them all. Not owned; it
+    // outlives the engine.
+    void countIn(TransferActivity &activity);
 
     // Asked when a site has no password; nullopt (or none set) fails the login. refused is
     // told when the answer did not log in.
