@@ -80,6 +80,11 @@ ProgramWindow::ProgramWindow(const Services &services)
         if (m_sitePanel->currentSite() >= 0)
             m_syncCommands->compareSite(m_sitePanel->currentSite());
     });
+    // What a sync moved shows in the panel's server tree (the local tree follows the disk itself).
+    connect(m_syncCommands, &SyncCommands::syncFinished, m_sitePanel, [this] {
+        if (m_sitePanel->panel()->isVisible() && m_sitePanel->isConnected())
+            m_sitePanel->refreshRemote();
+    });
     // A file of the panel's local tree opens as Open opens it; one open already comes forward.
     connect(m_sitePanel, &SitePanelCommands::openLocalRequested, this, [this](const QString &path) {
         if (PageWindow *open = workspace().pageOnFile(path))

@@ -41,6 +41,8 @@ public:
     // The position of the chosen site, -1 for none.
     int currentSite() const { return m_site; }
     void chooseSite(int position);
+    // The chosen site's server is listed in the panel.
+    bool isConnected() const { return bool(m_session); }
 
     void refreshLocal();
     void refreshRemote();

@@ -9,6 +9,7 @@
 #include "ftp/SitePanelCommands.h"
 #include "ftp/SyncCommands.h"
 #include "ftp/SyncPreviewDialog.h"
+#include "core/ftp/RemoteTreeModel.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -226,7 +227,11 @@ void TestSyncCommands::sitePanelComparesItsSite()
     QVERIFY(done.wait(60000));
     QVERIFY(f.sync().preview());
     QCOMPARE(rows(*f.sync().preview()).keys(), QStringList{QStringLiteral("index.html")});
-    f.sync().preview()->close();
+    // What the sync sent shows in the panel's server tree once it is over.
+    panel.panel()->show();
+    QTRY_VERIFY(panel.isConnected());
+    QVERIFY(f.press(*f.sync().preview(), "syncUploadChanges"));
+    QTRY_COMPARE(panel.panel()->remoteModel().namesIn({}), QStringList{QStringLiteral("index.html")});
     f.window->action(QStringLiteral("mnuUploadCompare"))->trigger();
     QVERIFY(done.wait(60000));
     QVERIFY(f.sync().preview());
