@@ -322,6 +322,40 @@ private slots:
         QCOMPARE(sp().messages(), QList<Msg>());
     }
 
+    // A page is read into the editor piece by piece; one that turns out to be Windows-1252 or
+    // to mix its breaks only after the first pieces (16 MiB each) is read again as a whole, the
+    // pieces already taken gone, and saved unchanged as it was.
+    void largePageTurningOutOtherwiseLate_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("windows-1252") << QByteArray("caf\xE9\r\n") << QByteArray("caf\xC3\xA9\n");
+        QTest::newRow("mixed breaks") << QByteArray("caf\xC3\xA9\n") << QByteArray("caf\xC3\xA9\n");
+    }
+    void largePageTurningOutOtherwiseLate()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(QByteArray, shown);
+        const QByteArray line("<p class=\"body\">lorem ipsum dolor sit amet</p>\r\n");
+        QByteArray bytes;
+        bytes.reserve(18 << 20);
+        while (bytes.size() < (17 << 20))
+            bytes += line;
+        bytes += tail;
+        const QString file = path("large.htm");
+        QVERIFY(writeFileBytes(file, bytes));
+        PageWindow *page = openThroughDialog(file);
+        QVERIFY(page);
+        const QByteArray text = page->editor()->utf8Text();
+        const qsizetype lines = bytes.count("\r\n") - tail.count("\r\n");
+        QCOMPARE(text.size(), bytes.size() - tail.size() - lines + shown.size());
+        QVERIFY(text.startsWith("<p class=\"body\">lorem ipsum dolor sit amet</p>\n<p"));
+        QVERIFY(text.endsWith("</p>\n" + shown));
+        files().saveCurrentDocument();
+        QVERIFY(readFileBytes(file) == bytes);
+        QCOMPARE(sp().messages(), QList<Msg>());
+    }
+
     // A stray byte made the file Windows-1252; a character it lacks must not turn the
     // UTF-8 already in it into double-encoded text behind the user's back.
     void cp1252PageGainingForeignCharacterKeepsItsEncoding_data()
