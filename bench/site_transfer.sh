@@ -3,6 +3,7 @@
 # TLS and SFTP: the transfer engine beside lftp mirror and rclone copy, same parallelism, same
 # servers, interleaved rounds. Each result is checked byte for byte with diff -r.
 #   bench/site_transfer.sh [WORK] [ROUNDS] [PARALLEL]
+# SITE_PROTOS picks the protocols (default "ftp ftps sftp").
 # The kit's servers take fixed ports: run one benchmark of it at a time.
 # Needs: cmake --build build --target bench_site_transfer; lftp, rclone, the kit's servers.
 set -uo pipefail
@@ -56,7 +57,7 @@ pelmora_run() {
 printf 'direction\tproto\tclient\tround\tseconds\tresult\n'
 clients=(pelmora lftp rclone)
 for round in $(seq "$rounds"); do
-  for proto in ftp ftps sftp; do
+  for proto in ${SITE_PROTOS:-ftp ftps sftp}; do
     for client in "${clients[@]}"; do
       for dir in up down; do
         if [ "$dir" = up ]; then

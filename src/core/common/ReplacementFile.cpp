@@ -1,6 +1,7 @@
 #include "core/common/ReplacementFile.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,58 +13,10 @@
 
 namespace {
 
-QFileDevice::Permissions fromMode(mode_t m)
-{
-    QFileDevice::Permissions p;
-    if (m & 0400) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (m & 0200) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    if (m & 0040) p |= QFileDevice::ReadGroup;
-    if (m & 0020) p |= QFileDevice::WriteGroup;
-    if (m & 0004) p |= QFileDevice::ReadOther;
-    if (m & 0002) p |= QFileDevice::WriteOther;
-    return p;
-}
-
 QString followLink(const QString &target)
 {
     const QFileInfo info(target);
     return info.isSymLink() ? info.symLinkTarget() : target;
-}
-
-// The umask as the kernel reports it. Reading it with umask() means setting it for a moment,
-// and the umask is the whole process's: a file or folder another thread made meanwhile (a
-// second download, the settings database) would get every permission bit.
-mode_t readUmask()
-{
-    // "Umask:\t0022" comes near the top; one short read of the file is enough.
-    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return mode_t(-1);
-    char text[1024];
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (n <= 0)
-        return mode_t(-1);
-    text[n] = 0;
-    const char *at = std::strstr(text, "\nUmask:");
-    if (!at)
-        return mode_t(-1);
-    char *end = nullptr;
-    const unsigned long mask = std::strtoul(at + 7, &end, 8);
-    return end == at + 7 ? mode_t(-1) : mode_t(mask & 0777);
-}
-
-// Without /proc, the umask as it was when the library was loaded, before any thread of ours ran.
-const mode_t umaskAtLoad = [] {
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
-}();
-
-mode_t processUmask()
-{
-    const mode_t mask = readUmask();
-    return mask == mode_t(-1) ? umaskAtLoad : mask;
 }
 
 QString errnoText()
@@ -75,14 +28,14 @@ QString errnoText()
 
 ReplacementFile::ReplacementFile(const QString &target, Durability durability)
     : m_target(followLink(target))
-    , m_temp(QFileInfo(m_target).absolutePath() + QLatin1Char('/') + temporaryName(QFileInfo(m_target).fileName()))
+    , m_pattern(QFileInfo(m_target).absolutePath() + QLatin1Char('/') + temporaryName(QFileInfo(m_target).fileName()))
     , m_durability(durability)
 {
 }
 
 ReplacementFile::~ReplacementFile()
 {
-    if (!m_committed)
+    if (m_created && !m_committed)
         m_temp.remove();
 }
 
@@ -114,20 +67,47 @@ bool ReplacementFile::fail(const QString &reason)
     return false;
 }
 
+bool ReplacementFile::createTemporary(mode_t mode)
+{
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray path = QFile::encodeName(m_pattern);
+    const qsizetype tail = path.size() - 6;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (qsizetype i = tail; i < path.size(); ++i)
+            path[i] = kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))];
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return fail(errnoText());
+        m_temp.setFileName(QFile::decodeName(path));
+        if (!m_temp.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            ::unlink(path.constData());
+            return fail(m_temp.errorString());
+        }
+        m_created = true;
+        return true;
+    }
+    return fail(QStringLiteral("%1: no free temporary name").arg(m_pattern));
+}
+
 bool ReplacementFile::open(std::optional<QFileDevice::Permissions> permissions)
 {
-    if (!m_temp.open())
-        return fail(m_temp.errorString());
     if (!permissions) {
         const QFileInfo old(m_target);
-        if (old.exists()) {
+        if (old.exists())
             permissions = old.permissions();
-        } else {
-            permissions = fromMode(0666 & ~processUmask());
-        }
+    }
+    if (!permissions) {
+        // A new target gets what any new file gets there: the kernel applies the umask (or the
+        // folder's default ACL) itself, so nothing has to learn the umask.
+        return createTemporary(0666);
     }
     // The temporary file starts as the owner's alone. A file system without permission bits
     // refuses the change, and the file is still worth writing there.
+    if (!createTemporary(0600))
+        return false;
     m_temp.setPermissions(*permissions);
     return true;
 }
@@ -144,7 +124,6 @@ bool ReplacementFile::commit()
     if (::rename(QFile::encodeName(m_temp.fileName()).constData(), QFile::encodeName(m_target).constData()) != 0)
         return fail(errnoText());
     m_committed = true;
-    m_temp.setAutoRemove(false);
     if (m_durability == Durability::Synced) {
         // The rename itself must survive a power cut.
         const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());

@@ -2,7 +2,8 @@
 
 #include <QFileDevice>
 #include <QString>
-#include <QTemporaryFile>
+#include <QFile>
+#include <sys/types.h>
 #include <optional>
 
 // A temporary file beside a target that takes the target's place by one rename once it is
@@ -45,10 +46,15 @@ public:
 
 private:
     bool fail(const QString &reason);
+    // Creates a free name of m_pattern (its last six characters replaced) with the mode, which
+    // the umask narrows as for any new file.
+    bool createTemporary(mode_t mode);
 
     QString m_target;
-    QTemporaryFile m_temp;
+    QString m_pattern;
+    QFile m_temp;
     Durability m_durability;
     QString m_error;
+    bool m_created = false;
     bool m_committed = false;
 };
