@@ -35,8 +35,10 @@ ReplacementFile::ReplacementFile(const QString &target, Durability durability)
 
 ReplacementFile::~ReplacementFile()
 {
-    if (m_created && !m_committed)
-        m_temp.remove();
+    if (m_created && !m_committed) {
+        m_temp.close();
+        QFile::remove(m_tempPath);
+    }
 }
 
 QString ReplacementFile::temporaryName(QString name)
@@ -80,7 +82,8 @@ bool ReplacementFile::createTemporary(mode_t mode)
             continue;
         if (fd < 0)
             return fail(errnoText());
-        m_temp.setFileName(QFile::decodeName(path));
+        // Opened from its descriptor, the QFile knows no name: the path is kept here.
+        m_tempPath = QFile::decodeName(path);
         if (!m_temp.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
             ::unlink(path.constData());
@@ -108,7 +111,7 @@ bool ReplacementFile::open(std::optional<QFileDevice::Permissions> permissions)
     // refuses the change, and the file is still worth writing there.
     if (!createTemporary(0600))
         return false;
-    m_temp.setPermissions(*permissions);
+    QFile::setPermissions(m_tempPath, *permissions);
     return true;
 }
 
@@ -121,7 +124,7 @@ bool ReplacementFile::commit()
     if (m_durability == Durability::Synced && ::fsync(m_temp.handle()) != 0)
         return fail(errnoText());
     m_temp.close();
-    if (::rename(QFile::encodeName(m_temp.fileName()).constData(), QFile::encodeName(m_target).constData()) != 0)
+    if (::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_target).constData()) != 0)
         return fail(errnoText());
     m_committed = true;
     if (m_durability == Durability::Synced) {

@@ -52,6 +52,7 @@ private:
 
     QString m_target;
     QString m_pattern;
+    QString m_tempPath;
     QFile m_temp;
     Durability m_durability;
     QString m_error;
