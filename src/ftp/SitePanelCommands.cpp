@@ -236,12 +236,17 @@ void SitePanelCommands::refreshLocal()
 
 void SitePanelCommands::refreshRemote()
 {
-    if (!m_session) {
-        if (m_site >= 0)
-            chooseSite(m_site);
-        return;
-    }
-    m_panel->reloadRemote();
+    // Asked while a call lets events through (the panel's own listing, with a batch or a sync
+    // ending in the middle of it), a second listing would be refused and the tree would keep
+    // what the first one saw, temporary upload names and all: the refresh waits for that call.
+    m_workspace.services().transfers.whenIdle(this, [this] {
+        if (!m_session) {
+            if (m_site >= 0)
+                chooseSite(m_site);
+            return;
+        }
+        m_panel->reloadRemote();
+    });
 }
 
 QString SitePanelCommands::remoteFolderOf(const QModelIndex &index) const
@@ -405,15 +410,8 @@ void SitePanelCommands::batchDone(const TransferBatchSummary &summary)
     const QString local = over ? m_localRefresh.take(summary.batch) : m_localRefresh.value(summary.batch);
     if (remote.isEmpty() && local.isEmpty())
         return;
-    if (!remote.isEmpty() && m_session) {
-        // A batch may end while the panel's own connection lists a folder (a call that lets
-        // events through): a listing started inside it would be refused, and the tree would
-        // keep what the first one saw in the middle of the batch.
-        m_workspace.services().transfers.whenIdle(this, [this] {
-            if (m_session)
-                refreshRemote();
-        });
-    }
+    if (!remote.isEmpty() && m_session)
+        refreshRemote();
     QString first;
     if (summary.failed > 0) {
         // The first reason is shown; each one is logged.
