@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,18 +35,22 @@ QString followLink(const QString &target)
 // second download, the settings database) would get every permission bit.
 mode_t readUmask()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return mode_t(mask & 0777);
-            }
-        }
-    }
-    return mode_t(-1);
+    // "Umask:\t0022" comes near the top; one short read of the file is enough.
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return mode_t(-1);
+    char text[1024];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return mode_t(-1);
+    text[n] = 0;
+    const char *at = std::strstr(text, "\nUmask:");
+    if (!at)
+        return mode_t(-1);
+    char *end = nullptr;
+    const unsigned long mask = std::strtoul(at + 7, &end, 8);
+    return end == at + 7 ? mode_t(-1) : mode_t(mask & 0777);
 }
 
 // Without /proc, the umask as it was when the library was loaded, before any thread of ours ran.
