@@ -92,9 +92,10 @@ void PageStyler::styleText(int start, int end)
     const long mask = view->SendScintilla(Sci::SCI_GETMODEVENTMASK);
     view->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0UL);
     // Outside a paint (styling while idle) the engine asks for a repaint at every line's
-    // state and fold level; one repaint when the run is done does.
+    // state and fold level; over many lines one repaint when the run is done does (a few
+    // lines, as after a key, keep the engine's repaint of only what changed).
     QWidget *viewport = view->viewport();
-    const bool holdRepaints = !viewport->paintingActive() && viewport->updatesEnabled();
+    const bool holdRepaints = goal - from > 64 * 1024 && !viewport->paintingActive() && viewport->updatesEnabled();
     if (holdRepaints)
         viewport->setUpdatesEnabled(false);
     while (from < goal) {
