@@ -3,6 +3,7 @@
 #include "core/common/Logging.h"
 #include "core/common/TransferActivity.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -56,13 +57,44 @@ SingleInstance::SingleInstance(TransferActivity &transfers, QObject *parent)
 
 SingleInstance::~SingleInstance() = default;
 
+QString SingleInstance::displayKey(const QString &display)
+{
+    if (display.isEmpty())
+        return QStringLiteral("none");
+    QString key;
+    for (const QChar c : display) {
+        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.')
+                           || c == QLatin1Char('-');
+        key += plain ? c : QLatin1Char('_');
+    }
+    // A long name (a Wayland socket's full path) keeps its telling end, and a digest of
+    // the whole keeps two such names apart.
+    if (key.size() > kMaxDisplayKey) {
+        const QByteArray digest = QCryptographicHash::hash(display.toUtf8(), QCryptographicHash::Sha256).toHex().left(8);
+        key = key.right(kMaxDisplayKey - 9) + QLatin1Char('-') + QString::fromLatin1(digest);
+    }
+    return key;
+}
+
+QString SingleInstance::currentDisplay()
+{
+    // Under Wayland the X name (if any) belongs to its compatibility server; the session is
+    // the Wayland one.
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    return wayland.isEmpty() ? qEnvironmentVariable("DISPLAY") : wayland;
+}
+
 QString SingleInstance::channelFolder()
 {
+    // One channel per display: a copy on another display (another seat, a remote session)
+    // must not open its pages in a window nobody here can see.
+    const QString key = displayKey(currentDisplay());
     QStringList candidates;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
-        candidates << runtime + QStringLiteral("/pelmora");
-    candidates << QDir::tempPath() + QStringLiteral("/pelmora-") + QString::number(::geteuid());
+        candidates << runtime + QStringLiteral("/pelmora-") + key;
+    candidates << QDir::tempPath() + QStringLiteral("/pelmora-") + QString::number(::geteuid()) + QLatin1Char('-') + key;
     for (const QString &dir : candidates)
         if (dir.size() + 16 < kSocketPathMax && ensurePrivateFolder(dir))
             return dir;

@@ -9,9 +9,9 @@ class QLocalServer;
 class TransferActivity;
 class QLocalSocket;
 
-// Keeps one running copy per user. The first copy listens on a local socket in a
-// private folder (inside $XDG_RUNTIME_DIR, else a 0700 folder of our own under the
-// temp folder); a later copy hands its absolute path over and ends. A socket left
+// Keeps one running copy per user and display. The first copy listens on a local socket
+// in a private folder named after the display (inside $XDG_RUNTIME_DIR, else a 0700
+// folder of our own under the temp folder); a later copy hands its absolute path over and ends. A socket left
 // behind by a crashed copy is removed only when nobody answers on it, under a lock
 // file, so two copies starting together cannot both take over.
 class SingleInstance : public QObject
@@ -32,6 +32,11 @@ public:
 
     // The private folder for the socket and its lock; "" when none can be had safely.
     static QString channelFolder();
+    // The display this copy shows its windows on: WAYLAND_DISPLAY, else DISPLAY.
+    static QString currentDisplay();
+    // display as a file name part: only [A-Za-z0-9._-], at most kMaxDisplayKey characters.
+    static QString displayKey(const QString &display);
+    static constexpr int kMaxDisplayKey = 32;
 
     // An incoming message is untrusted: at most this many bytes, one line.
     static constexpr int kMaxMessage = 16 * 1024;

@@ -25,6 +25,9 @@ QStringList logLines(const QString &path)
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// Every copy a test starts shows on this display unless the test says otherwise.
+const QString kDisplay = QStringLiteral(":5");
+
 QString lineStarting(const QString &log, const QString &prefix)
 {
     for (const QString &l : logLines(log))
@@ -52,6 +55,8 @@ class SingleInstanceTest : public QObject
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("PELMORA_TEST_LOG"), log);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        env.insert(QStringLiteral("DISPLAY"), kDisplay);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         for (auto it = environment.begin(); it != environment.end(); ++it) {
             if (it.value().isNull())
                 env.remove(it.key());
@@ -159,7 +164,7 @@ private slots:
     void heldLockLeavesTheSocketAlone()
     {
         QTemporaryDir dir;
-        const QString folder = m_runtime + QStringLiteral("/pelmora");
+        const QString folder = m_runtime + QStringLiteral("/pelmora-") + SingleInstance::displayKey(kDisplay);
         QVERIFY(QDir().mkpath(folder));
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString socket = folder + QStringLiteral("/instance.sock");
@@ -279,7 +284,8 @@ private slots:
         const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeGroup
                           | QFileDevice::ExeOther;
         QFile::setPermissions(testRootFolder(), open);
-        const QString place = shared + (runtimeDir ? QStringLiteral("/pelmora") : QStringLiteral("/pelmora-0"));
+        const QString place = shared + (runtimeDir ? QStringLiteral("/pelmora-") : QStringLiteral("/pelmora-0-"))
+                              + SingleInstance::displayKey(kDisplay);
         const QString theirs = shared + QStringLiteral("/theirs");
         const QString code = symlink ? QStringLiteral("import os,sys; os.mkdir(sys.argv[2], 0o777); os.chmod(sys.argv[2], 0o777); "
                                                       "os.symlink(sys.argv[2], sys.argv[1])")
@@ -307,6 +313,89 @@ private slots:
             QCOMPARE(st.st_uid, ::geteuid());
             QCOMPARE(st.st_mode & 0777, mode_t(0700));
         }
+    }
+
+    // A copy started on another display runs on its own there; one on the same display
+    // hands over. Both the runtime folder and the temp folder are per display.
+    void copiesMeetOnlyOnTheirDisplay_data()
+    {
+        QTest::addColumn<bool>("runtimeDir");
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("runtime folder, X") << true << QStringLiteral("DISPLAY") << QStringLiteral("localhost:10.0");
+        QTest::newRow("temp folder, X") << false << QStringLiteral("DISPLAY") << QStringLiteral(":6");
+        QTest::newRow("temp folder, Wayland") << false << QStringLiteral("WAYLAND_DISPLAY")
+                                              << QStringLiteral("/run/user/1000/wayland-0");
+    }
+    void copiesMeetOnlyOnTheirDisplay()
+    {
+        QFETCH(bool, runtimeDir);
+        QFETCH(QString, variable);
+        QFETCH(QString, other);
+        QTemporaryDir dir;
+        const QString temp = dir.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temp));
+        QHash<QString, QString> env{{QStringLiteral("TMPDIR"), temp}};
+        if (!runtimeDir)
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+        const QString first = dir.filePath(QStringLiteral("first.log"));
+        start(first, {}, QString(), env);
+        QTRY_VERIFY_WITH_TIMEOUT(!lineStarting(first, QStringLiteral("pages")).isEmpty(), 20000);
+        const QString firstSocket = lineStarting(first, QStringLiteral("listening")).section(QLatin1Char('\t'), 1);
+        QVERIFY(firstSocket.startsWith((runtimeDir ? m_runtime : temp) + QLatin1Char('/')));
+
+        QHash<QString, QString> elsewhere = env;
+        elsewhere.insert(variable, other);
+        const QString second = dir.filePath(QStringLiteral("second.log"));
+        start(second, {}, QString(), elsewhere);
+        QTRY_VERIFY_WITH_TIMEOUT(!lineStarting(second, QStringLiteral("pages")).isEmpty(), 20000);
+        QVERIFY(lineStarting(second, QStringLiteral("handed-over")).isEmpty());
+        const QString secondSocket = lineStarting(second, QStringLiteral("listening")).section(QLatin1Char('\t'), 1);
+        QVERIFY(!secondSocket.isEmpty());
+        QVERIFY(secondSocket != firstSocket);
+        const QString secondFolder = QFileInfo(secondSocket).fileName() == QStringLiteral("instance.sock")
+                                         ? QFileInfo(secondSocket).absolutePath()
+                                         : QString();
+        QVERIFY(QFileInfo(secondFolder).fileName().endsWith(SingleInstance::displayKey(other)));
+
+        // A third copy on each display goes to the one already there.
+        QProcess *third = start(dir.filePath(QStringLiteral("third.log")), {}, QString(), elsewhere);
+        QVERIFY(third->waitForFinished(20000));
+        QVERIFY(!lineStarting(dir.filePath(QStringLiteral("third.log")), QStringLiteral("handed-over")).isEmpty());
+        QProcess *fourth = start(dir.filePath(QStringLiteral("fourth.log")), {}, QString(), env);
+        QVERIFY(fourth->waitForFinished(20000));
+        QVERIFY(!lineStarting(dir.filePath(QStringLiteral("fourth.log")), QStringLiteral("handed-over")).isEmpty());
+    }
+
+    void displayNamesBecomeSafeFileNames_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("none") << QString() << QStringLiteral("none");
+        QTest::newRow("local X") << QStringLiteral(":0") << QStringLiteral("_0");
+        QTest::newRow("X screen") << QStringLiteral(":0.0") << QStringLiteral("_0.0");
+        QTest::newRow("remote X") << QStringLiteral("localhost:10.0") << QStringLiteral("localhost_10.0");
+        QTest::newRow("Wayland name") << QStringLiteral("wayland-0") << QStringLiteral("wayland-0");
+        QTest::newRow("parent folder") << QStringLiteral("../x") << QStringLiteral(".._x");
+    }
+    void displayNamesBecomeSafeFileNames()
+    {
+        QFETCH(QString, display);
+        QFETCH(QString, key);
+        QCOMPARE(SingleInstance::displayKey(display), key);
+    }
+
+    // A long name (a Wayland socket's path) is cut to fit, and two that differ only in what
+    // is cut off stay apart.
+    void longDisplayNamesStayApart()
+    {
+        const QString a = QStringLiteral("/run/user/1000/") + QString(60, QLatin1Char('a')) + QStringLiteral("/wayland-0");
+        const QString b = QStringLiteral("/run/user/1001/") + QString(60, QLatin1Char('a')) + QStringLiteral("/wayland-0");
+        const QString ka = SingleInstance::displayKey(a);
+        QVERIFY(ka.size() <= SingleInstance::kMaxDisplayKey);
+        QVERIFY(ka.contains(QStringLiteral("wayland-0")));
+        QVERIFY(ka != SingleInstance::displayKey(b));
+        QCOMPARE(SingleInstance::displayKey(a), ka);
     }
 
     // Whatever arrives on the socket that is not one good message is refused, and the
