@@ -81,9 +81,13 @@ ProgramWindow::ProgramWindow(const Services &services)
             m_syncCommands->compareSite(m_sitePanel->currentSite());
     });
     // What a sync moved shows in the panel's server tree (the local tree follows the disk itself).
+    // Not in the middle of a listing of the panel's own (one that lets events through): that
+    // would refuse the new one, and the tree would keep what it saw while the sync ran.
     connect(m_syncCommands, &SyncCommands::syncFinished, m_sitePanel, [this] {
-        if (m_sitePanel->panel()->isVisible() && m_sitePanel->isConnected())
-            m_sitePanel->refreshRemote();
+        workspace().services().transfers.whenIdle(m_sitePanel, [this] {
+            if (m_sitePanel->panel()->isVisible() && m_sitePanel->isConnected())
+                m_sitePanel->refreshRemote();
+        });
     });
     // A file of the panel's local tree opens as Open opens it; one open already comes forward.
     connect(m_sitePanel, &SitePanelCommands::openLocalRequested, this, [this](const QString &path) {

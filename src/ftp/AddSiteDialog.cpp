@@ -7,6 +7,7 @@
 #include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteAddress.h"
 #include "core/ftp/SiteList.h"
+#include "ftp/AddressPortField.h"
 #include "ftp/WindowPlacement.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,7 @@ AddSiteDialog::AddSiteDialog(Workspace &workspace)
     m_portLabel = label("portLabel", tr("Port"));
     m_portField = edit("portField");
     m_portField->setValidator(new QIntValidator(1, 65535, m_portField));
+    m_portFollow = new AddressPortField(*m_addressField, *m_portField);
     m_modeLabel = label("modeLabel", tr("Mode"));
     m_modeBox = new QComboBox(this);
     m_modeBox->setObjectName(QStringLiteral("modeBox"));
@@ -158,7 +160,7 @@ void AddSiteDialog::open()
     m_passwordField->clear();
     m_savePasswordBox->setChecked(false);
     m_protocolBox->setCurrentIndex(0);
-    m_portField->clear();
+    m_portFollow->setSetting(0);
     m_modeBox->setCurrentIndex(0);
     m_folderField->clear();
     m_keyFileField->clear();

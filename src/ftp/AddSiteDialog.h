@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class AddressPortField;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -50,6 +51,7 @@ private:
     QComboBox *m_protocolBox = nullptr;
     QLabel *m_portLabel = nullptr;
     QLineEdit *m_portField = nullptr;
+    AddressPortField *m_portFollow = nullptr;
     QLabel *m_modeLabel = nullptr;
     QComboBox *m_modeBox = nullptr;
     QLabel *m_folderLabel = nullptr;

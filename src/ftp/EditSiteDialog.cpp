@@ -5,6 +5,7 @@
 #include "core/ftp/SiteAddress.h"
 #include "core/ftp/SiteList.h"
 #include "core/transfer/ExclusionList.h"
+#include "ftp/AddressPortField.h"
 #include "ftp/WindowPlacement.h"
 #include "shell/Workspace.h"
 
@@ -47,6 +48,7 @@ EditSiteDialog::EditSiteDialog(Workspace &workspace)
         m_protocolBox->addItem(SiteList::protocolName(p), int(p));
     m_portField = edit("txtEditPort");
     m_portField->setValidator(new QIntValidator(1, 65535, m_portField));
+    m_portFollow = new AddressPortField(*m_addressField, *m_portField);
     m_modeBox = new QComboBox(this);
     m_modeBox->setObjectName(QStringLiteral("cboEditMode"));
     m_modeBox->addItems({tr("Passive"), tr("Active")});
@@ -146,7 +148,7 @@ void EditSiteDialog::showSite(int position)
     m_passwordField->setPlaceholderText(m_hadPassword ? tr("(stored; type to change)") : QString());
     m_savePasswordBox->setChecked(m_hadPassword);
     m_protocolBox->setCurrentIndex(m_protocolBox->findData(int(s.details.protocol)));
-    m_portField->setText(s.details.port > 0 ? QString::number(s.details.port) : QString());
+    m_portFollow->setSetting(s.details.port);
     m_modeBox->setCurrentIndex(s.details.passive ? 0 : 1);
     m_folderField->setText(s.details.startFolder);
     m_localFolderField->setText(s.details.localFolder);

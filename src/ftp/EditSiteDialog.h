@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class AddressPortField;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -47,6 +48,7 @@ private:
     QCheckBox *m_savePasswordBox = nullptr;
     QComboBox *m_protocolBox = nullptr;
     QLineEdit *m_portField = nullptr;
+    AddressPortField *m_portFollow = nullptr;
     QComboBox *m_modeBox = nullptr;
     QLineEdit *m_folderField = nullptr;
     QLineEdit *m_localFolderField = nullptr;

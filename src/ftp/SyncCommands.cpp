@@ -129,7 +129,8 @@ void SyncCommands::compareSite(int position)
         return;
     }
     if (m_preview)
-        m_preview->close();
+        m_preview->close(); // it deletes itself
+    m_preview = nullptr;
 
     auto run = std::make_shared<Run>(prompter);
     run->position = position;
@@ -211,9 +212,17 @@ void SyncCommands::compared()
     int differences = 0;
     for (const SyncItem &item : run.result->items)
         differences += item.state != SyncState::Same;
-    m_workspace.showStatus(differences == 0 ? tr("The site and %1 hold the same files.").arg(run.caption)
-                       : differences == 1 ? tr("1 file differs from %1.").arg(run.caption)
-                                          : tr("%1 files differ from %2.").arg(differences).arg(run.caption));
+    if (differences == 0) {
+        // An empty preview asks nothing of the user: the answer is a sentence, and a box, so
+        // that the press of Compare visibly answers even with the status line out of sight.
+        const QString same = tr("The site and %1 hold the same files.").arg(run.caption);
+        m_workspace.showStatus(same);
+        m_workspace.prompter().message(title(), same, MsgButtons::Ok, MsgIcon::Information);
+        emit compareFinished(true);
+        return;
+    }
+    m_workspace.showStatus(differences == 1 ? tr("1 file differs from %1.").arg(run.caption)
+                                            : tr("%1 files differ from %2.").arg(differences).arg(run.caption));
     m_preview = new SyncPreviewDialog(run.caption, *run.result, &m_workspace.window());
     m_preview->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_preview, &SyncPreviewDialog::applyRequested, this, &SyncCommands::apply);

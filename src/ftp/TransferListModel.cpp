@@ -54,17 +54,31 @@ void TransferListModel::changed(TransferJobId id)
 
 QVariant TransferListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (!index.isValid()
+        || (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleDescriptionRole))
         return QVariant();
     const std::optional<TransferJob> job = m_engine.job(jobAt(index.row()));
     if (!job)
         return QVariant();
     const bool toServer = job->kind == TransferKind::Upload;
     const QString here = toServer ? job->localPath : job->remotePath;
-    if (role == Qt::ToolTipRole)
-        return job->reason.isEmpty() ? here : job->reason;
+    if (role != Qt::DisplayRole) {
+        // Both ends in full (the rows show only the part within the batch's folder), then why
+        // it failed.
+        QStringList lines;
+        if (!job->localPath.isEmpty())
+            lines << tr("Local: %1").arg(job->localPath);
+        lines << tr("Server: %1").arg(job->remotePath);
+        if (!job->targetPath.isEmpty())
+            lines << tr("New name: %1").arg(job->targetPath);
+        if (!job->reason.isEmpty())
+            lines << job->reason;
+        return lines.join(QLatin1Char('\n'));
+    }
     switch (index.column()) {
     case Name:
+        if (const QString within = here.mid(job->shownFrom); !within.isEmpty())
+            return within;
         return QFileInfo(here).fileName();
     case Action:
         return TransferTexts::action(*job);

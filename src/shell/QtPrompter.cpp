@@ -5,10 +5,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 
 QWidget *QtPrompter::owner()
 {
@@ -71,8 +74,20 @@ std::optional<QString> QtPrompter::input(const InputRequest &request)
     dialog.setLabelText(request.prompt);
     dialog.setTextEchoMode(request.password ? QLineEdit::Password : QLineEdit::Normal);
     dialog.setTextValue(request.defaultText);
-    for (QLabel *label : dialog.findChildren<QLabel *>())
+    // A window manager elides a title wider than its window: make room for the whole title,
+    // in the bold face title bars often use, and for the frame's icon and buttons beside it.
+    QFont titleFont = dialog.font();
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    int width = title.horizontalAdvance(request.title) + 8 * title.height();
+    if (const QScreen *screen = dialog.screen())
+        width = qMin(width, screen->availableGeometry().width() * 9 / 10);
+    // The dialog's layout sets its own minimum from its parts', so the width goes to the prompt.
+    width -= 2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    for (QLabel *label : dialog.findChildren<QLabel *>()) {
         label->setTextFormat(Qt::PlainText);
+        label->setMinimumWidth(width);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

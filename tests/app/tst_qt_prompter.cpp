@@ -78,6 +78,34 @@ private slots:
         QCOMPARE(format, Qt::PlainText);
     }
 
+    void inputIsWideEnoughForItsTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("rename") << QStringLiteral("FILENAME CHANGE");
+        QTest::newRow("longer than the prompt") << QStringLiteral("A TITLE THAT IS MUCH LONGER THAN THE PROMPT BELOW IT");
+    }
+    // The whole title fits beside the frame's icon and buttons (room for three of them).
+    void inputIsWideEnoughForItsTitle()
+    {
+        QFETCH(QString, title);
+        int width = 0, needed = 0;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QFont bold = dialog->font();
+            bold.setBold(true);
+            const QFontMetrics m(bold);
+            needed = m.horizontalAdvance(title) + 4 * m.height();
+            width = dialog->width();
+            dialog->reject();
+        });
+        InputRequest request;
+        request.title = title;
+        request.prompt = QStringLiteral("Name:");
+        QCOMPARE(QtPrompter().input(request), std::nullopt);
+        QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+    }
+
     void allFilesListsNamesWithoutADot()
     {
         QTemporaryDir dir;

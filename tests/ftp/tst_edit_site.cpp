@@ -8,6 +8,7 @@
 #include "core/ftp/SiteAddress.h"
 #include "core/ftp/SiteList.h"
 #include "core/transfer/ExclusionList.h"
+#include "ftp/AddSiteDialog.h"
 #include "ftp/EditSiteDialog.h"
 #include "ftp/SiteCommands.h"
 #include "shell/Mnemonics.h"
@@ -63,11 +64,15 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("withoutUser");
-        QTest::newRow("host") << "example.com" << "" << "example.com" << "example.com";
-        QTest::newRow("user and port") << "ann@example.com:2121" << "ann" << "example.com:2121" << "example.com:2121";
-        QTest::newRow("scheme kept") << "sftp://ann@example.com" << "ann" << "example.com" << "sftp://example.com";
-        QTest::newRow("@ in the user") << "ann@home@example.com" << "ann@home" << "example.com" << "example.com";
-        QTest::newRow("IPv6") << "bob@[::1]:21" << "bob" << "[::1]:21" << "[::1]:21";
+        QTest::addColumn<int>("port");
+        QTest::newRow("host") << "example.com" << "" << "example.com" << "example.com" << 0;
+        QTest::newRow("user and port") << "ann@example.com:2121" << "ann" << "example.com:2121" << "example.com:2121" << 2121;
+        QTest::newRow("scheme kept") << "sftp://ann@example.com" << "ann" << "example.com" << "sftp://example.com" << 0;
+        QTest::newRow("@ in the user") << "ann@home@example.com" << "ann@home" << "example.com" << "example.com" << 0;
+        QTest::newRow("IPv6") << "bob@[::1]:21" << "bob" << "[::1]:21" << "[::1]:21" << 21;
+        QTest::newRow("IPv6, no port") << "[::1]" << "" << "[::1]" << "[::1]" << 0;
+        QTest::newRow("port, slash") << "ftp://example.com:99/" << "" << "example.com:99/" << "ftp://example.com:99/" << 99;
+        QTest::newRow("no number") << "example.com:ftp" << "" << "example.com:ftp" << "example.com:ftp" << 0;
     }
     void addressParts()
     {
@@ -78,6 +83,8 @@ private slots:
         QCOMPARE(SiteAddress::split(address).user, user);
         QCOMPARE(SiteAddress::split(address).host, host);
         QCOMPARE(SiteAddress::withoutUser(address), withoutUser);
+        QFETCH(int, port);
+        QCOMPARE(SiteAddress::portOf(address), port);
     }
 
     void shownAddress_data()
@@ -202,6 +209,63 @@ private slots:
         QVERIFY(dialog()->save());
         QCOMPARE(siteList().site(0).details.exclusions, std::nullopt);
         QCOMPARE(siteList().site(0).details.connections, SiteList::defaultConnections);
+    }
+
+    // The Port box never shows a port other than the one used: while the address names one,
+    // the box shows it (read-only, saying why); the site's own setting comes back without it.
+    void portBoxFollowsTheAddress_data()
+    {
+        QTest::addColumn<bool>("add");
+        QTest::newRow("Add A Site") << true;
+        QTest::newRow("Edit Site") << false;
+    }
+    void portBoxFollowsTheAddress()
+    {
+        QFETCH(bool, add);
+        SiteList::SiteDetails details;
+        details.port = 2121;
+        QCOMPARE(siteList().storeNewSite(QStringLiteral("plain.example.com"), QStringLiteral("tester"), QString(), false,
+                                         key(), details),
+                 SiteList::StoreResult::Stored);
+        store(QStringLiteral("ann@ported.example.com:33347"), QString());
+        QLineEdit *address = nullptr, *port = nullptr;
+        QDialog *shown = nullptr;
+        if (add) {
+            main->siteCommands()->showAddSite();
+            shown = main->siteCommands()->addSiteDialog();
+            address = shown->findChild<QLineEdit *>(QStringLiteral("txtURL"));
+            port = shown->findChild<QLineEdit *>(QStringLiteral("portField"));
+            QVERIFY(address && port);
+            QCOMPARE(port->text(), QString());
+            address->setText(QStringLiteral("ann@ported.example.com:33347"));
+        } else {
+            main->siteCommands()->showEditSite(0);
+            shown = dialog();
+            address = field<QLineEdit>("txtEditURL");
+            port = field<QLineEdit>("txtEditPort");
+            QCOMPARE(address->text(), QStringLiteral("ann@ported.example.com:33347"));
+        }
+        QCOMPARE(port->text(), QStringLiteral("33347"));
+        QVERIFY(port->isReadOnly());
+        QVERIFY(!port->toolTip().isEmpty());
+        QCOMPARE(port->accessibleDescription(), port->toolTip());
+        address->setText(QStringLiteral("ann@ported.example.com"));
+        QCOMPARE(port->text(), QString());
+        QVERIFY(!port->isReadOnly());
+        QVERIFY(port->toolTip().isEmpty());
+        QTest::keyClicks(port, QStringLiteral("990"));
+        address->setText(QStringLiteral("ftp://[::1]:2200/"));
+        QCOMPARE(port->text(), QStringLiteral("2200"));
+        address->setText(QStringLiteral("[::1]"));
+        QCOMPARE(port->text(), QStringLiteral("990"));
+        if (!add) {
+            // Another site shows its own setting, also after one whose address named a port.
+            address->setText(QStringLiteral("x.example.com:1"));
+            main->siteCommands()->showEditSite(1);
+            QCOMPARE(port->text(), QStringLiteral("2121"));
+            QVERIFY(!port->isReadOnly());
+        }
+        shown->reject();
     }
 
     void passwordChoices_data()

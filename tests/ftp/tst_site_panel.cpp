@@ -761,10 +761,11 @@ private slots:
             sync.compareSite(0);
             return done.wait(60000) && done.first().first().toBool() ? sync.preview() : nullptr;
         };
+        scriptedPrompter().clear();
         SyncPreviewDialog *preview = compare();
-        QVERIFY(preview);
-        QTRY_VERIFY(control<QLabel>(main.get(), "lblResults")->text().startsWith(QStringLiteral("The site and ")));
-        preview->close();
+        QVERIFY(!preview);
+        QVERIFY(control<QLabel>(main.get(), "lblResults")->text().startsWith(QStringLiteral("The site and ")));
+        QCOMPARE(scriptedPrompter().calls.last().text, control<QLabel>(main.get(), "lblResults")->text());
 
         QVERIFY(writeLocal(QStringLiteral("page.html"), "<p>page, edited</p>"));
         preview = compare();

@@ -99,13 +99,15 @@ public:
 
     SyncCommands &sync() { return *window->syncCommands(); }
 
-    // Compares; the preview it opens, or null.
+    // Compares; the preview it opens, or null (a failed compare fails the test).
     SyncPreviewDialog *compare()
     {
         QSignalSpy done(&sync(), &SyncCommands::compareFinished);
         sync().compareSite(0);
-        if (!done.wait(60000) || !done.first().first().toBool())
+        if (!done.wait(60000) || !done.first().first().toBool()) {
+            QTest::qFail("the compare did not finish", __FILE__, __LINE__);
             return nullptr;
+        }
         return sync().preview();
     }
     // Presses a preview button and waits for the transfers it queued.
@@ -153,10 +155,13 @@ void TestSyncCommands::syncMovesExactlyWhatChanged()
         QCOMPARE(readFile(f.there(rel)), "first " + rel.toUtf8());
     QVERIFY(!QFileInfo::exists(f.there(QStringLiteral(".git/config"))));
 
-    preview = f.compare();
-    QVERIFY(preview);
-    QVERIFY(rows(*preview).isEmpty()); // nothing differs once everything arrived and was recorded
-    preview->close();
+    // Nothing differs once everything arrived and was recorded: a plain answer, no empty preview.
+    scriptedPrompter().clear();
+    QVERIFY(!f.compare());
+    const QString same = QStringLiteral("The site and %1 hold the same files.").arg(f.server.site());
+    QVERIFY(scriptedPrompter().messages().contains(qMakePair(QStringLiteral("Compare With Server"), same)));
+    QCOMPARE(scriptedPrompter().calls.last().icon, MsgIcon::Information);
+    QCOMPARE(f.window->findChild<QLabel *>(QStringLiteral("lblResults"))->text(), same);
 
     QVERIFY(writeFile(f.here(QStringLiteral("index.html")), "FIRST index.html"));                 // same size, here
     QVERIFY(writeFile(f.there(QStringLiteral("css/site.css")), "changed on the server, longer")); // there
@@ -232,9 +237,13 @@ void TestSyncCommands::sitePanelComparesItsSite()
     QTRY_VERIFY(panel.isConnected());
     QVERIFY(f.press(*f.sync().preview(), "syncUploadChanges"));
     QTRY_COMPARE(panel.panel()->remoteModel().namesIn({}), QStringList{QStringLiteral("index.html")});
+    // Everything sent: the menu's compare of the panel's site says so (no empty preview).
+    scriptedPrompter().clear();
     f.window->action(QStringLiteral("mnuUploadCompare"))->trigger();
     QVERIFY(done.wait(60000));
-    QVERIFY(f.sync().preview());
+    QVERIFY(!f.sync().preview());
+    QVERIFY(scriptedPrompter().messageTexts().contains(
+        QStringLiteral("The site and %1 hold the same files.").arg(f.server.site())));
 }
 
 void TestSyncCommands::previewShowsTotalsAndLetsTheUserChoose()

@@ -11,6 +11,8 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
+#include <QAccessible>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
@@ -72,6 +74,7 @@ private slots:
     void batchLine_data();
     void batchLine();
     void batchShowsRowsReasonsAndOneStatusLine();
+    void rowsNameThePathWithinTheBatch();
     void closingWithJobsQueuedAsksFirst();
     void windowMenuTakesTheKeyboardToTheList();
 };
@@ -175,6 +178,56 @@ void TestTransfersPanel::batchShowsRowsReasonsAndOneStatusLine()
     QCOMPARE(cell(*list(), 0, TransferListModel::State), QStringLiteral("Finished"));
     QCOMPARE(status(), QStringLiteral("1 file uploaded"));
     QVERIFY(!button("cmdRetryFailed")->isEnabled());
+}
+
+// A site's folders hold files of one name: each row says which by its path within the
+// batch's folder; its tooltip (and what a screen reader hears of it) has both ends in full.
+void TestTransfersPanel::rowsNameThePathWithinTheBatch()
+{
+    FtpServerFixture server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(server.makeDir(QStringLiteral("www")));
+    QTemporaryDir local, back;
+    QVERIFY(QDir(local.path()).mkpath(QStringLiteral("blog/2026")) && QDir(local.path()).mkpath(QStringLiteral("news")));
+    for (const char *name : {"index.html", "blog/index.html", "blog/2026/index.html", "news/index.html"})
+        QVERIFY(writeFile(local.filePath(QLatin1String(name)), name));
+    TransferEngine &engine = m_main->workspace().transfers();
+    QSignalSpy batches(&engine, &TransferEngine::batchFinished);
+    engine.upload(siteOf(server),
+                  {local.filePath(QStringLiteral("index.html")), local.filePath(QStringLiteral("blog")),
+                   local.filePath(QStringLiteral("news"))},
+                  QStringLiteral("/www"));
+    QVERIFY(QTest::qWaitFor([&] { return batches.count() == 1; }, 60000));
+    TransferItem blog;
+    blog.remotePath = QStringLiteral("/www/blog");
+    blog.folder = true;
+    engine.download(siteOf(server), {blog}, back.path());
+    QVERIFY(QTest::qWaitFor([&] { return batches.count() == 2; }, 60000));
+
+    QMap<QString, QString> shown; // action and name -> tooltip
+    for (int row = 0; row < list()->model()->rowCount(); ++row)
+        shown.insert(cell(*list(), row, TransferListModel::Action) + QLatin1Char(' ')
+                         + cell(*list(), row, TransferListModel::Name),
+                     list()->model()->index(row, TransferListModel::Name).data(Qt::ToolTipRole).toString());
+    const QStringList expected{"Download blog/2026/index.html", "Download blog/index.html", "Download folder blog",
+                               "Download folder blog/2026", "Upload blog/2026/index.html", "Upload blog/index.html",
+                               "Upload folder blog", "Upload folder blog/2026", "Upload folder news",
+                               "Upload index.html", "Upload news/index.html"};
+    QCOMPARE(shown.keys(), expected);
+    QCOMPARE(shown.value(QStringLiteral("Upload blog/2026/index.html")),
+             QStringLiteral("Local: %1\nServer: /www/blog/2026/index.html").arg(local.filePath(QStringLiteral("blog/2026/index.html"))));
+    QCOMPARE(shown.value(QStringLiteral("Download blog/index.html")),
+             QStringLiteral("Local: %1\nServer: /www/blog/index.html").arg(back.filePath(QStringLiteral("blog/index.html"))));
+
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list());
+    QVERIFY(table && table->tableInterface());
+    for (int row = 0; row < list()->model()->rowCount(); ++row) {
+        QAccessibleInterface *name = table->tableInterface()->cellAt(row, TransferListModel::Name);
+        QVERIFY(name);
+        QCOMPARE(name->text(QAccessible::Name), cell(*list(), row, TransferListModel::Name));
+        QCOMPARE(name->text(QAccessible::Description),
+                 list()->model()->index(row, TransferListModel::Name).data(Qt::ToolTipRole).toString());
+    }
 }
 
 void TestTransfersPanel::closingWithJobsQueuedAsksFirst()

@@ -47,6 +47,18 @@ Parts shownParts(const QString &address, const QString &user, RemoteProtocol pro
 
 } // namespace
 
+int portOf(const QString &address)
+{
+    QString host = split(address).host;
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    if (!hasPort(host))
+        return 0;
+    bool ok = false;
+    const int port = host.mid(host.lastIndexOf(QLatin1Char(':')) + 1).toInt(&ok);
+    return ok && port > 0 && port <= 65535 ? port : 0;
+}
+
 QString withPort(const QString &address, RemoteProtocol protocol, int port)
 {
     QString host = split(address).host;

@@ -17,6 +17,8 @@ struct Parts
 Parts split(const QString &address);
 // The address without its "user@", scheme kept: what a connection is made to.
 QString withoutUser(const QString &address);
+// The port the address names ("host:2121", "user@[::1]:2121/"), 0 when it names none.
+int portOf(const QString &address);
 // The address with the site's port setting in it where the address names none and the
 // port is not the protocol's own: two sites on one host told apart by their port only.
 QString withPort(const QString &address, RemoteProtocol protocol, int port);

@@ -277,6 +277,20 @@ struct TransferEngine::Private
         const TransferJobId first = nextJob;
         if (items.isEmpty())
             return first;
+        const auto shown = [kind](const TransferItem &i) { return kind == TransferKind::Upload ? i.localPath : i.remotePath; };
+        // A folder's jobs are shown from where its batch's are; a batch's own from the folder
+        // its jobs share.
+        qsizetype shownFrom = 0;
+        if (parent) {
+            shownFrom = entry(parent).job.shownFrom;
+        } else {
+            QString shared = shown(items.first());
+            shared.truncate(shared.lastIndexOf(QLatin1Char('/')) + 1);
+            for (const TransferItem &item : items)
+                while (!shown(item).startsWith(shared))
+                    shared.truncate(shared.size() < 2 ? 0 : shared.lastIndexOf(QLatin1Char('/'), shared.size() - 2) + 1);
+            shownFrom = shared.size();
+        }
         for (const TransferItem &item : items) {
             Entry e;
             e.site = site;
@@ -286,6 +300,7 @@ struct TransferEngine::Private
             e.job.batch = batch;
             e.job.kind = kind;
             e.job.folder = item.folder;
+            e.job.shownFrom = int(shownFrom);
             e.job.localPath = item.localPath;
             e.job.remotePath = item.remotePath;
             e.job.total = item.size;

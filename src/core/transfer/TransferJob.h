@@ -23,6 +23,9 @@ struct TransferJob
     // An upload, download or delete of a folder: the folder and everything under it that
     // the site's exclusion list does not name.
     bool folder = false;
+    // Where the job's path within its batch's folder starts in the path it is shown by (the
+    // local one of an upload, the remote one otherwise): "blog/f99.html", not just "f99.html".
+    int shownFrom = 0;
     QString localPath;
     QString remotePath;
     // Rename: the new absolute remote path.
