@@ -9,6 +9,7 @@
 
 class HostTrust;
 class QFile;
+class QIODevice;
 
 // One libcurl handle and what it takes to reach one FTP server, plain or over TLS: the
 // login (certificates), the options every request carries, the commands, and the server's
@@ -57,7 +58,7 @@ public:
     // Writes the file into sink (text: the FTP text type). *arrived counts the
     // bytes as they came over the wire, before any line-end conversion; *announced is the
     // largest size the server announced (SIZE, the transfer's own, its 150 reply), -1 for none.
-    bool download(const QString &path, QFile *sink, bool text, qint64 *arrived, qint64 *announced);
+    bool download(const QString &path, QIODevice *sink, bool text, qint64 *arrived, qint64 *announced);
     bool upload(QFile *source, const QString &path, bool text);
     // One file's size and time: MLST where the server has it, else SIZE and MDTM.
     std::optional<RemoteStamp> stat(const QString &path);
@@ -72,7 +73,9 @@ public:
     FtpProgress *progress() const;
 
     QString error() const;
-    void setError(const QString &error);
+    // The last call was stopped by the progress reporter: not a failure of the server's.
+    bool errorCancelled() const;
+    void setError(const QString &error, bool cancelled = false);
 
 private:
     struct Private;

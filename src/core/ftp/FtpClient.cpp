@@ -8,6 +8,7 @@
 
 #include "core/common/RegularFile.h"
 #include "core/common/ReplacementFile.h"
+#include "core/common/StreamDigest.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -45,6 +46,32 @@ QString resolvePath(const QString &base, const QString &path)
     }
     return QLatin1Char('/') + parts.join(QLatin1Char('/'));
 }
+
+// The download's file, with every byte written also handed to a digest when one is wanted.
+class DigestingSink : public QIODevice
+{
+public:
+    DigestingSink(QFile &file, StreamDigest *digest) : m_file(file), m_digest(digest)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        const qint64 n = m_file.write(data, size);
+        if (n < 0)
+            setErrorString(m_file.errorString());
+        else if (m_digest)
+            m_digest->add(data, n);
+        return n;
+    }
+
+private:
+    QFile &m_file;
+    StreamDigest *m_digest;
+};
 
 bool validHost(const QString &h)
 {
@@ -88,7 +115,8 @@ struct FtpClient::Private
     RefusingHostTrust noOneToAsk;
     FtpProgress *progress = nullptr;
 
-    void fail(const QString &reason) { session.setError(reason); }
+    void fail(const QString &reason, bool cancelled = false) { session.setError(reason, cancelled); }
+    void failOverSsh() { fail(ssh.errorString(), ssh.wasCancelled()); }
     bool busy() const { return session.isBusy() || sshBusy; }
 
     // A path as the SSH server's bytes.
@@ -111,7 +139,7 @@ struct FtpClient::Private
     {
         using Result = decltype(call());
         if (!ssh.isConnected() && !ssh.reconnect()) {
-            fail(ssh.errorString());
+            failOverSsh();
             return Result();
         }
         ssh.setProgress(progress);
@@ -120,7 +148,10 @@ struct FtpClient::Private
         sshBusy = false;
         if (progress)
             progress->finished();
-        fail(result ? QString() : ssh.errorString());
+        if (result)
+            fail(QString());
+        else
+            failOverSsh();
         return result;
     }
 
@@ -214,7 +245,10 @@ bool FtpClient::Private::logInOverSsh(const QByteArray &user, const QByteArray &
     if (progress)
         progress->finished();
     if (!ok) {
-        fail(refused.isEmpty() ? ssh.errorString() : refused);
+        if (refused.isEmpty())
+            failOverSsh();
+        else
+            fail(refused);
         ssh.close();
         return false;
     }
@@ -338,8 +372,9 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
     if (d->overSsh ? !d->logInOverSsh(login.toUtf8(), password.toUtf8(), &entryPath)
                    : !d->session.logIn(host, port, login.toUtf8(), password.toUtf8(), &entryPath)) {
         const QString reason = lastError();
+        const bool cancelled = lastCancelled();
         close();
-        d->fail(reason);
+        d->fail(reason, cancelled);
         return false;
     }
     d->home = entryPath.startsWith(QLatin1Char('/')) ? resolvePath(QString(), entryPath) : QStringLiteral("/");
@@ -502,7 +537,8 @@ bool FtpClient::renameFile(const QString &oldPath, const QString &newName)
     return d->session.rename(from, to);
 }
 
-bool FtpClient::getFile(const QString &remote, const QString &local, TransferType type, qint64 announcedSize)
+bool FtpClient::getFile(const QString &remote, const QString &local, TransferType type, qint64 announcedSize,
+                        QByteArray *sha256)
 {
     if (!d->usable())
         return false;
@@ -516,19 +552,23 @@ bool FtpClient::getFile(const QString &remote, const QString &local, TransferTyp
         d->fail(out.errorString());
         return false;
     }
+    std::optional<StreamDigest> digest;
+    DigestingSink sink(*out.file(), sha256 ? &digest.emplace() : nullptr);
     if (d->overSsh) {
         // SFTP has no text mode; the session checks the size itself (a link's target's).
-        if (!d->overSshCall([&] { return d->ssh.download(d->encode(p), *out.file(), announcedSize); }))
+        if (!d->overSshCall([&] { return d->ssh.download(d->encode(p), sink, announcedSize); }))
             return false;
         if (!out.commit()) {
             d->fail(out.errorString());
             return false;
         }
+        if (sha256)
+            *sha256 = digest->result();
         return true;
     }
     qint64 arrived = 0;
     qint64 announced = -1;
-    if (!d->session.download(p, out.file(), type == TransferType::Ascii, &arrived, &announced))
+    if (!d->session.download(p, &sink, type == TransferType::Ascii, &arrived, &announced))
         return false;
     // A server's text mode only ever adds CRs to what it stores, so fewer bytes than it
     // announced means the transfer was cut, whatever the final reply said.
@@ -541,6 +581,8 @@ bool FtpClient::getFile(const QString &remote, const QString &local, TransferTyp
         d->fail(out.errorString());
         return false;
     }
+    if (sha256)
+        *sha256 = digest->result();
     return true;
 }
 
@@ -664,6 +706,11 @@ bool FtpClient::lastListingCut() const
 QString FtpClient::lastError() const
 {
     return d->session.error();
+}
+
+bool FtpClient::lastCancelled() const
+{
+    return d->session.errorCancelled();
 }
 
 QString FtpClient::joinPath(const QString &dir, const QString &name)
