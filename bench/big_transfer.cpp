@@ -7,7 +7,8 @@
 // variables of the site benchmark kit's env file; its key or certificate is trusted on first
 // sight (the kit's own loopback servers). BENCH_SIZE: the size a download is announced with;
 // BENCH_THEN_DOWN=PATH: after an upload, the file back to PATH over the same connection (a
-// second line); BENCH_CONNECTIONS: the site's connections (1).
+// second line); BENCH_CONNECTIONS: the site's connections (1); BENCH_DIGEST=1: each job reads
+// the file's SHA-256 too, as the site panel's do for a site with a local folder (its sync record).
 
 #include "core/ftp/HostTrust.h"
 #include "core/transfer/TransferEngine.h"
@@ -80,14 +81,16 @@ int main(int argc, char *argv[])
     });
     QElapsedTimer clock;
     clock.start();
+    const bool digest = qEnvironmentVariableIntValue("BENCH_DIGEST") == 1;
     if (upload) {
-        engine.upload(site, {local.absoluteFilePath()}, args[4]);
+        engine.upload(site, {local.absoluteFilePath()}, args[4], digest);
     } else {
         // As the site panel asks for it: the size from the server's listing.
         TransferItem item;
         item.remotePath = folder + local.fileName();
         item.localPath = local.absoluteFilePath();
         item.size = qEnvironmentVariable("BENCH_SIZE", QStringLiteral("-1")).toLongLong();
+        item.digest = digest;
         engine.enqueue(site, TransferKind::Download, {item});
     }
     loop.exec();
@@ -100,6 +103,7 @@ int main(int argc, char *argv[])
         item.remotePath = folder + local.fileName();
         item.localPath = qEnvironmentVariable("BENCH_THEN_DOWN");
         item.size = local.size();
+        item.digest = digest;
         engine.enqueue(site, TransferKind::Download, {item});
         loop.exec();
         std::printf("%.3f\n", clock.nsecsElapsed() / 1e9);

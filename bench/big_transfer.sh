@@ -4,7 +4,9 @@
 # site kit's), interleaved rounds, the order of the two swapped every round. Times are connect,
 # login and transfer for both: curl's time_total, and the engine's job from its enqueueing to
 # its end. Every file is compared with the original. Prints raw rows, then medians and
-# curl's time over ours (the target: at least 0.9). SYNC=1 adds a sync's upload of the file.
+# curl's time over ours (the target: at least 0.9). SYNC=1 adds a sync's upload of the file;
+# DIGEST=1 has every job of ours read the file's SHA-256 too (the site panel's, for a site with a
+# local folder, do: its sync record).
 #   bench/big_transfer.sh [WORK] [ROUNDS] [MIB]
 # The kit's servers take fixed ports: run one benchmark of it at a time.
 # Needs: cmake --build build --target bench_big_transfer; curl; the kit's servers.
@@ -52,7 +54,7 @@ ours_run() { # dir proto; an upload also times the file back down over its conne
   local action=upload file=$src out
   [ "$1" = down ] && action=download file="$work/down/big.bin"
   out=$(env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
-    BENCH_SIZE="$size" BENCH_THEN_DOWN="$work/again.bin" "$bin" "$action" "$2" "$file" "$(remote_of "$2")") || return 1
+    BENCH_SIZE="$size" BENCH_DIGEST="${DIGEST:-0}" BENCH_THEN_DOWN="$work/again.bin" "$bin" "$action" "$2" "$file" "$(remote_of "$2")") || return 1
   head -1 <<<"$out"
   if [ "$1" = up ]; then
     again=$(sed -n 2p <<<"$out")

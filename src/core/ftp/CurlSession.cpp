@@ -144,7 +144,7 @@ struct CurlSession::Private
     qsizetype lineLimit = 0; // lines taken into body before the transfer is cut (0: no limit)
     qsizetype lines = 0;
     bool listingCut = false;
-    QFile *sink = nullptr;
+    QIODevice *sink = nullptr;
     QFile *source = nullptr;
     char errbuf[CURL_ERROR_SIZE] = {};
     // The verb of the last command sent (never its argument, which may be a password) and
@@ -860,7 +860,7 @@ bool CurlSession::rename(const QString &from, const QString &to)
     return d->quote({"RNFR " + d->encode(from), "RNTO " + d->encode(to)});
 }
 
-bool CurlSession::download(const QString &path, QFile *sink, bool text, qint64 *arrived, qint64 *announced)
+bool CurlSession::download(const QString &path, QIODevice *sink, bool text, qint64 *arrived, qint64 *announced)
 {
     const bool ascii = text;
     qint64 stored = -1;

@@ -9,6 +9,7 @@
 
 class HostTrust;
 class QFile;
+class QIODevice;
 
 // One libcurl handle and what it takes to reach one FTP server, plain or over TLS: the
 // login (certificates), the options every request carries, the commands, and the server's
@@ -57,7 +58,7 @@ public:
     // Writes the file into sink (text: the FTP text type). *arrived counts the
     // bytes as they came over the wire, before any line-end conversion; *announced is the
     // largest size the server announced (SIZE, the transfer's own, its 150 reply), -1 for none.
-    bool download(const QString &path, QFile *sink, bool text, qint64 *arrived, qint64 *announced);
+    bool download(const QString &path, QIODevice *sink, bool text, qint64 *arrived, qint64 *announced);
     bool upload(QFile *source, const QString &path, bool text);
     // One file's size and time: MLST where the server has it, else SIZE and MDTM.
     std::optional<RemoteStamp> stat(const QString &path);

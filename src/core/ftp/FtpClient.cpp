@@ -8,6 +8,7 @@
 
 #include "core/common/RegularFile.h"
 #include "core/common/ReplacementFile.h"
+#include "core/common/StreamDigest.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -45,6 +46,32 @@ QString resolvePath(const QString &base, const QString &path)
     }
     return QLatin1Char('/') + parts.join(QLatin1Char('/'));
 }
+
+// The download's file, with every byte written also handed to a digest when one is wanted.
+class DigestingSink : public QIODevice
+{
+public:
+    DigestingSink(QFile &file, StreamDigest *digest) : m_file(file), m_digest(digest)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        const qint64 n = m_file.write(data, size);
+        if (n < 0)
+            setErrorString(m_file.errorString());
+        else if (m_digest)
+            m_digest->add(data, n);
+        return n;
+    }
+
+private:
+    QFile &m_file;
+    StreamDigest *m_digest;
+};
 
 bool validHost(const QString &h)
 {
@@ -502,7 +529,8 @@ bool FtpClient::renameFile(const QString &oldPath, const QString &newName)
     return d->session.rename(from, to);
 }
 
-bool FtpClient::getFile(const QString &remote, const QString &local, TransferType type, qint64 announcedSize)
+bool FtpClient::getFile(const QString &remote, const QString &local, TransferType type, qint64 announcedSize,
+                        QByteArray *sha256)
 {
     if (!d->usable())
         return false;
@@ -516,19 +544,23 @@ bool FtpClient::getFile(const QString &remote, const QString &local, TransferTyp
         d->fail(out.errorString());
         return false;
     }
+    std::optional<StreamDigest> digest;
+    DigestingSink sink(*out.file(), sha256 ? &digest.emplace() : nullptr);
     if (d->overSsh) {
         // SFTP has no text mode; the session checks the size itself (a link's target's).
-        if (!d->overSshCall([&] { return d->ssh.download(d->encode(p), *out.file(), announcedSize); }))
+        if (!d->overSshCall([&] { return d->ssh.download(d->encode(p), sink, announcedSize); }))
             return false;
         if (!out.commit()) {
             d->fail(out.errorString());
             return false;
         }
+        if (sha256)
+            *sha256 = digest->result();
         return true;
     }
     qint64 arrived = 0;
     qint64 announced = -1;
-    if (!d->session.download(p, out.file(), type == TransferType::Ascii, &arrived, &announced))
+    if (!d->session.download(p, &sink, type == TransferType::Ascii, &arrived, &announced))
         return false;
     // A server's text mode only ever adds CRs to what it stores, so fewer bytes than it
     // announced means the transfer was cut, whatever the final reply said.
@@ -541,6 +573,8 @@ bool FtpClient::getFile(const QString &remote, const QString &local, TransferTyp
         d->fail(out.errorString());
         return false;
     }
+    if (sha256)
+        *sha256 = digest->result();
     return true;
 }
 

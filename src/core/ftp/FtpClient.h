@@ -109,8 +109,10 @@ public:
     bool renameFile(const QString &oldPath, const QString &newName);
     // Overwrites local only when the transfer is complete (temporary file beside it).
     // A download that brings fewer bytes than the server announced (SIZE, its 150 reply,
-    // or announcedSize from a listing when >= 0) fails and replaces nothing.
-    bool getFile(const QString &remote, const QString &local, TransferType type, qint64 announcedSize = -1);
+    // or announcedSize from a listing when >= 0) fails and replaces nothing. With sha256, the
+    // SHA-256 of the bytes written is put there (read as they arrive, on a thread of its own).
+    bool getFile(const QString &remote, const QString &local, TransferType type, qint64 announcedSize = -1,
+                 QByteArray *sha256 = nullptr);
     // With stored: over SFTP, the size and time of the file as the server holds it once
     // written come with the transfer itself (*stored set where the server tells them); over
     // FTP they would cost a request of their own, so *stored stays empty: ask stat().

@@ -188,9 +188,9 @@ TransferOutcome TransferRunner::download(const TransferJob &job)
     m_context.progressed(0, job.total);
     if (!QDir().mkpath(QFileInfo(job.localPath).absolutePath()))
         return failure(QStringLiteral("The folder %1 could not be made.").arg(QFileInfo(job.localPath).absolutePath()));
-    if (!client.getFile(job.remotePath, job.localPath, type, job.total))
-        return failure(client.lastError());
     TransferOutcome out;
+    if (!client.getFile(job.remotePath, job.localPath, type, job.total, job.digest ? &out.sha256 : nullptr))
+        return failure(client.lastError());
     out.ok = true;
     const qint64 arrived = QFileInfo(job.localPath).size();
     out.serverStamp = job.serverStamp;
@@ -200,9 +200,6 @@ TransferOutcome TransferRunner::download(const TransferJob &job)
     }
     if (out.serverStamp.size < 0 && type == TransferType::Binary)
         out.serverStamp.size = arrived;
-    // Read here, off the window's thread, while the file is still in the disk cache.
-    if (job.digest)
-        out.sha256 = SyncCompare::fileSha256(job.localPath);
     m_context.progressed(arrived, arrived);
     return out;
 }
