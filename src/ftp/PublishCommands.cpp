@@ -35,6 +35,7 @@ PublishCommands::Outcome PublishCommands::publish(int position, const QString &l
     if (!session->ensureConnected()) {
         out.caption = session->hostName();
         out.error = session->lastError();
+        out.cancelled = session->lastCancelled();
         return out;
     }
     const QString remotePath = FtpClient::joinPath(session->baseDir(), relative);
@@ -47,6 +48,7 @@ PublishCommands::Outcome PublishCommands::publish(int position, const QString &l
     const RemoteEdit::Stored stored = RemoteEdit::store(*session, localPath, remotePath, true);
     out.ok = stored.ok;
     out.error = stored.error;
+    out.cancelled = stored.cancelled;
     return out;
 }
 
@@ -76,6 +78,8 @@ void PublishCommands::publishActive()
     if (!out.ok) {
         qCWarning(lcFtp) << "publishing" << path << "to" << out.caption << "failed:" << out.error;
         m_workspace.showStatus(tr("Not uploaded :  ") + out.caption);
+        if (out.cancelled)
+            return; // the user stopped it
         prompter.failure(tr("UPLOAD FAILURE"), tr("Could not publish the page to %1.").arg(out.caption), out.error,
                          MsgButtons::Ok, MsgIcon::Exclamation);
         return;

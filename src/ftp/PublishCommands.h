@@ -24,6 +24,7 @@ public:
         bool ok = false;
         QString caption;    // "host:/path" once the site is known
         QString error;
+        bool cancelled = false; // the user stopped it: nothing to report
     };
     // Stores the file at localPath (under position's local folder, as relative) on the site.
     Outcome publish(int position, const QString &localPath, const QString &relative);

@@ -444,8 +444,10 @@ void RemoteBrowserWindow::connectSite()
         busy.release();
         const QString reason = m_client.lastError();
         qCWarning(lcFtp) << "connecting to" << m_siteUrl << "failed:" << reason;
-        m_workspace.prompter().message(notConnectedTitle, tr("Cannot connect to FTP site..."), MsgButtons::Ok,
-                                       MsgIcon::Information, false, reason);
+        // A cancel the user asked for is no failure to tell them about.
+        if (!m_client.lastCancelled())
+            m_workspace.prompter().message(notConnectedTitle, tr("Cannot connect to FTP site..."), MsgButtons::Ok,
+                                           MsgIcon::Information, false, reason);
         dropConnection();
         return;
     }

@@ -121,6 +121,8 @@ PageWindow *RemotePages::open(const std::shared_ptr<RemoteSession> &session, con
         if (cache)
             reason = fetched.error;
         qCWarning(lcFtp) << "opening" << caption << "failed:" << reason;
+        if (fetched.cancelled)
+            return nullptr; // the user stopped it
         m_workspace.prompter().failure(programTitle(), tr("Could not open %1 from the server.").arg(caption), reason,
                                        MsgButtons::Ok, MsgIcon::Exclamation);
         return nullptr;
@@ -267,6 +269,8 @@ void RemotePages::pageSaved(PageWindow *page, const QString &path)
             page->setModified(true);
         m_workspace.showStatus(tr("Not uploaded :  ") + caption);
         qCWarning(lcFtp) << "storing" << caption << "failed:" << stored.error;
+        if (stored.cancelled)
+            return; // the user stopped it: the page stays unsent, and says so
         m_workspace.prompter().failure(
             tr("UPLOAD FAILURE"), tr("The page was saved here but could not be stored on the server as %1.").arg(caption),
             stored.error, MsgButtons::Ok, MsgIcon::Exclamation);

@@ -210,6 +210,8 @@ std::shared_ptr<RemoteSession> SitePanelCommands::session()
     if (!s->ensureConnected()) {
         qCWarning(lcFtp) << "the site panel could not connect to" << site.url << ":" << s->lastError();
         showState(tr("Not connected: %1").arg(s->lastError()));
+        if (s->lastCancelled())
+            return nullptr; // the user stopped it: no failure to report
         m_workspace.prompter().failure(tr("NOT CONNECTED"), tr("Cannot connect to FTP site..."), s->lastError(),
                                        MsgButtons::Ok, MsgIcon::Information);
         return nullptr;

@@ -154,6 +154,8 @@ void SyncCommands::compareSite(int position)
                                  [this, login] { m_workspace.passwordRefused(login); });
         if (!first->ensureConnected()) {
             qCWarning(lcFtp) << "compare: logging in to" << run->login.url << "failed:" << first->lastError();
+            if (first->lastCancelled())
+                return;
             prompter.failure(title(), tr("Could not connect to %1.").arg(first->hostName()), first->lastError(),
                              MsgButtons::Ok, MsgIcon::Exclamation);
             return;

@@ -76,6 +76,18 @@ class TestFtpDrops : public QObject
 {
     Q_OBJECT
 
+    static void addProtocolsBothWays()
+    {
+        QTest::addColumn<RemoteProtocol>("protocol");
+        QTest::addColumn<bool>("upload");
+        QTest::newRow("FTP download") << RemoteProtocol::Ftp << false;
+        QTest::newRow("FTP upload") << RemoteProtocol::Ftp << true;
+        QTest::newRow("FTP over TLS download") << RemoteProtocol::FtpTls << false;
+        QTest::newRow("FTP over TLS upload") << RemoteProtocol::FtpTls << true;
+        QTest::newRow("SFTP download") << RemoteProtocol::Sftp << false;
+        QTest::newRow("SFTP upload") << RemoteProtocol::Sftp << true;
+    }
+
     QTemporaryDir m_certs;
 
 private slots:
@@ -131,17 +143,34 @@ private slots:
             QCOMPARE(readAll(localFile), QByteArray("old"));
     }
 
-    void droppedTransferChangesNothing_data()
+    // A server that hangs up mid-transfer is reported in a person's words, over every
+    // protocol and both ways (the library's own go to the log).
+    void droppedServerIsSaidPlainly_data() { addProtocolsBothWays(); }
+    void droppedServerIsSaidPlainly()
     {
-        QTest::addColumn<RemoteProtocol>("protocol");
-        QTest::addColumn<bool>("upload");
-        QTest::newRow("FTP download") << RemoteProtocol::Ftp << false;
-        QTest::newRow("FTP upload") << RemoteProtocol::Ftp << true;
-        QTest::newRow("FTP over TLS download") << RemoteProtocol::FtpTls << false;
-        QTest::newRow("FTP over TLS upload") << RemoteProtocol::FtpTls << true;
-        QTest::newRow("SFTP download") << RemoteProtocol::Sftp << false;
-        QTest::newRow("SFTP upload") << RemoteProtocol::Sftp << true;
+        QFETCH(RemoteProtocol, protocol);
+        QFETCH(bool, upload);
+        DroppingServer server(protocol, m_certs.path());
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        TrustAll trust;
+        FtpClient client;
+        QVERIFY2(server.connect(client, trust), qPrintable(client.lastError()));
+        const QByteArray data = randomBytes(1 << 20);
+        QTemporaryDir local;
+        const QString localFile = local.filePath(QStringLiteral("page.htm"));
+        QVERIFY(writeAll(localFile, data));
+        QVERIFY(server.write(QStringLiteral("page.htm"), data));
+        QVERIFY(server.armDrop(upload, 256 * 1024));
+        const QString remote = server.remotePath(QStringLiteral("page.htm"));
+        const bool ok = upload ? client.putFile(localFile, remote, TransferType::Binary)
+                               : client.getFile(remote, localFile, TransferType::Binary);
+        QVERIFY(server.disarm());
+        QVERIFY(!ok);
+        QVERIFY(!client.lastCancelled());
+        QCOMPARE(client.lastError(), QStringLiteral("The server closed the connection."));
     }
+
+    void droppedTransferChangesNothing_data() { addProtocolsBothWays(); }
 
     void droppedTransferChangesNothing()
     {

@@ -551,7 +551,8 @@ private slots:
         QVERIFY(!open());
         poll.stop();
         QCOMPARE(presses, 1);
-        expectOnly("NOT CONNECTED", "Cannot connect to FTP site...", MsgIcon::Information);
+        // The user asked for it: no failure is reported.
+        QCOMPARE(scriptedPrompter().calls.size(), 0);
     }
 
     void closingDropsTheSessionAndReturnsTheFocus()

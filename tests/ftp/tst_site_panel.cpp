@@ -36,7 +36,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -308,6 +310,41 @@ private slots:
         QCOMPARE(calls, 2);
         // Folders first.
         QCOMPARE(model.namesIn({}), (QStringList{"a", "z.txt"}));
+    }
+
+    // Cancel in the "Connecting to" window is what the user asked for: no failure box, and no
+    // password asked for either.
+    void cancelledConnectIsNoFailure()
+    {
+        FtpServerFixture::Options o;
+        o.silent = true;
+        FtpServerFixture silent(o);
+        QVERIFY(silent.start());
+        {
+            const Keyring keyring;
+            SiteList sites(testServices().store, keyring);
+            SiteList::SiteDetails d;
+            d.localFolder = local->path();
+            sites.storeNewSite(silent.hostPort(), silent.user(), QString(), false, scrambleKey(testServices().settings), d);
+        }
+        main->siteCommands()->loadSiteMenu();
+        int presses = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QProgressDialog *>(w);
+                if (dialog && dialog->isVisible() && dialog->labelText().startsWith(QStringLiteral("Connecting to "))) {
+                    ++presses;
+                    dialog->cancel();
+                }
+            }
+        });
+        poll.start(50);
+        commands().toggle();
+        poll.stop();
+        QVERIFY(presses >= 1);
+        QCOMPARE(scriptedPrompter().calls.size(), 0);
+        QVERIFY(!remote().hasRoot());
     }
 
     // Names a server sends that could not be one entry of a folder are never shown.

@@ -138,6 +138,7 @@ struct CurlSession::Private
     FtpProgress *progress = nullptr;
     bool cancelled = false;
     QString error;
+    bool errorCancelled = false; // error is the reporter's cancel
 
     // Per call.
     QByteArray body;
@@ -566,6 +567,7 @@ struct CurlSession::Private
         busy = false;
         if (progress)
             progress->finished();
+        errorCancelled = false;
         if (rc == CURLE_OK) {
             error.clear();
             return true;
@@ -576,9 +578,10 @@ struct CurlSession::Private
             endSession();
             return false;
         }
-        if (cancelled)
+        if (cancelled) {
             error = QStringLiteral("Cancelled.");
-        else if (stalled)
+            errorCancelled = true;
+        } else if (stalled)
             error = QStringLiteral("The transfer stalled: no data moved for %1 seconds.").arg(stallTimeout);
         else if (!foreignPeer.isEmpty())
             error = QStringLiteral("A data connection came from %1, not from the server (%2); it was refused.")
@@ -601,13 +604,24 @@ struct CurlSession::Private
             // (active mode leaves one while it sets up the port).
             error = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(curl_easy_strerror(rc)),
                                                   FtpListing::decodeName(lastReply));
-        else if (errbuf[0] && !QByteArray(errbuf).contains("inet_ntop"))
+        else if (connectionLost(rc)) {
+            // The library's words ("response reading failed (errno: 115)") tell a person
+            // nothing; they go to the log.
+            qCWarning(lcFtp) << "the connection was lost:" << curl_easy_strerror(rc) << errbuf;
+            error = QStringLiteral("The server closed the connection.");
+        } else if (errbuf[0] && !QByteArray(errbuf).contains("inet_ntop"))
             error = QString::fromUtf8(errbuf);
         else
             // Active mode leaves a note of its own in the buffer while it sets up the port,
             // whatever went wrong after.
             error = QString::fromUtf8(curl_easy_strerror(rc));
         return false;
+    }
+
+    // The connection went away under the request (the server or the network dropped it).
+    static bool connectionLost(CURLcode rc)
+    {
+        return rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR || rc == CURLE_GOT_NOTHING || rc == CURLE_PARTIAL_FILE;
     }
 
     // A session whose replies cannot be trusted is cut at once: no goodbye is waited for.
@@ -1006,7 +1020,13 @@ QString CurlSession::error() const
     return d->error;
 }
 
-void CurlSession::setError(const QString &error)
+void CurlSession::setError(const QString &error, bool cancelled)
 {
     d->error = error;
+    d->errorCancelled = cancelled;
+}
+
+bool CurlSession::errorCancelled() const
+{
+    return d->errorCancelled;
 }

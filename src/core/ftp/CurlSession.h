@@ -73,7 +73,9 @@ public:
     FtpProgress *progress() const;
 
     QString error() const;
-    void setError(const QString &error);
+    // The last call was stopped by the progress reporter: not a failure of the server's.
+    bool errorCancelled() const;
+    void setError(const QString &error, bool cancelled = false);
 
 private:
     struct Private;

@@ -115,7 +115,8 @@ struct FtpClient::Private
     RefusingHostTrust noOneToAsk;
     FtpProgress *progress = nullptr;
 
-    void fail(const QString &reason) { session.setError(reason); }
+    void fail(const QString &reason, bool cancelled = false) { session.setError(reason, cancelled); }
+    void failOverSsh() { fail(ssh.errorString(), ssh.wasCancelled()); }
     bool busy() const { return session.isBusy() || sshBusy; }
 
     // A path as the SSH server's bytes.
@@ -138,7 +139,7 @@ struct FtpClient::Private
     {
         using Result = decltype(call());
         if (!ssh.isConnected() && !ssh.reconnect()) {
-            fail(ssh.errorString());
+            failOverSsh();
             return Result();
         }
         ssh.setProgress(progress);
@@ -147,7 +148,10 @@ struct FtpClient::Private
         sshBusy = false;
         if (progress)
             progress->finished();
-        fail(result ? QString() : ssh.errorString());
+        if (result)
+            fail(QString());
+        else
+            failOverSsh();
         return result;
     }
 
@@ -241,7 +245,10 @@ bool FtpClient::Private::logInOverSsh(const QByteArray &user, const QByteArray &
     if (progress)
         progress->finished();
     if (!ok) {
-        fail(refused.isEmpty() ? ssh.errorString() : refused);
+        if (refused.isEmpty())
+            failOverSsh();
+        else
+            fail(refused);
         ssh.close();
         return false;
     }
@@ -365,8 +372,9 @@ bool FtpClient::connect(const QString &server, const QString &user, const QStrin
     if (d->overSsh ? !d->logInOverSsh(login.toUtf8(), password.toUtf8(), &entryPath)
                    : !d->session.logIn(host, port, login.toUtf8(), password.toUtf8(), &entryPath)) {
         const QString reason = lastError();
+        const bool cancelled = lastCancelled();
         close();
-        d->fail(reason);
+        d->fail(reason, cancelled);
         return false;
     }
     d->home = entryPath.startsWith(QLatin1Char('/')) ? resolvePath(QString(), entryPath) : QStringLiteral("/");
@@ -698,6 +706,11 @@ bool FtpClient::lastListingCut() const
 QString FtpClient::lastError() const
 {
     return d->session.error();
+}
+
+bool FtpClient::lastCancelled() const
+{
+    return d->session.errorCancelled();
 }
 
 QString FtpClient::joinPath(const QString &dir, const QString &name)

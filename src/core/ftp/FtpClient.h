@@ -159,6 +159,9 @@ public:
     static QString joinPath(const QString &dir, const QString &name);
 
     QString lastError() const;
+    // The last call failed because the progress reporter cancelled it (the user asked to
+    // stop): not a fault of the server or the connection.
+    bool lastCancelled() const;
 
 private:
     struct Private;

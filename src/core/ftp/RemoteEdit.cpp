@@ -34,6 +34,7 @@ Fetched fetch(RemoteSession &session, const QString &remotePath, const QString &
     Fetched r;
     if (!session.ensureConnected()) {
         r.error = session.lastError();
+        r.cancelled = session.lastCancelled();
         return r;
     }
     FtpClient &c = session.client();
@@ -41,10 +42,12 @@ Fetched fetch(RemoteSession &session, const QString &remotePath, const QString &
     const std::optional<RemoteStamp> stamp = c.stat(remotePath);
     if (!stamp) {
         r.error = c.lastError();
+        r.cancelled = c.lastCancelled();
         return r;
     }
     if (!c.getFile(remotePath, local, TransferType::Binary, stamp->size)) {
         r.error = c.lastError();
+        r.cancelled = c.lastCancelled();
         return r;
     }
     if (!RemoteCache::makePrivate(local)) {
@@ -86,6 +89,7 @@ Stored store(RemoteSession &session, const QString &local, const QString &remote
     Stored r;
     if (!session.ensureConnected()) {
         r.error = session.lastError();
+        r.cancelled = session.lastCancelled();
         return r;
     }
     FtpClient &c = session.client();
@@ -94,6 +98,7 @@ Stored store(RemoteSession &session, const QString &local, const QString &remote
     const SafeStoreResult stored = storeFileSafely(c, local, remotePath, TransferType::Binary);
     if (!stored.stored) {
         r.error = c.lastError();
+        r.cancelled = c.lastCancelled();
         if (!stored.leftOnServer.isEmpty())
             r.error += QStringLiteral(" (left on the server as %1)").arg(stored.leftOnServer);
         return r;

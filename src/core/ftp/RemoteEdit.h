@@ -16,6 +16,7 @@ struct Fetched
     bool ok = false;
     RemoteStamp stamp;      // as the server described the file before it came
     QString error;
+    bool cancelled = false; // the user stopped it: nothing to report
 };
 // Downloads remotePath (absolute) into local, as it is (binary), 0600.
 Fetched fetch(RemoteSession &session, const QString &remotePath, const QString &local);
@@ -35,6 +36,7 @@ struct Stored
     bool ok = false;
     RemoteStamp stamp;      // the file as it is on the server after the store
     QString error;
+    bool cancelled = false; // the user stopped it: nothing to report
 };
 // Stores local at remotePath with the safe upload (temporary name, then rename); as it
 // is, binary. makeFolders creates the missing folders on the way first.

@@ -36,6 +36,7 @@ QString RemoteSession::hostName() const
 bool RemoteSession::connectOnce()
 {
     m_client.close();
+    m_cancelled = false;
     if (!m_client.open()) {
         m_error = m_client.lastError();
         return false;
@@ -47,6 +48,7 @@ bool RemoteSession::connectOnce()
     m_client.setKeyFile(m_login.details.protocol == RemoteProtocol::Sftp ? m_login.details.keyFile : QString());
     if (!m_client.connect(m_login.url, m_login.user, m_login.password)) {
         m_error = m_client.lastError();
+        m_cancelled = m_client.lastCancelled();
         m_client.close();
         return false;
     }
@@ -57,10 +59,13 @@ bool RemoteSession::connectOnce()
 bool RemoteSession::ensureConnected()
 {
     // One cheap round trip tells whether a connection left idle still answers.
+    m_cancelled = false;
     if (m_client.isConnected() && m_client.setCurrentDirectory(m_baseDir))
         return true;
     if (connectOnce())
         return true;
+    if (m_cancelled)
+        return false; // the user stopped it: no password is asked for
     // Asked only when no password is known (an SFTP site without one tried its keys);
     // a known one that failed was refused, or the server could not be reached.
     if (!m_passwordSource || !m_login.password.isEmpty())

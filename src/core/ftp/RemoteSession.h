@@ -40,6 +40,9 @@ public:
     QString baseDir() const { return m_baseDir; }
     const SiteLogin &login() const { return m_login; }
     QString lastError() const { return m_error; }
+    // The last ensureConnected() was stopped by the user (the progress reporter said stop):
+    // nothing to report as a failure.
+    bool lastCancelled() const { return m_cancelled; }
     // The site as captions and messages name it: "[user@]host[:port]" (see SiteAddress).
     QString hostName() const;
 
@@ -53,6 +56,7 @@ private:
     FtpClient m_client;
     QString m_baseDir;
     QString m_error;
+    bool m_cancelled = false;
     std::function<std::optional<QString>()> m_passwordSource;
     std::function<void()> m_passwordRefused;
 };

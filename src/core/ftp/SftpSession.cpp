@@ -239,6 +239,13 @@ struct SftpSession::Private
         return false;
     }
 
+    // The session's own words go to the log; the reason says it plainly.
+    bool lost()
+    {
+        qCWarning(lcFtp) << "the SSH connection was lost:" << sshError();
+        return fail(QStringLiteral("The server closed the connection."));
+    }
+
     bool report()
     {
         if (progress && !progress->progress(done, total)) {
@@ -259,7 +266,7 @@ struct SftpSession::Private
         for (qsizetype at = 0; at < p.size();) {
             const int n = ssh_channel_write(channel, p.constData() + at, uint32_t(p.size() - at));
             if (n <= 0)
-                return fail(QStringLiteral("The connection was lost: ") + sshError());
+                return lost();
             at += n;
         }
         return true;
@@ -494,6 +501,7 @@ SftpSession::~SftpSession() = default;
 void SftpSession::setProgress(FtpProgress *progress)
 {
     d->progress = progress;
+    d->cancelled = false;
 }
 
 bool SftpSession::wasCancelled() const
@@ -607,7 +615,7 @@ bool SftpSession::Private::open()
     init.append(char(FxpInit));
     init.append(version);
     if (ssh_channel_write(channel, init.constData(), uint32_t(init.size())) != init.size())
-        return fail(QStringLiteral("The connection was lost: ") + sshError());
+        return lost();
     quint8 type = 0;
     quint32 serverVersion = 0;
     QByteArray rest;

@@ -67,8 +67,10 @@ public:
     void close();
     bool isConnected() const;
 
-    // Null for none; told about every wait and transfer, false cancels the call.
+    // Null for none; told about every wait and transfer, false cancels the call. Set before
+    // each call: it starts the call uncancelled.
     void setProgress(FtpProgress *progress);
+    // The last call ended because the reporter said stop.
     bool wasCancelled() const;
 
     // The absolute form of a path ("." for the login folder); empty on failure.
