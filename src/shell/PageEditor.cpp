@@ -7,6 +7,8 @@
 
 #include <Qsci/qscilexer.h>
 
+#include <new>
+
 namespace {
 using Sci = QsciScintillaBase;
 }
@@ -81,9 +83,9 @@ QByteArray PageEditor::utf8Text() const
     return data ? QByteArray(data, length) : QByteArray();
 }
 
-void PageEditor::setUtf8Text(const QByteArray &utf8)
+bool PageEditor::setUtf8Text(const QByteArray &utf8)
 {
-    setUtf8TextFrom(utf8.size(), [&](const Append &append) {
+    return setUtf8TextFrom(utf8.size(), [&](const Append &append) {
         append(utf8);
         return true;
     });
@@ -101,12 +103,18 @@ bool PageEditor::setUtf8TextFrom(qint64 capacity, const std::function<bool(const
     bool filled = false;
     m_view->setTextWithoutIndex([&] {
         m_view->SendScintilla(Sci::SCI_CLEARALL);
-        // Room for it all at once, and a little for the first keys typed: growing in steps
-        // would copy a large page each time.
-        m_view->SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(qMax<qint64>(0, capacity) + 4096));
-        filled = fill([this](QByteArrayView piece) {
-            m_view->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()), piece.data());
-        });
+        // The engine lets its own std::bad_alloc through when a page is larger than the room
+        // it can get: that is a page not opened, never a part of its file in a page.
+        try {
+            // Room for it all at once, and a little for the first keys typed: growing in steps
+            // would copy a large page each time.
+            m_view->SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(qMax<qint64>(0, capacity) + 4096));
+            filled = fill([this](QByteArrayView piece) {
+                m_view->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()), piece.data());
+            });
+        } catch (const std::bad_alloc &) {
+            filled = false;
+        }
         if (!filled)
             m_view->SendScintilla(Sci::SCI_CLEARALL);
     });

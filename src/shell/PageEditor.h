@@ -48,10 +48,12 @@ public:
     // The same as UTF-8 bytes, the engine's own form: no UTF-16 copy of a large page.
     // Lengths are passed, never NUL-terminated strings, so a NUL character survives.
     QByteArray utf8Text() const;
-    void setUtf8Text(const QByteArray &utf8);
+    // False, with the text left empty, when the engine had no room for it.
+    bool setUtf8Text(const QByteArray &utf8);
     // As setUtf8Text, the text coming in pieces: fill hands each piece to append in turn,
     // into room made first for capacity bytes, so a large page is not held twice. When fill
-    // answers false the text is left empty.
+    // answers false, or the engine has no room for all of it, the text is left empty and
+    // the answer is false.
     using Append = std::function<void(QByteArrayView piece)>;
     bool setUtf8TextFrom(qint64 capacity, const std::function<bool(const Append &append)> &fill);
     int textLength() const;

@@ -18,6 +18,12 @@ QString tr(const char *text)
     return QCoreApplication::translate("PageFiles", text);
 }
 
+// The reason the file's own read gives when it runs out of room, for the engine doing so.
+QString notEnoughMemory(const QString &path)
+{
+    return QStringLiteral("Not enough memory to read %1").arg(path);
+}
+
 // Reads path as the page's text; a failure is logged and its reason handed back.
 bool readFile(const QString &path, QByteArray *text, DocumentFormat *format, QString *error)
 {
@@ -51,10 +57,15 @@ bool PageFiles::load(PageWindow &page, const QString &path, QString *error)
     // Straight into the engine in a few large pieces: the file is never held twice.
     QString reason;
     DocumentFile::PieceRead read = DocumentFile::PieceRead::Failed;
-    control->setUtf8TextFrom(QFileInfo(path).size(), [&](const PageEditor::Append &append) {
+    const bool held = control->setUtf8TextFrom(QFileInfo(path).size(), [&](const PageEditor::Append &append) {
         read = DocumentFile::readUtf8Pieces(path, append, &format, &reason);
         return read == DocumentFile::PieceRead::Done;
     });
+    if (!held && read != DocumentFile::PieceRead::ReadWhole && reason.isEmpty()) {
+        // The engine had no room for the page.
+        read = DocumentFile::PieceRead::Failed;
+        reason = notEnoughMemory(path);
+    }
     if (read == DocumentFile::PieceRead::Failed) {
         qCWarning(lcFiles) << "reading" << path << "failed:" << reason;
         if (error)
@@ -66,7 +77,12 @@ bool PageFiles::load(PageWindow &page, const QString &path, QString *error)
         QByteArray text;
         if (!readFile(path, &text, &format, error))
             return false;
-        control->setUtf8Text(text);
+        if (!control->setUtf8Text(text)) {
+            qCWarning(lcFiles) << "reading" << path << "failed: the page had no room for it";
+            if (error)
+                *error = notEnoughMemory(path);
+            return false;
+        }
     }
     control->clearUndo();
     rememberFile(page, path, format);

@@ -23,8 +23,21 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
+// The process's address space now, in bytes (0 when it cannot be told).
+rlim_t addressSpaceNow()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return rlim_t(line.mid(7).trimmed().split(' ').value(0).toULongLong()) * 1024;
+    return 0;
+}
+
 // A caption as shown: the access key's "&" left out, "&&" shown as "&".
 QString shown(const QString &caption)
 {
@@ -611,6 +624,38 @@ private slots:
                                      .arg(pad->styleNameAt(k), other->styleNameAt(k))));
         for (int k = 0; k < pad->lineCount(); ++k)
             QVERIFY2(pad->isFoldPoint(k) == other->isFoldPoint(k), qPrintable(QString::number(k)));
+    }
+
+    // A page the engine has no room for is not opened as a part of its file (saving that part
+    // would cut the file short): it fails with the reason the file's own read gives.
+    void pageWithoutRoomIsNotOpenedInPart()
+    {
+        const QString path = testRootFolder() + QStringLiteral("/huge.html");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const QByteArray line = QByteArray(63, 'a') + '\n';
+            const QByteArray mebibyte = line.repeated(16384);
+            for (int i = 0; i < 96; ++i)
+                QCOMPARE(f.write(mebibyte), mebibyte.size());
+        }
+        PageWindow *page = main->workspace().addPage();
+        const rlim_t now = addressSpaceNow();
+        QVERIFY(now > 0);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
+        rlimit tight = old;
+        tight.rlim_cur = now + 48 * 1024 * 1024; // room for the file's pieces, not for the page
+        if (old.rlim_max != RLIM_INFINITY && old.rlim_max < tight.rlim_cur)
+            QSKIP("the address space is limited below what the test needs");
+        QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
+        QString reason;
+        const bool loaded = PageFiles::load(*page, path, &reason);
+        QCOMPARE(setrlimit(RLIMIT_AS, &old), 0);
+        QVERIFY(!loaded);
+        QCOMPARE(reason, QStringLiteral("Not enough memory to read ") + path);
+        QCOMPARE(page->editor()->utf8Text(), QByteArray());
+        QFile::remove(path);
     }
 
     // A large page shows before it is styled: the rest is styled while the program is idle.
