@@ -140,9 +140,6 @@ void SyncCommands::compareSite(int position)
     run->transferSite.login = run->login;
     run->transferSite.connections = site.details.connections;
     run->transferSite.exclusions = site.details.exclusions.value_or(ExclusionList::defaults());
-    // A sync mirrors bytes: text mode would rewrite line ends (and any binary file whose
-    // name it does not know), and the record's hashes would no longer be of what the server holds.
-    run->transferSite.mode = TransferMode::Binary;
 
     {
         // Logging in may ask questions (a new host, a password): it happens here, on the

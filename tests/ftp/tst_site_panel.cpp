@@ -368,8 +368,11 @@ private slots:
         QByteArray image(70000, '\0');
         for (int i = 0; i < image.size(); ++i)
             image[i] = char(i * 7);
-        QVERIFY(writeLocal(QStringLiteral("page.html"), "<p>local</p>"));
+        QVERIFY(writeLocal(QStringLiteral("page.html"), "<p>local</p>\r\n"));
         QVERIFY(writeLocal(QStringLiteral("img/logo.png"), image));
+        // A site's files go byte for byte, whatever their names: a font is no text.
+        const QByteArray font("wOF2\r\n\0\r\r\n\x1a\n", 12);
+        QVERIFY(writeLocal(QStringLiteral("img/site.woff2"), font));
         QVERIFY(writeLocal(QStringLiteral("img/deep/x.gif"), "GIF89a"));
         QVERIFY(writeLocal(QStringLiteral("img/deep/x.gif.bak"), "old"));
         QVERIFY(showPanel(protocol));
@@ -382,8 +385,9 @@ private slots:
             localModel()->mimeData({localIndex(QStringLiteral("page.html")), localIndex(QStringLiteral("img"))}));
         drop(remoteTree(), fromTree.get(), remoteIndex(QStringLiteral("css")));
         QVERIFY(transfersDone());
-        QCOMPARE(server.read(QStringLiteral("www/css/page.html")), QByteArray("<p>local</p>"));
+        QCOMPARE(server.read(QStringLiteral("www/css/page.html")), QByteArray("<p>local</p>\r\n"));
         QCOMPARE(server.read(QStringLiteral("www/css/img/logo.png")), image);
+        QCOMPARE(server.read(QStringLiteral("www/css/img/site.woff2")), font);
         QCOMPARE(server.read(QStringLiteral("www/css/img/deep/x.gif")), QByteArray("GIF89a"));
         // The site's own exclusion list holds.
         QVERIFY(!QFileInfo::exists(server.local(QStringLiteral("www/css/img/deep/x.gif.bak"))));
@@ -412,6 +416,8 @@ private slots:
         QCOMPARE(readLocal(QStringLiteral("img/index.html")), QByteArray("<p>home</p>"));
         QCOMPARE(readLocal(QStringLiteral("img/css/site.css")), QByteArray("body{}"));
         QCOMPARE(readLocal(QStringLiteral("img/css/img/logo.png")), image);
+        QCOMPARE(readLocal(QStringLiteral("img/css/img/site.woff2")), font);
+        QCOMPARE(readLocal(QStringLiteral("img/css/page.html")), QByteArray("<p>local</p>\r\n"));
         // Nothing temporary stays behind on either side.
         for (const QString &root : {local->path(), server.local(QStringLiteral("www"))}) {
             QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -852,8 +858,11 @@ private slots:
         QByteArray image(70000, '\0');
         for (int i = 0; i < image.size(); ++i)
             image[i] = char(i * 7);
-        QVERIFY(writeLocal(QStringLiteral("page.html"), "<p>local</p>"));
+        QVERIFY(writeLocal(QStringLiteral("page.html"), "<p>local</p>\r\n"));
         QVERIFY(writeLocal(QStringLiteral("img/logo.png"), image));
+        // A site's files go byte for byte, whatever their names: a font is no text.
+        const QByteArray font("wOF2\r\n\0\r\r\n\x1a\n", 12);
+        QVERIFY(writeLocal(QStringLiteral("img/site.woff2"), font));
         QVERIFY(writeLocal(QStringLiteral("img/x.bak"), "excluded"));
         QVERIFY(showPanel(protocol));
         QTRY_VERIFY(remoteIndex(QStringLiteral("css")).isValid());

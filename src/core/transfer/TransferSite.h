@@ -12,7 +12,10 @@ struct TransferSite
     SiteLogin login;
     int connections = 2;
     QStringList exclusions;
-    TransferMode mode = TransferMode::Auto;
+    // A site's files go byte for byte: a name's extension tells too little (a font, a PDF or
+    // a page with CR LF breaks would be changed on the way), and a sync's record holds the
+    // bytes that were sent.
+    TransferMode mode = TransferMode::Binary;
 };
 
 // One thing to move: a local path and the remote path it goes to or comes from, both
