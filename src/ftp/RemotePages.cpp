@@ -282,4 +282,5 @@ void RemotePages::pageSaved(PageWindow *page, const QString &path)
         describe(page, *again);
     }
     m_workspace.showStatus(tr("Uploaded :  ") + caption);
+    emit pageStored(*origin.session, origin.remotePath);
 }

@@ -53,6 +53,10 @@ public:
     // "host:/path".
     static QString captionOf(const RemoteSession &session, const QString &remotePath);
 
+signals:
+    // A page was stored back on the server, as remotePath (absolute) of the session's site.
+    void pageStored(const RemoteSession &session, const QString &remotePath);
+
 private:
     void pageSaved(PageWindow *page, const QString &path);
     // A recovered page of a server file is linked to its site again.

@@ -87,6 +87,7 @@ SitePanelCommands::SitePanelCommands(Workspace &workspace, RemotePages &remote, 
         showState(tr("Could not list %1: %2").arg(path, reason));
     });
     connect(&m_workspace.transfers(), &TransferEngine::batchFinished, this, &SitePanelCommands::batchDone);
+    connect(&m_remote, &RemotePages::pageStored, this, &SitePanelCommands::pageStored);
     m_recorder = new TransferRecorder(m_workspace.transfers(), this);
 }
 
@@ -429,6 +430,27 @@ void SitePanelCommands::batchDone(const TransferBatchSummary &summary)
     }
     const QString line = TransferTexts::batchLine(summary, first);
     showState(line);
+}
+
+void SitePanelCommands::pageStored(const RemoteSession &session, const QString &remotePath)
+{
+    // The tree shows the page's new size and time at once, not after the next Refresh.
+    if (!m_session || RemoteSession::keyOf(session.login()) != RemoteSession::keyOf(m_session->login()))
+        return;
+    const auto folderOf = [](QString path) {
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        return path;
+    };
+    const RemoteTreeModel &model = m_panel->remoteModel();
+    const QString folder = folderOf(remotePath.left(qMax<qsizetype>(1, remotePath.lastIndexOf(QLatin1Char('/')))));
+    if (folder != folderOf(model.rootPath()) && !model.indexOf(folder).isValid())
+        return;
+    // Not inside the store's own call (it lets events through): see batchDone.
+    m_workspace.services().transfers.whenIdle(this, [this] {
+        if (m_session)
+            refreshRemote();
+    });
 }
 
 namespace {

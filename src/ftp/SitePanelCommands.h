@@ -77,6 +77,8 @@ private:
     QString remoteFolderOf(const QModelIndex &index) const;
     void showState(const QString &text);
     void batchDone(const TransferBatchSummary &summary);
+    // A page of the panel's site was saved back: its folder is read again where the tree shows it.
+    void pageStored(const RemoteSession &session, const QString &remotePath);
 
     Workspace &m_workspace;
     RemotePages &m_remote;

@@ -12,6 +12,7 @@
 #include "core/transfer/SiteSyncRecord.h"
 #include "core/transfer/SyncRun.h"
 #include "core/transfer/TransferEngine.h"
+#include "ftp/FtpProgressDialog.h"
 #include "ftp/SyncPreviewDialog.h"
 #include "shell/Actions.h"
 #include "shell/BusyCursor.h"
@@ -149,7 +150,15 @@ void SyncCommands::compareSite(int position)
         const SiteLogin login = run->login;
         first->setPasswordSource([this, login] { return m_workspace.askPassword(login, title()); },
                                  [this, login] { m_workspace.passwordRefused(login); });
-        if (!first->ensureConnected()) {
+        // A server that does not answer is waited for with a Cancel to press, as every login is.
+        FtpProgressDialog connecting(m_workspace.services().transfers, &m_workspace.window(),
+                                     tr("Connecting to ") + first->hostName());
+        bool connected = false;
+        {
+            FtpProgressScope reporting(first->client(), &connecting);
+            connected = first->ensureConnected();
+        }
+        if (!connected) {
             qCWarning(lcFtp) << "compare: logging in to" << run->login.url << "failed:" << first->lastError();
             if (first->lastCancelled())
                 return;

@@ -591,6 +591,30 @@ private slots:
         QVERIFY(!tree->isExpanded(css));
     }
 
+    // A server page saved back shows its new size in the tree at once, in the start folder
+    // and in an open folder below it (which stays open).
+    void savedServerPageShowsInTheTree()
+    {
+        QVERIFY(showPanel(RemoteProtocol::Ftp));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("index.html")).isValid());
+        remoteTree()->expand(remoteIndex(QStringLiteral("css")));
+        QTRY_VERIFY(remoteIndex(QStringLiteral("css/site.css")).isValid());
+        for (const char *name : {"index.html", "css/site.css"}) {
+            const QString rel = QLatin1String(name);
+            const QByteArray bytes = "<p>saved back, longer than before</p>";
+            remoteTree()->setCurrentIndex(remoteIndex(rel));
+            commands().openRemoteSelection();
+            PageWindow *page = main->workspace().activePage();
+            QVERIFY(page && main->uploadCommands()->remotePages().originOf(page));
+            page->editor()->setText(QString::fromLatin1(bytes));
+            main->fileCommands()->saveDocument(page);
+            QCOMPARE(server.read(QStringLiteral("www/") + rel), bytes);
+            QTRY_COMPARE(remote().sizeOf(remoteIndex(rel)), qint64(bytes.size()));
+            QVERIFY(remoteTree()->isExpanded(remoteIndex(QStringLiteral("css"))));
+        }
+        QVERIFY(scriptedPrompter().calls.isEmpty());
+    }
+
     // Tab goes chooser, Refresh, Compare, local tree, server tree; the Menu key opens the tree's menu.
     void keyboardOnly()
     {

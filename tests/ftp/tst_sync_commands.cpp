@@ -1,6 +1,9 @@
 #include "AnyServerFixture.h"
+#include "FtpServerFixture.h"
 #include "SiteTestSupport.h"
 
+#include "core/ftp/Keyring.h"
+#include "core/ftp/Scrambler.h"
 #include "core/ftp/SiteList.h"
 #include "core/transfer/SiteSync.h"
 #include "core/transfer/SyncRun.h"
@@ -14,6 +17,8 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -69,6 +74,7 @@ private slots:
     void syncMovesExactlyWhatChanged();
     void previewShowsTotalsAndLetsTheUserChoose();
     void sitePanelComparesItsSite();
+    void loginWaitsWithACancel();
     void cancelledSyncShowsOnlyWhatIsLeft();
     void droppedConnectionsLeaveARecordTrueOfWhatArrived();
     void killedSyncLeavesARecordTrueOfWhatArrived_data();
@@ -216,6 +222,45 @@ void TestSyncCommands::syncMovesExactlyWhatChanged()
     QCOMPARE(rows(*preview).keys(), QStringList{QStringLiteral("js/app.js")});
     QCOMPARE(f.window->findChild<QLabel *>(QStringLiteral("lblResults"))->text(),
              QStringLiteral("1 file differs from %1.").arg(f.server.site()));
+}
+
+// A server that takes the connection and says nothing: the login waits in a window with a
+// Cancel, and a Cancel is no failure to report.
+void TestSyncCommands::loginWaitsWithACancel()
+{
+    FtpServerFixture::Options o;
+    o.silent = true;
+    FtpServerFixture silent(o);
+    QVERIFY(silent.start());
+    QTemporaryDir local;
+    std::unique_ptr<ProgramWindow> window = freshSiteTestWindow(QPoint(0, 0));
+    QVERIFY(window);
+    {
+        const Keyring keyring;
+        SiteList sites(testServices().store, keyring);
+        SiteList::SiteDetails d;
+        d.localFolder = local.path();
+        sites.storeNewSite(silent.hostPort(), silent.user(), QString(), false, scrambleKey(testServices().settings), d);
+    }
+    int presses = 0;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QProgressDialog *>(w);
+            if (dialog && dialog->isVisible() && dialog->labelText().startsWith(QStringLiteral("Connecting to "))) {
+                ++presses;
+                dialog->cancel();
+            }
+        }
+    });
+    poll.start(50);
+    QSignalSpy done(window->syncCommands(), &SyncCommands::compareFinished);
+    window->syncCommands()->compareSite(0);
+    poll.stop();
+    QVERIFY(presses >= 1);
+    QCOMPARE(scriptedPrompter().calls.size(), 0);
+    QVERIFY(!window->syncCommands()->preview());
+    QVERIFY(!window->syncCommands()->isComparing());
 }
 
 // The site panel's Compare, and the menu command while the panel has a site, compare that site.
