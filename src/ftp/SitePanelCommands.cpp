@@ -446,11 +446,8 @@ void SitePanelCommands::pageStored(const RemoteSession &session, const QString &
     const QString folder = folderOf(remotePath.left(qMax<qsizetype>(1, remotePath.lastIndexOf(QLatin1Char('/')))));
     if (folder != folderOf(model.rootPath()) && !model.indexOf(folder).isValid())
         return;
-    // Not inside the store's own call (it lets events through): see batchDone.
-    m_workspace.services().transfers.whenIdle(this, [this] {
-        if (m_session)
-            refreshRemote();
-    });
+    // The refresh waits for the store's own call (it lets events through).
+    refreshRemote();
 }
 
 namespace {
