@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QResizeEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QShowEvent>
@@ -108,6 +109,10 @@ void PageWindow::showEvent(QShowEvent *event)
     QMdiSubWindow::showEvent(event);
     QMdiArea *area = mdiArea();
     const Qt::WindowStates sized = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (area && m_watchedArea != area->viewport()) {
+        m_watchedArea = area->viewport();
+        m_watchedArea->installEventFilter(this);
+    }
     if (m_placed || !area || area->viewMode() != QMdiArea::SubWindowView || (windowState() & sized))
         return;
     m_placed = true;
@@ -124,6 +129,31 @@ void PageWindow::showEvent(QShowEvent *event)
     const int most = qMax(1, qMin(room.width(), room.height()) / 3 / qMax(1, step));
     const int offset = (shown % most) * step;
     setGeometry(offset, offset, room.width() - offset, room.height() - offset);
+}
+
+bool PageWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The page area shrinks when a panel is shown beside or under it: a page that reached its
+    // right or bottom edge keeps reaching it, so its title bar's buttons never go out of sight.
+    QMdiArea *area = mdiArea();
+    if (event->type() == QEvent::Resize && area && watched == area->viewport()
+        && area->viewMode() == QMdiArea::SubWindowView && isVisible()
+        && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        const QSize before = resize->oldSize();
+        const QSize now = resize->size();
+        if (before.isValid() && now.isValid()) {
+            QRect g = geometry();
+            const QSize least = minimumSizeHint().expandedTo(QSize(120, 80));
+            if (g.right() >= before.width() - 1 || g.right() >= now.width())
+                g.setRight(qMax(g.left() + least.width(), now.width()) - 1);
+            if (g.bottom() >= before.height() - 1 || g.bottom() >= now.height())
+                g.setBottom(qMax(g.top() + least.height(), now.height()) - 1);
+            if (g != geometry())
+                setGeometry(g);
+        }
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
 }
 
 void PageWindow::checkFileOnDisk()

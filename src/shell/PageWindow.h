@@ -84,6 +84,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applySettings();
@@ -110,4 +111,5 @@ private:
     QString m_tabText = QStringLiteral("    ");
     // Given its first place and size in the page area.
     bool m_placed = false;
+    QObject *m_watchedArea = nullptr;
 };

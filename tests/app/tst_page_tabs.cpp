@@ -176,6 +176,21 @@ private slots:
         QVERIFY(second->isMaximized());
         second->showNormal();
         QCOMPARE(second->geometry(), QRect(step, step, room.width() - step, room.height() - step));
+
+        // A panel beside the pages narrows the area: pages that reached its edges keep reaching
+        // them (their buttons stay in sight), and grow back with it; one inside stays as it is.
+        PageWindow *inside = main->fileCommands()->newDocument();
+        inside->setGeometry(10, 10, 300, 200);
+        area()->resize(area()->width() - 250, area()->height() - 100);
+        const QSize narrow = area()->viewport()->size();
+        QVERIFY(narrow.width() < room.width());
+        QCOMPARE(first->geometry(), QRect(QPoint(0, 0), narrow));
+        QCOMPARE(second->geometry(), QRect(step, step, narrow.width() - step, narrow.height() - step));
+        QCOMPARE(inside->geometry(), QRect(10, 10, 300, 200));
+        area()->resize(area()->width() + 250, area()->height() + 100);
+        QCOMPARE(area()->viewport()->size(), room);
+        QCOMPARE(first->geometry(), QRect(QPoint(0, 0), room));
+        QCOMPARE(second->geometry(), QRect(step, step, room.width() - step, room.height() - step));
     }
 
     void windowCommandsDoNothingWithTabs()
