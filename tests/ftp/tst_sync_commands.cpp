@@ -384,7 +384,9 @@ void TestSyncCommands::droppedConnectionsLeaveARecordTrueOfWhatArrived()
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir local, state;
         for (int i = 0; i < 20; ++i) {
-            QByteArray bytes(8 * 1024 + QRandomGenerator::global()->bounded(56 * 1024), Qt::Uninitialized);
+            // One file longer than any point the server hangs up at, so at least one is cut.
+            const int size = i == 0 ? 96 * 1024 : 8 * 1024 + QRandomGenerator::global()->bounded(56 * 1024);
+            QByteArray bytes(size, Qt::Uninitialized);
             for (auto &b : bytes)
                 b = char(QRandomGenerator::global()->bounded(256));
             QVERIFY(writeFile(local.filePath(QStringLiteral("d%1/f%2.bin").arg(i % 3).arg(i)), bytes));
