@@ -8,7 +8,10 @@
 #include "core/ftp/SiteList.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QApplication>
+#include <QProgressDialog>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 // A clean start for a test of the site list's windows: no stored site, no recorded
@@ -29,3 +32,28 @@ inline std::unique_ptr<ProgramWindow> freshSiteTestWindow(const QPoint &pos)
         return nullptr;
     return main;
 }
+
+// Presses Cancel in every "Connecting to ..." window shown while it lives, as a user
+// tired of waiting for a server that does not answer.
+class ConnectingCanceller
+{
+public:
+    ConnectingCanceller()
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QProgressDialog *>(w);
+                if (dialog && dialog->isVisible() && dialog->labelText().startsWith(QStringLiteral("Connecting to "))) {
+                    ++m_presses;
+                    dialog->cancel();
+                }
+            }
+        });
+        m_poll.start(50);
+    }
+    int presses() const { return m_presses; }
+
+private:
+    QTimer m_poll;
+    int m_presses = 0;
+};

@@ -329,19 +329,11 @@ private slots:
         }
         main->siteCommands()->loadSiteMenu();
         int presses = 0;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<QProgressDialog *>(w);
-                if (dialog && dialog->isVisible() && dialog->labelText().startsWith(QStringLiteral("Connecting to "))) {
-                    ++presses;
-                    dialog->cancel();
-                }
-            }
-        });
-        poll.start(50);
-        commands().toggle();
-        poll.stop();
+        {
+            ConnectingCanceller user;
+            commands().toggle();
+            presses = user.presses();
+        }
         QVERIFY(presses >= 1);
         QCOMPARE(scriptedPrompter().calls.size(), 0);
         QVERIFY(!remote().hasRoot());

@@ -243,20 +243,11 @@ void TestSyncCommands::loginWaitsWithACancel()
         sites.storeNewSite(silent.hostPort(), silent.user(), QString(), false, scrambleKey(testServices().settings), d);
     }
     int presses = 0;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QProgressDialog *>(w);
-            if (dialog && dialog->isVisible() && dialog->labelText().startsWith(QStringLiteral("Connecting to "))) {
-                ++presses;
-                dialog->cancel();
-            }
-        }
-    });
-    poll.start(50);
-    QSignalSpy done(window->syncCommands(), &SyncCommands::compareFinished);
-    window->syncCommands()->compareSite(0);
-    poll.stop();
+    {
+        ConnectingCanceller user;
+        window->syncCommands()->compareSite(0);
+        presses = user.presses();
+    }
     QVERIFY(presses >= 1);
     QCOMPARE(scriptedPrompter().calls.size(), 0);
     QVERIFY(!window->syncCommands()->preview());
