@@ -9,7 +9,7 @@
 #   PROTO: ftp (default) | ftps | sftp      PAGE: 1mb (default) | 10mb | a path
 #   KEYS: how many keys are typed in each phase, x and BackSpace by turns (default 30)
 # env: BUILD=build  XDISPLAY=:94  WORK=/tmp/pelmora-typing-transfer  AREA=X,Y,W,H  SHOT=file.png
-# The kit's servers take fixed ports: run one benchmark of it at a time (flock /work/bench.lock).
+# The kit's servers take fixed ports: run one benchmark of it at a time.
 # Needs: Xvfb, x11-utils, gcc + libx11-dev + libxtst-dev, python3, the kit's servers.
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd); ROOT=$(cd "$HERE/.." && pwd)
