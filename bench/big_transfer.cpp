@@ -10,6 +10,7 @@
 // second line); BENCH_CONNECTIONS: the site's connections (1); BENCH_DIGEST=1: each job reads
 // the file's SHA-256 too, as the site panel's do for a site with a local folder (its sync record).
 
+#include "KitSite.h"
 #include "core/ftp/HostTrust.h"
 #include "core/transfer/TransferEngine.h"
 
@@ -21,34 +22,6 @@
 #include <cstdio>
 
 namespace {
-
-class TrustOwnServer : public HostTrust
-{
-public:
-    bool trustNewHost(const QString &) override { return true; }
-    void refusedChangedHost(const QString &warning) override { std::fprintf(stderr, "%s\n", qPrintable(warning)); }
-    std::optional<QString> keyPassphrase(const QString &) override { return std::nullopt; }
-};
-
-TransferSite benchSite(const QString &proto)
-{
-    TransferSite site;
-    site.connections = qMax(1, qEnvironmentVariableIntValue("BENCH_CONNECTIONS"));
-    site.mode = TransferMode::Binary;
-    site.login.url = qEnvironmentVariable("BENCH_HOST");
-    if (proto == QLatin1String("sftp")) {
-        site.login.details.protocol = RemoteProtocol::Sftp;
-        site.login.details.port = qEnvironmentVariableIntValue("BENCH_PORT_SFTP");
-        site.login.user = qEnvironmentVariable("BENCH_SSH_USER");
-    } else {
-        const bool tls = proto == QLatin1String("ftps");
-        site.login.details.protocol = tls ? RemoteProtocol::FtpTls : RemoteProtocol::Ftp;
-        site.login.details.port = qEnvironmentVariableIntValue(tls ? "BENCH_PORT_FTPS" : "BENCH_PORT_FTP");
-        site.login.user = qEnvironmentVariable("BENCH_FTP_USER");
-        site.login.password = qEnvironmentVariable("BENCH_FTP_PASS");
-    }
-    return site;
-}
 
 } // namespace
 
@@ -66,7 +39,7 @@ int main(int argc, char *argv[])
     QString folder = args[4];
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    const TransferSite site = benchSite(args[2]);
+    const TransferSite site = kitSite(args[2], qEnvironmentVariableIntValue("BENCH_CONNECTIONS"));
 
     TrustOwnServer trust;
     TransferEngine engine(&trust);

@@ -5,6 +5,7 @@
 // The server is the loopback one the benchmark script started: its key or certificate is
 // trusted on first sight and remembered in the script's own HOME.
 
+#include "KitSite.h"
 #include "core/ftp/FtpClient.h"
 #include "core/ftp/HostTrust.h"
 
@@ -16,14 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-class TrustOwnServer : public HostTrust
-{
-public:
-    bool trustNewHost(const QString &) override { return true; }
-    void refusedChangedHost(const QString &warning) override { std::fprintf(stderr, "%s\n", qPrintable(warning)); }
-    std::optional<QString> keyPassphrase(const QString &) override { return std::nullopt; }
-};
 
 } // namespace
 

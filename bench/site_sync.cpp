@@ -6,6 +6,7 @@
 // or certificate is trusted on first sight (the kit's own loopback servers), and the record
 // lives in the process's own HOME.
 
+#include "KitSite.h"
 #include "core/ftp/HostTrust.h"
 #include "core/ftp/RemoteSession.h"
 #include "core/transfer/ExclusionList.h"
@@ -23,14 +24,6 @@
 #include <vector>
 
 namespace {
-
-class TrustOwnServer : public HostTrust
-{
-public:
-    bool trustNewHost(const QString &) override { return true; }
-    void refusedChangedHost(const QString &warning) override { std::fprintf(stderr, "%s\n", qPrintable(warning)); }
-    std::optional<QString> keyPassphrase(const QString &) override { return std::nullopt; }
-};
 
 QString env(const char *name)
 {

@@ -5,6 +5,7 @@
 // The server comes from the BENCH_* variables of the site benchmark kit's env file; its key
 // or certificate is trusted on first sight (the kit's own loopback servers).
 
+#include "KitSite.h"
 #include "core/ftp/HostTrust.h"
 #include "core/transfer/TransferEngine.h"
 
@@ -16,14 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-class TrustOwnServer : public HostTrust
-{
-public:
-    bool trustNewHost(const QString &) override { return true; }
-    void refusedChangedHost(const QString &warning) override { std::fprintf(stderr, "%s\n", qPrintable(warning)); }
-    std::optional<QString> keyPassphrase(const QString &) override { return std::nullopt; }
-};
 
 // Runs one batch to its end; false when a job failed (each failure is printed).
 bool runBatch(TransferEngine &engine, TransferBatchId batch)
@@ -64,21 +57,7 @@ int main(int argc, char *argv[])
     const QString local = QDir(args[3]).absolutePath();
     const QString remote = args[4];
 
-    TransferSite site;
-    site.connections = args[5].toInt();
-    site.mode = TransferMode::Binary;
-    site.login.url = qEnvironmentVariable("BENCH_HOST");
-    if (proto == QLatin1String("sftp")) {
-        site.login.details.protocol = RemoteProtocol::Sftp;
-        site.login.details.port = qEnvironmentVariableIntValue("BENCH_PORT_SFTP");
-        site.login.user = qEnvironmentVariable("BENCH_SSH_USER");
-    } else {
-        const bool tls = proto == QLatin1String("ftps");
-        site.login.details.protocol = tls ? RemoteProtocol::FtpTls : RemoteProtocol::Ftp;
-        site.login.details.port = qEnvironmentVariableIntValue(tls ? "BENCH_PORT_FTPS" : "BENCH_PORT_FTP");
-        site.login.user = qEnvironmentVariable("BENCH_FTP_USER");
-        site.login.password = qEnvironmentVariable("BENCH_FTP_PASS");
-    }
+    const TransferSite site = kitSite(proto, args[5].toInt());
 
     TrustOwnServer trust;
     TransferEngine engine(&trust);

@@ -8,6 +8,7 @@
 // The server comes from the BENCH_* variables of the site benchmark kit's env file. Every
 // question is answered Yes (the kit's own loopback servers); any other message is printed.
 
+#include "KitSite.h"
 #include "app/ProgramWindow.h"
 #include "core/common/BrowserLauncher.h"
 #include "core/common/Clock.h"
@@ -43,26 +44,6 @@ public:
     std::optional<QString> chooseFile(const FileDialogRequest &) override { return std::nullopt; }
 };
 
-TransferSite benchSite(const QString &proto)
-{
-    TransferSite site;
-    site.connections = 2;
-    site.mode = TransferMode::Binary;
-    site.login.url = qEnvironmentVariable("BENCH_HOST");
-    if (proto == QLatin1String("sftp")) {
-        site.login.details.protocol = RemoteProtocol::Sftp;
-        site.login.details.port = qEnvironmentVariableIntValue("BENCH_PORT_SFTP");
-        site.login.user = qEnvironmentVariable("BENCH_SSH_USER");
-    } else {
-        const bool tls = proto == QLatin1String("ftps");
-        site.login.details.protocol = tls ? RemoteProtocol::FtpTls : RemoteProtocol::Ftp;
-        site.login.details.port = qEnvironmentVariableIntValue(tls ? "BENCH_PORT_FTPS" : "BENCH_PORT_FTP");
-        site.login.user = qEnvironmentVariable("BENCH_FTP_USER");
-        site.login.password = qEnvironmentVariable("BENCH_FTP_PASS");
-    }
-    return site;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -93,7 +74,7 @@ int main(int argc, char *argv[])
     main.startup(args[1]);
 
     TransferEngine &engine = main.workspace().transfers();
-    const TransferSite site = benchSite(args[2]);
+    const TransferSite site = kitSite(args[2], 2);
     // Each download goes into a fresh folder of its own (removing the last one's 2,000 files
     // would hold up the window's thread here, which is the benchmark's doing, not the program's).
     const QString scratch = qEnvironmentVariable("PELMORA_BENCH_SCRATCH", QDir::tempPath());
