@@ -84,6 +84,26 @@ class TestSitePanel : public QObject
         QFile f(local->filePath(rel));
         return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
     }
+    // A page with CR LF breaks, an image and a font in the local folder: a site's files, which
+    // go byte for byte whatever their names (a font is no text).
+    struct SiteFiles
+    {
+        bool written = false;
+        QByteArray image;
+        QByteArray font;
+    };
+    SiteFiles writeSiteFiles()
+    {
+        SiteFiles files;
+        files.image = QByteArray(70000, '\0');
+        for (int i = 0; i < files.image.size(); ++i)
+            files.image[i] = char(i * 7);
+        files.font = QByteArray("wOF2\r\n\0\r\r\n\x1a\n", 12);
+        files.written = writeLocal(QStringLiteral("page.html"), "<p>local</p>\r\n")
+                        && writeLocal(QStringLiteral("img/logo.png"), files.image)
+                        && writeLocal(QStringLiteral("img/site.woff2"), files.font);
+        return files;
+    }
     QByteArray readLocal(const QString &rel)
     {
         QFile f(local->filePath(rel));
@@ -357,14 +377,10 @@ private slots:
     void dropsGoBothWays()
     {
         QFETCH(RemoteProtocol, protocol);
-        QByteArray image(70000, '\0');
-        for (int i = 0; i < image.size(); ++i)
-            image[i] = char(i * 7);
-        QVERIFY(writeLocal(QStringLiteral("page.html"), "<p>local</p>\r\n"));
-        QVERIFY(writeLocal(QStringLiteral("img/logo.png"), image));
-        // A site's files go byte for byte, whatever their names: a font is no text.
-        const QByteArray font("wOF2\r\n\0\r\r\n\x1a\n", 12);
-        QVERIFY(writeLocal(QStringLiteral("img/site.woff2"), font));
+        const SiteFiles files = writeSiteFiles();
+        QVERIFY(files.written);
+        const QByteArray &image = files.image;
+        const QByteArray &font = files.font;
         QVERIFY(writeLocal(QStringLiteral("img/deep/x.gif"), "GIF89a"));
         QVERIFY(writeLocal(QStringLiteral("img/deep/x.gif.bak"), "old"));
         QVERIFY(showPanel(protocol));
@@ -847,14 +863,7 @@ private slots:
     void transfersKeepTheSyncRecord()
     {
         QFETCH(RemoteProtocol, protocol);
-        QByteArray image(70000, '\0');
-        for (int i = 0; i < image.size(); ++i)
-            image[i] = char(i * 7);
-        QVERIFY(writeLocal(QStringLiteral("page.html"), "<p>local</p>\r\n"));
-        QVERIFY(writeLocal(QStringLiteral("img/logo.png"), image));
-        // A site's files go byte for byte, whatever their names: a font is no text.
-        const QByteArray font("wOF2\r\n\0\r\r\n\x1a\n", 12);
-        QVERIFY(writeLocal(QStringLiteral("img/site.woff2"), font));
+        QVERIFY(writeSiteFiles().written);
         QVERIFY(writeLocal(QStringLiteral("img/x.bak"), "excluded"));
         QVERIFY(showPanel(protocol));
         QTRY_VERIFY(remoteIndex(QStringLiteral("css")).isValid());
